@@ -1,0 +1,94 @@
+#pragma once
+// The song document: one immutable value. Edits build a new Song that shares every unchanged
+// bar, list, volta group and free text with the old one; old songs stay valid (undo holds them).
+
+#include "model/bar.h"
+#include "model/free_text.h"
+#include "model/model_enums.h"
+#include "model/volta.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace cv {
+
+struct SongFields {
+    QString title;
+    QString composer;
+    int tempoBpm = 120;
+    QString playStyle;
+    SongFeel feel = SongFeel::none;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    int keySigSharps = 0;
+    int keySigFlats = 0;
+    QString keyName = QStringLiteral("C-Dur");
+    Clef clef = Clef::violin;
+    QList<BarPtr> bars;
+    int barsPerLine = 4;
+    std::optional<int> firstLineBarsPerLine; // none = barsPerLine
+    bool manualLineBreaks = false;
+    SongModus modus = SongModus::modeA;       // carried, not read for display
+    ChordStyle style = ChordStyle::balken;    // carried, not read for display
+    QList<VoltaPairPtr> voltaPairs;
+    QList<FreeTextPtr> freeTexts;
+    AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
+    QMap<int, AutoChordNotesMode> lineAutoChordNotes; // sheet-line index -> mode
+    int transpose = 0;                                // semitones from concert pitch
+};
+
+class Song;
+using SongPtr = std::shared_ptr<const Song>;
+
+// Equality is identity: compare SongPtr values.
+class Song final : public SongFields {
+public:
+    explicit Song(SongFields fields = {}) : SongFields(std::move(fields)) {}
+    Song(const Song&) = delete;
+    Song& operator=(const Song&) = delete;
+
+    // Named values, e.g. Song::make({.title = u"Blues"_s, .tempoBpm = 96}).
+    static SongPtr make(SongFields fields = {});
+
+    struct Changes {
+        std::optional<AutoChordNotesMode> autoChordNotesMode;
+        std::optional<QList<BarPtr>> bars;
+        std::optional<int> barsPerLine;
+        std::optional<Clef> clef;
+        std::optional<QString> composer;
+        std::optional<SongFeel> feel;
+        std::optional<QList<FreeTextPtr>> freeTexts;
+        std::optional<QString> keyName;
+        std::optional<int> keySigFlats;
+        std::optional<int> keySigSharps;
+        std::optional<bool> manualLineBreaks;
+        std::optional<QString> playStyle;
+        std::optional<int> tempoBpm;
+        std::optional<int> timeSigDenominator;
+        std::optional<int> timeSigNumerator;
+        std::optional<QString> title;
+        std::optional<int> transpose;
+        std::optional<QList<VoltaPairPtr>> voltaPairs;
+    };
+    // Always a new song object. firstLineBarsPerLine, modus, style and lineAutoChordNotes are
+    // carried over unchanged.
+    SongPtr copyWith(const Changes& c) const;
+
+    const SongFields& fields() const { return *this; }
+
+    // The line starts are computed once per song object by the geometry code.
+    template <typename Compute> const QList<int>& cachedLineStarts(Compute compute) const {
+        std::call_once(lineStartsOnce_, [&] { lineStarts_ = compute(*this); });
+        return lineStarts_;
+    }
+
+private:
+    mutable std::once_flag lineStartsOnce_;
+    mutable QList<int> lineStarts_;
+};
+
+} // namespace cv
