@@ -1,8 +1,9 @@
 # A layer links only what it may use: a pure layer links Qt6::Core alone, so a QtGui or
 # QtWidgets include there fails to build.
-# cv_add_layer(<folder> LIBS <libs...> [TEST_LIBS <libs...>]); TEST_LIBS are linked into the
-# layer's tests only (e.g. a real MIDI parser that checks exported files).: one static library per layer folder, named
-# cv_<folder with / as _>, from every .cpp in the folder. Includes resolve from src/.
+# cv_add_layer(<folder> LIBS <libs...> [TEST_LIBS <libs...>]): one static library per layer
+# folder, named cv_<folder with / as _>, from every .cpp in the folder. Includes resolve from
+# src/. TEST_LIBS are linked into the layer's tests only (e.g. a real MIDI parser that checks
+# exported files).
 set(CV_LAYER_TARGETS "" CACHE INTERNAL "")
 function(cv_add_layer folder)
   cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
