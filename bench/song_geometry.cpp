@@ -20,8 +20,8 @@ QList<BarPtr> leadSheetBars(int count) {
             b.timeSigDenominator = 4;
         }
         if (i % 40 == 20) b.multiRestCount = 3;
-        if (i % 40 == 21 || i % 40 == 22) {
-        } else if (i % 13 != 0) {
+        const bool inRest = i % 40 >= 20 && i % 40 <= 22;
+        if (!inRest && i % 13 != 0) {
             b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C7")}};
         }
         b.breakAfter = i % 24 == 23;
@@ -47,13 +47,13 @@ void everyLineSlotsAndBarAtEveryBeat(benchmark::State& state) {
     const QList<BarPtr> bars = leadSheetBars(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const SongPtr song = Song::make({.bars = bars});
-        int slots = 0;
-        for (int line = 0; line < lineCount(*song); ++line) slots += slotsInLine(*song, line);
+        int slotCount = 0;
+        for (int line = 0; line < lineCount(*song); ++line) slotCount += slotsInLine(*song, line);
         int last = 0;
         const double end = barStartBeat(*song, static_cast<int>(bars.size()));
         for (double beat = 0; beat < end; beat += 1.0) last = barIndexAtBeat(*song, beat);
         for (int i = 0; i < bars.size(); ++i) benchmark::DoNotOptimize(soundingChordsAt(*song, i));
-        benchmark::DoNotOptimize(slots + last);
+        benchmark::DoNotOptimize(slotCount + last);
     }
     state.SetComplexityN(state.range(0));
 }
