@@ -32,7 +32,7 @@ QString alsText(const QByteArray& bytes) {
     QByteArrayView view(bytes);
     if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
     auto text = decodeUtf8(view);
-    if (!text) throw FormatError(QStringLiteral("Partitur in der .mxl ist nicht UTF-8"));
+    if (!text) throw SongFormatError(QStringLiteral("Partitur in der .mxl ist nicht UTF-8"));
     return *text;
 }
 
@@ -59,7 +59,7 @@ public:
             zip_error_set(&error, ZIP_ER_NOZIP, 0);
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
-            throw FormatError(zipFailure(text));
+            throw SongFormatError(zipFailure(text));
         }
         zip_source_t* source = zip_source_buffer_create(bytes_.constData(), bytes_.size(), 0, &error);
         zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
@@ -67,7 +67,7 @@ public:
             if (source) zip_source_free(source);
             const QString text = zipErrorText(&error);
             zip_error_fini(&error);
-            throw FormatError(zipFailure(text));
+            throw SongFormatError(zipFailure(text));
         }
         zip_error_fini(&error);
         zip_.reset(archive);
@@ -94,18 +94,18 @@ public:
         zip_stat_init(&stat);
         if (zip_stat_index(zip_.get(), entry.index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
             stat.size > static_cast<zip_uint64_t>(kMxlMaxEntryBytes)) {
-            throw FormatError(tooLarge());
+            throw SongFormatError(tooLarge());
         }
         std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip_.get(), entry.index, 0));
-        if (!file) throw FormatError(zipFailure(zipErrorText(zip_get_error(zip_.get()))));
+        if (!file) throw SongFormatError(zipFailure(zipErrorText(zip_get_error(zip_.get()))));
         // The stated size may lie: the cap holds for the bytes really produced.
         QByteArray out;
         char chunk[64 * 1024];
         for (;;) {
             const zip_int64_t n = zip_fread(file.get(), chunk, sizeof chunk);
-            if (n < 0) throw FormatError(zipFailure(zipErrorText(zip_file_get_error(file.get()))));
+            if (n < 0) throw SongFormatError(zipFailure(zipErrorText(zip_file_get_error(file.get()))));
             if (n == 0) break;
-            if (out.size() + n > kMxlMaxEntryBytes) throw FormatError(tooLarge());
+            if (out.size() + n > kMxlMaxEntryBytes) throw SongFormatError(tooLarge());
             out.append(chunk, static_cast<qsizetype>(n));
         }
         return out;
@@ -151,10 +151,10 @@ bool istMxl(const QString& path) { return path.toLower().endsWith(QLatin1String(
 QString mxlEntpacken(const QByteArray& bytes) {
     const Archive archive(bytes);
     const auto name = partiturName(archive);
-    if (!name) throw FormatError(QStringLiteral("keine MusicXML-Partitur in der .mxl gefunden"));
+    if (!name) throw SongFormatError(QStringLiteral("keine MusicXML-Partitur in der .mxl gefunden"));
     const Entry* entry = archive.find(*name);
     if (!entry || entry->isDirectory()) {
-        throw FormatError(QChar(0x201E) + *name + QLatin1Char('"') + QStringLiteral(" fehlt in der .mxl"));
+        throw SongFormatError(QChar(0x201E) + *name + QLatin1Char('"') + QStringLiteral(" fehlt in der .mxl"));
     }
     return alsText(archive.read(*entry));
 }

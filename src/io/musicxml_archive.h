@@ -2,7 +2,7 @@
 // Reading the score text of a MusicXML file: plain ".musicxml"/".xml" text, or the score entry of
 // a compressed ".mxl" container. Stateless; nothing is cached between calls.
 
-#include "model/format_error.h"
+#include "model/cvt_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,13 +27,13 @@ inline constexpr qint64 kMxlMaxEntryBytes = 64LL * 1024 * 1024;
 
 // The score text of the file at path: ".mxl" (any letter case) is unpacked, anything else is read
 // as strict UTF-8 text, a byte-order mark included. The name alone decides, never the content.
-// Throws FileReadError or FormatError.
+// Throws FileReadError or SongFormatError.
 QString musicXmlTextLesen(const QString& path);
 
 // True when the path, lower-cased, ends with ".mxl".
 bool istMxl(const QString& path);
 
-// The score text inside the bytes of a ".mxl" container. Throws FormatError.
+// The score text inside the bytes of a ".mxl" container. Throws SongFormatError.
 QString mxlEntpacken(const QByteArray& bytes);
 
 } // namespace cv

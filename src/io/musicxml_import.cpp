@@ -166,16 +166,16 @@ ParsedScore parseScore(const std::vector<pugi::xml_node>& measures) {
 SongPtr MusicXmlImport::decode(const QString& text) {
     pugi::xml_document doc;
     if (const auto error = xml::parse(text.toUtf8(), doc)) {
-        throw FormatError(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") + *error);
+        throw SongFormatError(QStringLiteral("Ungültige MusicXML-Datei (kein XML): ") + *error);
     }
     const pugi::xml_node root = xml::rootElement(doc);
     const QString rootName = xml::localName(root);
     if (rootName != QLatin1String("score-partwise")) {
-        throw FormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") + rootName +
+        throw SongFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") + rootName +
                           QStringLiteral("> (score-timewise wird nicht gelesen)."));
     }
     const pugi::xml_node part = selectPart(root);
-    if (!part) throw FormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
+    if (!part) throw SongFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
 
     std::vector<pugi::xml_node> measures;
     for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) measures.push_back(m);

@@ -2,7 +2,7 @@
 // MusicXML (partwise, any version) to a new lead-sheet song: one part's chord symbols, melody,
 // lyrics, time changes, repeats, endings, jumps, markers, section labels and multi-bar rests.
 
-#include "model/format_error.h"
+#include "model/cvt_file.h"
 #include "model/song.h"
 
 #include <QList>
@@ -13,7 +13,7 @@ namespace cv {
 
 class MusicXmlImport {
 public:
-    // The song of a MusicXML document. Throws FormatError for text that is no XML, a timewise
+    // The song of a MusicXML document. Throws SongFormatError for text that is no XML, a timewise
     // document and a document without a part.
     static SongPtr decode(const QString& text);
 

@@ -26,10 +26,11 @@ constexpr double kMinMeasureLimit = 1024.0;
 
 bool hasChild(const pugi::xml_node& node, const char* name) { return static_cast<bool>(node.child(name)); }
 
+// A negative duration counts 0, like a missing one: time never runs backwards inside a note.
 double durBeats(const pugi::xml_node& element, int64_t divisions) {
     if (divisions < 1) return 0.0;
     const auto duration = xml::parseInt(xml::childText(element, "duration"));
-    return duration ? static_cast<double>(*duration) / static_cast<double>(divisions) : 0.0;
+    return duration && *duration > 0 ? static_cast<double>(*duration) / static_cast<double>(divisions) : 0.0;
 }
 
 bool tieStart(const pugi::xml_node& note) {

@@ -18,7 +18,7 @@ const QByteArray kScore = "<score-partwise version=\"4.0\"><part-list/></score-p
 QString formatErrorOf(const QByteArray& bytes) {
     try {
         mxlEntpacken(bytes);
-    } catch (const FormatError& e) {
+    } catch (const SongFormatError& e) {
         return e.message();
     }
     return QStringLiteral("<no error>");
@@ -149,7 +149,7 @@ TEST_F(MusicXmlTextRead, TheNameDecidesTheRoad) {
     try {
         musicXmlTextLesen(write("text.mxl", kScore));
         FAIL() << "text named .mxl was accepted";
-    } catch (const FormatError& e) {
+    } catch (const SongFormatError& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ")));
     }
 }

@@ -89,8 +89,8 @@ TEST(MusicXmlHostile, DeepNestingEverywhere) {
     ASSERT_EQ(song->bars.size(), 1);
     EXPECT_EQ(song->bars[0]->lyrics, QStringLiteral("deep"));
 
-    EXPECT_THROW(MusicXmlImport::decode(open + close), FormatError);
-    EXPECT_THROW(MusicXmlImport::decode(open), FormatError) << "unclosed";
+    EXPECT_THROW(MusicXmlImport::decode(open + close), SongFormatError);
+    EXPECT_THROW(MusicXmlImport::decode(open), SongFormatError) << "unclosed";
 
     const QString deepDoctype = QStringLiteral("<!DOCTYPE a [") + QStringLiteral("<!x ").repeated(depth) +
                                 QStringLiteral(">").repeated(depth) + QStringLiteral("]>") + scoreOf(measure({})).section(QStringLiteral("?>\n"), 1);

@@ -14,7 +14,7 @@ namespace {
 QString errorOf(const QString& text) {
     try {
         MusicXmlImport::decode(text);
-    } catch (const FormatError& e) {
+    } catch (const SongFormatError& e) {
         return e.message();
     }
     return QStringLiteral("<no error>");
@@ -170,7 +170,9 @@ TEST(MusicXmlImportDecode, TimeChangesGiveBarsTheirOwnSignature) {
             .arg(beats)
             .arg(type);
     };
-    QString measures = measure(QStringLiteral("<attributes><divisions>2</divisions></attributes>") + time(6, 8));
+    // Only the first attributes element of a measure is read.
+    QString measures = measure(QStringLiteral("<attributes><divisions>2</divisions><time><beats>6</beats>"
+                                              "<beat-type>8</beat-type></time></attributes>") + time(2, 2));
     for (int i = 1; i < 5; ++i) measures += measure({});
     measures += measure(time(3, 4));                                               // 5: change
     measures += measure(time(3, 4));                                               // 6: same again
