@@ -102,7 +102,7 @@ TEST(MusicXmlHostile, DeepNestingEverywhere) {
     EXPECT_EQ(MusicXmlImport::decode(mxlEntpacken(zip))->bars.size(), 1);
 }
 
-TEST(MusicXmlHostile, FiftyMegabyteFileImportsInLinearTime) {
+TEST(MusicXmlHostile, FiftyMegabyteFileImports) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.musicxml"));
     const QString filler = QStringLiteral("x").repeated(300);
