@@ -100,8 +100,8 @@ struct AppSettings {
     double reverbRoomSize = 0.35;
     double reverbDamp = 0.6;
     double reverbMix = 0.2;
-    int audioBufferFrames = 512;      // 256, 512, 1024 or 2048
-    int zwischenspeicherMinuten = 2;  // backup interval: 1, 2, 5 or 10, 0 = off
+    int audioBufferFrames = 512;     // 256, 512, 1024 or 2048
+    int zwischenspeicherMinuten = 2; // backup interval: 1, 2, 5 or 10, 0 = off
 
     // The factory defaults that resetToDefaults installs and the store falls back to.
     static const AppSettings& defaults();

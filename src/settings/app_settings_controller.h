@@ -16,7 +16,7 @@ namespace cv {
 
 class AppSettingsController : public QObject {
     Q_OBJECT
-public:
+  public:
     // Installs the display values of `settings` at once, without notifying or storing: create it
     // before anything draws. `store` must outlive the controller.
     AppSettingsController(AppSettings settings, PreferenceStore& store, QObject* parent = nullptr);
@@ -84,17 +84,17 @@ public:
     };
     void setReverb(const Reverb& reverb);
 
-    void setAudioBufferFrames(int frames);   // only 256, 512, 1024 or 2048
+    void setAudioBufferFrames(int frames);        // only 256, 512, 1024 or 2048
     void setZwischenspeicherMinuten(int minutes); // only 1, 2, 5, 10 or 0
     // Factory defaults for every field, the language question included; the stored start view and
     // lyrics switch survive in the store (their keys are never removed).
     void resetToDefaults();
 
-signals:
+  signals:
     // After the display values and the value changed, before the store is written.
     void changed();
 
-private:
+  private:
     void apply(const AppSettings& next);
     void change(const AppSettings::Changes& changes) { apply(settings_.copyWith(changes)); }
 

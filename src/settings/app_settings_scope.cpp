@@ -17,7 +17,8 @@ const AppSettings& AppSettingsScope::of(QObject* view, std::function<void()> reb
         } else {
             dependents_.push_back({view, std::move(rebuild)});
             connect(view, &QObject::destroyed, this, [this](QObject* gone) {
-                std::erase_if(dependents_, [gone](const Dependent& d) { return d.view.isNull() || d.view == gone; });
+                std::erase_if(dependents_,
+                              [gone](const Dependent& d) { return d.view.isNull() || d.view == gone; });
             });
         }
     }

@@ -14,7 +14,7 @@ namespace cv {
 
 class AppSettingsScope : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AppSettingsScope(AppSettingsController& controller, QObject* parent = nullptr);
 
     // The settings in force. Registers `view`: `rebuild` runs after every change until the view is
@@ -26,7 +26,7 @@ public:
 
     int dependentCount() const { return static_cast<int>(dependents_.size()); }
 
-private:
+  private:
     void rebuildDependents();
 
     struct Dependent {

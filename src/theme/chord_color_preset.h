@@ -7,9 +7,9 @@
 namespace cv {
 
 struct ChordColors {
-    QColor fill;   // the light colour
+    QColor fill; // the light colour
     QColor border;
-    QColor dark;   // lower end of the gradient
+    QColor dark; // lower end of the gradient
 };
 
 constexpr ChordColors chordColorsFor(ChordColorPreset preset) {

@@ -8,7 +8,9 @@
 
 namespace cv {
 
-const CvScheme& CvColors::active() { return schemeFor(DisplayValues::activeScheme()); }
+const CvScheme& CvColors::active() {
+    return schemeFor(DisplayValues::activeScheme());
+}
 
 QColor CvColors::overlay(double x) {
     const CvScheme& s = active();
@@ -50,7 +52,9 @@ QColor CvColors::sheetChordBorderFor(const AppSettings& settings, bool inPrint) 
     return chordColorsFor(settings.chordColorPreset).border;
 }
 
-QColor CvColors::checkboxFill() { return istHell() ? QColor(Qt::transparent) : accent(); }
+QColor CvColors::checkboxFill() {
+    return istHell() ? QColor(Qt::transparent) : accent();
+}
 
 QPen CvColors::checkboxSide(bool ticked) {
     if (ticked && !istHell()) return QPen(Qt::NoPen);

@@ -13,7 +13,7 @@
 namespace cv {
 
 class CvColors {
-public:
+  public:
     CvColors() = delete;
 
     // The dark scheme until the settings controller installs one.

@@ -19,11 +19,11 @@ constexpr QColor withOpacity(unsigned rgb, double opacity) {
 }
 
 struct CvScheme {
-    const char* name;  // the scheme's own label
-    bool istHell;      // a light scheme
-    QColor appBg;      // window background, scaffold and canvas
-    QColor barBg;      // background of the window's bars
-    QColor workBg;     // workspace around the sheet
+    const char* name; // the scheme's own label
+    bool istHell;     // a light scheme
+    QColor appBg;     // window background, scaffold and canvas
+    QColor barBg;     // background of the window's bars
+    QColor workBg;    // workspace around the sheet
     QColor songToolbarBg;
     QColor menuDropdownBg; // menus and drop-down lists
     QColor panelBg;        // dialogs, panels and tooltips

@@ -25,44 +25,69 @@ struct SetterCase {
 const QString folder = QStringLiteral("/home/ana/Lead sheets");
 
 AppSettings base() {
-    return AppSettings{.projectFolderPath = folder, .startPresetPath = folder + "/a.cvt",
-                       .startPresetBookmark = QStringLiteral("bm-a"), .presetsFolderPath = folder,
+    return AppSettings{.projectFolderPath = folder,
+                       .startPresetPath = folder + "/a.cvt",
+                       .startPresetBookmark = QStringLiteral("bm-a"),
+                       .presetsFolderPath = folder,
                        .presetsFolderBookmark = QStringLiteral("bm-f")};
 }
 
 const std::vector<SetterCase>& setterCases() {
     using C = AppSettingsController;
     static const std::vector<SetterCase> cases = {
-        {"noteStyle", [](C& c) { c.setNoteStyle(NoteStyle::ovals); }, [](AppSettings& s) { s.noteStyle = NoteStyle::ovals; }},
+        {"noteStyle", [](C& c) { c.setNoteStyle(NoteStyle::ovals); },
+         [](AppSettings& s) { s.noteStyle = NoteStyle::ovals; }},
         {"chordVoicing", [](C& c) { c.setChordVoicing(ChordVoicingStyle::block); },
          [](AppSettings& s) { s.chordVoicing = ChordVoicingStyle::block; }},
-        {"notation A", [](C& c) { c.setShowNotationInModeA(false); }, [](AppSettings& s) { s.showNotationInModeA = false; }},
-        {"notation B", [](C& c) { c.setShowNotationInModeB(false); }, [](AppSettings& s) { s.showNotationInModeB = false; }},
-        {"tempo in range", [](C& c) { c.setDefaultTempoBpm(96); }, [](AppSettings& s) { s.defaultTempoBpm = 96; }},
-        {"tempo above", [](C& c) { c.setDefaultTempoBpm(500); }, [](AppSettings& s) { s.defaultTempoBpm = 400; }},
-        {"tempo below", [](C& c) { c.setDefaultTempoBpm(-3); }, [](AppSettings& s) { s.defaultTempoBpm = 20; }},
-        {"instrument", [](C& c) { c.setInstrumentPatch(128); }, [](AppSettings& s) { s.instrumentPatch = 128; }},
+        {"notation A", [](C& c) { c.setShowNotationInModeA(false); },
+         [](AppSettings& s) { s.showNotationInModeA = false; }},
+        {"notation B", [](C& c) { c.setShowNotationInModeB(false); },
+         [](AppSettings& s) { s.showNotationInModeB = false; }},
+        {"tempo in range", [](C& c) { c.setDefaultTempoBpm(96); },
+         [](AppSettings& s) { s.defaultTempoBpm = 96; }},
+        {"tempo above", [](C& c) { c.setDefaultTempoBpm(500); },
+         [](AppSettings& s) { s.defaultTempoBpm = 400; }},
+        {"tempo below", [](C& c) { c.setDefaultTempoBpm(-3); },
+         [](AppSettings& s) { s.defaultTempoBpm = 20; }},
+        {"instrument", [](C& c) { c.setInstrumentPatch(128); },
+         [](AppSettings& s) { s.instrumentPatch = 128; }},
         {"metronome", [](C& c) { c.setMetronomeOn(true); }, [](AppSettings& s) { s.metronomeOn = true; }},
         {"auto chord", [](C& c) { c.setAutoChordOn(false); }, [](AppSettings& s) { s.autoChordOn = false; }},
-        {"count-in unclamped", [](C& c) { c.setCountInBars(-2.0); }, [](AppSettings& s) { s.countInBars = -2.0; }},
-        {"global modus", [](C& c) { c.setGlobalModus(SongModus::modeB); }, [](AppSettings& s) { s.globalModus = SongModus::modeB; }},
-        {"shortcut hints", [](C& c) { c.setShowShortcutHints(false); }, [](AppSettings& s) { s.showShortcutHints = false; }},
+        {"count-in unclamped", [](C& c) { c.setCountInBars(-2.0); },
+         [](AppSettings& s) { s.countInBars = -2.0; }},
+        {"global modus", [](C& c) { c.setGlobalModus(SongModus::modeB); },
+         [](AppSettings& s) { s.globalModus = SongModus::modeB; }},
+        {"shortcut hints", [](C& c) { c.setShowShortcutHints(false); },
+         [](AppSettings& s) { s.showShortcutHints = false; }},
         {"language prompted", [](C& c) { c.markLanguagePrompted(AppLanguage::es); },
-         [](AppSettings& s) { s.languagePrompted = true; s.language = AppLanguage::es; }},
-        {"tutorial", [](C& c) { c.setTutorialAtStart(false); }, [](AppSettings& s) { s.tutorialAtStart = false; }},
-        {"ask title", [](C& c) { c.setAskTitleOnNewSong(false); }, [](AppSettings& s) { s.askTitleOnNewSong = false; }},
+         [](AppSettings& s) {
+             s.languagePrompted = true;
+             s.language = AppLanguage::es;
+         }},
+        {"tutorial", [](C& c) { c.setTutorialAtStart(false); },
+         [](AppSettings& s) { s.tutorialAtStart = false; }},
+        {"ask title", [](C& c) { c.setAskTitleOnNewSong(false); },
+         [](AppSettings& s) { s.askTitleOnNewSong = false; }},
         {"active note", [](C& c) { c.setActiveNote(0.5); }, [](AppSettings& s) { s.activeNoteValue = 0.5; }},
-        {"tuplet ratio", [](C& c) { c.setActiveTupletRatio(3); }, [](AppSettings& s) { s.activeTupletRatio = 3; }},
-        {"grid", [](C& c) { c.setSubdivisionsPerBeat(4.0); }, [](AppSettings& s) { s.subdivisionsPerBeat = 4.0; }},
+        {"tuplet ratio", [](C& c) { c.setActiveTupletRatio(3); },
+         [](AppSettings& s) { s.activeTupletRatio = 3; }},
+        {"grid", [](C& c) { c.setSubdivisionsPerBeat(4.0); },
+         [](AppSettings& s) { s.subdivisionsPerBeat = 4.0; }},
         {"zoom state", [](C& c) { c.setZoomState(true, 1.75); },
-         [](AppSettings& s) { s.zoomFitMode = true; s.zoomLevel = 1.75; }},
-        {"language", [](C& c) { c.setLanguage(AppLanguage::it); }, [](AppSettings& s) { s.language = AppLanguage::it; }},
+         [](AppSettings& s) {
+             s.zoomFitMode = true;
+             s.zoomLevel = 1.75;
+         }},
+        {"language", [](C& c) { c.setLanguage(AppLanguage::it); },
+         [](AppSettings& s) { s.language = AppLanguage::it; }},
         {"keyboard layout", [](C& c) { c.setKeyboardLayout(KeyboardLayout::us); },
          [](AppSettings& s) { s.keyboardLayout = KeyboardLayout::us; }},
         {"title in print", [](C& c) { c.setShowTitleAndComposerInPrint(false); },
          [](AppSettings& s) { s.showTitleAndComposerInPrint = false; }},
-        {"manual notes hint", [](C& c) { c.setShowManualNotesHint(false); }, [](AppSettings& s) { s.showManualNotesHint = false; }},
-        {"repeated headers", [](C& c) { c.setShowRepeatedHeaders(true); }, [](AppSettings& s) { s.showRepeatedHeaders = true; }},
+        {"manual notes hint", [](C& c) { c.setShowManualNotesHint(false); },
+         [](AppSettings& s) { s.showManualNotesHint = false; }},
+        {"repeated headers", [](C& c) { c.setShowRepeatedHeaders(true); },
+         [](AppSettings& s) { s.showRepeatedHeaders = true; }},
         {"slashes", [](C& c) { c.setSlashesActive(true); }, [](AppSettings& s) { s.slashesActive = true; }},
         {"row density", [](C& c) { c.setPrintRowDensity(PrintRowDensity::compact); },
          [](AppSettings& s) { s.printRowDensity = PrintRowDensity::compact; }},
@@ -76,54 +101,103 @@ const std::vector<SetterCase>& setterCases() {
          [](AppSettings& s) { s.schemeName = CvSchemeName::dunkelRuhig; }},
         {"chord preset", [](C& c) { c.setChordColorPreset(ChordColorPreset::warmSand); },
          [](AppSettings& s) { s.chordColorPreset = ChordColorPreset::warmSand; }},
-        {"gradient", [](C& c) { c.setChordColorWithGradient(false); }, [](AppSettings& s) { s.chordColorWithGradient = false; }},
-        {"sevenths", [](C& c) { c.setHarmonySevenths(true); }, [](AppSettings& s) { s.harmonySevenths = true; }},
-        {"invert zoom", [](C& c) { c.setInvertZoomDirection(true); }, [](AppSettings& s) { s.invertZoomDirection = true; }},
-        {"dialog position", [](C& c) { c.setSettingsDialogPosition({12.5, -40.0}); },
-         [](AppSettings& s) { s.settingsDialogPosX = 12.5; s.settingsDialogPosY = -40.0; }},
+        {"gradient", [](C& c) { c.setChordColorWithGradient(false); },
+         [](AppSettings& s) { s.chordColorWithGradient = false; }},
+        {"sevenths", [](C& c) { c.setHarmonySevenths(true); },
+         [](AppSettings& s) { s.harmonySevenths = true; }},
+        {"invert zoom", [](C& c) { c.setInvertZoomDirection(true); },
+         [](AppSettings& s) { s.invertZoomDirection = true; }},
+        {"dialog position",
+         [](C& c) {
+             c.setSettingsDialogPosition({12.5, -40.0});
+         },
+         [](AppSettings& s) {
+             s.settingsDialogPosX = 12.5;
+             s.settingsDialogPosY = -40.0;
+         }},
         {"project folder trimmed", [](C& c) { c.setProjectFolderPath(QStringLiteral("  /x/y \t")); },
          [](AppSettings& s) { s.projectFolderPath = QStringLiteral("/x/y"); }},
         {"project folder blank clears", [](C& c) { c.setProjectFolderPath(QStringLiteral("   ")); },
          [](AppSettings& s) { s.projectFolderPath.reset(); }},
         {"project folder none clears", [](C& c) { c.setProjectFolderPath(std::nullopt); },
          [](AppSettings& s) { s.projectFolderPath.reset(); }},
-        {"start preset with bookmark", [](C& c) { c.setStartPresetPath(QStringLiteral(" /p/b.cvt "), QStringLiteral("bm-b")); },
-         [](AppSettings& s) { s.startPresetPath = QStringLiteral("/p/b.cvt"); s.startPresetBookmark = QStringLiteral("bm-b"); }},
+        {"start preset with bookmark",
+         [](C& c) { c.setStartPresetPath(QStringLiteral(" /p/b.cvt "), QStringLiteral("bm-b")); },
+         [](AppSettings& s) {
+             s.startPresetPath = QStringLiteral("/p/b.cvt");
+             s.startPresetBookmark = QStringLiteral("bm-b");
+         }},
         {"start preset without bookmark", [](C& c) { c.setStartPresetPath(QStringLiteral("/p/b.cvt")); },
-         [](AppSettings& s) { s.startPresetPath = QStringLiteral("/p/b.cvt"); s.startPresetBookmark.reset(); }},
-        {"start preset blank clears both", [](C& c) { c.setStartPresetPath(QString(), QStringLiteral("bm")); },
-         [](AppSettings& s) { s.startPresetPath.reset(); s.startPresetBookmark.reset(); }},
+         [](AppSettings& s) {
+             s.startPresetPath = QStringLiteral("/p/b.cvt");
+             s.startPresetBookmark.reset();
+         }},
+        {"start preset blank clears both",
+         [](C& c) { c.setStartPresetPath(QString(), QStringLiteral("bm")); },
+         [](AppSettings& s) {
+             s.startPresetPath.reset();
+             s.startPresetBookmark.reset();
+         }},
         {"presets folder", [](C& c) { c.setPresetsFolderPath(QStringLiteral("/q"), QStringLiteral("bm-q")); },
-         [](AppSettings& s) { s.presetsFolderPath = QStringLiteral("/q"); s.presetsFolderBookmark = QStringLiteral("bm-q"); }},
-        {"presets folder blanks clear both", [](C& c) { c.setPresetsFolderPath(QStringLiteral("   "), QStringLiteral("bm")); },
-         [](AppSettings& s) { s.presetsFolderPath.reset(); s.presetsFolderBookmark.reset(); }},
+         [](AppSettings& s) {
+             s.presetsFolderPath = QStringLiteral("/q");
+             s.presetsFolderBookmark = QStringLiteral("bm-q");
+         }},
+        {"presets folder blanks clear both",
+         [](C& c) { c.setPresetsFolderPath(QStringLiteral("   "), QStringLiteral("bm")); },
+         [](AppSettings& s) {
+             s.presetsFolderPath.reset();
+             s.presetsFolderBookmark.reset();
+         }},
         {"startup mode", [](C& c) { c.setStartupMode(AppStartupMode::emptySheet); },
          [](AppSettings& s) { s.startupMode = AppStartupMode::emptySheet; }},
-        {"start view", [](C& c) { c.setStartView(StartView::ask); }, [](AppSettings& s) { s.startViewRaw = StartView::ask; }},
+        {"start view", [](C& c) { c.setStartView(StartView::ask); },
+         [](AppSettings& s) { s.startViewRaw = StartView::ask; }},
         {"start view values", [](C& c) { c.applyStartViewValues(StartView::notes); },
          [](AppSettings& s) {
-             s.globalModus = SongModus::modeB; s.showNotationInModeA = false; s.zoomLevel = 0.7;
-             s.subdivisionsPerBeat = 1.0; s.reverbOn = true; s.reverbRoomSize = 0.38; s.reverbDamp = 0.76;
+             s.globalModus = SongModus::modeB;
+             s.showNotationInModeA = false;
+             s.zoomLevel = 0.7;
+             s.subdivisionsPerBeat = 1.0;
+             s.reverbOn = true;
+             s.reverbRoomSize = 0.38;
+             s.reverbDamp = 0.76;
              s.reverbMix = 0.17;
          }},
-        {"start view lastUsed", [](C& c) { c.applyStartViewValues(StartView::lastUsed); }, [](AppSettings&) {}},
+        {"start view lastUsed", [](C& c) { c.applyStartViewValues(StartView::lastUsed); },
+         [](AppSettings&) {}},
         {"note input", [](C& c) { c.setNoteInputScheme(NoteInputScheme::dorico); },
          [](AppSettings& s) { s.noteInputScheme = NoteInputScheme::dorico; }},
-        {"syncopation", [](C& c) { c.setSyncopationSingleGlyph(false); }, [](AppSettings& s) { s.syncopationSingleGlyph = false; }},
-        {"lyrics size", [](C& c) { c.setLyricsFontSize(14.5); }, [](AppSettings& s) { s.lyricsFontSize = 14.5; }},
-        {"lyrics size above", [](C& c) { c.setLyricsFontSize(40); }, [](AppSettings& s) { s.lyricsFontSize = 28; }},
-        {"lyrics size below", [](C& c) { c.setLyricsFontSize(2); }, [](AppSettings& s) { s.lyricsFontSize = 10; }},
+        {"syncopation", [](C& c) { c.setSyncopationSingleGlyph(false); },
+         [](AppSettings& s) { s.syncopationSingleGlyph = false; }},
+        {"lyrics size", [](C& c) { c.setLyricsFontSize(14.5); },
+         [](AppSettings& s) { s.lyricsFontSize = 14.5; }},
+        {"lyrics size above", [](C& c) { c.setLyricsFontSize(40); },
+         [](AppSettings& s) { s.lyricsFontSize = 28; }},
+        {"lyrics size below", [](C& c) { c.setLyricsFontSize(2); },
+         [](AppSettings& s) { s.lyricsFontSize = 10; }},
         {"lyrics size NaN", [](C& c) { c.setLyricsFontSize(std::nan("")); }, [](AppSettings&) {}},
-        {"lyrics font", [](C& c) { c.setLyricsFont(LyricsFont::handwritten); }, [](AppSettings& s) { s.lyricsFont = LyricsFont::handwritten; }},
+        {"lyrics font", [](C& c) { c.setLyricsFont(LyricsFont::handwritten); },
+         [](AppSettings& s) { s.lyricsFont = LyricsFont::handwritten; }},
         {"show lyrics", [](C& c) { c.setShowLyrics(true); }, [](AppSettings& s) { s.showLyricsRaw = true; }},
-        {"title size above", [](C& c) { c.setTitleFontSize(100); }, [](AppSettings& s) { s.titleFontSize = 72; }},
-        {"title size below", [](C& c) { c.setTitleFontSize(10); }, [](AppSettings& s) { s.titleFontSize = 18; }},
-        {"reverb one argument", [](C& c) { c.setReverb({.mix = 0.9}); }, [](AppSettings& s) { s.reverbMix = 0.9; }},
+        {"title size above", [](C& c) { c.setTitleFontSize(100); },
+         [](AppSettings& s) { s.titleFontSize = 72; }},
+        {"title size below", [](C& c) { c.setTitleFontSize(10); },
+         [](AppSettings& s) { s.titleFontSize = 18; }},
+        {"reverb one argument", [](C& c) { c.setReverb({.mix = 0.9}); },
+         [](AppSettings& s) { s.reverbMix = 0.9; }},
         {"reverb all", [](C& c) { c.setReverb({.on = true, .roomSize = 1.5, .damp = 0.1, .mix = 0.0}); },
-         [](AppSettings& s) { s.reverbOn = true; s.reverbRoomSize = 1.5; s.reverbDamp = 0.1; s.reverbMix = 0.0; }},
-        {"buffer in list", [](C& c) { c.setAudioBufferFrames(2048); }, [](AppSettings& s) { s.audioBufferFrames = 2048; }},
+         [](AppSettings& s) {
+             s.reverbOn = true;
+             s.reverbRoomSize = 1.5;
+             s.reverbDamp = 0.1;
+             s.reverbMix = 0.0;
+         }},
+        {"buffer in list", [](C& c) { c.setAudioBufferFrames(2048); },
+         [](AppSettings& s) { s.audioBufferFrames = 2048; }},
         {"buffer outside list", [](C& c) { c.setAudioBufferFrames(300); }, [](AppSettings&) {}},
-        {"backup off", [](C& c) { c.setZwischenspeicherMinuten(0); }, [](AppSettings& s) { s.zwischenspeicherMinuten = 0; }},
+        {"backup off", [](C& c) { c.setZwischenspeicherMinuten(0); },
+         [](AppSettings& s) { s.zwischenspeicherMinuten = 0; }},
         {"backup outside list", [](C& c) { c.setZwischenspeicherMinuten(3); }, [](AppSettings&) {}},
         {"reset", [](C& c) { c.resetToDefaults(); }, [](AppSettings& s) { s = AppSettings::defaults(); }},
     };
@@ -168,7 +242,8 @@ TEST(AppSettingsController, EverySetterChangesItsFieldsNotifiesAndStores) {
 TEST(AppSettingsController, CreatingInstallsDisplayValuesWithoutNotifyingOrStoring) {
     MemoryPreferenceStore store;
     const AppSettings s{.halfDiminishedStyle = HalfDiminishedStyle::minorSevenFlatFive,
-                        .useInternationalNoteNames = false, .schemeName = CvSchemeName::hellRuhig,
+                        .useInternationalNoteNames = false,
+                        .schemeName = CvSchemeName::hellRuhig,
                         .chordColorPreset = ChordColorPreset::sageMint};
     AppSettingsController controller(s, store);
     EXPECT_EQ(DisplayValues::activeScheme(), CvSchemeName::hellRuhig);

@@ -22,7 +22,8 @@ TEST(AppSettingsScope, ViewsThatReadAreRebuiltOncePerChangeWithTheNewValue) {
     controller.setLanguage(AppLanguage::en);
     controller.setLanguage(AppLanguage::en); // equal value: no rebuild
     controller.setLanguage(AppLanguage::es);
-    EXPECT_EQ(built, (std::vector<AppLanguage>{AppLanguage::de, AppLanguage::de, AppLanguage::en, AppLanguage::es}));
+    EXPECT_EQ(built,
+              (std::vector<AppLanguage>{AppLanguage::de, AppLanguage::de, AppLanguage::en, AppLanguage::es}));
     EXPECT_EQ(scope.dependentCount(), 1);
 }
 

@@ -62,14 +62,15 @@ const SchemeRow schemeRows[] = {
 
 // Every getter of CvColors, so a scheme switch can be compared as a whole.
 std::vector<QRgb> allGetters() {
-    return {CvColors::appBg().rgba(),         CvColors::barBg().rgba(),        CvColors::workBg().rgba(),
-            CvColors::songToolbarBg().rgba(), CvColors::menuDropdownBg().rgba(), CvColors::panelBg().rgba(),
-            CvColors::text().rgba(),          CvColors::textSecondary().rgba(), CvColors::textTertiary().rgba(),
-            CvColors::border().rgba(),        CvColors::borderMid().rgba(),    CvColors::accent().rgba(),
-            CvColors::accentLight().rgba(),   CvColors::accentBorder().rgba(), CvColors::danger().rgba(),
-            CvColors::dangerLight().rgba(),   CvColors::dangerMuted().rgba(),  CvColors::success().rgba(),
-            CvColors::shortcutHint().rgba(),  CvColors::closeDot().rgba(),     CvColors::veil().rgba(),
-            CvColors::sheet().rgba(),         CvColors::sheetEdge().rgba(),    CvColors::istHell() ? 1u : 0u};
+    return {
+        CvColors::appBg().rgba(),         CvColors::barBg().rgba(),          CvColors::workBg().rgba(),
+        CvColors::songToolbarBg().rgba(), CvColors::menuDropdownBg().rgba(), CvColors::panelBg().rgba(),
+        CvColors::text().rgba(),          CvColors::textSecondary().rgba(),  CvColors::textTertiary().rgba(),
+        CvColors::border().rgba(),        CvColors::borderMid().rgba(),      CvColors::accent().rgba(),
+        CvColors::accentLight().rgba(),   CvColors::accentBorder().rgba(),   CvColors::danger().rgba(),
+        CvColors::dangerLight().rgba(),   CvColors::dangerMuted().rgba(),    CvColors::success().rgba(),
+        CvColors::shortcutHint().rgba(),  CvColors::closeDot().rgba(),       CvColors::veil().rgba(),
+        CvColors::sheet().rgba(),         CvColors::sheetEdge().rgba(),      CvColors::istHell() ? 1u : 0u};
 }
 
 } // namespace
@@ -162,7 +163,8 @@ TEST(CvColors, OverlayScalesByTheSchemeFactorAndClamps) {
 }
 
 TEST(CvColors, ChordBoxFillAndBorder) {
-    for (const ChordColorPreset preset : {ChordColorPreset::blaugrau, ChordColorPreset::warmSand, ChordColorPreset::sageMint}) {
+    for (const ChordColorPreset preset :
+         {ChordColorPreset::blaugrau, ChordColorPreset::warmSand, ChordColorPreset::sageMint}) {
         SCOPED_TRACE(enumName(preset).toStdString());
         const AppSettings s{.chordColorPreset = preset};
         EXPECT_EQ(CvColors::sheetChordGradient(s, true), std::nullopt);
@@ -184,7 +186,8 @@ TEST(CvColors, ChordBoxFillAndBorder) {
         AppSettings{.chordColorPreset = ChordColorPreset::warmSand, .chordColorWithGradient = false}, false);
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->stops().size(), 2);
-    for (const QGradientStop& stop : plain->stops()) EXPECT_EQ(stop.second.rgba(), 0xFFF2EEDAu);
+    for (const QGradientStop& stop : plain->stops())
+        EXPECT_EQ(stop.second.rgba(), 0xFFF2EEDAu);
 }
 
 TEST(CvColors, CheckboxLookFollowsBrightness) {
