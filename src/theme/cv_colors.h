@@ -16,7 +16,8 @@ class CvColors {
   public:
     CvColors() = delete;
 
-    // The dark scheme until the settings controller installs one.
+    // The dark scheme until the settings controller installs one. Its danger colour has no getter of
+    // its own: read active().danger.
     static const CvScheme& active();
 
     static bool istHell() { return active().istHell; }
@@ -34,7 +35,6 @@ class CvColors {
     static QColor accent() { return active().accent; }
     static QColor accentLight() { return active().accentLight; }
     static QColor accentBorder() { return active().accentBorder; }
-    static QColor danger() { return active().danger; }
     static QColor dangerLight() { return active().dangerLight; }
     static QColor dangerMuted() { return active().dangerMuted; }
     static QColor success() { return active().success; }
