@@ -1,4 +1,6 @@
-// Playback order of a song with nested repeats, voltas and a D.S. al Coda, by bar count.
+// Playback order and arrangement check of a song with nested repeats, voltas and a D.S. al Coda,
+// by bar count.
+#include "model/arrangement_check.h"
 #include "model/playback_order.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +50,21 @@ void playbackOrder(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(playbackOrder)->Arg(100)->Arg(500)->Arg(1000)->Complexity();
+
+void arrangementCheck(benchmark::State& state) {
+    const SongPtr song = arrangedSong(static_cast<int>(state.range(0)));
+    qsizetype findings = 0, runs = 0;
+    for (auto _ : state) {
+        const ArrangementReport r = checkArrangement(*song);
+        findings = r.issues.size();
+        runs = r.segments.size();
+        benchmark::DoNotOptimize(r.order.size());
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    state.counters["runs"] = static_cast<double>(runs);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(arrangementCheck)->Arg(100)->Arg(500)->Arg(1000)->Complexity();
 
 } // namespace
 
