@@ -3,6 +3,8 @@
 // channel, play notes and render 16-bit mono blocks at 44,100 Hz. The FluidSynth adapter
 // (fluid_synth.h) is the one implementation; playback code only talks to this interface.
 
+#include "audio/audio_format.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,8 +13,6 @@
 #include <stdexcept>
 
 namespace cv {
-
-inline constexpr int kSampleRate = 44100;
 
 // A SoundFont that cannot be read (missing file, not an SF2, damaged).
 class SoundFontError : public std::runtime_error {
@@ -76,5 +76,10 @@ std::unique_ptr<SoundFontSynth> createSoundFontSynth(const SoundFontSource& sour
 // The preset that plays a General MIDI program: for patch < 128 the first preset of bank 0 with
 // that program, for 128 and above the first drum kit (bank above 127); 0 when none matches.
 int presetIndexForPatch(const QList<SoundFontPreset>& presets, int patch);
+
+// Playback's channel set-up: the first preset on the percussion channel 9 (the General MIDI drum
+// kit, for the clicks) and the instrument for chords, melody and auditions (channels 0, 1, 3).
+void selectClickKit(SoundFontSynth& synth);
+void applyInstrument(SoundFontSynth& synth, int patch);
 
 } // namespace cv
