@@ -43,6 +43,7 @@ struct SongFields {
 
 class Song;
 using SongPtr = std::shared_ptr<const Song>;
+struct SongBarTable; // per-bar lookups of the geometry code, see song_bar_table.h
 
 // Equality is identity: compare SongPtr values.
 class Song final : public SongFields {
@@ -86,9 +87,18 @@ public:
         return lineStarts_;
     }
 
+    // The per-bar table (time signatures, start beats, rest heads) is computed once per song object
+    // too, so that walking every bar stays linear.
+    template <typename Compute> const SongBarTable& cachedBarTable(Compute compute) const {
+        std::call_once(barTableOnce_, [&] { barTable_ = compute(*this); });
+        return *barTable_;
+    }
+
 private:
     mutable std::once_flag lineStartsOnce_;
     mutable QList<int> lineStarts_;
+    mutable std::once_flag barTableOnce_;
+    mutable std::shared_ptr<const SongBarTable> barTable_;
 };
 
 } // namespace cv

@@ -1,0 +1,189 @@
+#include "model/chord_syntax.h"
+
+#include "model/ecma_regex.h"
+
+#include <QList>
+#include <atomic>
+
+namespace cv {
+
+namespace {
+
+// Start with the settings' defaults until the settings controller sets them.
+std::atomic<bool> g_internationalNoteNames{true};
+std::atomic<bool> g_halfDiminishedAsSymbol{true};
+
+using Replacer = QString (*)(const QRegularExpressionMatch&);
+
+struct Rule {
+    QRegularExpression re;
+    QString fixed;               // used when replacer is null
+    Replacer replacer = nullptr;
+    bool germanBOnly = false;    // the typed "B" read as B flat
+};
+
+Rule fixedRule(const QString& pattern, const QString& replacement, bool germanBOnly = false) {
+    return Rule{ecma::compile(pattern), replacement, nullptr, germanBOnly};
+}
+
+Rule mappedRule(const QString& pattern, Replacer replacer) {
+    return Rule{ecma::compile(pattern), QString(), replacer, false};
+}
+
+// Case-insensitive word rules: the word in any letter case becomes the canonical spelling.
+Rule wordRule(QLatin1StringView word, const QString& replacement) {
+    return fixedRule(ecma::caseless(word), replacement);
+}
+
+QString g(const QRegularExpressionMatch& m, int n) { return m.captured(n); }
+
+// The rewriting rules of a chord text, applied in this order.
+const QList<Rule>& rewriteRules() {
+    static const QList<Rule> rules = [] {
+        const auto L = [](const char* utf8) { return QString::fromUtf8(utf8); };
+        QList<Rule> r;
+        r << fixedRule(L("^BB(?![b#])"), L("Bb"));
+        r << fixedRule(L("/BB(?![b#])"), L("/Bb"));
+        r << fixedRule(L("^B(?![b#])"), L("Bb"), true);
+        r << fixedRule(L("/B(?![b#])"), L("/Bb"), true);
+        r << fixedRule(L("^[Hh]b"), L("Bb"));
+        r << fixedRule(L("^[Hh](?!b)"), L("B"));
+        r << fixedRule(L("/[Hh]b"), L("/Bb"));
+        r << fixedRule(L("/[Hh](?![b])"), L("/B"));
+        // "o/" is half-diminished unless a bass letter follows the slash; "o" alone is diminished
+        // unless it starts "omit".
+        r << mappedRule(L("^([A-Ga-g][b#]?)o/(?![A-Ga-g])"),
+                        [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("ø"); });
+        r << mappedRule(L("^([A-Ga-g][b#]?)o(?!mit)"),
+                        [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("°"); });
+        r << mappedRule(L("ø(\\d+)?"), [](const QRegularExpressionMatch& m) {
+            return QStringLiteral("m") + ecma::group(m, 1).value_or(QStringLiteral("7")) + QStringLiteral("b5");
+        });
+        r << mappedRule(L("Δ(\\d+)?"), [](const QRegularExpressionMatch& m) {
+            return QStringLiteral("maj") + ecma::group(m, 1).value_or(QStringLiteral("7"));
+        });
+        r << fixedRule(QRegularExpression::escape(L("°")), L("dim"));
+        r << mappedRule(L("^([A-Ga-g][b#]?)\\+"),
+                        [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("aug"); });
+        r << wordRule(QLatin1StringView("minor"), L("m"));
+        r << wordRule(QLatin1StringView("major"), L("maj"));
+        r << wordRule(QLatin1StringView("diminished"), L("dim"));
+        r << wordRule(QLatin1StringView("augmented"), L("aug"));
+        r << wordRule(QLatin1StringView("min"), L("m"));
+        for (const char* word : {"dim", "aug", "sus", "maj", "add", "omit"}) {
+            r << wordRule(QLatin1StringView(word), QString::fromLatin1(word));
+        }
+        r << mappedRule(L("^([A-Ga-g][b#]?m?)M(\\d)"), [](const QRegularExpressionMatch& m) {
+            return g(m, 1) + QStringLiteral("maj") + g(m, 2);
+        });
+        r << mappedRule(L("^([A-Ga-g][b#]?m?)j(\\d+)?"), [](const QRegularExpressionMatch& m) {
+            return g(m, 1) + QStringLiteral("maj") + ecma::group(m, 2).value_or(QStringLiteral("7"));
+        });
+        r << mappedRule(L("^([A-Ga-g][b#]?)-"),
+                        [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("m"); });
+        return r;
+    }();
+    return rules;
+}
+
+const QRegularExpression& whitespaceRuns() {
+    static const QRegularExpression re = ecma::compile(ecma::whitespaceClass() + QStringLiteral("+"));
+    return re;
+}
+
+const QRegularExpression& lowerBassLetter() {
+    static const QRegularExpression re = ecma::compile(QStringLiteral("/([a-g])"));
+    return re;
+}
+
+// The strict chord pattern; "\z" because PCRE's "$" would also accept a trailing newline.
+const QRegularExpression& chordRegexStrict() {
+    static const QRegularExpression re = ecma::compile(QStringLiteral(
+        "^[A-G][#b]?(?:mmaj|m(?!aj)|maj|dim|aug|sus[24]?)?(?:11|13|5|6|7|9)?(?:/9)?(?:\\([^)]*\\))?"
+        "(?:[#b](?:11|13|5|9))*(?:sus[24]?)?(?:add(?:2|4|9|11))?(?:(?:no|omit)[35])*(?:/[A-G][#b]?)?\\z"));
+    return re;
+}
+
+bool isNoChordSpelling(const QString& compact) {
+    QString letters = compact.toUpper();
+    letters.remove(QLatin1Char('.'));
+    return letters == QLatin1String("NC");
+}
+
+} // namespace
+
+void ChordSyntax::setInternationalNoteNames(bool on) { g_internationalNoteNames.store(on); }
+bool ChordSyntax::internationalNoteNames() { return g_internationalNoteNames.load(); }
+void ChordSyntax::setHalfDiminishedAsSymbol(bool on) { g_halfDiminishedAsSymbol.store(on); }
+bool ChordSyntax::halfDiminishedAsSymbol() { return g_halfDiminishedAsSymbol.load(); }
+
+QString ChordSyntax::normalize(const QString& text) { return normalizeWith(text, false); }
+
+QString ChordSyntax::normalizeTyped(const QString& text) { return normalizeWith(text, !internationalNoteNames()); }
+
+QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
+    QString t = text.trimmed();
+    t.remove(whitespaceRuns());
+    if (t.isEmpty()) return QString();
+    if (isNoChordSpelling(t)) return noChord;
+    if (t == productToken) return t;
+
+    for (const Rule& rule : rewriteRules()) {
+        if (rule.germanBOnly && !germanB) continue;
+        if (rule.replacer) {
+            t = ecma::replaceAll(t, rule.re, rule.replacer);
+        } else {
+            t = ecma::replaceAll(t, rule.re, [&rule](const QRegularExpressionMatch&) { return rule.fixed; });
+        }
+    }
+    // After the rules, t may still start with a lower-case root and carry lower-case bass letters.
+    if (!t.isEmpty()) t[0] = t[0].toUpper();
+    return ecma::replaceAll(t, lowerBassLetter(), [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("/") + m.captured(1).toUpper();
+    });
+}
+
+bool ChordSyntax::isValid(const QString& text) {
+    if (text.isEmpty()) return false;
+    return isValidNormalized(normalize(text));
+}
+
+bool ChordSyntax::isValidNormalized(const QString& text) {
+    if (text.isEmpty()) return false;
+    if (text == noChord || text == slash || text == productToken) return true;
+    return chordRegexStrict().match(text).hasMatch();
+}
+
+QString ChordSyntax::toDisplay(const QString& text, bool parenthesizeTensions) {
+    if (text.isEmpty()) return text;
+    QString t = text;
+    if (halfDiminishedAsSymbol()) {
+        t.replace(QLatin1String("dim"), QStringLiteral("°"));
+        static const QRegularExpression halfDim = ecma::compile(QStringLiteral("m(\\d+)b5"));
+        t = ecma::replaceAll(t, halfDim, [](const QRegularExpressionMatch& m) {
+            const QString digits = m.captured(1);
+            return digits == QLatin1String("7") ? QStringLiteral("ø") : QStringLiteral("ø") + digits;
+        });
+    }
+    if (parenthesizeTensions) t = parenthesizeTensionsOf(t);
+    return t;
+}
+
+QString ChordSyntax::parenthesizeTensionsOf(const QString& text) {
+    static const QRegularExpression root = ecma::compile(QStringLiteral("^[A-Ga-g][b#]?"));
+    static const QRegularExpression bracketedRun =
+        ecma::compile(QStringLiteral("\\(((?:[b#](?:11|13|5|9))+)\\)"));
+    static const QRegularExpression run = ecma::compile(QStringLiteral("(?:[b#](?:11|13|5|9))+"));
+
+    const QRegularExpressionMatch r = root.match(text);
+    if (!r.hasMatch()) return text;
+    QString tail = text.mid(r.capturedEnd(0));
+    // Unwrap runs that are already bracketed so that each run ends up in exactly one pair.
+    tail = ecma::replaceAll(tail, bracketedRun, [](const QRegularExpressionMatch& m) { return m.captured(1); });
+    tail = ecma::replaceAll(tail, run, [](const QRegularExpressionMatch& m) {
+        return QStringLiteral("(") + m.captured(0) + QStringLiteral(")");
+    });
+    return r.captured(0) + tail;
+}
+
+} // namespace cv

@@ -1,0 +1,48 @@
+#pragma once
+// How a chord symbol is written: its canonical stored form, whether it is acceptable, and how it is shown.
+
+#include <QString>
+
+namespace cv {
+
+class ChordSyntax {
+public:
+    ChordSyntax() = delete;
+
+    // Special chord texts, compared after normalisation.
+    static inline const QString noChord = QStringLiteral("N.C.");
+    static inline const QString slash = QStringLiteral("/");
+    static inline const QString productToken = QStringLiteral("Corvantis");
+
+    // Canonical form of a chord text that is already stored or comes from a file: a root or slash bass
+    // "B" is the note B (B natural) whatever the note-name setting says. Blank input gives "".
+    // Idempotent: normalize(normalize(x)) == normalize(x).
+    static QString normalize(const QString& text);
+
+    // Canonical form of what the user just typed into a chord block. Differs from normalize only while
+    // international note names are off: then a typed "B" (root or slash bass) means B flat.
+    // Use this for keyboard entry only; stored texts must never be read through it again.
+    static QString normalizeTyped(const QString& text);
+
+    // False for blank text; otherwise whether the normalised text is "N.C.", "/", the product token or
+    // matches the strict chord pattern. The note-name reading does not change the answer.
+    static bool isValid(const QString& text);
+
+    // Text the sheet shows for a stored chord text.
+    static QString toDisplay(const QString& text, bool parenthesizeTensions = false);
+
+    // Process-wide switches, written by the settings controller (may be called from any thread).
+    // International note names: true means a typed "B" is the note B; false (German names) means B flat.
+    static void setInternationalNoteNames(bool on);
+    static bool internationalNoteNames();
+    // Show diminished and half-diminished chords with the ° and ø symbols.
+    static void setHalfDiminishedAsSymbol(bool on);
+    static bool halfDiminishedAsSymbol();
+
+private:
+    static QString normalizeWith(const QString& text, bool germanB);
+    static bool isValidNormalized(const QString& text);
+    static QString parenthesizeTensionsOf(const QString& text);
+};
+
+} // namespace cv

@@ -1,0 +1,217 @@
+// Chord symbol syntax: canonical form of typed and stored texts, validity, display form.
+#include "model/chord_syntax.h"
+
+#include <gtest/gtest.h>
+
+using namespace cv;
+
+namespace {
+
+// Sets both process-wide switches for one test and restores them afterwards.
+class Switches {
+public:
+    Switches(bool international, bool symbol)
+        : oldInternational_(ChordSyntax::internationalNoteNames()), oldSymbol_(ChordSyntax::halfDiminishedAsSymbol()) {
+        ChordSyntax::setInternationalNoteNames(international);
+        ChordSyntax::setHalfDiminishedAsSymbol(symbol);
+    }
+    ~Switches() {
+        ChordSyntax::setInternationalNoteNames(oldInternational_);
+        ChordSyntax::setHalfDiminishedAsSymbol(oldSymbol_);
+    }
+
+private:
+    bool oldInternational_;
+    bool oldSymbol_;
+};
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+struct NormalizeCase {
+    const char* input;
+    const char* canonical;   // normalize, and normalizeTyped with international names
+    const char* typedGerman; // normalizeTyped with German note names
+};
+
+// One row or more per rewriting rule, in rule order.
+const NormalizeCase kNormalizeCases[] = {
+    {"", "", ""},
+    {" \t ", "", ""},
+    {"n . c", "N.C.", "N.C."},
+    {"N.C.", "N.C.", "N.C."},
+    {"nc", "N.C.", "N.C."},
+    {"N. C.", "N.C.", "N.C."},
+    {"n.C", "N.C.", "N.C."},
+    {"Corv antis", "Corvantis", "Corvantis"},
+    {"corvantis", "Cdimrvantis", "Cdimrvantis"}, // not the token: its "o" reads as diminished
+    {"%", "%", "%"},
+    {"/", "/", "/"},
+    // BB as B flat in both readings
+    {"BB7", "Bb7", "Bb7"},
+    {"C/BB", "C/Bb", "C/Bb"},
+    // a typed B: the note B internationally, B flat in German
+    {"B7", "B7", "Bb7"},
+    {"B", "B", "Bb"},
+    {"Bb7", "Bb7", "Bb7"},
+    {"B#m", "B#m", "B#m"},
+    {"b7", "B7", "B7"}, // lower case is not read as German B
+    {"C/B", "C/B", "C/Bb"},
+    {"C/Bb", "C/Bb", "C/Bb"},
+    {"Bo/", "Bm7b5", "Bbm7b5"},
+    // German H
+    {"Hb7", "Bb7", "Bb7"},
+    {"hb", "Bb", "Bb"},
+    {"H7", "B7", "B7"},
+    {"h7", "B7", "B7"},
+    {"C/hb", "C/Bb", "C/Bb"},
+    {"C/H", "C/B", "C/B"},
+    {"C/h", "C/B", "C/B"},
+    // o/ and o
+    {"Co/", "Cm7b5", "Cm7b5"},
+    {"Co/E", "Cdim/E", "Cdim/E"},
+    {"Co7", "Cdim7", "Cdim7"},
+    {"F#o", "F#dim", "F#dim"},
+    {"Comit3", "Comit3", "Comit3"},
+    // ø, Δ, °, +
+    {"Cø", "Cm7b5", "Cm7b5"},
+    {"Cø9", "Cm9b5", "Cm9b5"},
+    {"CΔ", "Cmaj7", "Cmaj7"},
+    {"CΔ9", "Cmaj9", "Cmaj9"},
+    {"C°7", "Cdim7", "Cdim7"},
+    {"C+", "Caug", "Caug"},
+    {"C+7", "Caug7", "Caug7"},
+    {"Eb+", "Ebaug", "Ebaug"},
+    // word forms, any letter case
+    {"Cminor", "Cm", "Cm"},
+    {"CMINOR7", "Cm7", "Cm7"},
+    {"Cmajor7", "Cmaj7", "Cmaj7"},
+    {"Cdiminished", "Cdim", "Cdim"},
+    {"Caugmented", "Caug", "Caug"},
+    {"cMIN7", "Cm7", "Cm7"},
+    {"CDIM7", "Cdim7", "Cdim7"},
+    {"CAug", "Caug", "Caug"},
+    {"CSUS4", "Csus4", "Csus4"},
+    {"CMAJ7", "Cmaj7", "Cmaj7"},
+    {"CADD9", "Cadd9", "Cadd9"},
+    {"C7OMIT3", "C7omit3", "C7omit3"},
+    // M and j as major seventh, - as minor
+    {"CM7", "Cmaj7", "Cmaj7"},
+    {"CmM7", "Cmmaj7", "Cmmaj7"},
+    {"CM", "CM", "CM"},
+    {"Cj", "Cmaj7", "Cmaj7"},
+    {"Cj9", "Cmaj9", "Cmaj9"},
+    {"Cmj7", "Cmmaj7", "Cmmaj7"},
+    {"C-7", "Cm7", "Cm7"},
+    {"B-", "Bm", "Bbm"},
+    // first letter and bass letters upper case
+    {"c/e", "C/E", "C/E"},
+    {"Dm 7 / f", "Dm7/F", "Dm7/F"},
+    {"f#m7/c#", "F#m7/C#", "F#m7/C#"},
+    // JavaScript white space: no-break, em and line separator spaces go; a long s is no "s"
+    {"C\xC2\xA0" "7", "C7", "C7"},
+    {"C\xE2\x80\x83" "7", "C7", "C7"},
+    {"C7\xE2\x80\xA8", "C7", "C7"},
+    {"C\xC5\xBFus4", "C\xC5\xBFus4", "C\xC5\xBFus4"},
+};
+
+} // namespace
+
+TEST(ChordSyntax, NormalizeTableUnderBothNoteNameSwitches) {
+    for (const bool symbol : {false, true}) {
+        for (const NormalizeCase& c : kNormalizeCases) {
+            SCOPED_TRACE(testing::Message() << "input '" << c.input << "' symbol " << symbol);
+            {
+                Switches s(true, symbol);
+                EXPECT_EQ(ChordSyntax::normalize(u(c.input)), u(c.canonical));
+                EXPECT_EQ(ChordSyntax::normalizeTyped(u(c.input)), u(c.canonical));
+            }
+            {
+                Switches s(false, symbol);
+                EXPECT_EQ(ChordSyntax::normalize(u(c.input)), u(c.canonical)) << "stored texts read alike";
+                EXPECT_EQ(ChordSyntax::normalizeTyped(u(c.input)), u(c.typedGerman));
+            }
+        }
+    }
+}
+
+// A stored chord text must read back as itself: under German names, a stored "B7" (typed as H7) must stay
+// B natural when playback, export or transposition normalise it again.
+TEST(ChordSyntax, NormalizingAStoredTextKeepsIt) {
+    for (const bool international : {false, true}) {
+        Switches s(international, true);
+        for (const NormalizeCase& c : kNormalizeCases) {
+            for (const QString& stored : {ChordSyntax::normalize(u(c.input)), ChordSyntax::normalizeTyped(u(c.input))}) {
+                EXPECT_EQ(ChordSyntax::normalize(stored), stored) << qPrintable(stored);
+            }
+        }
+        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::normalizeTyped(QStringLiteral("H7"))), QStringLiteral("B7"));
+        EXPECT_EQ(ChordSyntax::normalize(QStringLiteral("Em7/B")), QStringLiteral("Em7/B"));
+    }
+}
+
+TEST(ChordSyntax, IsValidTable) {
+    const char* valid[] = {"C", "Cm", "Cmaj7", "Cm(maj7)", "C7b9#11", "C7(b9)", "C6/9", "C7sus4", "Cadd9",
+                           "C7no3", "Bbm7b5/Ab", "Cmmaj7", "CmM7", "N.C.", "n.c.", "/", "Corvantis",
+                           "Corv antis", "H7", "B7", "Hb", "c/e", "Cø", "Co/", "C+7", "CΔ9", "Cmaj", "Csus",
+                           "Csus2", "C5", "C13", "C7b9b13", "C9sus4", "Cm7(b5)", "C(add9)", "C7omit5no3",
+                           "Cadd11", "F#m7/C#", "Dm 7 / f"};
+    const char* invalid[] = {"", "   ", "CM", "C7b6", "X7", "corvantis", "%", "C/X", "C#b", "C69", "C7/",
+                             "Cmaj7(", "Cadd6", "C7no7", "Csus3", "H#x", "C\xC5\xBFus4"};
+    for (const bool international : {false, true}) {
+        for (const bool symbol : {false, true}) {
+            Switches s(international, symbol);
+            for (const char* t : valid) EXPECT_TRUE(ChordSyntax::isValid(u(t))) << t;
+            for (const char* t : invalid) EXPECT_FALSE(ChordSyntax::isValid(u(t))) << t;
+        }
+    }
+}
+
+TEST(ChordSyntax, ToDisplayTable) {
+    struct Case {
+        const char* stored;
+        bool symbol;
+        bool parens;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"", true, true, ""},
+        {"Cdim7", true, false, "C°7"},
+        {"Cdim7", false, false, "Cdim7"},
+        {"Cdim", true, true, "C°"},
+        {"Cm7b5", true, false, "Cø"},
+        {"Cm7b5", false, false, "Cm7b5"},
+        {"Cm7b5", false, true, "Cm7(b5)"},
+        {"Cm7b5", true, true, "Cø"},
+        {"Cm9b5", true, false, "Cø9"},
+        {"Cm11b5", true, false, "Cø11"},
+        {"Ebm7b5/Bb", true, true, "Ebø/Bb"},
+        {"Ebm7b5/Bb", false, true, "Ebm7(b5)/Bb"},
+        {"C7b9#11", false, true, "C7(b9#11)"},
+        {"C7b9#11", false, false, "C7b9#11"},
+        {"C7(b9)", true, true, "C7(b9)"},
+        {"C7(b9)#11", false, true, "C7(b9#11)"},
+        {"Bb7#9", false, true, "Bb7(#9)"},
+        {"Cmaj7#11/E", true, true, "Cmaj7(#11)/E"},
+        {"C7sus4b9", false, true, "C7sus4(b9)"},
+        {"Cmaj7", true, true, "Cmaj7"},
+        {"N.C.", true, true, "N.C."},
+        {"/", true, true, "/"},
+        {"Corvantis", true, true, "Corvantis"},
+        {"7b9", false, true, "7b9"}, // no note letter first: unchanged
+    };
+    for (const bool international : {false, true}) {
+        for (const Case& c : cases) {
+            Switches s(international, c.symbol);
+            EXPECT_EQ(ChordSyntax::toDisplay(u(c.stored), c.parens), u(c.shown))
+                << c.stored << " symbol " << c.symbol << " parens " << c.parens;
+        }
+    }
+}
+
+TEST(ChordSyntax, MalformedTextNeitherCrashesNorValidates) {
+    const QString loneSurrogate = QStringLiteral("C7") + QChar(0xD800);
+    EXPECT_FALSE(ChordSyntax::isValid(loneSurrogate));
+    EXPECT_FALSE(ChordSyntax::normalize(loneSurrogate).isEmpty());
+    const QString longText(100000, QLatin1Char('o'));
+    EXPECT_FALSE(ChordSyntax::isValid(QStringLiteral("C") + longText));
+}
