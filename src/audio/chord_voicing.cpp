@@ -1,6 +1,7 @@
 #include "audio/chord_voicing.h"
 
 #include "model/chord_tones.h"
+#include "model/number_format.h"
 
 #include <algorithm>
 #include <cstdlib>

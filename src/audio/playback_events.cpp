@@ -95,9 +95,9 @@ private:
         // After this step: every chord slot with tones, in order-then-slot order.
         QList<ChordOccurrence> occ;
         for (qsizetype j = 0; j < order_.size(); ++j) {
-            const QList<ChordBar> slots = soundingChordsAt(song_, order_[j]);
-            for (qsizetype ci = 0; ci < slots.size(); ++ci) {
-                const ChordBar& cb = slots[ci];
+            const QList<ChordBar> blocks = soundingChordsAt(song_, order_[j]);
+            for (qsizetype ci = 0; ci < blocks.size(); ++ci) {
+                const ChordBar& cb = blocks[ci];
                 QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
                 if (tones.isEmpty()) continue;
                 const double onB = cb.startBeat + starts_[j];

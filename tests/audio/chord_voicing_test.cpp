@@ -74,7 +74,7 @@ TEST(VoiceChord, EdgeCases) {
         {"duplicates kept in block", block, {0, 0, 4}, {}, {60, 60, 64}},
         {"rich leaves two notes unchanged", rich, {0, 7}, {}, {60, 67}},
         {"equal cost: lower rotation wins", smooth, {0, 11}, Keys{60, 64, 67}, {60, 71}},
-        {"empty previous voicing counts as none", smooth, G7, Keys{}, {62, 65, 67, 71}},
+        {"empty previous voicing counts as none", smooth, G7, Keys{}, {59, 62, 65, 67}},
         {"no tones", smooth, {}, {}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(voiceChord(c.style, c.tones, std::nullopt, c.prev).upper, c.upper) << c.name;

@@ -50,14 +50,14 @@ QList<SeqEvent> offsOf(const QList<SeqEvent>& events, int channel) {
     return out;
 }
 
-void PrintTo(const SeqEvent& e, std::ostream* os) {
-    *os << (e.on ? "on(" : "off(") << e.sample << ", ch " << e.channel << ", key " << e.key << ", vel " << e.velocity << ")";
-}
-
 } // namespace
 
 namespace cv {
-void PrintTo(const SeqEvent& e, std::ostream* os) { ::PrintTo(e, os); }
+// Readable failures: on(sample, channel, key, velocity) / off(...).
+void PrintTo(const SeqEvent& e, std::ostream* os) {
+    *os << (e.on ? "on(" : "off(") << e.sample << ", ch " << e.channel << ", key " << e.key << ", vel " << e.velocity
+        << ")";
+}
 } // namespace cv
 
 TEST(BuildEvents, OneBarWithCountInAndMetronome) {
@@ -176,17 +176,18 @@ TEST(BuildEvents, TieChains) {
     for (const auto& c : cases) {
         const auto song = Song::make({.tempoBpm = 120, .bars = c.bars});
         const auto events = build(song, {.startBeat = c.startBeat});
+        // One span per chord: its first note-on and the note-off of that key.
         QList<std::pair<std::int64_t, std::int64_t>> spans;
         const auto ons = onsOf(events, 0);
         const auto offs = offsOf(events, 0);
         ASSERT_EQ(ons.size(), offs.size()) << c.name;
-        // The bass key (48..59) comes first among each chord's note-ons.
         for (qsizetype i = 0; i < ons.size(); ++i) {
-            if (ons[i].key < 60) spans.append({ons[i].sample, -1});
-        }
-        qsizetype k = 0;
-        for (const auto& e : offs) {
-            if (e.key < 60) spans[k++].second = e.sample;
+            if (i > 0 && ons[i - 1].sample == ons[i].sample) continue;
+            const auto end = std::find_if(offs.begin(), offs.end(), [&](const SeqEvent& e) {
+                return e.key == ons[i].key && e.sample > ons[i].sample;
+            });
+            ASSERT_NE(end, offs.end()) << c.name;
+            spans.append({ons[i].sample, end->sample});
         }
         EXPECT_EQ(spans, c.chordSpans) << c.name;
     }
