@@ -1,0 +1,109 @@
+#include "model/cvt_file.h"
+
+#include "model/song_json.h"
+
+namespace cv {
+
+using nlohmann::json;
+
+namespace {
+
+OrderedJson editorStateJson(const CvtEditorState& e) {
+    OrderedJson j = OrderedJson::object();
+    if (e.subdivisionsPerBeat) j["subdivisionsPerBeat"] = *e.subdivisionsPerBeat;
+    if (e.metronomeOn) j["metronomeOn"] = *e.metronomeOn;
+    if (e.autoChordOn) j["autoChordOn"] = *e.autoChordOn;
+    if (e.countInBars) j["countInBars"] = *e.countInBars;
+    if (e.globalModus) j["globalModus"] = e.globalModus->toStdString();
+    if (e.showNotationInModeA) j["showNotationInModeA"] = *e.showNotationInModeA;
+    if (e.showNotationInModeB) j["showNotationInModeB"] = *e.showNotationInModeB;
+    if (e.slashesActive) j["slashesActive"] = *e.slashesActive;
+    if (e.instrumentPatch) j["instrumentPatch"] = *e.instrumentPatch;
+    if (e.zoomLevel) j["zoomLevel"] = *e.zoomLevel;
+    if (e.zoomFitMode) j["zoomFitMode"] = *e.zoomFitMode;
+    return j;
+}
+
+CvtEditorState editorStateFromJson(const json& j) {
+    using namespace json_read;
+    CvtEditorState e;
+    e.subdivisionsPerBeat = number(j, "subdivisionsPerBeat");
+    e.metronomeOn = boolean(j, "metronomeOn");
+    e.autoChordOn = boolean(j, "autoChordOn");
+    e.countInBars = number(j, "countInBars");
+    e.globalModus = text(j, "globalModus");
+    e.showNotationInModeA = boolean(j, "showNotationInModeA");
+    e.showNotationInModeB = boolean(j, "showNotationInModeB");
+    e.slashesActive = boolean(j, "slashesActive");
+    e.instrumentPatch = integer(j, "instrumentPatch");
+    e.zoomLevel = number(j, "zoomLevel");
+    e.zoomFitMode = boolean(j, "zoomFitMode");
+    return e;
+}
+
+// Parses without exceptions; nlohmann's parser keeps its own depth stack, so deep nesting
+// costs memory, not native stack.
+json parse(const QString& text, std::string* error) {
+    const QByteArray utf8 = text.toUtf8();
+    try {
+        return json::parse(utf8.constBegin(), utf8.constEnd());
+    } catch (const json::exception& e) {
+        if (error) *error = e.what();
+        return json(json::value_t::discarded);
+    }
+}
+
+} // namespace
+
+bool CvtEditorState::anySet() const {
+    return subdivisionsPerBeat || metronomeOn || autoChordOn || countInBars || globalModus ||
+           showNotationInModeA || showNotationInModeB || slashesActive || instrumentPatch || zoomLevel ||
+           zoomFitMode;
+}
+
+SongFormatError::SongFormatError(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+QString CvtFile::encode(const Song& song, const std::optional<CvtEditorState>& editorState) {
+    OrderedJson top = OrderedJson::object();
+    top["formatVersion"] = formatVersion;
+    top["appVersion"] = CV_APP_VERSION;
+    top["song"] = toJson(song);
+    if (editorState && editorState->anySet()) top["editorState"] = editorStateJson(*editorState);
+    const std::string text = top.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+    return QString::fromStdString(text);
+}
+
+SongPtr CvtFile::decode(const QString& text) {
+    std::string error;
+    const json top = parse(text, &error);
+    if (top.is_discarded()) {
+        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error));
+    }
+    if (!top.is_object()) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+    const std::optional<int> version = json_read::integer(top, "formatVersion");
+    if (!version) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
+    if (*version > formatVersion) {
+        throw SongFormatError(QStringLiteral("Unbekannte Song-Format-Version ") + QString::number(*version) +
+                              QStringLiteral(": App-Version aktualisieren"));
+    }
+    const auto song = top.find("song");
+    if (song == top.end() || !song->is_object()) {
+        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
+    }
+    return songFromJson(*song);
+}
+
+std::optional<CvtEditorState> CvtFile::decodeEditorState(const QString& text) {
+    const json top = parse(text, nullptr);
+    if (!top.is_object()) return std::nullopt;
+    const auto state = top.find("editorState");
+    if (state == top.end() || !state->is_object()) return std::nullopt;
+    try {
+        return editorStateFromJson(*state);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace cv

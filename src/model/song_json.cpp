@@ -1,0 +1,505 @@
+#include "model/song_json.h"
+
+#include "model/number_format.h"
+
+#include <cmath>
+#include <limits>
+
+namespace cv {
+
+using nlohmann::json;
+
+namespace {
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+OrderedJson offsetJson(const Offset& o) {
+    OrderedJson j = OrderedJson::object();
+    j["dx"] = o.dx;
+    j["dy"] = o.dy;
+    return j;
+}
+
+template <typename E> std::string nameOf(E value) { return utf8(enumName(value)); }
+
+[[noreturn]] void typeError(const char* key, const char* expected) {
+    throw SongTypeError(std::string("\"") + key + "\": expected " + expected);
+}
+
+// The member, or nullptr when absent or null.
+const json* member(const json& obj, const char* key) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+int saturatingInt(const json& v) {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                               : static_cast<int>(u);
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+        if (i < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+        return static_cast<int>(i);
+    }
+    return truncToInt(v.get<double>());
+}
+
+// An enumeration read by name: absent or null gives `fallback`, an unknown name too. A value
+// that is not a text is a type error unless the key takes a value of any kind.
+template <typename E> E enumValue(const json& obj, const char* key, E fallback, bool anyKind = false) {
+    const json* v = member(obj, key);
+    if (!v) return fallback;
+    if (!v->is_string()) {
+        if (anyKind) return fallback;
+        typeError(key, "a text");
+    }
+    return enumFromName<E>(v->get_ref<const std::string&>()).value_or(fallback);
+}
+
+std::optional<Offset> offsetValue(const json& obj, const char* key) {
+    const json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_object()) typeError(key, "an object");
+    const auto dx = json_read::number(*v, "dx");
+    const auto dy = json_read::number(*v, "dy");
+    if (!dx || !dy) typeError(key, "an offset with \"dx\" and \"dy\"");
+    return Offset{*dx, *dy};
+}
+
+double requiredNumber(const json& obj, const char* key) {
+    const auto v = json_read::number(obj, key);
+    if (!v) typeError(key, "a number");
+    return *v;
+}
+
+int requiredInt(const json& obj, const char* key) {
+    const auto v = json_read::integer(obj, key);
+    if (!v) typeError(key, "a number");
+    return *v;
+}
+
+void requireObject(const json& j, const char* what) {
+    if (!j.is_object()) typeError(what, "an object");
+}
+
+// Elements of an array member, each read by `read`; absent or null gives an empty list.
+template <typename T, typename Read> QList<T> listValue(const json& obj, const char* key, Read read) {
+    QList<T> out;
+    const json* v = member(obj, key);
+    if (!v) return out;
+    if (!v->is_array()) typeError(key, "an array");
+    out.reserve(static_cast<qsizetype>(v->size()));
+    for (const json& e : *v) out.push_back(read(e));
+    return out;
+}
+
+// Song-file values the model cannot use safely: a time signature below 1/1 and bar references
+// that name no bar. Such values are never written by the program; a damaged or hand-edited file
+// is read with them dropped rather than corrupting geometry and playback.
+void dropDanglingReferences(SongFields& f) {
+    const int barCount = static_cast<int>(f.bars.size());
+    const auto inside = [barCount](int i) { return i >= 0 && i < barCount; };
+    QList<FreeTextPtr> texts;
+    for (const FreeTextPtr& t : f.freeTexts) {
+        if (t->linkedBarIdx && !inside(*t->linkedBarIdx)) {
+            FreeTextAnnotation unlinked = *t;
+            unlinked.linkedBarIdx.reset();
+            texts.push_back(FreeTextAnnotation::make(std::move(unlinked)));
+        } else {
+            texts.push_back(t);
+        }
+    }
+    f.freeTexts = std::move(texts);
+
+    QList<VoltaPairPtr> groups;
+    for (const VoltaPairPtr& g : f.voltaPairs) {
+        QList<VoltaEndingPtr> endings;
+        bool changed = false;
+        for (const VoltaEndingPtr& e : g->endings) {
+            if (!inside(e->firstBar) || !inside(e->lastBar) || e->lastBar < e->firstBar) {
+                changed = true;
+            } else if ((e->firstBar2 && !inside(*e->firstBar2)) || (e->lastBar2 && !inside(*e->lastBar2))) {
+                VoltaEnding trimmed = *e;
+                trimmed.firstBar2.reset();
+                trimmed.lastBar2.reset();
+                endings.push_back(VoltaEnding::make(std::move(trimmed)));
+                changed = true;
+            } else {
+                endings.push_back(e);
+            }
+        }
+        if (endings.isEmpty()) continue;
+        groups.push_back(changed ? VoltaPair::make(std::move(endings)) : g);
+    }
+    f.voltaPairs = std::move(groups);
+}
+
+} // namespace
+
+namespace json_read {
+
+std::optional<double> number(const json& obj, const char* key) {
+    const json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) typeError(key, "a number");
+    const double d = v->get<double>();
+    if (!std::isfinite(d)) typeError(key, "a finite number");
+    return d;
+}
+
+std::optional<int> integer(const json& obj, const char* key) {
+    const json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_number()) typeError(key, "a number");
+    return saturatingInt(*v);
+}
+
+std::optional<bool> boolean(const json& obj, const char* key) {
+    const json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) typeError(key, "a bool");
+    return v->get<bool>();
+}
+
+std::optional<QString> text(const json& obj, const char* key) {
+    const json* v = member(obj, key);
+    if (!v) return std::nullopt;
+    if (!v->is_string()) typeError(key, "a text");
+    return QString::fromStdString(v->get_ref<const std::string&>());
+}
+
+} // namespace json_read
+
+using namespace json_read;
+
+OrderedJson toJson(const ChordBar& c) {
+    OrderedJson j = OrderedJson::object();
+    j["startBeat"] = c.startBeat;
+    j["lengthBeats"] = c.lengthBeats;
+    j["chord"] = utf8(c.chord);
+    if (c.preExtension != 0) j["preExtension"] = c.preExtension;
+    if (c.hideInPrintMode) j["hideInPrintMode"] = true;
+    if (c.bowToNext != BowToNext::none) j["bowToNext"] = nameOf(c.bowToNext);
+    if (c.ctId) j["ctId"] = utf8(*c.ctId);
+    return j;
+}
+
+OrderedJson toJson(const Note& n) {
+    OrderedJson j = OrderedJson::object();
+    j["startBeat"] = n.startBeat;
+    j["lengthBeats"] = n.lengthBeats;
+    if (n.isRest) j["isRest"] = true;
+    if (n.pitchMidi) j["pitchMidi"] = *n.pitchMidi;
+    if (n.bowToNext != BowToNext::none) j["bowToNext"] = nameOf(n.bowToNext);
+    if (n.bowToNext == BowToNext::tie) j["tiedToNext"] = true;
+    if (n.tupletRatio) j["tupletRatio"] = *n.tupletRatio;
+    if (n.tupletIndex) j["tupletIndex"] = *n.tupletIndex;
+    if (n.forcedAcc) j["forcedAcc"] = *n.forcedAcc;
+    return j;
+}
+
+OrderedJson toJson(const Bar& b) {
+    OrderedJson j = OrderedJson::object();
+    if (!b.chordBars.isEmpty()) {
+        OrderedJson a = OrderedJson::array();
+        for (const ChordBar& c : b.chordBars) a.push_back(toJson(c));
+        j["chordBars"] = std::move(a);
+    }
+    if (!b.notes.isEmpty()) {
+        OrderedJson a = OrderedJson::array();
+        for (const Note& n : b.notes) a.push_back(toJson(n));
+        j["notes"] = std::move(a);
+    }
+    if (!b.lyrics.isEmpty()) j["lyrics"] = utf8(b.lyrics);
+    if (b.modus != BarModus::inheritFromGlobal) j["modus"] = nameOf(b.modus);
+    if (b.slashes != BarSlashes::inheritFromGlobal) j["slashes"] = nameOf(b.slashes);
+    if (b.showNotation != BarShowNotation::inheritFromGlobal) j["showNotation"] = nameOf(b.showNotation);
+    if (b.bindingOverride) j["bindingOverride"] = *b.bindingOverride;
+    if (b.endBarline != Barline::normal) j["endBarline"] = nameOf(b.endBarline);
+    if (b.repeatCount != 2 && (b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth)) {
+        j["repeatCount"] = b.repeatCount;
+    }
+    if (b.leadingRepeat) j["leadingRepeat"] = true;
+    if (b.breakAfter) j["breakAfter"] = true;
+    if (b.fineMarker) j["fineMarker"] = true;
+    if (b.segnoMarker) j["segnoMarker"] = true;
+    if (b.codaMarker) j["codaMarker"] = true;
+    if (b.jumpInstruction) j["jumpInstruction"] = nameOf(*b.jumpInstruction);
+    if (b.sectionLabel) j["sectionLabel"] = utf8(*b.sectionLabel);
+    if (b.sectionLabelOffset) j["sectionLabelOffset"] = offsetJson(*b.sectionLabelOffset);
+    if (b.sectionLabelSize != SectionLabelSize::medium) j["sectionLabelSize"] = nameOf(b.sectionLabelSize);
+    if (b.autoChordNotesMode) j["autoChordNotesMode"] = nameOf(*b.autoChordNotesMode);
+    if (b.jumpInstructionOffset) j["jumpInstructionOffset"] = offsetJson(*b.jumpInstructionOffset);
+    if (b.segnoOffset) j["segnoOffset"] = offsetJson(*b.segnoOffset);
+    if (b.codaOffset) j["codaOffset"] = offsetJson(*b.codaOffset);
+    if (b.fineOffset) j["fineOffset"] = offsetJson(*b.fineOffset);
+    if (b.hidden) j["hidden"] = true;
+    if (b.hasOwnTimeSig()) {
+        j["timeSigNum"] = *b.timeSigNumerator;
+        j["timeSigDen"] = *b.timeSigDenominator;
+    }
+    if (b.multiRestCount && *b.multiRestCount > 1) j["multiRestCount"] = *b.multiRestCount;
+    if (b.repeatPrevBar) j["repeatPrevBar"] = true;
+    return j;
+}
+
+OrderedJson toJson(const VoltaEnding& e) {
+    OrderedJson j = OrderedJson::object();
+    j["firstBar"] = e.firstBar;
+    j["lastBar"] = e.lastBar;
+    if (e.firstBar2) j["firstBar2"] = *e.firstBar2;
+    if (e.lastBar2) j["lastBar2"] = *e.lastBar2;
+    if (!e.passes.isEmpty()) {
+        OrderedJson a = OrderedJson::array();
+        for (int p : e.passes) a.push_back(p);
+        j["passes"] = std::move(a);
+    }
+    return j;
+}
+
+OrderedJson toJson(const VoltaPair& g) {
+    OrderedJson a = OrderedJson::array();
+    for (const VoltaEndingPtr& e : g.endings) a.push_back(toJson(*e));
+    OrderedJson j = OrderedJson::object();
+    j["endings"] = std::move(a);
+    return j;
+}
+
+OrderedJson toJson(const FreeTextAnnotation& t) {
+    OrderedJson j = OrderedJson::object();
+    j["id"] = utf8(t.id);
+    j["position"] = offsetJson(t.position);
+    j["text"] = utf8(t.text);
+    if (t.size != FreeTextSize::medium) j["size"] = nameOf(t.size);
+    if (t.linkedBarIdx) j["linkedBarIdx"] = *t.linkedBarIdx;
+    if (t.linkedBeatPos) j["linkedBeatPos"] = *t.linkedBeatPos;
+    if (t.linkedOffset) j["linkedOffset"] = offsetJson(*t.linkedOffset);
+    if (t.isChordTextblock) j["isChordTextblock"] = true;
+    return j;
+}
+
+OrderedJson toJson(const Song& s) {
+    OrderedJson j = OrderedJson::object();
+    j["title"] = utf8(s.title);
+    j["tempoBpm"] = s.tempoBpm;
+    if (!s.playStyle.isEmpty()) j["playStyle"] = utf8(s.playStyle);
+    if (s.feel != SongFeel::none) j["feel"] = nameOf(s.feel);
+    j["timeSigNumerator"] = s.timeSigNumerator;
+    j["timeSigDenominator"] = s.timeSigDenominator;
+    j["keySigSharps"] = s.keySigSharps;
+    j["keySigFlats"] = s.keySigFlats;
+    j["keyName"] = utf8(s.keyName);
+    j["clef"] = nameOf(s.clef);
+    j["barsPerLine"] = s.barsPerLine;
+    j["modus"] = nameOf(s.modus);
+    j["style"] = nameOf(s.style);
+    OrderedJson bars = OrderedJson::array();
+    for (const BarPtr& b : s.bars) bars.push_back(toJson(*b));
+    j["bars"] = std::move(bars);
+    if (s.firstLineBarsPerLine) j["firstLineBarsPerLine"] = *s.firstLineBarsPerLine;
+    if (!s.composer.isEmpty()) j["composer"] = utf8(s.composer);
+    if (!s.voltaPairs.isEmpty()) {
+        OrderedJson a = OrderedJson::array();
+        for (const VoltaPairPtr& g : s.voltaPairs) a.push_back(toJson(*g));
+        j["voltaPairs"] = std::move(a);
+    }
+    if (!s.freeTexts.isEmpty()) {
+        OrderedJson a = OrderedJson::array();
+        for (const FreeTextPtr& t : s.freeTexts) a.push_back(toJson(*t));
+        j["freeTexts"] = std::move(a);
+    }
+    if (s.autoChordNotesMode != AutoChordNotesMode::none) j["autoChordNotesMode"] = nameOf(s.autoChordNotesMode);
+    if (!s.lineAutoChordNotes.isEmpty()) {
+        OrderedJson m = OrderedJson::object();
+        for (auto it = s.lineAutoChordNotes.cbegin(); it != s.lineAutoChordNotes.cend(); ++it) {
+            m[std::to_string(it.key())] = nameOf(it.value());
+        }
+        j["lineAutoChordNotes"] = std::move(m);
+    }
+    if (s.transpose != 0) j["transpose"] = s.transpose;
+    if (s.manualLineBreaks) j["manualLineBreaks"] = true;
+    return j;
+}
+
+ChordBar chordBarFromJson(const json& j) {
+    requireObject(j, "chordBars[]");
+    ChordBar c;
+    c.startBeat = requiredNumber(j, "startBeat");
+    c.lengthBeats = requiredNumber(j, "lengthBeats");
+    c.chord = text(j, "chord").value_or(QString());
+    c.preExtension = number(j, "preExtension").value_or(0.0);
+    c.hideInPrintMode = boolean(j, "hideInPrintMode").value_or(false);
+    c.bowToNext = enumValue(j, "bowToNext", BowToNext::none, /*anyKind=*/true);
+    c.ctId = text(j, "ctId");
+    return c;
+}
+
+Note noteFromJson(const json& j) {
+    requireObject(j, "notes[]");
+    Note n;
+    n.startBeat = requiredNumber(j, "startBeat");
+    n.lengthBeats = requiredNumber(j, "lengthBeats");
+    n.isRest = boolean(j, "isRest").value_or(false);
+    n.pitchMidi = integer(j, "pitchMidi");
+    if (j.contains("bowToNext")) {
+        n.bowToNext = enumValue(j, "bowToNext", BowToNext::none, /*anyKind=*/true);
+    } else {
+        const auto tied = j.find("tiedToNext");
+        n.bowToNext = (tied != j.end() && tied->is_boolean() && tied->get<bool>()) ? BowToNext::tie : BowToNext::none;
+    }
+    n.tupletRatio = integer(j, "tupletRatio");
+    n.tupletIndex = integer(j, "tupletIndex");
+    n.forcedAcc = integer(j, "forcedAcc");
+    return n;
+}
+
+BarPtr barFromJson(const json& j) {
+    requireObject(j, "bars[]");
+    Bar b;
+    b.chordBars = listValue<ChordBar>(j, "chordBars", chordBarFromJson);
+    b.notes = listValue<Note>(j, "notes", noteFromJson);
+    b.lyrics = text(j, "lyrics").value_or(QString());
+    b.modus = enumValue(j, "modus", BarModus::inheritFromGlobal);
+    b.slashes = enumValue(j, "slashes", BarSlashes::inheritFromGlobal);
+    b.showNotation = enumValue(j, "showNotation", BarShowNotation::inheritFromGlobal);
+    b.bindingOverride = boolean(j, "bindingOverride");
+    b.endBarline = enumValue(j, "endBarline", Barline::normal);
+    if (const json* rc = member(j, "repeatCount")) {
+        if (!rc->is_number_integer()) typeError("repeatCount", "an integer");
+        b.repeatCount = saturatingInt(*rc);
+    }
+    b.leadingRepeat = boolean(j, "leadingRepeat").value_or(false);
+    b.breakAfter = boolean(j, "breakAfter").value_or(false);
+    b.fineMarker = boolean(j, "fineMarker").value_or(false);
+    b.segnoMarker = boolean(j, "segnoMarker").value_or(false);
+    b.codaMarker = boolean(j, "codaMarker").value_or(false);
+    if (member(j, "jumpInstruction")) {
+        b.jumpInstruction = enumFromName<JumpInstruction>(*text(j, "jumpInstruction"));
+    }
+    b.sectionLabel = text(j, "sectionLabel");
+    b.sectionLabelOffset = offsetValue(j, "sectionLabelOffset");
+    b.sectionLabelSize = enumValue(j, "sectionLabelSize", SectionLabelSize::medium);
+    if (member(j, "autoChordNotesMode")) {
+        b.autoChordNotesMode = enumValue(j, "autoChordNotesMode", AutoChordNotesMode::none);
+    }
+    b.jumpInstructionOffset = offsetValue(j, "jumpInstructionOffset");
+    b.segnoOffset = offsetValue(j, "segnoOffset");
+    b.codaOffset = offsetValue(j, "codaOffset");
+    b.fineOffset = offsetValue(j, "fineOffset");
+    b.hidden = boolean(j, "hidden").value_or(false);
+    const auto num = integer(j, "timeSigNum");
+    const auto den = integer(j, "timeSigDen");
+    // Only a whole, usable time signature is taken (a denominator below 1 would divide by zero).
+    if (num && den && *num >= 1 && *den >= 1) {
+        b.timeSigNumerator = num;
+        b.timeSigDenominator = den;
+    }
+    b.multiRestCount = integer(j, "multiRestCount");
+    b.repeatPrevBar = boolean(j, "repeatPrevBar").value_or(false);
+    return Bar::make(std::move(b));
+}
+
+VoltaEndingPtr voltaEndingFromJson(const json& j) {
+    requireObject(j, "endings[]");
+    VoltaEnding e;
+    e.firstBar = requiredInt(j, "firstBar");
+    e.lastBar = requiredInt(j, "lastBar");
+    e.firstBar2 = integer(j, "firstBar2");
+    e.lastBar2 = integer(j, "lastBar2");
+    if (const json* p = member(j, "passes")) {
+        if (!p->is_array()) typeError("passes", "an array");
+        for (const json& v : *p) {
+            if (!v.is_number()) typeError("passes[]", "a number");
+            e.passes.push_back(saturatingInt(v));
+        }
+    }
+    return VoltaEnding::make(std::move(e));
+}
+
+VoltaPairPtr voltaPairFromJson(const json& j) {
+    requireObject(j, "voltaPairs[]");
+    const auto endings = j.find("endings");
+    if (endings != j.end() && endings->is_array()) {
+        QList<VoltaEndingPtr> list;
+        for (const json& e : *endings) list.push_back(voltaEndingFromJson(e));
+        return VoltaPair::make(std::move(list));
+    }
+    // The older layout: four required bar numbers and optional second segments.
+    return VoltaPair::make(requiredInt(j, "volta1FirstBar"), requiredInt(j, "volta1LastBar"),
+                           requiredInt(j, "volta2FirstBar"), requiredInt(j, "volta2LastBar"),
+                           {.volta1FirstBar2 = integer(j, "volta1FirstBar2"),
+                            .volta1LastBar2 = integer(j, "volta1LastBar2"),
+                            .volta2FirstBar2 = integer(j, "volta2FirstBar2"),
+                            .volta2LastBar2 = integer(j, "volta2LastBar2")});
+}
+
+FreeTextPtr freeTextFromJson(const json& j) {
+    requireObject(j, "freeTexts[]");
+    FreeTextAnnotation t;
+    const auto id = text(j, "id");
+    if (!id) typeError("id", "a text");
+    t.id = *id;
+    const auto position = offsetValue(j, "position");
+    if (!position) typeError("position", "an offset");
+    t.position = *position;
+    t.text = text(j, "text").value_or(QString());
+    t.size = enumValue(j, "size", FreeTextSize::medium);
+    t.linkedBarIdx = integer(j, "linkedBarIdx");
+    t.linkedBeatPos = number(j, "linkedBeatPos");
+    t.linkedOffset = offsetValue(j, "linkedOffset");
+    t.isChordTextblock = boolean(j, "isChordTextblock").value_or(false);
+    return FreeTextAnnotation::make(std::move(t));
+}
+
+SongPtr songFromJson(const json& j) {
+    requireObject(j, "song");
+    SongFields f;
+    f.title = text(j, "title").value_or(QString());
+    f.tempoBpm = integer(j, "tempoBpm").value_or(120);
+    f.playStyle = text(j, "playStyle").value_or(QString());
+    f.feel = enumValue(j, "feel", SongFeel::none, /*anyKind=*/true);
+    f.timeSigNumerator = integer(j, "timeSigNumerator").value_or(4);
+    f.timeSigDenominator = integer(j, "timeSigDenominator").value_or(4);
+    // A song time signature below 1/1 cannot be laid out or played: keep the default.
+    if (f.timeSigNumerator < 1 || f.timeSigDenominator < 1) {
+        f.timeSigNumerator = 4;
+        f.timeSigDenominator = 4;
+    }
+    f.keySigSharps = integer(j, "keySigSharps").value_or(0);
+    f.keySigFlats = integer(j, "keySigFlats").value_or(0);
+    f.keyName = text(j, "keyName").value_or(QStringLiteral("C-Dur"));
+    f.clef = enumValue(j, "clef", Clef::violin);
+    f.barsPerLine = integer(j, "barsPerLine").value_or(4);
+    f.modus = enumValue(j, "modus", SongModus::modeA);
+    f.style = enumValue(j, "style", ChordStyle::balken);
+    f.bars = listValue<BarPtr>(j, "bars", barFromJson);
+    f.firstLineBarsPerLine = integer(j, "firstLineBarsPerLine");
+    f.composer = text(j, "composer").value_or(QString());
+    f.voltaPairs = listValue<VoltaPairPtr>(j, "voltaPairs", voltaPairFromJson);
+    f.freeTexts = listValue<FreeTextPtr>(j, "freeTexts", freeTextFromJson);
+    f.autoChordNotesMode = enumValue(j, "autoChordNotesMode", AutoChordNotesMode::none);
+    const auto lines = j.find("lineAutoChordNotes");
+    if (lines != j.end() && lines->is_object()) {
+        for (const auto& [key, value] : lines->items()) {
+            bool ok = false;
+            const int line = QString::fromStdString(key).toInt(&ok, 10);
+            if (!ok) continue;
+            AutoChordNotesMode mode = AutoChordNotesMode::none;
+            if (value.is_string()) {
+                mode = enumFromName<AutoChordNotesMode>(value.get_ref<const std::string&>())
+                           .value_or(AutoChordNotesMode::none);
+            }
+            f.lineAutoChordNotes.insert(line, mode);
+        }
+    }
+    f.transpose = integer(j, "transpose").value_or(0);
+    f.manualLineBreaks = boolean(j, "manualLineBreaks").value_or(false);
+    dropDanglingReferences(f);
+    return Song::make(std::move(f));
+}
+
+} // namespace cv

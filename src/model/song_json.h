@@ -1,0 +1,50 @@
+#pragma once
+// The JSON form of the song records, as the song file stores them. Writing keeps the key order
+// and leaves out keys whose value is the default; reading takes defaults for absent or null keys.
+
+#include "model/song.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+#include <stdexcept>
+
+namespace cv {
+
+using OrderedJson = nlohmann::ordered_json;
+
+// A value of the wrong kind or a missing required key. Not a format error: the page shows
+// only format errors, but neither kind ends the program.
+class SongTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+OrderedJson toJson(const Song& song);
+OrderedJson toJson(const Bar& bar);
+OrderedJson toJson(const ChordBar& chordBar);
+OrderedJson toJson(const Note& note);
+OrderedJson toJson(const VoltaPair& group);
+OrderedJson toJson(const VoltaEnding& ending);
+OrderedJson toJson(const FreeTextAnnotation& text);
+
+// Each throws SongTypeError on a value of the wrong kind or a missing required key.
+SongPtr songFromJson(const nlohmann::json& j);
+BarPtr barFromJson(const nlohmann::json& j);
+ChordBar chordBarFromJson(const nlohmann::json& j);
+Note noteFromJson(const nlohmann::json& j);
+VoltaPairPtr voltaPairFromJson(const nlohmann::json& j);
+VoltaEndingPtr voltaEndingFromJson(const nlohmann::json& j);
+FreeTextPtr freeTextFromJson(const nlohmann::json& j);
+
+// Readers shared with the editor settings.
+namespace json_read {
+// Absent or null: none; a number: its value; anything else: SongTypeError. Non-finite numbers
+// count as the wrong kind, since they cannot be written back.
+std::optional<double> number(const nlohmann::json& obj, const char* key);
+std::optional<int> integer(const nlohmann::json& obj, const char* key); // real cut towards zero, saturating
+std::optional<bool> boolean(const nlohmann::json& obj, const char* key);
+std::optional<QString> text(const nlohmann::json& obj, const char* key);
+} // namespace json_read
+
+} // namespace cv

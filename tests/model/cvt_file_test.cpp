@@ -1,0 +1,380 @@
+// The song file: exact layout, lossless round trips, the German format errors, type errors,
+// and hostile input.
+#include "model/cvt_file.h"
+#include "model/song_json.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace cv;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// A song that sets every field of every record away from its default.
+SongPtr fullSong() {
+    const Bar first{
+        .repeatPrevBar = false,
+        .multiRestCount = 3,
+        .timeSigNumerator = 6,
+        .timeSigDenominator = 8,
+        .chordBars = {{.startBeat = 0, .lengthBeats = 1.5, .chord = u("Am7b5"), .preExtension = 0.125,
+                       .hideInPrintMode = true, .bowToNext = BowToNext::tie, .ctId = u("ct-1")},
+                      {.startBeat = 1.5, .lengthBeats = 1.5, .chord = u("N.C.")}},
+        .notes = {{.startBeat = 0, .lengthBeats = 1.0 / 3, .pitchMidi = 69, .bowToNext = BowToNext::tie,
+                   .tupletRatio = 3, .tupletIndex = 0, .forcedAcc = -1},
+                  {.startBeat = 1, .lengthBeats = 0.5, .isRest = true},
+                  {.startBeat = 2, .lengthBeats = 1, .pitchMidi = 72, .bowToNext = BowToNext::slur, .forcedAcc = 0}},
+        .lyrics = u("Grüß \"dich\"\n\tÜber\\all 🎵"),
+        .modus = BarModus::modeB,
+        .showNotation = BarShowNotation::off,
+        .slashes = BarSlashes::on,
+        .bindingOverride = false,
+        .endBarline = Barline::repeatEnd,
+        .leadingRepeat = true,
+        .repeatCount = 3,
+        .breakAfter = true,
+        .fineMarker = true,
+        .segnoMarker = true,
+        .codaMarker = true,
+        .jumpInstruction = JumpInstruction::dsAlCoda,
+        .sectionLabel = u("A"),
+        .sectionLabelOffset = Offset{1.5, -2},
+        .sectionLabelSize = SectionLabelSize::large,
+        .autoChordNotesMode = AutoChordNotesMode::none,
+        .jumpInstructionOffset = Offset{0, 3.25},
+        .segnoOffset = Offset{-1, 0},
+        .codaOffset = Offset{2, 2},
+        .fineOffset = Offset{0.5, 0.5},
+        .hidden = true,
+    };
+    return Song::make({
+        .title = u("Ünïcødé \u0001 title"),
+        .composer = u("Someone"),
+        .tempoBpm = 96,
+        .playStyle = u("Bossa"),
+        .feel = SongFeel::swing,
+        .timeSigNumerator = 3,
+        .timeSigDenominator = 4,
+        .keySigSharps = 2,
+        .keySigFlats = 0,
+        .keyName = u("h-Moll"),
+        .clef = Clef::bass,
+        .bars = {Bar::make(first), Bar::make({.repeatPrevBar = true, .endBarline = Barline::finalDouble}),
+                 Bar::make(), Bar::make({.autoChordNotesMode = AutoChordNotesMode::triad})},
+        .barsPerLine = 5,
+        .firstLineBarsPerLine = 3,
+        .manualLineBreaks = true,
+        .modus = SongModus::modeB,
+        .style = ChordStyle::slashRhythmic,
+        .voltaPairs = {VoltaPair::make(0, 1, 2, 2, {.volta1FirstBar2 = 3, .volta1LastBar2 = 3}),
+                       VoltaPair::make({VoltaEnding::make({.firstBar = 1, .lastBar = 2, .passes = {1, 2, 3}})})},
+        .freeTexts = {FreeTextAnnotation::make({.id = u("t1"), .position = {10, 20}, .text = u("Intro"),
+                                                .size = FreeTextSize::small, .linkedBarIdx = 1,
+                                                .linkedBeatPos = 2.5, .linkedOffset = Offset{1, 1},
+                                                .isChordTextblock = true}),
+                      FreeTextAnnotation::make({.id = u("t2"), .position = {0.25, 7}})},
+        .autoChordNotesMode = AutoChordNotesMode::root,
+        .lineAutoChordNotes = {{0, AutoChordNotesMode::triad}, {2, AutoChordNotesMode::none}},
+        .transpose = -3,
+    });
+}
+
+template <typename F> QString formatErrorOf(F f) {
+    try {
+        f();
+    } catch (const SongFormatError& e) {
+        return e.message();
+    } catch (const SongTypeError&) {
+        return u("<type error>");
+    }
+    return u("<no error>");
+}
+
+QString decodeError(const QString& text) {
+    return formatErrorOf([&] { CvtFile::decode(text); });
+}
+
+QString withSong(const char* songMembers) {
+    return u("{\"formatVersion\": 1, \"song\": {") + u(songMembers) + u("}}");
+}
+
+QString withBar(const char* barMembers) {
+    return withSong((std::string("\"bars\": [{") + barMembers + "}]").c_str());
+}
+
+} // namespace
+
+TEST(CvtFile, DefaultSongEncodesToExactLayout) {
+    const QString expected = u(R"({
+  "formatVersion": 1,
+  "appVersion": "2.0.3",
+  "song": {
+    "title": "",
+    "tempoBpm": 120,
+    "timeSigNumerator": 4,
+    "timeSigDenominator": 4,
+    "keySigSharps": 0,
+    "keySigFlats": 0,
+    "keyName": "C-Dur",
+    "clef": "violin",
+    "barsPerLine": 4,
+    "modus": "modeA",
+    "style": "balken",
+    "bars": []
+  }
+})");
+    EXPECT_EQ(CvtFile::encode(*Song::make()), expected);
+    EXPECT_EQ(CvtFile::encode(*Song::make(), CvtEditorState{}), expected) << "an empty editor state is left out";
+}
+
+TEST(CvtFile, RealsIntsAndEscapesAreWrittenAsStored) {
+    const SongPtr s = Song::make({.title = u("a\"b\\c\u0001\u001fé/"),
+                                  .bars = {Bar::make({.chordBars = {{.startBeat = 4, .lengthBeats = 0.5, .chord = u("C")}}})}});
+    const QString text = CvtFile::encode(*s);
+    EXPECT_TRUE(text.contains(u(R"("title": "a\"b\\c\u0001\u001fé/")"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u("\"startBeat\": 4.0,"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u("\"lengthBeats\": 0.5,"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u("\"tempoBpm\": 120,")));
+    EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
+    const CvtEditorState state{.subdivisionsPerBeat = 2, .instrumentPatch = 24, .zoomLevel = 1.25};
+    const QString withState = CvtFile::encode(*Song::make(), state);
+    EXPECT_TRUE(withState.endsWith(u(R"(  "editorState": {
+    "subdivisionsPerBeat": 2.0,
+    "instrumentPatch": 24,
+    "zoomLevel": 1.25
+  }
+})"))) << qPrintable(withState);
+}
+
+TEST(CvtFile, EveryFieldSurvivesARoundTrip) {
+    const SongPtr s = fullSong();
+    const QString once = CvtFile::encode(*s);
+    const SongPtr back = CvtFile::decode(once);
+    EXPECT_EQ(CvtFile::encode(*back), once);
+
+    EXPECT_EQ(back->title, s->title);
+    EXPECT_EQ(back->feel, SongFeel::swing);
+    EXPECT_EQ(back->clef, Clef::bass);
+    EXPECT_EQ(back->firstLineBarsPerLine, 3);
+    EXPECT_EQ(back->modus, SongModus::modeB);
+    EXPECT_EQ(back->style, ChordStyle::slashRhythmic);
+    EXPECT_EQ(back->lineAutoChordNotes, s->lineAutoChordNotes);
+    EXPECT_EQ(back->transpose, -3);
+    ASSERT_EQ(back->bars.size(), 4);
+    const Bar& b = *back->bars[0];
+    const Bar& o = *s->bars[0];
+    EXPECT_EQ(b.chordBars, o.chordBars);
+    EXPECT_EQ(b.notes, o.notes);
+    EXPECT_EQ(b.lyrics, o.lyrics);
+    EXPECT_EQ(b.multiRestCount, 3);
+    EXPECT_EQ(b.timeSigNumerator, 6);
+    EXPECT_EQ(b.timeSigDenominator, 8);
+    EXPECT_EQ(b.bindingOverride, false);
+    EXPECT_EQ(b.repeatCount, 3);
+    EXPECT_EQ(b.jumpInstruction, JumpInstruction::dsAlCoda);
+    EXPECT_EQ(b.sectionLabelOffset, (Offset{1.5, -2}));
+    EXPECT_EQ(b.autoChordNotesMode, AutoChordNotesMode::none) << "a stated none stays stated";
+    EXPECT_EQ(b.fineOffset, (Offset{0.5, 0.5}));
+    EXPECT_FALSE(back->bars[2]->autoChordNotesMode.has_value());
+    EXPECT_TRUE(back->bars[1]->repeatPrevBar);
+    ASSERT_EQ(back->voltaPairs.size(), 2);
+    EXPECT_EQ(back->voltaPairs[0]->endings[0]->firstBar2, 3);
+    EXPECT_EQ(back->voltaPairs[1]->endings[0]->passes, (QList<int>{1, 2, 3}));
+    ASSERT_EQ(back->freeTexts.size(), 2);
+    EXPECT_EQ(back->freeTexts[0]->linkedBeatPos, 2.5);
+    EXPECT_TRUE(back->freeTexts[0]->isChordTextblock);
+    EXPECT_EQ(back->freeTexts[1]->position, (Offset{0.25, 7}));
+
+    const CvtEditorState state{4.0, true, false, 2.0, u("modeB"),
+                               true, false, true, 128, 0.75, false};
+    EXPECT_EQ(CvtFile::decodeEditorState(CvtFile::encode(*s, state)), state);
+}
+
+TEST(CvtFile, ValuesThatAreNotWrittenReadBackAsDefaults) {
+    const SongPtr s = Song::make({.bars = {Bar::make({.multiRestCount = 1}),
+                                           Bar::make({.repeatCount = 3}),
+                                           Bar::make({.timeSigNumerator = 3})}});
+    const SongPtr back = CvtFile::decode(CvtFile::encode(*s));
+    EXPECT_FALSE(back->bars[0]->multiRestCount.has_value());
+    EXPECT_EQ(back->bars[1]->repeatCount, 2);
+    EXPECT_FALSE(back->bars[2]->timeSigNumerator.has_value());
+    EXPECT_FALSE(CvtFile::encode(*s).contains(u("repeatCount")));
+}
+
+TEST(CvtFile, FormatErrorsCarryTheirMessages) {
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"[]", "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
+        {"42", "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
+        {"{}", "Ungültige Song-Datei (kein formatVersion-Feld)"},
+        {R"({"formatVersion": null, "song": {}})", "Ungültige Song-Datei (kein formatVersion-Feld)"},
+        {R"({"formatVersion": 1})", "Ungültige Song-Datei (kein song-Objekt)"},
+        {R"({"formatVersion": 1, "song": []})", "Ungültige Song-Datei (kein song-Objekt)"},
+        {R"({"formatVersion": 2, "song": {}})", "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
+        {R"({"formatVersion": 1e300, "song": {}})",
+         "Unbekannte Song-Format-Version 2147483647: App-Version aktualisieren"},
+        {R"({"formatVersion": "1", "song": {}})", "<type error>"},
+        {R"({"formatVersion": 1.5, "song": {}})", "<no error>"},
+        {R"({"formatVersion": 0, "song": {}})", "<no error>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeError(u(c.text)), u(c.message)) << c.text;
+
+    const QString notJson = decodeError(u("{\"formatVersion\": 1,"));
+    EXPECT_TRUE(notJson.startsWith(u("Ungültige Song-Datei (kein JSON): "))) << qPrintable(notJson);
+    EXPECT_GT(notJson.size(), u("Ungültige Song-Datei (kein JSON): ").size()) << "the reader's message follows";
+}
+
+TEST(CvtFile, WrongKindsAreTypeErrors) {
+    const char* cases[] = {
+        R"("title": 5)",
+        R"("tempoBpm": "fast")",
+        R"("clef": 1)",
+        R"("bars": {})",
+        R"("bars": [1])",
+        R"("manualLineBreaks": "yes")",
+        R"("voltaPairs": [{"volta1FirstBar": 0, "volta1LastBar": 0, "volta2FirstBar": 1}])",
+        R"("freeTexts": [{"position": {"dx": 0, "dy": 0}}])",
+        R"("freeTexts": [{"id": "a", "position": {"dx": 0}}])",
+        R"("freeTexts": [{"id": "a", "position": {"dx": "0", "dy": 0}}])",
+    };
+    for (const char* c : cases) EXPECT_EQ(decodeError(withSong(c)), u("<type error>")) << c;
+    const char* barCases[] = {
+        R"("chordBars": [{"lengthBeats": 4}])",
+        R"("notes": [{"startBeat": 0}])",
+        R"("repeatCount": 2.5)",
+        R"("repeatCount": 3.0)",
+        R"("repeatCount": "3")",
+        R"("segnoOffset": [1, 2])",
+        R"("jumpInstruction": 3)",
+        R"("lyrics": ["a"])",
+    };
+    for (const char* c : barCases) EXPECT_EQ(decodeError(withBar(c)), u("<type error>")) << c;
+    // A number beyond double range is refused by the JSON reader itself.
+    EXPECT_TRUE(decodeError(withBar(R"("chordBars": [{"startBeat": 1e400, "lengthBeats": 4}])"))
+                    .startsWith(u("Ungültige Song-Datei (kein JSON): ")));
+}
+
+TEST(CvtFile, LenientReadingRules) {
+    const SongPtr s = CvtFile::decode(withSong(R"(
+        "tempoBpm": 99.9, "feel": 7, "clef": "alto", "modus": "modeC", "style": "slashFree",
+        "autoChordNotesMode": "weird", "transpose": -2.7, "unknownKey": {"x": 1},
+        "lineAutoChordNotes": {"2": "triad", "x": "root", "3": "none", "4": null, "5": 7},
+        "bars": [
+          {"chordBars": [{"startBeat": 0, "lengthBeats": 4, "bowToNext": 5, "chord": "C"}],
+           "notes": [{"startBeat": 0, "lengthBeats": 1, "tiedToNext": true},
+                     {"startBeat": 1, "lengthBeats": 1, "bowToNext": "slur", "tiedToNext": true},
+                     {"startBeat": 2, "lengthBeats": 1, "bowToNext": null, "tiedToNext": true},
+                     {"startBeat": 3, "lengthBeats": 1, "tiedToNext": "yes"}],
+           "endBarline": "wavy", "jumpInstruction": "dcAlSegno", "autoChordNotesMode": "weird",
+           "timeSigNum": 3},
+          {"timeSigNum": 5, "timeSigDen": 8, "multiRestCount": -4, "sectionLabelOffset": null}
+        ])"));
+    EXPECT_EQ(s->tempoBpm, 99);
+    EXPECT_EQ(s->feel, SongFeel::none);
+    EXPECT_EQ(s->clef, Clef::violin);
+    EXPECT_EQ(s->modus, SongModus::modeA);
+    EXPECT_EQ(s->style, ChordStyle::slashFree);
+    EXPECT_EQ(s->autoChordNotesMode, AutoChordNotesMode::none);
+    EXPECT_EQ(s->transpose, -2);
+    const QMap<int, AutoChordNotesMode> lines{{2, AutoChordNotesMode::triad}, {3, AutoChordNotesMode::none},
+                                              {4, AutoChordNotesMode::none}, {5, AutoChordNotesMode::none}};
+    EXPECT_EQ(s->lineAutoChordNotes, lines);
+    const Bar& b = *s->bars[0];
+    EXPECT_EQ(b.chordBars[0].bowToNext, BowToNext::none);
+    EXPECT_EQ(b.notes[0].bowToNext, BowToNext::tie);
+    EXPECT_EQ(b.notes[1].bowToNext, BowToNext::slur);
+    EXPECT_EQ(b.notes[2].bowToNext, BowToNext::none) << "a present bowToNext wins over tiedToNext";
+    EXPECT_EQ(b.notes[3].bowToNext, BowToNext::none);
+    EXPECT_EQ(b.endBarline, Barline::normal);
+    EXPECT_FALSE(b.jumpInstruction.has_value());
+    EXPECT_EQ(b.autoChordNotesMode, AutoChordNotesMode::none);
+    EXPECT_FALSE(b.hasOwnTimeSig());
+    EXPECT_EQ(s->bars[1]->timeSigNumerator, 5);
+    EXPECT_EQ(s->bars[1]->multiRestCount, -4) << "stored as read";
+}
+
+TEST(CvtFile, OlderVoltaLayoutIsReadAndWrittenInTheCurrentForm) {
+    const SongPtr s = CvtFile::decode(withSong(R"("bars": [{}, {}, {}, {}, {}, {}, {}, {}],
+        "voltaPairs": [{"volta1FirstBar": 4, "volta1LastBar": 5, "volta2FirstBar": 6, "volta2LastBar": 7}])"));
+    ASSERT_EQ(s->voltaPairs.size(), 1);
+    const VoltaPair& g = *s->voltaPairs[0];
+    ASSERT_EQ(g.endings.size(), 2);
+    EXPECT_EQ(g.endings[0]->firstBar, 4);
+    EXPECT_EQ(g.endings[0]->passes, QList<int>{1});
+    EXPECT_EQ(g.endings[1]->lastBar, 7);
+    EXPECT_EQ(g.endings[1]->passes, QList<int>{2});
+    const QString again = CvtFile::encode(*s);
+    EXPECT_TRUE(again.contains(u("\"endings\": [")));
+    EXPECT_FALSE(again.contains(u("volta1FirstBar")));
+}
+
+TEST(CvtFile, LegacyExtensionFileReadsLikeASongFile) {
+    QFile f(QStringLiteral(CV_TEST_DATA_DIR "/legacy_song.qxt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const SongPtr s = CvtFile::decode(QString::fromUtf8(f.readAll()));
+    EXPECT_EQ(s->title, u("Alte Datei"));
+    ASSERT_EQ(s->bars.size(), 2);
+    EXPECT_EQ(s->bars[0]->chordBars[0].chord, u("Dm7"));
+    EXPECT_EQ(s->bars[1]->notes[0].bowToNext, BowToNext::tie);
+    EXPECT_EQ(s->voltaPairs[0]->endings.size(), 2);
+}
+
+TEST(CvtFile, EditorStateIsNoneOnAnyProblem) {
+    EXPECT_FALSE(CvtFile::decodeEditorState(CvtFile::encode(*Song::make())).has_value());
+    EXPECT_FALSE(CvtFile::decodeEditorState(u(R"({"editorState": {"zoomLevel": "big"}})")).has_value());
+    EXPECT_FALSE(CvtFile::decodeEditorState(u(R"({"editorState": [1]})")).has_value());
+    EXPECT_FALSE(CvtFile::decodeEditorState(u("not json")).has_value());
+    const auto s = CvtFile::decodeEditorState(u(R"({"formatVersion": 9, "editorState": {"instrumentPatch": 4.9}})"));
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->instrumentPatch, 4);
+}
+
+TEST(CvtFile, HostileInputNeverCrashes) {
+    // Deep nesting: the parser's depth lives on the heap.
+    const QString deepArray = QString(10000, QLatin1Char('[')) + QString(10000, QLatin1Char(']'));
+    EXPECT_EQ(decodeError(deepArray), u("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+    QString deepSong = withSong("\"title\": ");
+    deepSong.chop(2);
+    deepSong += QString(10000, QLatin1Char('[')) + QString(10000, QLatin1Char(']')) + u("}}");
+    EXPECT_EQ(decodeError(deepSong), u("<type error>"));
+    EXPECT_FALSE(CvtFile::decodeEditorState(deepArray).has_value());
+
+    // Truncated text at every length of a real file.
+    const QString full = CvtFile::encode(*fullSong());
+    for (qsizetype n = 0; n < full.size(); n += 7) {
+        const QString cut = full.left(n);
+        const QString err = decodeError(cut);
+        EXPECT_NE(err, u("<no error>")) << n;
+    }
+
+    // Numbers too large for an int saturate; NaN is no JSON.
+    const SongPtr big = CvtFile::decode(withSong(R"("tempoBpm": 1e300, "barsPerLine": -1e300, "transpose": 99999999999999999999)"));
+    EXPECT_EQ(big->tempoBpm, std::numeric_limits<int>::max());
+    EXPECT_EQ(big->barsPerLine, std::numeric_limits<int>::min());
+    EXPECT_EQ(big->transpose, std::numeric_limits<int>::max());
+    EXPECT_TRUE(decodeError(withSong(R"("tempoBpm": NaN)")).startsWith(u("Ungültige Song-Datei (kein JSON): ")));
+}
+
+TEST(CvtFile, UnusableValuesAreDroppedOnReading) {
+    // A zero time signature would divide by zero in every beat computation.
+    const SongPtr s = CvtFile::decode(withSong(R"("timeSigNumerator": 3, "timeSigDenominator": 0,
+        "bars": [{"timeSigNum": 3, "timeSigDen": 0}, {"timeSigNum": 0, "timeSigDen": 4}, {}],
+        "voltaPairs": [{"endings": [{"firstBar": 1, "lastBar": 2}, {"firstBar": 3, "lastBar": 9}]},
+                       {"endings": [{"firstBar": -1, "lastBar": 0}]},
+                       {"endings": [{"firstBar": 0, "lastBar": 0, "firstBar2": 2, "lastBar2": 7}]}],
+        "freeTexts": [{"id": "a", "position": {"dx": 1, "dy": 2}, "linkedBarIdx": 12, "linkedBeatPos": 1},
+                      {"id": "b", "position": {"dx": 1, "dy": 2}, "linkedBarIdx": 2}])"));
+    EXPECT_EQ(s->timeSigNumerator, 4);
+    EXPECT_EQ(s->timeSigDenominator, 4);
+    EXPECT_FALSE(s->bars[0]->hasOwnTimeSig());
+    EXPECT_FALSE(s->bars[1]->hasOwnTimeSig());
+    ASSERT_EQ(s->voltaPairs.size(), 2);
+    ASSERT_EQ(s->voltaPairs[0]->endings.size(), 1);
+    EXPECT_EQ(s->voltaPairs[0]->endings[0]->lastBar, 2);
+    EXPECT_FALSE(s->voltaPairs[1]->endings[0]->hasSecondSegment());
+    EXPECT_FALSE(s->freeTexts[0]->linkedBarIdx.has_value()) << "the text stays, at its own position";
+    EXPECT_EQ(s->freeTexts[0]->text, QString());
+    EXPECT_EQ(s->freeTexts[1]->linkedBarIdx, 2);
+}
