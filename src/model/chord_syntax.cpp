@@ -17,22 +17,36 @@ using Replacer = QString (*)(const QRegularExpressionMatch&);
 
 struct Rule {
     QRegularExpression re;
+    QString triggers;            // a match needs one of these characters; saves running the pattern
     QString fixed;               // used when replacer is null
     Replacer replacer = nullptr;
     bool germanBOnly = false;    // the typed "B" read as B flat
+    QString word;                // for word rules: a match needs this word in some letter case
+
+    bool mayMatch(const QString& text) const {
+        // Qt's caseless search folds more letters than the pattern does, so it only ever lets more through.
+        if (!word.isEmpty()) return text.contains(word, Qt::CaseInsensitive);
+        for (const QChar c : triggers) {
+            if (text.contains(c)) return true;
+        }
+        return false;
+    }
 };
 
-Rule fixedRule(const QString& pattern, const QString& replacement, bool germanBOnly = false) {
-    return Rule{ecma::compile(pattern), replacement, nullptr, germanBOnly};
+Rule fixedRule(const QString& pattern, const QString& triggers, const QString& replacement,
+               bool germanBOnly = false) {
+    return Rule{ecma::compile(pattern), triggers, replacement, nullptr, germanBOnly};
 }
 
-Rule mappedRule(const QString& pattern, Replacer replacer) {
-    return Rule{ecma::compile(pattern), QString(), replacer, false};
+Rule mappedRule(const QString& pattern, const QString& triggers, Replacer replacer) {
+    return Rule{ecma::compile(pattern), triggers, QString(), replacer, false};
 }
 
 // Case-insensitive word rules: the word in any letter case becomes the canonical spelling.
 Rule wordRule(QLatin1StringView word, const QString& replacement) {
-    return fixedRule(ecma::caseless(word), replacement);
+    Rule rule = fixedRule(ecma::caseless(word), QString(), replacement);
+    rule.word = QString(word);
+    return rule;
 }
 
 QString g(const QRegularExpressionMatch& m, int n) { return m.captured(n); }
@@ -42,28 +56,28 @@ const QList<Rule>& rewriteRules() {
     static const QList<Rule> rules = [] {
         const auto L = [](const char* utf8) { return QString::fromUtf8(utf8); };
         QList<Rule> r;
-        r << fixedRule(L("^BB(?![b#])"), L("Bb"));
-        r << fixedRule(L("/BB(?![b#])"), L("/Bb"));
-        r << fixedRule(L("^B(?![b#])"), L("Bb"), true);
-        r << fixedRule(L("/B(?![b#])"), L("/Bb"), true);
-        r << fixedRule(L("^[Hh]b"), L("Bb"));
-        r << fixedRule(L("^[Hh](?!b)"), L("B"));
-        r << fixedRule(L("/[Hh]b"), L("/Bb"));
-        r << fixedRule(L("/[Hh](?![b])"), L("/B"));
+        r << fixedRule(L("^BB(?![b#])"), L("B"), L("Bb"));
+        r << fixedRule(L("/BB(?![b#])"), L("B"), L("/Bb"));
+        r << fixedRule(L("^B(?![b#])"), L("B"), L("Bb"), true);
+        r << fixedRule(L("/B(?![b#])"), L("B"), L("/Bb"), true);
+        r << fixedRule(L("^[Hh]b"), L("Hh"), L("Bb"));
+        r << fixedRule(L("^[Hh](?!b)"), L("Hh"), L("B"));
+        r << fixedRule(L("/[Hh]b"), L("Hh"), L("/Bb"));
+        r << fixedRule(L("/[Hh](?![b])"), L("Hh"), L("/B"));
         // "o/" is half-diminished unless a bass letter follows the slash; "o" alone is diminished
         // unless it starts "omit".
-        r << mappedRule(L("^([A-Ga-g][b#]?)o/(?![A-Ga-g])"),
+        r << mappedRule(L("^([A-Ga-g][b#]?)o/(?![A-Ga-g])"), L("o"),
                         [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("ø"); });
-        r << mappedRule(L("^([A-Ga-g][b#]?)o(?!mit)"),
+        r << mappedRule(L("^([A-Ga-g][b#]?)o(?!mit)"), L("o"),
                         [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("°"); });
-        r << mappedRule(L("ø(\\d+)?"), [](const QRegularExpressionMatch& m) {
+        r << mappedRule(L("ø(\\d+)?"), L("ø"), [](const QRegularExpressionMatch& m) {
             return QStringLiteral("m") + ecma::group(m, 1).value_or(QStringLiteral("7")) + QStringLiteral("b5");
         });
-        r << mappedRule(L("Δ(\\d+)?"), [](const QRegularExpressionMatch& m) {
+        r << mappedRule(L("Δ(\\d+)?"), L("Δ"), [](const QRegularExpressionMatch& m) {
             return QStringLiteral("maj") + ecma::group(m, 1).value_or(QStringLiteral("7"));
         });
-        r << fixedRule(QRegularExpression::escape(L("°")), L("dim"));
-        r << mappedRule(L("^([A-Ga-g][b#]?)\\+"),
+        r << fixedRule(QRegularExpression::escape(L("°")), L("°"), L("dim"));
+        r << mappedRule(L("^([A-Ga-g][b#]?)\\+"), L("+"),
                         [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("aug"); });
         r << wordRule(QLatin1StringView("minor"), L("m"));
         r << wordRule(QLatin1StringView("major"), L("maj"));
@@ -73,13 +87,13 @@ const QList<Rule>& rewriteRules() {
         for (const char* word : {"dim", "aug", "sus", "maj", "add", "omit"}) {
             r << wordRule(QLatin1StringView(word), QString::fromLatin1(word));
         }
-        r << mappedRule(L("^([A-Ga-g][b#]?m?)M(\\d)"), [](const QRegularExpressionMatch& m) {
+        r << mappedRule(L("^([A-Ga-g][b#]?m?)M(\\d)"), L("M"), [](const QRegularExpressionMatch& m) {
             return g(m, 1) + QStringLiteral("maj") + g(m, 2);
         });
-        r << mappedRule(L("^([A-Ga-g][b#]?m?)j(\\d+)?"), [](const QRegularExpressionMatch& m) {
+        r << mappedRule(L("^([A-Ga-g][b#]?m?)j(\\d+)?"), L("j"), [](const QRegularExpressionMatch& m) {
             return g(m, 1) + QStringLiteral("maj") + ecma::group(m, 2).value_or(QStringLiteral("7"));
         });
-        r << mappedRule(L("^([A-Ga-g][b#]?)-"),
+        r << mappedRule(L("^([A-Ga-g][b#]?)-"), L("-"),
                         [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("m"); });
         return r;
     }();
@@ -104,9 +118,14 @@ const QRegularExpression& chordRegexStrict() {
     return re;
 }
 
+// N and C in either case, in this order, with any dots around them.
 bool isNoChordSpelling(const QString& compact) {
-    QString letters = compact.toUpper();
-    letters.remove(QLatin1Char('.'));
+    QString letters;
+    for (const QChar c : compact) {
+        if (c == QLatin1Char('.')) continue;
+        if (letters.size() == 2) return false;
+        letters += c.toUpper();
+    }
     return letters == QLatin1String("NC");
 }
 
@@ -129,7 +148,7 @@ QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
     if (t == productToken) return t;
 
     for (const Rule& rule : rewriteRules()) {
-        if (rule.germanBOnly && !germanB) continue;
+        if ((rule.germanBOnly && !germanB) || !rule.mayMatch(t)) continue;
         if (rule.replacer) {
             t = ecma::replaceAll(t, rule.re, rule.replacer);
         } else {
@@ -138,6 +157,7 @@ QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
     }
     // After the rules, t may still start with a lower-case root and carry lower-case bass letters.
     if (!t.isEmpty()) t[0] = t[0].toUpper();
+    if (!t.contains(QLatin1Char('/'))) return t;
     return ecma::replaceAll(t, lowerBassLetter(), [](const QRegularExpressionMatch& m) {
         return QStringLiteral("/") + m.captured(1).toUpper();
     });

@@ -8,7 +8,7 @@
 namespace cv {
 
 class MemoryPreferenceStore final : public PreferenceStore {
-public:
+  public:
     QVariant rawValue(const QString& key) const override { return values_.value(key); }
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
@@ -18,7 +18,7 @@ public:
     // Writes and removals since construction, so tests can tell "nothing was stored".
     int writeCount() const { return writeCount_; }
 
-private:
+  private:
     QMap<QString, QVariant> values_;
     int writeCount_ = 0;
 };

@@ -6,7 +6,9 @@ namespace cv {
 
 namespace {
 
-bool isText(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+bool isText(const QVariant& v) {
+    return v.typeId() == QMetaType::QString;
+}
 
 } // namespace
 

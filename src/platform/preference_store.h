@@ -9,7 +9,7 @@
 namespace cv {
 
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
 
     // The stored value as kept by the backend; an invalid QVariant when the key is missing.

@@ -11,17 +11,25 @@ QSettingsPreferenceStore::QSettingsPreferenceStore()
 QSettingsPreferenceStore::QSettingsPreferenceStore(const QString& iniFilePath)
     : settings_(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat)) {}
 
-QSettingsPreferenceStore::~QSettingsPreferenceStore() { sync(); }
+QSettingsPreferenceStore::~QSettingsPreferenceStore() {
+    sync();
+}
 
-QVariant QSettingsPreferenceStore::rawValue(const QString& key) const { return settings_->value(key); }
+QVariant QSettingsPreferenceStore::rawValue(const QString& key) const {
+    return settings_->value(key);
+}
 
 void QSettingsPreferenceStore::setValue(const QString& key, const QVariant& value) {
     settings_->setValue(key, value);
 }
 
-void QSettingsPreferenceStore::remove(const QString& key) { settings_->remove(key); }
+void QSettingsPreferenceStore::remove(const QString& key) {
+    settings_->remove(key);
+}
 
-bool QSettingsPreferenceStore::contains(const QString& key) const { return settings_->contains(key); }
+bool QSettingsPreferenceStore::contains(const QString& key) const {
+    return settings_->contains(key);
+}
 
 void QSettingsPreferenceStore::sync() {
     settings_->sync();

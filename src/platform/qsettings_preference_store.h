@@ -9,7 +9,7 @@
 namespace cv {
 
 class QSettingsPreferenceStore final : public PreferenceStore {
-public:
+  public:
     // The application's own store, at the platform's user location for "Corvantis"/"Corvantis Pro".
     QSettingsPreferenceStore();
     // A store in an INI file of its own (tests, portable set-ups).
@@ -25,7 +25,7 @@ public:
     // logged and swallowed: the values in memory stay in force.
     void sync();
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -19,8 +19,8 @@ template <typename T> void take(T& field, const std::optional<T>& given) {
 }
 
 // A path and its bookmark move together: a new path without a bookmark drops the old bookmark.
-void takePair(std::optional<QString>& path, std::optional<QString>& bookmark, const std::optional<QString>& newPath,
-              const std::optional<QString>& newBookmark, bool clear) {
+void takePair(std::optional<QString>& path, std::optional<QString>& bookmark,
+              const std::optional<QString>& newPath, const std::optional<QString>& newBookmark, bool clear) {
     if (clear) {
         path.reset();
         bookmark.reset();
@@ -103,14 +103,25 @@ AppSettings AppSettings::copyWith(const Changes& c) const {
 namespace {
 
 // Hashes agree with operator==: 0.0 and -0.0 are equal, so both hash alike.
-size_t hashOne(double d) { return d == 0.0 ? 0 : static_cast<size_t>(std::bit_cast<std::uint64_t>(d)); }
-size_t hashOne(bool b) { return b ? 1 : 0; }
-size_t hashOne(int i) { return static_cast<size_t>(static_cast<unsigned>(i)); }
-size_t hashOne(const QString& t) { return qHash(t); }
-template <typename E> requires std::is_enum_v<E> size_t hashOne(E e) {
+size_t hashOne(double d) {
+    return d == 0.0 ? 0 : static_cast<size_t>(std::bit_cast<std::uint64_t>(d));
+}
+size_t hashOne(bool b) {
+    return b ? 1 : 0;
+}
+size_t hashOne(int i) {
+    return static_cast<size_t>(static_cast<unsigned>(i));
+}
+size_t hashOne(const QString& t) {
+    return qHash(t);
+}
+template <typename E>
+requires std::is_enum_v<E> size_t hashOne(E e) {
     return static_cast<size_t>(static_cast<std::underlying_type_t<E>>(e));
 }
-template <typename T> size_t hashOne(const std::optional<T>& o) { return o ? hashOne(*o) * 31 + 1 : 0; }
+template <typename T> size_t hashOne(const std::optional<T>& o) {
+    return o ? hashOne(*o) * 31 + 1 : 0;
+}
 
 struct Combiner {
     size_t seed;
@@ -134,8 +145,8 @@ size_t qHash(const AppSettings& s, size_t seed) noexcept {
       << s.chordColorWithGradient << s.harmonySevenths << s.invertZoomDirection << s.settingsDialogPosX
       << s.settingsDialogPosY << s.projectFolderPath << s.startPresetPath << s.startPresetBookmark
       << s.presetsFolderPath << s.presetsFolderBookmark << s.startupMode << s.startViewRaw
-      << s.noteInputScheme << s.syncopationSingleGlyph << s.lyricsFontSize << s.lyricsFont
-      << s.showLyricsRaw << s.titleFontSize << s.reverbOn << s.reverbRoomSize << s.reverbDamp << s.reverbMix
+      << s.noteInputScheme << s.syncopationSingleGlyph << s.lyricsFontSize << s.lyricsFont << s.showLyricsRaw
+      << s.titleFontSize << s.reverbOn << s.reverbRoomSize << s.reverbDamp << s.reverbMix
       << s.audioBufferFrames << s.zwischenspeicherMinuten;
     return h.seed;
 }

@@ -6,6 +6,7 @@
 #include "settings/note_input_scheme.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace cv {
@@ -38,6 +39,10 @@ CV_ENUM_INFO(HalfDiminishedStyle, "symbol", "minorSevenFlatFive")
 CV_ENUM_INFO(AppStartupMode, "emptySheet", "startPreset", "lastProject")
 CV_ENUM_INFO(StartView, "chart", "notes", "lastUsed", "ask")
 CV_ENUM_INFO(MidiInputMode, "off", "audition", "stepTime", "record")
+
+// The only values the audio buffer size and the backup interval (minutes, 0 = off) take.
+inline constexpr std::array<int, 4> kAudioBufferFrameChoices = {256, 512, 1024, 2048};
+inline constexpr std::array<int, 5> kBackupMinuteChoices = {1, 2, 5, 10, 0};
 
 // Only the settings controller replaces the current value; everyone else holds a const copy or reference.
 // A default-built value is the factory default, with every optional field unset.
@@ -95,8 +100,8 @@ struct AppSettings {
     double reverbRoomSize = 0.35;
     double reverbDamp = 0.6;
     double reverbMix = 0.2;
-    int audioBufferFrames = 512;      // 256, 512, 1024 or 2048
-    int zwischenspeicherMinuten = 2;  // backup interval: 1, 2, 5 or 10, 0 = off
+    int audioBufferFrames = 512;     // 256, 512, 1024 or 2048
+    int zwischenspeicherMinuten = 2; // backup interval: 1, 2, 5 or 10, 0 = off
 
     // The factory defaults that resetToDefaults installs and the store falls back to.
     static const AppSettings& defaults();

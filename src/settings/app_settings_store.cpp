@@ -1,7 +1,7 @@
 #include "settings/app_settings_store.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <span>
 #include <type_traits>
 
 namespace cv {
@@ -69,8 +69,8 @@ template <typename Visit> void visitStoredFields(Visit&& v) {
     v("cv.reverbRoomSize", &S::reverbRoomSize, always);
     v("cv.reverbDamp", &S::reverbDamp, always);
     v("cv.reverbMix", &S::reverbMix, always);
-    v("cv.audioBufferFrames", &S::audioBufferFrames, always, {256, 512, 1024, 2048});
-    v("cv.zwischenspeicherMinuten", &S::zwischenspeicherMinuten, always, {1, 2, 5, 10, 0});
+    v("cv.audioBufferFrames", &S::audioBufferFrames, always, kAudioBufferFrameChoices);
+    v("cv.zwischenspeicherMinuten", &S::zwischenspeicherMinuten, always, kBackupMinuteChoices);
 }
 
 // One value of the store type of T, or none when missing or unreadable.
@@ -102,7 +102,7 @@ template <typename T> QVariant storedForm(const T& value) {
 
 AppSettings AppSettingsStore::load(const PreferenceStore& store) {
     AppSettings s; // the four unstored fields keep their defaults here
-    visitStoredFields([&](const char* keyText, auto member, WhenUnset, std::initializer_list<int> accepted = {}) {
+    visitStoredFields([&](const char* keyText, auto member, WhenUnset, std::span<const int> accepted = {}) {
         using Field = std::remove_cvref_t<decltype(s.*member)>;
         const QString key = QString::fromLatin1(keyText);
         if constexpr (IsOptional<Field>::value) {
@@ -110,7 +110,7 @@ AppSettings AppSettingsStore::load(const PreferenceStore& store) {
         } else {
             std::optional<Field> value = readValue<Field>(store, key);
             if constexpr (std::is_same_v<Field, int>) {
-                if (value && accepted.size() > 0 && std::ranges::find(accepted, *value) == accepted.end()) {
+                if (value && !accepted.empty() && std::ranges::find(accepted, *value) == accepted.end()) {
                     value.reset();
                 }
             }
@@ -121,7 +121,7 @@ AppSettings AppSettingsStore::load(const PreferenceStore& store) {
 }
 
 void AppSettingsStore::save(PreferenceStore& store, const AppSettings& settings) {
-    visitStoredFields([&](const char* keyText, auto member, WhenUnset whenUnset, std::initializer_list<int> = {}) {
+    visitStoredFields([&](const char* keyText, auto member, WhenUnset whenUnset, std::span<const int> = {}) {
         using Field = std::remove_cvref_t<decltype(settings.*member)>;
         const QString key = QString::fromLatin1(keyText);
         const Field& value = settings.*member;
@@ -139,7 +139,7 @@ void AppSettingsStore::save(PreferenceStore& store, const AppSettings& settings)
 
 QStringList AppSettingsStore::keys() {
     QStringList keys;
-    visitStoredFields([&](const char* key, auto, WhenUnset, std::initializer_list<int> = {}) {
+    visitStoredFields([&](const char* key, auto, WhenUnset, std::span<const int> = {}) {
         keys << QString::fromLatin1(key);
     });
     return keys;

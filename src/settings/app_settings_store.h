@@ -10,7 +10,7 @@
 namespace cv {
 
 class AppSettingsStore {
-public:
+  public:
     AppSettingsStore() = delete;
 
     // Never fails: a missing key, a value of another type, an unknown name or a buffer size or backup

@@ -10,7 +10,7 @@
 namespace cv {
 
 class DisplayValues {
-public:
+  public:
     DisplayValues() = delete;
 
     // The dark scheme until the controller installs the one of the settings.

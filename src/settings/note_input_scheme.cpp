@@ -4,7 +4,9 @@ namespace cv {
 
 namespace {
 
-constexpr QKeyCombination mainKey(Qt::Key k) { return QKeyCombination(k); }
+constexpr QKeyCombination mainKey(Qt::Key k) {
+    return QKeyCombination(k);
+}
 
 constexpr NoteInputKeymap makeKeymap(Qt::Key whole, Qt::Key half, Qt::Key quarter, Qt::Key eighth,
                                      Qt::Key sixteenth, NoteKey tuplet) {

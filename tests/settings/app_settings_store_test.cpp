@@ -82,8 +82,8 @@ AppSettings withUnstoredAtStart(AppSettings s) {
 }
 
 const QStringList optionalRemovedKeys = {
-    "cv.settingsDialogPosX", "cv.settingsDialogPosY",    "cv.projectFolderPath",     "cv.startPresetPath",
-    "cv.startPresetBookmark", "cv.presetsFolderPath",     "cv.presetsFolderBookmark",
+    "cv.settingsDialogPosX",  "cv.settingsDialogPosY", "cv.projectFolderPath",     "cv.startPresetPath",
+    "cv.startPresetBookmark", "cv.presetsFolderPath",  "cv.presetsFolderBookmark",
 };
 
 } // namespace
@@ -106,7 +106,8 @@ TEST(AppSettingsStore, SaveWritesFiftyOneKeysOfTheirStoreTypes) {
 
     EXPECT_EQ(store.keys().size(), 51);
     EXPECT_EQ(AppSettingsStore::keys().size(), 51);
-    for (const QString& key : AppSettingsStore::keys()) EXPECT_TRUE(store.contains(key)) << key.toStdString();
+    for (const QString& key : AppSettingsStore::keys())
+        EXPECT_TRUE(store.contains(key)) << key.toStdString();
     EXPECT_FALSE(store.contains("cv.defaultTempoBpm"));
     EXPECT_FALSE(store.contains("cv.showLyricsRaw"));
     EXPECT_FALSE(store.contains("cv.startViewRaw"));
@@ -147,12 +148,14 @@ TEST(AppSettingsStore, UnsetOptionalKeysAreRemovedButStartViewAndLyricsSurvive) 
     AppSettingsStore::save(store, everyFieldChanged());
     AppSettingsStore::save(store, AppSettings::defaults());
 
-    for (const QString& key : optionalRemovedKeys) EXPECT_FALSE(store.contains(key)) << key.toStdString();
+    for (const QString& key : optionalRemovedKeys)
+        EXPECT_FALSE(store.contains(key)) << key.toStdString();
     EXPECT_EQ(store.keys().size(), 51 - optionalRemovedKeys.size());
 
     // The next start brings back the earlier start view and lyrics switch, every other field at default.
     const AppSettings loaded = AppSettingsStore::load(store);
-    EXPECT_EQ(loaded, AppSettings::defaults().copyWith({.startViewRaw = StartView::notes, .showLyricsRaw = false}));
+    EXPECT_EQ(loaded,
+              AppSettings::defaults().copyWith({.startViewRaw = StartView::notes, .showLyricsRaw = false}));
 }
 
 TEST(AppSettingsStore, UnreadableOrUnacceptedValuesTakeTheDefault) {
@@ -212,12 +215,12 @@ TEST(AppSettingsStore, HandWrittenIniTextIsReadByTheKeyTypes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[General]\n"
                "cv.metronomeOn=true\n"
-               "cv.autoChordOn=0\n"          // not a bool text: default
+               "cv.autoChordOn=0\n" // not a bool text: default
                "cv.reverbMix=0.5\n"
-               "cv.countInBars=1,5\n"        // read as a list: default
+               "cv.countInBars=1,5\n" // read as a list: default
                "cv.audioBufferFrames=256\n"
-               "cv.instrumentPatch=12abc\n"  // default
-               "cv.zoomLevel=inf\n"          // default
+               "cv.instrumentPatch=12abc\n" // default
+               "cv.zoomLevel=inf\n"         // default
                "cv.language=it\n"
                "cv.showLyrics=false\n");
     file.close();

@@ -15,7 +15,9 @@ const QString p1 = QStringLiteral("/new/preset.cvt");
 const QString b1 = QStringLiteral("new-bookmark");
 
 AppSettings withPairsSet() {
-    return AppSettings{.startPresetPath = p0, .startPresetBookmark = b0, .presetsFolderPath = p0,
+    return AppSettings{.startPresetPath = p0,
+                       .startPresetBookmark = b0,
+                       .presetsFolderPath = p0,
                        .presetsFolderBookmark = b0};
 }
 
@@ -42,8 +44,9 @@ const PairCase pairCases[] = {
 TEST(AppSettingsCopyWith, StartPresetPathAndBookmarkMoveTogether) {
     for (const PairCase& c : pairCases) {
         SCOPED_TRACE(c.name);
-        const AppSettings s = withPairsSet().copyWith(
-            {.startPresetPath = c.newPath, .startPresetBookmark = c.newBookmark, .clearStartPreset = c.clear});
+        const AppSettings s = withPairsSet().copyWith({.startPresetPath = c.newPath,
+                                                       .startPresetBookmark = c.newBookmark,
+                                                       .clearStartPreset = c.clear});
         EXPECT_EQ(s.startPresetPath, c.wantPath);
         EXPECT_EQ(s.startPresetBookmark, c.wantBookmark);
         // The other pair is untouched.
@@ -68,12 +71,16 @@ TEST(AppSettingsCopyWith, PresetsFolderPathAndBookmarkMoveTogether) {
 TEST(AppSettingsCopyWith, ClearProjectFolderWinsOverANewPath) {
     const AppSettings s{.projectFolderPath = p0};
     EXPECT_EQ(s.copyWith({.projectFolderPath = p1}).projectFolderPath, p1);
-    EXPECT_EQ(s.copyWith({.projectFolderPath = p1, .clearProjectFolder = true}).projectFolderPath, std::nullopt);
+    EXPECT_EQ(s.copyWith({.projectFolderPath = p1, .clearProjectFolder = true}).projectFolderPath,
+              std::nullopt);
 }
 
 TEST(AppSettingsCopyWith, NoneNeverUnsetsAnOptionalField) {
-    const AppSettings s{.settingsDialogPosX = 10.0, .settingsDialogPosY = -4.5, .projectFolderPath = p0,
-                        .startViewRaw = StartView::notes, .showLyricsRaw = false};
+    const AppSettings s{.settingsDialogPosX = 10.0,
+                        .settingsDialogPosY = -4.5,
+                        .projectFolderPath = p0,
+                        .startViewRaw = StartView::notes,
+                        .showLyricsRaw = false};
     const AppSettings copy = s.copyWith({.settingsDialogPosX = std::nullopt, .startViewRaw = std::nullopt});
     EXPECT_EQ(copy, s);
 }

@@ -6,8 +6,12 @@ using namespace cv;
 
 namespace {
 
-QKeyCombination key(Qt::Key k) { return QKeyCombination(k); }
-QKeyCombination keypad(Qt::Key k) { return QKeyCombination(Qt::KeypadModifier, k); }
+QKeyCombination key(Qt::Key k) {
+    return QKeyCombination(k);
+}
+QKeyCombination keypad(Qt::Key k) {
+    return QKeyCombination(Qt::KeypadModifier, k);
+}
 
 } // namespace
 
@@ -18,9 +22,14 @@ TEST(NoteInputScheme, KeymapsMapTheirKeys) {
         NoteKey tuplet;
     };
     const Case cases[] = {
-        {NoteInputScheme::corvantis, {Qt::Key_1, Qt::Key_2, Qt::Key_4, Qt::Key_8, Qt::Key_6}, {key(Qt::Key_3), false}},
-        {NoteInputScheme::museScore, {Qt::Key_7, Qt::Key_6, Qt::Key_5, Qt::Key_4, Qt::Key_3}, {key(Qt::Key_3), true}},
-        {NoteInputScheme::dorico, {Qt::Key_8, Qt::Key_7, Qt::Key_6, Qt::Key_5, Qt::Key_4},
+        {NoteInputScheme::corvantis,
+         {Qt::Key_1, Qt::Key_2, Qt::Key_4, Qt::Key_8, Qt::Key_6},
+         {key(Qt::Key_3), false}},
+        {NoteInputScheme::museScore,
+         {Qt::Key_7, Qt::Key_6, Qt::Key_5, Qt::Key_4, Qt::Key_3},
+         {key(Qt::Key_3), true}},
+        {NoteInputScheme::dorico,
+         {Qt::Key_8, Qt::Key_7, Qt::Key_6, Qt::Key_5, Qt::Key_4},
          {key(Qt::Key_Semicolon), false}},
     };
     const double values[] = {4.0, 2.0, 1.0, 0.5, 0.25};

@@ -8,13 +8,24 @@ namespace {
 
 // Settings far from both start views, so every field a view sets shows up as a change.
 AppSettings farFromStartViews() {
-    return AppSettings{.showNotationInModeA = true, .showNotationInModeB = false, .instrumentPatch = 40,
-                       .autoChordOn = false, .globalModus = SongModus::modeB, .subdivisionsPerBeat = 4.0,
-                       .zoomLevel = 1.5, .zoomFitMode = true, .language = AppLanguage::en,
-                       .slashesActive = true, .printRowDensity = PrintRowDensity::compact,
+    return AppSettings{.showNotationInModeA = true,
+                       .showNotationInModeB = false,
+                       .instrumentPatch = 40,
+                       .autoChordOn = false,
+                       .globalModus = SongModus::modeB,
+                       .subdivisionsPerBeat = 4.0,
+                       .zoomLevel = 1.5,
+                       .zoomFitMode = true,
+                       .language = AppLanguage::en,
+                       .slashesActive = true,
+                       .printRowDensity = PrintRowDensity::compact,
                        .accidentalDisplayMode = AccidentalDisplayMode::chordBased,
-                       .schemeName = CvSchemeName::dunkel, .startViewRaw = StartView::chart,
-                       .lyricsFontSize = 20.0, .reverbOn = false, .reverbRoomSize = 0.9, .reverbDamp = 0.1,
+                       .schemeName = CvSchemeName::dunkel,
+                       .startViewRaw = StartView::chart,
+                       .lyricsFontSize = 20.0,
+                       .reverbOn = false,
+                       .reverbRoomSize = 0.9,
+                       .reverbDamp = 0.1,
                        .reverbMix = 0.5};
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+// The context object through which views reach the preferences. The application root creates one
+// over the controller and hands it to every view it builds; a view that reads the settings through
+// of() is rebuilt on every later change.
+
+#include "settings/app_settings_controller.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+namespace cv {
+
+class AppSettingsScope : public QObject {
+    Q_OBJECT
+  public:
+    explicit AppSettingsScope(AppSettingsController& controller, QObject* parent = nullptr);
+
+    // The settings in force. Registers `view`: `rebuild` runs after every change until the view is
+    // destroyed; reading again replaces the earlier rebuild of the same view (one rebuild per change).
+    const AppSettings& of(QObject* view, std::function<void()> rebuild);
+
+    // The controller, for event handlers that call setters; registers nothing.
+    AppSettingsController& controllerOf() const { return controller_; }
+
+    int dependentCount() const { return static_cast<int>(dependents_.size()); }
+
+  private:
+    void rebuildDependents();
+
+    struct Dependent {
+        QPointer<QObject> view;
+        std::function<void()> rebuild;
+    };
+    AppSettingsController& controller_;
+    std::vector<Dependent> dependents_; // in the order views first read the settings
+};
+
+} // namespace cv
