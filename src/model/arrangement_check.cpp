@@ -12,10 +12,6 @@ namespace {
 using Kind = ArrangementIssueKind;
 using Severity = ArrangementSeverity;
 
-bool endsWithRepeat(const Bar& bar) {
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
-}
-
 bool hasJump(const Bar& bar, std::initializer_list<JumpInstruction> jumps) {
     return bar.jumpInstruction && std::find(jumps.begin(), jumps.end(), *bar.jumpInstruction) != jumps.end();
 }

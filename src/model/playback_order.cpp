@@ -9,10 +9,6 @@ namespace cv {
 
 namespace {
 
-bool endsWithRepeat(const Bar& bar) {
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
-}
-
 struct VoltaInfo {
     const VoltaEnding* ending = nullptr;
     bool isLast = false;
@@ -46,6 +42,10 @@ std::optional<int> firstBarWith(const Song& song, bool Bar::*flag) {
 }
 
 } // namespace
+
+bool endsWithRepeat(const Bar& bar) {
+    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
+}
 
 qint64 playbackStepLimit(qsizetype barCount) { return 64 * qint64(barCount) + 128; }
 

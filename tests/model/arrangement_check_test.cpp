@@ -23,13 +23,6 @@ ArrangementSegment seg(int first, int last, L link, QList<int> skipped = {}, QSt
     return {first, last, labels, skipped, link, seen};
 }
 
-VoltaPairPtr group(QList<VoltaEnding> endings) {
-    QList<VoltaEndingPtr> ptrs;
-    for (const VoltaEnding& e : endings) ptrs << VoltaEnding::make(e);
-    return VoltaPair::make(ptrs);
-}
-
-Bar::Changes jump(JumpInstruction j) { return {.jumpInstruction = j}; }
 
 struct CheckCase {
     const char* name;
@@ -54,24 +47,24 @@ TEST(ArrangementCheck, Reports) {
     const Bar::Changes repeatEnd{.endBarline = Barline::repeatEnd};
     const CheckCase cases[] = {
         {"no marks", 4, {}, {}, {}, {seg(0, 3, L::anfang)}},
-        {"al Coda without segno, coda and To Coda", 3, {{1, jump(JumpInstruction::dsAlCoda)}}, {},
+        {"al Coda without segno, coda and To Coda", 3, {{1, jumpAt(JumpInstruction::dsAlCoda)}}, {},
          {err(K::dsOhneSegno, 1), err(K::alCodaOhneCoda, 1), err(K::alCodaOhneToCoda, 1)},
          {seg(0, 2, L::anfang)}},
         {"a segno without D.S.", 3, {{1, {.segnoMarker = true}}}, {}, {hint(K::segnoOhneDs, 1)},
          {seg(0, 2, L::anfang)}},
         {"two segnos and one D.S.", 5,
-         {{1, {.segnoMarker = true}}, {2, {.segnoMarker = true}}, {3, jump(JumpInstruction::ds)}},
+         {{1, {.segnoMarker = true}}, {2, {.segnoMarker = true}}, {3, jumpAt(JumpInstruction::ds)}},
          {},
          {hint(K::zweitesSegno, 2)},
          {seg(0, 3, L::anfang), seg(1, 4, L::dalSegno)}},
         {"marks that nothing uses", 6,
          {{1, {.codaMarker = true}}, {2, {.fineMarker = true}}, {3, {.codaMarker = true}},
-          {4, jump(JumpInstruction::toCoda)}},
+          {4, jumpAt(JumpInstruction::toCoda)}},
          {},
          {hint(K::codaOhneAlCoda, 1), hint(K::fineOhneAlFine, 2), hint(K::zweiteCoda, 3),
           hint(K::toCodaOhneAlCoda, 4)},
          {seg(0, 5, L::anfang)}},
-        {"al Fine without Fine plays on", 3, {{2, jump(JumpInstruction::dcAlFine)}}, {},
+        {"al Fine without Fine plays on", 3, {{2, jumpAt(JumpInstruction::dcAlFine)}}, {},
          {err(K::alFineOhneFine, 2)},
          {seg(0, 2, L::anfang), seg(0, 2, L::daCapo, {}, {}, true)}},
         {"a plain repeat", 4, {{1, repeatEnd}}, {}, {}, {seg(0, 1, L::anfang), seg(0, 3, L::wiederholung)}},
@@ -81,13 +74,13 @@ TEST(ArrangementCheck, Reports) {
          {},
          {seg(0, 2, L::anfang), seg(0, 1, L::wiederholung), seg(3, 4, L::uebersprungen, {2})}},
         {"D.S. al Coda", 7,
-         {{1, {.segnoMarker = true}}, {3, jump(JumpInstruction::toCoda)}, {4, jump(JumpInstruction::dsAlCoda)},
+         {{1, {.segnoMarker = true}}, {3, jumpAt(JumpInstruction::toCoda)}, {4, jumpAt(JumpInstruction::dsAlCoda)},
           {5, {.codaMarker = true}}},
          {},
          {},
          {seg(0, 4, L::anfang), seg(1, 3, L::dalSegno), seg(5, 6, L::zurCoda, {4})}},
         {"an only ending with the repeat end", 3, {{1, repeatEnd}},
-         {group({{.firstBar = 1, .lastBar = 1, .passes = {1}}})},
+         {voltaGroup({{.firstBar = 1, .lastBar = 1, .passes = {1}}})},
          {hint(K::letzteVoltaMitWiederholung, 1)},
          {seg(0, 1, L::anfang), seg(0, 0, L::wiederholung), seg(2, 2, L::uebersprungen, {1})}},
         {"endings without any repeat end", 5, {}, {VoltaPair::make(2, 2, 3, 3)},
@@ -95,12 +88,12 @@ TEST(ArrangementCheck, Reports) {
          {seg(0, 2, L::anfang), seg(4, 4, L::uebersprungen, {3})}},
         {"an ending only for the second pass of a repeat that never acts", 4,
          {{0, {.leadingRepeat = true}}, {2, repeatEnd}},
-         {group({{.firstBar = 1, .lastBar = 2, .passes = {2}}})},
+         {voltaGroup({{.firstBar = 1, .lastBar = 2, .passes = {2}}})},
          {err(K::taktKlingtNie, 1, {2}), err(K::wiederholungGreiftNie, 2), hint(K::letzteVoltaMitWiederholung, 2)},
          {seg(0, 0, L::anfang), seg(3, 3, L::uebersprungen, {1, 2})}},
         {"hidden bars are not reported", 4,
          {{0, {.leadingRepeat = true}}, {2, {.endBarline = Barline::repeatEnd, .hidden = true}}},
-         {group({{.firstBar = 1, .lastBar = 2, .passes = {2}}})},
+         {voltaGroup({{.firstBar = 1, .lastBar = 2, .passes = {2}}})},
          {err(K::taktKlingtNie, 1), hint(K::letzteVoltaMitWiederholung, 2)},
          {seg(0, 0, L::anfang), seg(3, 3, L::uebersprungen, {1, 2})}},
         {"a runaway repeat: no bar first, errors before hints", 6,
@@ -108,7 +101,7 @@ TEST(ArrangementCheck, Reports) {
          {},
          {err(K::ablaufDrehtSich, std::nullopt), err(K::taktKlingtNie, 4, {5}), hint(K::segnoOhneDs, 0)},
          {}}, // its runs: RunawayOrderIsCutIntoRunsToo
-        {"endings beyond the song's end", 4, {}, {group({{.firstBar = 8, .lastBar = 12}})},
+        {"endings beyond the song's end", 4, {}, {voltaGroup({{.firstBar = 8, .lastBar = 12}})},
          {hint(K::voltaOhneWiederholung, 8)},
          {seg(0, 3, L::anfang)}},
     };

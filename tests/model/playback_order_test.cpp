@@ -12,12 +12,6 @@ namespace {
 
 using J = PlaybackJump;
 
-VoltaPairPtr group(QList<VoltaEnding> endings) {
-    QList<VoltaEndingPtr> ptrs;
-    for (const VoltaEnding& e : endings) ptrs << VoltaEnding::make(e);
-    return VoltaPair::make(ptrs);
-}
-
 struct OrderCase {
     const char* name;
     int bars;
@@ -29,12 +23,11 @@ struct OrderCase {
 
 const Bar::Changes repeatEnd{.endBarline = Barline::repeatEnd};
 const Bar::Changes leading{.leadingRepeat = true};
-Bar::Changes jump(JumpInstruction j) { return {.jumpInstruction = j}; }
 
 } // namespace
 
 TEST(PlaybackOrder, Expansions) {
-    const VoltaPairPtr firstSecond = group({{.firstBar = 2, .lastBar = 2, .passes = {1}},
+    const VoltaPairPtr firstSecond = voltaGroup({{.firstBar = 2, .lastBar = 2, .passes = {1}},
                                             {.firstBar = 3, .lastBar = 3, .passes = {2}}});
     const OrderCase cases[] = {
         {"no marks", 3, {}, {}, {0, 1, 2}, {}},
@@ -55,57 +48,57 @@ TEST(PlaybackOrder, Expansions) {
         {"first and second ending", 5, {{0, leading}, {2, repeatEnd}}, {firstSecond}, {0, 1, 2, 0, 1, 3, 4},
          {{3, J::wiederholung}}},
         {"after a D.C. only the last ending sounds and repeats are ignored", 5,
-         {{0, leading}, {2, repeatEnd}, {3, jump(JumpInstruction::dc)}},
+         {{0, leading}, {2, repeatEnd}, {3, jumpAt(JumpInstruction::dc)}},
          {firstSecond},
          {0, 1, 2, 0, 1, 3, 0, 1, 3, 4},
          {{3, J::wiederholung}, {6, J::daCapo}}},
         {"an ending without passes sounds on every pass", 4,
          {{0, leading}, {2, repeatEnd}},
-         {group({{.firstBar = 1, .lastBar = 1}, {.firstBar = 3, .lastBar = 3, .passes = {3}}})},
+         {voltaGroup({{.firstBar = 1, .lastBar = 1}, {.firstBar = 3, .lastBar = 3, .passes = {3}}})},
          {0, 1, 2, 0, 1, 2},
          {{3, J::wiederholung}}},
         {"an ending's second segment", 6,
          {{0, leading}, {3, repeatEnd}},
-         {group({{.firstBar = 1, .lastBar = 1, .firstBar2 = 3, .lastBar2 = 3, .passes = {1}},
+         {voltaGroup({{.firstBar = 1, .lastBar = 1, .firstBar2 = 3, .lastBar2 = 3, .passes = {1}},
                  {.firstBar = 4, .lastBar = 4, .passes = {2}}})},
          {0, 1, 2, 3, 0, 2, 4, 5},
          {{4, J::wiederholung}}},
-        {"D.C. al Fine", 4, {{1, {.fineMarker = true}}, {3, jump(JumpInstruction::dcAlFine)}}, {},
+        {"D.C. al Fine", 4, {{1, {.fineMarker = true}}, {3, jumpAt(JumpInstruction::dcAlFine)}}, {},
          {0, 1, 2, 3, 0, 1}, {{4, J::daCapo}}},
-        {"Fine is passed over without al Fine", 4, {{1, {.fineMarker = true}}, {3, jump(JumpInstruction::dc)}}, {},
+        {"Fine is passed over without al Fine", 4, {{1, {.fineMarker = true}}, {3, jumpAt(JumpInstruction::dc)}}, {},
          {0, 1, 2, 3, 0, 1, 2, 3}, {{4, J::daCapo}}},
         {"D.S. al Coda", 7,
-         {{1, {.segnoMarker = true}}, {3, jump(JumpInstruction::toCoda)}, {4, jump(JumpInstruction::dsAlCoda)},
+         {{1, {.segnoMarker = true}}, {3, jumpAt(JumpInstruction::toCoda)}, {4, jumpAt(JumpInstruction::dsAlCoda)},
           {5, {.codaMarker = true}}},
          {},
          {0, 1, 2, 3, 4, 1, 2, 3, 5, 6},
          {{5, J::dalSegno}, {8, J::zurCoda}}},
         {"D.S. al Fine", 5,
-         {{1, {.segnoMarker = true}}, {2, {.fineMarker = true}}, {4, jump(JumpInstruction::dsAlFine)}},
+         {{1, {.segnoMarker = true}}, {2, {.fineMarker = true}}, {4, jumpAt(JumpInstruction::dsAlFine)}},
          {},
          {0, 1, 2, 3, 4, 1, 2},
          {{5, J::dalSegno}}},
-        {"D.S. without a segno is ignored", 3, {{1, jump(JumpInstruction::ds)}}, {}, {0, 1, 2}, {}},
+        {"D.S. without a segno is ignored", 3, {{1, jumpAt(JumpInstruction::ds)}}, {}, {0, 1, 2}, {}},
         {"D.C. al Coda without a coda plays on to the end", 3,
-         {{0, jump(JumpInstruction::toCoda)}, {1, jump(JumpInstruction::dcAlCoda)}},
+         {{0, jumpAt(JumpInstruction::toCoda)}, {1, jumpAt(JumpInstruction::dcAlCoda)}},
          {},
          {0, 1, 0, 1, 2},
          {{2, J::daCapo}}},
         {"further segnos are ignored", 4,
-         {{1, {.segnoMarker = true}}, {2, {.segnoMarker = true}}, {3, jump(JumpInstruction::ds)}},
+         {{1, {.segnoMarker = true}}, {2, {.segnoMarker = true}}, {3, jumpAt(JumpInstruction::ds)}},
          {},
          {0, 1, 2, 3, 1, 2, 3},
          {{4, J::dalSegno}}},
         {"two repeat ends after one start", 3, {{0, leading}, {1, repeatEnd}, {2, repeatEnd}}, {},
          {0, 1, 0, 1, 2, 0, 1, 2}, {{2, J::wiederholung}, {5, J::wiederholung}}},
         {"repeats at or after the coda count afresh", 6,
-         {{0, {.segnoMarker = true}}, {1, jump(JumpInstruction::toCoda)}, {2, {.codaMarker = true, .leadingRepeat = true}},
-          {3, repeatEnd}, {4, jump(JumpInstruction::dsAlCoda)}},
+         {{0, {.segnoMarker = true}}, {1, jumpAt(JumpInstruction::toCoda)}, {2, {.codaMarker = true, .leadingRepeat = true}},
+          {3, repeatEnd}, {4, jumpAt(JumpInstruction::dsAlCoda)}},
          {},
          {0, 1, 2, 3, 2, 3, 4, 0, 1, 2, 3, 2, 3, 4, 5},
          {{4, J::wiederholung}, {7, J::dalSegno}, {9, J::zurCoda}, {11, J::wiederholung}}},
         {"a repeat in the coda goes back no further than the coda", 5,
-         {{1, jump(JumpInstruction::toCoda)}, {2, jump(JumpInstruction::dcAlCoda)}, {3, {.codaMarker = true}},
+         {{1, jumpAt(JumpInstruction::toCoda)}, {2, jumpAt(JumpInstruction::dcAlCoda)}, {3, {.codaMarker = true}},
           {4, repeatEnd}},
          {},
          {0, 1, 2, 0, 1, 3, 4, 3, 4},
@@ -140,7 +133,7 @@ TEST(PlaybackOrder, RunawayRepeatStopsAtTheStepLimit) {
 
     // Skipped volta bars count as steps too: an ending that never sounds still uses up the limit.
     const SongPtr skipping = songOf(barsWith(2, {{1, {.endBarline = Barline::repeatEnd, .repeatCount = 1000}}}),
-                                    {.voltaPairs = {group({{.firstBar = 0, .lastBar = 0, .passes = {99999}}})}});
+                                    {.voltaPairs = {voltaGroup({{.firstBar = 0, .lastBar = 0, .passes = {99999}}})}});
     const PlaybackExpansion s2 = expandPlaybackOrderDetailed(*skipping);
     EXPECT_TRUE(s2.abgebrochen);
     EXPECT_EQ(s2.order.size(), playbackStepLimit(2) / 2);

@@ -26,6 +26,15 @@ inline ChordBar chord(const char* text, double start = 0.0, double length = 4.0)
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
 }
 
+// A volta group from its endings as given.
+inline VoltaPairPtr voltaGroup(const QList<VoltaEnding>& endings) {
+    QList<VoltaEndingPtr> ptrs;
+    for (const VoltaEnding& e : endings) ptrs << VoltaEnding::make(e);
+    return VoltaPair::make(ptrs);
+}
+
+inline Bar::Changes jumpAt(JumpInstruction j) { return {.jumpInstruction = j}; }
+
 inline SongPtr songOf(QList<BarPtr> bars, SongFields fields = {}) {
     fields.bars = std::move(bars);
     return Song::make(std::move(fields));
