@@ -137,6 +137,11 @@ void MusicXmlHarmony::write(pugi::xml_node measure, const QString& chord, int of
 
     if (text == ChordSyntax::noChord) {
         pugi::xml_node harmony = measure.append_child("harmony");
+        // MusicXML requires a root before the kind; for "none" it has no meaning, so it is a C
+        // shown as nothing.
+        pugi::xml_node step = harmony.append_child("root").append_child("root-step");
+        step.append_attribute("text").set_value("");
+        step.text().set("C");
         pugi::xml_node kind = harmony.append_child("kind");
         kind.append_attribute("text").set_value("N.C.");
         kind.text().set("none");

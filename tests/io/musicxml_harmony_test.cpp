@@ -125,7 +125,8 @@ TEST_F(MusicXmlHarmonyTest, WriteElementOrderAndOffset) {
 TEST_F(MusicXmlHarmonyTest, WriteNoChordAndTextsWithoutHarmony) {
     const auto nc = writeChord(QStringLiteral("n.c."), 12);
     EXPECT_EQ(serialized(nc->measure.child("harmony")),
-              "<harmony><kind text=\"N.C.\">none</kind><offset>12</offset></harmony>");
+              "<harmony><root><root-step text=\"\">C</root-step></root><kind text=\"N.C.\">none</kind>"
+              "<offset>12</offset></harmony>");
 
     // Nothing to write: blank, no root letter after normalising, and the product token, which has
     // no tones and would otherwise come out as a C major chord with the text "orvantis".

@@ -1,0 +1,519 @@
+#include "export/musicxml_export.h"
+
+#include "export/export_tempo.h"
+#include "io/musicxml_harmony.h"
+#include "model/chord_syntax.h"
+#include "model/multi_rest.h"
+#include "model/number_format.h"
+#include "model/song_geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <pugixml.hpp>
+#include <string>
+
+namespace cv {
+
+namespace {
+
+// A written note value: beats, dots and the MusicXML type.
+struct NotePart {
+    double beats;
+    int dots;
+    const char* type;
+};
+
+constexpr std::array<NotePart, 9> kNoteParts = {{
+    {4.0, 0, "whole"},
+    {3.0, 1, "half"},
+    {2.0, 0, "half"},
+    {1.5, 1, "quarter"},
+    {1.0, 0, "quarter"},
+    {0.75, 1, "eighth"},
+    {0.5, 0, "eighth"},
+    {0.375, 1, "16th"},
+    {0.25, 0, "16th"},
+}};
+
+struct Spelling {
+    char step;
+    int alter;
+};
+
+constexpr std::array<Spelling, 12> kSharpSpelling = {{{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0},
+                                                      {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
+constexpr std::array<Spelling, 12> kFlatSpelling = {{{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0},
+                                                     {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
+
+// A beat value in divisions, rounded half away from zero.
+int divisionsOf(double beats) { return truncToInt(std::round(beats * MusicXmlExport::divisions)); }
+
+bool isNaturalClass(int pc) { return kSharpSpelling[static_cast<std::size_t>(mod12(pc))].alter == 0; }
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+void addText(pugi::xml_node parent, const char* name, const std::string& text) {
+    parent.append_child(name).text().set(text.c_str());
+}
+
+void addText(pugi::xml_node parent, const char* name, int value) { parent.append_child(name).text().set(value); }
+
+// Decomposition of a length into written note values, largest first. A remainder below a
+// sixteenth is dropped; a length below a sixteenth gives one sixteenth.
+QList<NotePart> decompose(double length) {
+    QList<NotePart> parts;
+    double r = length;
+    while (r > 0.001 && parts.size() < 32) {
+        const auto row = std::find_if(kNoteParts.begin(), kNoteParts.end(),
+                                      [r](const NotePart& p) { return p.beats <= r + 0.001; });
+        if (row == kNoteParts.end()) break;
+        parts.append(*row);
+        r -= row->beats;
+    }
+    if (parts.isEmpty()) parts.append(kNoteParts.back());
+    return parts;
+}
+
+// The note type of one triplet note: the value it stands in for, two thirds of it per three.
+const char* tupletBaseType(double length) {
+    const double y = length * 3.0 / 2.0;
+    if (std::abs(y - 2.0) <= 0.02) return "half";
+    if (std::abs(y - 1.0) <= 0.02) return "quarter";
+    if (std::abs(y - 0.5) <= 0.02) return "eighth";
+    if (std::abs(y - 0.25) <= 0.02) return "16th";
+    return "eighth";
+}
+
+const char* rightBarStyle(Barline b) {
+    switch (b) {
+    case Barline::doubleBarline: return "light-light";
+    case Barline::finalDouble: return "light-heavy";
+    case Barline::finalThin: return "regular";
+    case Barline::repeatEnd:
+    case Barline::repeatBoth: return "light-heavy";
+    case Barline::normal:
+    case Barline::repeatStart: return nullptr;
+    }
+    return nullptr;
+}
+
+struct JumpText {
+    const char* words;
+    const char* attribute;
+    const char* value;
+};
+
+JumpText jumpText(JumpInstruction j) {
+    switch (j) {
+    case JumpInstruction::dc: return {"D.C.", "dacapo", "yes"};
+    case JumpInstruction::dcAlFine: return {"D.C. al Fine", "dacapo", "yes"};
+    case JumpInstruction::dcAlCoda: return {"D.C. al Coda", "dacapo", "yes"};
+    case JumpInstruction::ds: return {"D.S.", "dalsegno", "1"};
+    case JumpInstruction::dsAlFine: return {"D.S. al Fine", "dalsegno", "1"};
+    case JumpInstruction::dsAlCoda: return {"D.S. al Coda", "dalsegno", "1"};
+    case JumpInstruction::toCoda: return {"To Coda", "tocoda", "1"};
+    }
+    return {"D.C.", "dacapo", "yes"};
+}
+
+// What one note element shows besides its duration.
+struct NoteElement {
+    const Note* note = nullptr; // pitch, rest flag and forced accidental
+    int duration = 0;
+    const char* type = "quarter";
+    int dots = 0;
+    bool tieStop = false;
+    bool tieStart = false;
+    bool tuplet = false;
+    const char* tupletType = nullptr;
+    QString lyric;
+};
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+class Builder {
+public:
+    explicit Builder(const Song& song) : song_(song) {}
+
+    QString encode() {
+        pugi::xml_node decl = doc_.append_child(pugi::node_declaration);
+        decl.append_attribute("version").set_value("1.0");
+        decl.append_attribute("encoding").set_value("UTF-8");
+        pugi::xml_node score = doc_.append_child("score-partwise");
+        score.append_attribute("version").set_value("4.0");
+
+        const QString title = song_.title.trimmed();
+        const QString composer = song_.composer.trimmed();
+        if (!title.isEmpty()) addText(score.append_child("work"), "work-title", utf8(title));
+        pugi::xml_node identification = score.append_child("identification");
+        if (!composer.isEmpty()) {
+            pugi::xml_node creator = identification.append_child("creator");
+            creator.append_attribute("type").set_value("composer");
+            creator.text().set(utf8(composer).c_str());
+        }
+        addText(identification.append_child("encoding"), "software", std::string("Corvantis Pro " CV_APP_VERSION));
+        pugi::xml_node scorePart = score.append_child("part-list").append_child("score-part");
+        scorePart.append_attribute("id").set_value("P1");
+        addText(scorePart, "part-name", title.isEmpty() ? std::string("Lead Sheet") : utf8(title));
+        pugi::xml_node part = score.append_child("part");
+        part.append_attribute("id").set_value("P1");
+        buildMeasures(part);
+
+        StringWriter writer;
+        // Control characters other than tab and line breaks cannot appear in XML 1.0: leave them out.
+        doc_.save(writer, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
+        return QString::fromStdString(writer.out);
+    }
+
+private:
+    void buildMeasures(pugi::xml_node part) {
+        const QList<BarPtr>& bars = song_.bars;
+        int written = 0;
+        std::optional<int> previous;
+        TimeSig lastTime;
+        for (int i = 0; i < bars.size(); ++i) {
+            const Bar& bar = *bars.at(i);
+            if (bar.hidden) continue;
+            ++written;
+            pugi::xml_node measure = part.append_child("measure");
+            measure.append_attribute("number").set_value(written);
+            const std::optional<int> restLength = multiRestLengthIn(bars, i);
+            const TimeSig time = timeSigAt(song_, i);
+            if (written == 1) {
+                buildAttributes(measure, time, restLength);
+                buildTempo(measure);
+            } else if (showsTimeSigAt(song_, i) || time != lastTime) {
+                // A hidden bar's time signature is not written, but the bars after it still
+                // need the one in force.
+                pugi::xml_node attributes = measure.append_child("attributes");
+                buildTime(attributes, time);
+                buildMeasureStyle(attributes, restLength);
+            } else if (restLength) {
+                buildMeasureStyle(measure.append_child("attributes"), restLength);
+            }
+            lastTime = time;
+            buildBarContent(measure, i, previous);
+            previous = i;
+        }
+        if (written == 0) {
+            pugi::xml_node measure = part.append_child("measure");
+            measure.append_attribute("number").set_value("1");
+            buildAttributes(measure, timeSigAt(song_, 0), std::nullopt);
+            buildTempo(measure);
+            buildMeasureRest(measure, barLengthInBeatsAt(song_, 0));
+        }
+    }
+
+    void buildAttributes(pugi::xml_node measure, TimeSig time, std::optional<int> restLength) {
+        pugi::xml_node attributes = measure.append_child("attributes");
+        addText(attributes, "divisions", MusicXmlExport::divisions);
+        addText(attributes.append_child("key"), "fifths",
+                song_.keySigSharps >= 1 ? song_.keySigSharps : -song_.keySigFlats);
+        buildTime(attributes, time);
+        pugi::xml_node clef = attributes.append_child("clef");
+        const bool bass = song_.clef == Clef::bass;
+        addText(clef, "sign", std::string(bass ? "F" : "G"));
+        addText(clef, "line", bass ? 4 : 2);
+        buildMeasureStyle(attributes, restLength);
+    }
+
+    static void buildTime(pugi::xml_node attributes, TimeSig time) {
+        pugi::xml_node t = attributes.append_child("time");
+        addText(t, "beats", time.num);
+        addText(t, "beat-type", time.den);
+    }
+
+    static void buildMeasureStyle(pugi::xml_node attributes, std::optional<int> restLength) {
+        if (!restLength || *restLength <= 1) return;
+        addText(attributes.append_child("measure-style"), "multiple-rest", *restLength);
+    }
+
+    void buildTempo(pugi::xml_node measure) {
+        const int tempo = exportTempoBpm(song_);
+        pugi::xml_node direction = measure.append_child("direction");
+        direction.append_attribute("placement").set_value("above");
+        pugi::xml_node metronome = direction.append_child("direction-type").append_child("metronome");
+        addText(metronome, "beat-unit", std::string("quarter"));
+        addText(metronome, "per-minute", tempo);
+        direction.append_child("sound").append_attribute("tempo").set_value(tempo);
+    }
+
+    static void buildMeasureRest(pugi::xml_node measure, double length) {
+        pugi::xml_node note = measure.append_child("note");
+        note.append_child("rest").append_attribute("measure").set_value("yes");
+        addText(note, "duration", std::max(1, divisionsOf(length)));
+        addText(note, "voice", 1);
+    }
+
+    static pugi::xml_node direction(pugi::xml_node measure, const char* placement) {
+        pugi::xml_node d = measure.append_child("direction");
+        d.append_attribute("placement").set_value(placement);
+        return d;
+    }
+
+    void buildBarContent(pugi::xml_node measure, int i, std::optional<int> previous) {
+        const Bar& bar = *song_.bars.at(i);
+        const double length = barLengthInBeatsAt(song_, i);
+
+        buildLeftBarline(measure, i, previous);
+        if (bar.sectionLabel && !bar.sectionLabel->isEmpty()) {
+            addText(direction(measure, "above").append_child("direction-type"), "rehearsal",
+                    utf8(*bar.sectionLabel));
+        }
+        if (bar.segnoMarker) {
+            pugi::xml_node d = direction(measure, "above");
+            d.append_child("direction-type").append_child("segno");
+            d.append_child("sound").append_attribute("segno").set_value("1");
+        }
+        if (bar.codaMarker) {
+            pugi::xml_node d = direction(measure, "above");
+            d.append_child("direction-type").append_child("coda");
+            d.append_child("sound").append_attribute("coda").set_value("1");
+        }
+
+        // A one-bar repeat is written out with the chords it repeats.
+        const QList<ChordBar> chords = bar.repeatPrevBar ? soundingChordsAt(song_, i) : bar.chordBars;
+        for (const ChordBar& chord : chords) {
+            if (chord.chord.isEmpty() || chord.chord == ChordSyntax::slash) continue;
+            MusicXmlHarmony::write(measure, chord.chord, divisionsOf(chord.startBeat));
+        }
+
+        const QList<Note> resolved = resolveBarNotes(bar.notes, chords, length);
+        if (resolved.isEmpty()) {
+            buildMeasureRest(measure, length);
+            tieIn_ = false;
+        } else {
+            QString lyric = bar.lyrics.trimmed();
+            for (const Note& note : resolved) {
+                QString noteLyric;
+                if (!note.isRest && !lyric.isEmpty()) noteLyric = std::exchange(lyric, QString());
+                tieIn_ = emitNote(measure, note, tieIn_, noteLyric);
+            }
+        }
+
+        if (bar.fineMarker) {
+            pugi::xml_node d = direction(measure, "below");
+            addText(d.append_child("direction-type"), "words", std::string("Fine"));
+            d.append_child("sound").append_attribute("fine").set_value("yes");
+        }
+        if (bar.jumpInstruction) {
+            const JumpText j = jumpText(*bar.jumpInstruction);
+            pugi::xml_node d = direction(measure, "below");
+            addText(d.append_child("direction-type"), "words", std::string(j.words));
+            d.append_child("sound").append_attribute(j.attribute).set_value(j.value);
+        }
+        buildRightBarline(measure, i);
+    }
+
+    // The bracket number of an ending: its passes, else its place in its group. Passes below 1
+    // cannot be written as an ending number and are left out.
+    static QString endingNumber(const VoltaPair& group, qsizetype position) {
+        QStringList passes;
+        for (const int p : group.endings.at(position)->passes) {
+            if (p >= 1) passes.append(QString::number(p));
+        }
+        return passes.isEmpty() ? QString::number(position + 1) : passes.join(QLatin1Char(','));
+    }
+
+    void buildLeftBarline(pugi::xml_node measure, int i, std::optional<int> previous) {
+        const Bar& bar = *song_.bars.at(i);
+        const bool forward =
+            bar.leadingRepeat || (previous && (song_.bars.at(*previous)->endBarline == Barline::repeatStart ||
+                                               song_.bars.at(*previous)->endBarline == Barline::repeatBoth));
+        std::optional<QString> endingStart;
+        for (const VoltaPairPtr& group : song_.voltaPairs) {
+            for (qsizetype k = 0; k < group->endings.size() && !endingStart; ++k) {
+                if (group->endings.at(k)->firstBar == i) endingStart = endingNumber(*group, k);
+            }
+            if (endingStart) break;
+        }
+        if (!forward && !endingStart) return;
+        pugi::xml_node barline = measure.append_child("barline");
+        barline.append_attribute("location").set_value("left");
+        if (forward) addText(barline, "bar-style", std::string("heavy-light"));
+        if (endingStart) {
+            pugi::xml_node ending = barline.append_child("ending");
+            ending.append_attribute("number").set_value(utf8(*endingStart).c_str());
+            ending.append_attribute("type").set_value("start");
+        }
+        if (forward) barline.append_child("repeat").append_attribute("direction").set_value("forward");
+    }
+
+    void buildRightBarline(pugi::xml_node measure, int i) {
+        const Bar& bar = *song_.bars.at(i);
+        const bool backward = bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
+        std::optional<QString> stopNumber;
+        const char* stopType = "stop";
+        for (const VoltaPairPtr& group : song_.voltaPairs) {
+            for (qsizetype k = 0; k < group->endings.size() && !stopNumber; ++k) {
+                if (group->endings.at(k)->lastBar != i) continue;
+                stopNumber = endingNumber(*group, k);
+                stopType = k == group->endings.size() - 1 ? "discontinue" : "stop";
+            }
+            if (stopNumber) break;
+        }
+        const char* style = rightBarStyle(bar.endBarline);
+        if (!backward && !stopNumber && !style) return;
+        pugi::xml_node barline = measure.append_child("barline");
+        barline.append_attribute("location").set_value("right");
+        if (style) addText(barline, "bar-style", std::string(style));
+        if (stopNumber) {
+            pugi::xml_node ending = barline.append_child("ending");
+            ending.append_attribute("number").set_value(utf8(*stopNumber).c_str());
+            ending.append_attribute("type").set_value(stopType);
+        }
+        if (backward) barline.append_child("repeat").append_attribute("direction").set_value("backward");
+    }
+
+    // The notes and rests that fill the bar: its own notes, else one slash note (or rest) per
+    // chord block, with rests in the gaps and up to the bar's end.
+    static QList<Note> resolveBarNotes(const QList<Note>& notes, const QList<ChordBar>& chords, double length) {
+        QList<Note> out;
+        double cursor = 0.0;
+        const auto gapTo = [&](double start) {
+            if (start > cursor + 0.01) out.append(Note{.startBeat = cursor, .lengthBeats = start - cursor, .isRest = true});
+        };
+        if (!notes.isEmpty()) {
+            QList<Note> sorted = notes;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const Note& a, const Note& b) { return a.startBeat < b.startBeat; });
+            for (const Note& n : sorted) {
+                if (n.startBeat >= length - 0.0001) continue;
+                gapTo(n.startBeat);
+                Note cut = n;
+                cut.lengthBeats = std::min(n.lengthBeats, length - n.startBeat);
+                out.append(cut);
+                cursor = cut.startBeat + cut.lengthBeats;
+            }
+        } else {
+            for (const ChordBar& c : chords) {
+                // A block that starts at or after the bar's end (a shortened bar) has no room left.
+                if (c.chord.isEmpty() || c.startBeat >= length - 0.0001) continue;
+                gapTo(c.startBeat);
+                const bool rest = c.chord.toUpper() == ChordSyntax::noChord || c.chord == ChordSyntax::slash;
+                out.append(Note{.startBeat = c.startBeat,
+                                .lengthBeats = std::min(c.lengthBeats, length - c.startBeat),
+                                .isRest = rest});
+                cursor = out.last().startBeat + out.last().lengthBeats;
+            }
+        }
+        if (length > cursor + 0.01) {
+            out.append(Note{.startBeat = cursor, .lengthBeats = length - cursor, .isRest = true});
+        }
+        return out;
+    }
+
+    // Writes one resolved note (several tied note elements when its length needs them) and
+    // returns whether the next note is tied to it.
+    bool emitNote(pugi::xml_node measure, const Note& note, bool tieIn, const QString& lyric) {
+        const bool pitched = !note.isRest && note.pitchMidi.has_value();
+        const bool tiedOn = note.bowToNext == BowToNext::tie;
+        if (note.tupletRatio) {
+            const int index = note.tupletIndex.value_or(-1);
+            writeNote(measure, {.note = &note,
+                                .duration = std::max(1, divisionsOf(note.lengthBeats)),
+                                .type = tupletBaseType(note.lengthBeats),
+                                .tieStop = pitched && tieIn,
+                                .tieStart = pitched && tiedOn,
+                                .tuplet = true,
+                                .tupletType = index == 0 ? "start" : index == 2 ? "stop" : nullptr,
+                                .lyric = lyric});
+        } else {
+            const QList<NotePart> parts = decompose(note.lengthBeats);
+            for (qsizetype k = 0; k < parts.size(); ++k) {
+                writeNote(measure, {.note = &note,
+                                    .duration = divisionsOf(parts.at(k).beats),
+                                    .type = parts.at(k).type,
+                                    .dots = parts.at(k).dots,
+                                    .tieStop = pitched && (k > 0 || tieIn),
+                                    .tieStart = pitched && (k < parts.size() - 1 || tiedOn),
+                                    .lyric = k == 0 ? lyric : QString()});
+            }
+        }
+        return pitched && tiedOn;
+    }
+
+    void writeNote(pugi::xml_node measure, const NoteElement& e) {
+        const Note& n = *e.note;
+        pugi::xml_node note = measure.append_child("note");
+        const char* accidental = nullptr;
+        const bool slash = !n.isRest && !n.pitchMidi;
+        if (n.isRest) {
+            note.append_child("rest");
+        } else if (slash) {
+            pugi::xml_node unpitched = note.append_child("unpitched");
+            addText(unpitched, "display-step", std::string("B"));
+            addText(unpitched, "display-octave", 4);
+        } else {
+            accidental = writePitch(note.append_child("pitch"), *n.pitchMidi, n.forcedAcc);
+        }
+        addText(note, "duration", e.duration);
+        if (e.tieStop) note.append_child("tie").append_attribute("type").set_value("stop");
+        if (e.tieStart) note.append_child("tie").append_attribute("type").set_value("start");
+        addText(note, "voice", 1);
+        addText(note, "type", std::string(e.type));
+        for (int d = 0; d < e.dots; ++d) note.append_child("dot");
+        if (accidental) addText(note, "accidental", std::string(accidental));
+        if (e.tuplet) {
+            pugi::xml_node mod = note.append_child("time-modification");
+            addText(mod, "actual-notes", 3);
+            addText(mod, "normal-notes", 2);
+        }
+        if (slash) addText(note, "notehead", std::string("slash"));
+        if (e.tieStop || e.tieStart || e.tupletType) {
+            pugi::xml_node notations = note.append_child("notations");
+            if (e.tieStop) notations.append_child("tied").append_attribute("type").set_value("stop");
+            if (e.tieStart) notations.append_child("tied").append_attribute("type").set_value("start");
+            if (e.tupletType) notations.append_child("tuplet").append_attribute("type").set_value(e.tupletType);
+        }
+        if (!e.lyric.isEmpty()) {
+            pugi::xml_node lyric = note.append_child("lyric");
+            lyric.append_attribute("number").set_value("1");
+            addText(lyric, "syllabic", std::string("single"));
+            addText(lyric, "text", utf8(e.lyric));
+        }
+    }
+
+    // Step, alter and octave of a pitch; returns the accidental to show, if any. A forced
+    // accidental spells the pitch as that accidental on the natural below or above it; one that
+    // does not lead to a natural (the pitch moved since it was set) cannot be shown and is ignored.
+    const char* writePitch(pugi::xml_node pitch, int midi, std::optional<int> forcedAcc) {
+        char step = 'C';
+        int alter = 0;
+        int base = midi;
+        const bool forced = forcedAcc && *forcedAcc >= -1 && *forcedAcc <= 1 && isNaturalClass(midi - *forcedAcc);
+        if (forced) {
+            base = midi - *forcedAcc;
+            step = kSharpSpelling[static_cast<std::size_t>(mod12(base))].step;
+            alter = *forcedAcc;
+        } else {
+            const auto& table = song_.keySigFlats > 0 ? kFlatSpelling : kSharpSpelling;
+            const Spelling s = table[static_cast<std::size_t>(mod12(midi))];
+            step = s.step;
+            alter = s.alter;
+        }
+        // MusicXML knows octaves 0 to 9 only; pitches beyond them keep their letter.
+        const int octave = std::clamp(base / 12 - 1, 0, 9);
+        addText(pitch, "step", std::string(1, step));
+        if (alter != 0) addText(pitch, "alter", alter);
+        addText(pitch, "octave", octave);
+        if (alter == 1) return "sharp";
+        if (alter == -1) return "flat";
+        if (forced && *forcedAcc == 0) return "natural";
+        return nullptr;
+    }
+
+    const Song& song_;
+    pugi::xml_document doc_;
+    bool tieIn_ = false;
+};
+
+} // namespace
+
+QString MusicXmlExport::encode(const Song& song) { return Builder(song).encode(); }
+
+} // namespace cv

@@ -1,0 +1,135 @@
+#include "audio/sound_font_synth.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace cv;
+
+namespace {
+
+const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+int peak(const std::vector<int16_t>& s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(int(v)));
+    return p;
+}
+
+std::vector<int16_t> renderFrames(SoundFontSynth& synth, int frames) {
+    std::vector<int16_t> out(frames, 0x7F7F);
+    synth.render(out.data(), frames);
+    return out;
+}
+
+class SynthTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { synth_ = createSoundFontSynth(SoundFontSource::fromFile(kTimGm)).release(); }
+    static void TearDownTestSuite() { delete synth_; }
+    static SoundFontSynth* synth_;
+};
+SoundFontSynth* SynthTest::synth_ = nullptr;
+
+} // namespace
+
+TEST_F(SynthTest, ListsPresetsByBankAndProgramWithDrumKits) {
+    const auto& presets = synth_->presets();
+    ASSERT_GE(presets.size(), 128);
+    EXPECT_EQ(presets[0].bank, 0);
+    EXPECT_EQ(presets[0].program, 0);
+    EXPECT_FALSE(presets[0].name.isEmpty());
+    EXPECT_TRUE(std::is_sorted(presets.begin(), presets.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.bank, a.program) < std::pair(b.bank, b.program);
+    }));
+    EXPECT_TRUE(std::any_of(presets.begin(), presets.end(), [](const auto& p) { return p.bank == 128; }));
+}
+
+TEST_F(SynthTest, NoteSoundsWhileHeldAndFadesAfterRelease) {
+    synth_->selectPreset(0, presetIndexForPatch(synth_->presets(), 0));
+    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0) << "silent before any note";
+    synth_->noteOn(0, 60, 100);
+    EXPECT_GT(peak(renderFrames(*synth_, 4410)), 500);
+    synth_->noteOff(0, 60);
+    renderFrames(*synth_, 4 * kSampleRate); // release and reverb tail
+    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+}
+
+TEST_F(SynthTest, AllSoundsOffCutsAtOnceWhileAllNotesOffReleases) {
+    synth_->selectPreset(0, presetIndexForPatch(synth_->presets(), 48)); // strings: long release
+    synth_->noteOn(0, 60, 110);
+    renderFrames(*synth_, 4410);
+    synth_->allNotesOff();
+    EXPECT_GT(peak(renderFrames(*synth_, 512)), 0) << "a released note still rings";
+    synth_->allSoundsOff();
+    renderFrames(*synth_, 64); // a voice killed mid-block may finish its 64-frame block
+    // Reverb and chorus keep the synth's own tail; the dry voices are gone, so the level drops fast.
+    renderFrames(*synth_, 2 * kSampleRate);
+    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+}
+
+TEST_F(SynthTest, PercussionChannelPlaysTheDrumKitOfPresetZero) {
+    synth_->selectPreset(9, 0);
+    synth_->noteOn(9, 76, 118); // hi wood block: only a drum kit sounds this as a click
+    EXPECT_GT(peak(renderFrames(*synth_, 2205)), 300);
+    synth_->noteOff(9, 76);
+    synth_->allSoundsOff();
+    renderFrames(*synth_, 2 * kSampleRate);
+}
+
+TEST_F(SynthTest, InvalidChannelKeyAndPresetIndexDoNothing) {
+    synth_->selectPreset(16, 0);
+    synth_->selectPreset(0, -1);
+    synth_->selectPreset(0, int(synth_->presets().size()));
+    synth_->noteOn(16, 60, 100);
+    synth_->noteOn(0, 128, 100);
+    synth_->noteOn(-1, 60, 100);
+    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+}
+
+TEST(SoundFontSynth, LoadsFromBytesWithTheSamePresetsAsFromTheFile) {
+    QFile f(kTimGm);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto fromBytes = createSoundFontSynth(SoundFontSource::fromBytes(f.readAll()));
+    const auto fromFile = createSoundFontSynth(SoundFontSource::fromFile(kTimGm));
+    EXPECT_EQ(fromBytes->presets(), fromFile->presets());
+    fromBytes->selectPreset(0, 0);
+    fromBytes->noteOn(0, 64, 100);
+    std::vector<int16_t> out(4410);
+    fromBytes->render(out.data(), int(out.size()));
+    EXPECT_GT(peak(out), 500);
+}
+
+TEST(SoundFontSynth, UnreadableSoundFontsThrow) {
+    QTemporaryFile notSf2;
+    ASSERT_TRUE(notSf2.open());
+    notSf2.write("RIFF\x10\0\0\0sfbkLIST", 16);
+    notSf2.close();
+    const QByteArray truncated = [] {
+        QFile f(kTimGm);
+        return f.open(QIODevice::ReadOnly) ? f.read(4096) : QByteArray();
+    }();
+    ASSERT_EQ(truncated.size(), 4096);
+
+    EXPECT_THROW(createSoundFontSynth(SoundFontSource::fromFile(QStringLiteral("/nonexistent/x.sf2"))),
+                 SoundFontError);
+    EXPECT_THROW(createSoundFontSynth(SoundFontSource::fromFile(QString())), SoundFontError);
+    EXPECT_THROW(createSoundFontSynth(SoundFontSource::fromFile(notSf2.fileName())), SoundFontError);
+    EXPECT_THROW(createSoundFontSynth(SoundFontSource::fromBytes(QByteArray())), SoundFontError);
+    EXPECT_THROW(createSoundFontSynth(SoundFontSource::fromBytes(truncated)), SoundFontError);
+}
+
+TEST(PresetIndexForPatch, FindsProgramInBankZeroOrTheFirstDrumKit) {
+    const QList<SoundFontPreset> presets = {
+        {"Piano", 0, 0}, {"Var", 8, 4}, {"EP", 0, 4}, {"Std kit", 128, 0}, {"Room kit", 128, 8}};
+    struct Case {
+        int patch;
+        int index;
+    };
+    for (const auto c : {Case{0, 0}, Case{4, 2}, Case{5, 0}, Case{128, 3}, Case{200, 3}}) {
+        EXPECT_EQ(presetIndexForPatch(presets, c.patch), c.index) << "patch " << c.patch;
+    }
+    EXPECT_EQ(presetIndexForPatch({{"Piano", 0, 0}}, 128), 0) << "no drum kit: first preset";
+    EXPECT_EQ(presetIndexForPatch({}, 3), 0);
+}

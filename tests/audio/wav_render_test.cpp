@@ -1,0 +1,122 @@
+#include "audio/wav_render.h"
+
+#include "audio/wav_file.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace cv;
+
+namespace {
+
+const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+class ZeroRandom final : public RandomSource {
+public:
+    double nextDouble() override { return 0.0; }
+    int nextInt(int) override { return 0; }
+};
+
+ChordBar chord(double start, double len, const QString& text) {
+    return {.startBeat = start, .lengthBeats = len, .chord = text};
+}
+
+SongPtr fourBarsOfChords() {
+    QList<BarPtr> bars;
+    for (const char* c : {"C", "Am", "F", "G7"}) bars << Bar::make({.chordBars = {chord(0, 4, c)}});
+    return Song::make({.tempoBpm = 120, .bars = bars});
+}
+
+WavRenderSetup setup() { return {.soundFont = SoundFontSource::fromFile(kTimGm)}; }
+
+int16_t sampleAt(const QByteArray& wav, qsizetype frame) {
+    return qFromLittleEndian<qint16>(wav.constData() + kWavHeaderBytes + 2 * frame);
+}
+
+int peak(const QByteArray& wav, qsizetype from, qsizetype to) {
+    int p = 0;
+    for (qsizetype f = from; f < to; ++f) p = std::max(p, std::abs(int(sampleAt(wav, f))));
+    return p;
+}
+
+} // namespace
+
+TEST(RenderSongWav, FourBarsAt120HaveTheExactLengthAndHeader) {
+    ZeroRandom random;
+    const auto wav = renderSongWav(fourBarsOfChords(), setup(), random);
+    ASSERT_TRUE(wav.has_value());
+    // Last note-off at 352,800 (8 s); ceil((352,800 + 88,200) / 512) × 512 = 441,344 frames.
+    constexpr qsizetype frames = 441'344;
+    ASSERT_EQ(wav->size(), 44 + 2 * frames);
+    const QByteArray header("RIFF\x24\x78\x0d\x00WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
+                            "data\x00\x78\x0d\x00",
+                            44);
+    EXPECT_EQ(wav->left(44).toHex(' '), header.toHex(' '));
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav->constData() + 40), 882'688u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(wav->constData() + 4), 882'724u);
+
+    // Every bar sounds; the file ends in silence after the release and reverb have died away.
+    for (int bar = 0; bar < 4; ++bar) EXPECT_GT(peak(*wav, bar * 88200 + 2000, bar * 88200 + 80000), 1000) << "bar " << bar;
+    EXPECT_LE(peak(*wav, frames - 4410, frames), 2) << "the last 100 ms are silent";
+}
+
+TEST(RenderSongWav, NothingToPlayGivesNone) {
+    ZeroRandom random;
+    const auto restsAndNoChord = Song::make({.bars = {Bar::make({.chordBars = {chord(0, 4, "N.C.")},
+                                                                 .notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}),
+                                                      Bar::make({.chordBars = {chord(0, 4, "")}})}});
+    EXPECT_EQ(renderSongWav(restsAndNoChord, setup(), random), std::nullopt);
+    EXPECT_EQ(renderSongWav(Song::make(), setup(), random), std::nullopt);
+    EXPECT_EQ(renderSongWav(nullptr, setup(), random), std::nullopt);
+}
+
+TEST(RenderSongWav, MelodyAloneAndRepeatsInWrittenOrder) {
+    ZeroRandom random;
+    // Two bars inside a repeat: rendered once each; only the melody note in bar 1 sounds.
+    const auto song = Song::make({.tempoBpm = 120,
+                                  .bars = {Bar::make({.leadingRepeat = true}),
+                                           Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .pitchMidi = 72}},
+                                                      .endBarline = Barline::repeatEnd})}});
+    const auto wav = renderSongWav(song, setup(), random);
+    ASSERT_TRUE(wav.has_value());
+    // Last event at beat 6 (132,300) + 88,200 → 220,672 frames (431 blocks).
+    EXPECT_EQ(wav->size(), 44 + 2 * 220'672);
+    EXPECT_LE(peak(*wav, 0, 88000), 2) << "bar 0 is empty";
+    EXPECT_GT(peak(*wav, 89000, 130000), 1000);
+}
+
+TEST(RenderSongWav, UsesAFreshSynthesiserOfItsOwn) {
+    // A live synthesiser holding a note is neither cut nor heard in the file.
+    auto live = createSoundFontSynth(SoundFontSource::fromFile(kTimGm));
+    live->selectPreset(0, 0);
+    live->noteOn(0, 40, 127);
+    std::vector<int16_t> block(512);
+    live->render(block.data(), 512);
+
+    ZeroRandom random;
+    const auto song = Song::make({.tempoBpm = 240, .bars = {Bar::make({.chordBars = {chord(0, 1, "C")}})}});
+    const auto first = renderSongWav(song, setup(), random);
+    const auto second = renderSongWav(song, setup(), random);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second) << "no state carries over from one rendering to the next";
+
+    live->render(block.data(), 512);
+    EXPECT_GT(*std::max_element(block.begin(), block.end()), 300) << "the live note still sounds";
+}
+
+TEST(RenderSongWav, YieldsEvery128BlocksAndReportsFailures) {
+    ZeroRandom random;
+    int turns = 0;
+    auto s = setup();
+    s.yieldTurn = [&] { ++turns; };
+    ASSERT_TRUE(renderSongWav(fourBarsOfChords(), s, random));
+    EXPECT_EQ(turns, 862 / 128);
+
+    s.soundFont = SoundFontSource::fromFile("/nonexistent.sf2");
+    EXPECT_THROW(renderSongWav(fourBarsOfChords(), s, random), SoundFontError);
+
+    // At 1 bpm a bar of 4/4 lasts four minutes; 2,000 bars exceed what a WAV header can hold.
+    const auto huge = Song::make({.tempoBpm = 1, .bars = QList<BarPtr>(2000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
+    EXPECT_THROW(renderSongWav(huge, setup(), random), std::length_error);
+}
