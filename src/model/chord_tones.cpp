@@ -54,15 +54,15 @@ bool takePrefix(QString& s, QLatin1StringView prefix) {
 
 } // namespace
 
-std::optional<ChordTones::ParsedRoot> ChordTones::parseRoot(QStringView text) {
+std::optional<ParsedRootAt> parseRootAt(QStringView text) {
     if (text.isEmpty()) return std::nullopt;
     const std::optional<int> letter = rootLetterClass(text[0]);
     if (!letter) return std::nullopt;
     if (text.size() >= 2) {
-        if (text[1] == QLatin1Char('#')) return ParsedRoot{mod12(*letter + 1), 2};
-        if (text[1] == QLatin1Char('b')) return ParsedRoot{mod12(*letter - 1), 2};
+        if (text[1] == QLatin1Char('#')) return ParsedRootAt{2, mod12(*letter + 1)};
+        if (text[1] == QLatin1Char('b')) return ParsedRootAt{2, mod12(*letter - 1)};
     }
-    return ParsedRoot{*letter, 1};
+    return ParsedRootAt{1, *letter};
 }
 
 std::optional<QString> ChordTones::readableChord(const QString& chord) {
@@ -75,7 +75,7 @@ std::optional<QString> ChordTones::readableChord(const QString& chord) {
 std::optional<int> ChordTones::root(const QString& chord) {
     const std::optional<QString> t = readableChord(chord);
     if (!t) return std::nullopt;
-    const std::optional<ParsedRoot> r = parseRoot(*t);
+    const std::optional<ParsedRootAt> r = parseRootAt(*t);
     if (!r) return std::nullopt;
     return r->pitchClass;
 }
@@ -87,11 +87,11 @@ std::optional<int> ChordTones::bass(const QString& chord) {
     if (slash > 0) {
         const QStringView after = QStringView(*t).mid(slash + 1);
         if (!after.isEmpty() && after != QLatin1String("9")) {
-            const std::optional<ParsedRoot> b = parseRoot(after);
+            const std::optional<ParsedRootAt> b = parseRootAt(after);
             if (b && b->length == after.size()) return b->pitchClass;
         }
     }
-    const std::optional<ParsedRoot> r = parseRoot(*t);
+    const std::optional<ParsedRootAt> r = parseRootAt(*t);
     if (!r) return std::nullopt;
     return r->pitchClass;
 }
@@ -102,7 +102,7 @@ std::optional<QList<int>> ChordTones::tones(const QString& chord) {
 
     const std::optional<QString> t = readableChord(chord);
     if (!t) return std::nullopt;
-    const std::optional<ParsedRoot> r = parseRoot(*t);
+    const std::optional<ParsedRootAt> r = parseRootAt(*t);
     if (!r) return std::nullopt;
     QString s = t->mid(r->length);
 

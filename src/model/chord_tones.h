@@ -9,6 +9,14 @@
 
 namespace cv {
 
+struct ParsedRootAt {
+    int length = 0;     // characters read: 1 or 2
+    int pitchClass = 0; // 0..11
+    friend bool operator==(const ParsedRootAt&, const ParsedRootAt&) = default;
+};
+// A note letter (either case, no H) with an optional "#" or "b" at the start of the text.
+std::optional<ParsedRootAt> parseRootAt(QStringView text);
+
 class ChordTones {
 public:
     ChordTones() = delete;
@@ -24,11 +32,6 @@ public:
     static bool preferFlat(const QString& chord);
 
 private:
-    struct ParsedRoot {
-        int pitchClass;
-        int length; // characters read: 1 or 2
-    };
-    static std::optional<ParsedRoot> parseRoot(QStringView text);
     // The stored text in canonical form, or none when it names no chord with tones.
     static std::optional<QString> readableChord(const QString& chord);
 };

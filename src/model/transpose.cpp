@@ -1,6 +1,7 @@
 #include "model/transpose.h"
 
 #include "model/chord_syntax.h"
+#include "model/chord_tones.h"
 #include "model/number_format.h"
 
 #include <array>
@@ -217,24 +218,6 @@ std::optional<QString> transposeBadgeLabel(int transpose) {
 QString pcToName(int pitchClass, bool preferFlat) {
     const auto i = static_cast<std::size_t>(mod12(pitchClass));
     return QString::fromLatin1(preferFlat ? kFlatNames[i] : kSharpNames[i]);
-}
-
-std::optional<ParsedRootAt> parseRootAt(const QString& text) {
-    if (text.isEmpty()) return std::nullopt;
-    int pc = 0;
-    switch (text.at(0).toUpper().unicode()) {
-    case 'C': pc = 0; break;
-    case 'D': pc = 2; break;
-    case 'E': pc = 4; break;
-    case 'F': pc = 5; break;
-    case 'G': pc = 7; break;
-    case 'A': pc = 9; break;
-    case 'B': pc = 11; break;
-    default: return std::nullopt;
-    }
-    if (text.size() >= 2 && text.at(1) == QLatin1Char('#')) return ParsedRootAt{2, mod12(pc + 1)};
-    if (text.size() >= 2 && text.at(1) == QLatin1Char('b')) return ParsedRootAt{2, mod12(pc - 1)};
-    return ParsedRootAt{1, pc};
 }
 
 bool isNoChordToken(const QString& text) {

@@ -64,14 +64,6 @@ std::optional<QString> transposeBadgeLabel(int transpose);
 // International note name of a pitch class (any integer, taken mod 12): C, Db/C#, D, …
 QString pcToName(int pitchClass, bool preferFlat);
 
-struct ParsedRootAt {
-    int length = 0;     // characters read: 1 or 2
-    int pitchClass = 0; // 0..11
-    friend bool operator==(const ParsedRootAt&, const ParsedRootAt&) = default;
-};
-// A note letter (either case, no H) with an optional "#" or "b" at the start of the text.
-std::optional<ParsedRootAt> parseRootAt(const QString& text);
-
 // Texts that stand for no chord and are never transposed: empty, "N.C.", "NC", "/", "%" and
 // the product token.
 bool isNoChordToken(const QString& text);

@@ -90,6 +90,14 @@ TEST(ChordTones, TonesOfUnusualTexts) {
     }
 }
 
+TEST(ChordTones, RootParsingAtTheStartOfAText) {
+    EXPECT_EQ(parseRootAt(u"F#m"), (ParsedRootAt{2, 6}));
+    EXPECT_EQ(parseRootAt(u"cb"), (ParsedRootAt{2, 11}));
+    EXPECT_EQ(parseRootAt(u"E"), (ParsedRootAt{1, 4}));
+    EXPECT_FALSE(parseRootAt(u"").has_value());
+    EXPECT_FALSE(parseRootAt(u"H").has_value());
+}
+
 TEST(ChordTones, RootsAndBasses) {
     const struct {
         const char* chord;

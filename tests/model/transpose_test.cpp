@@ -111,17 +111,12 @@ TEST(Transpose, ChordStringsRespeltWithRootAndBass) {
         EXPECT_EQ(transposeChordString(q(c.text), c.n, c.preferFlat), q(c.want)) << c.text << " by " << c.n;
 }
 
-TEST(Transpose, KeyNamesAndRootParsing) {
+TEST(Transpose, KeyNamesAndNoChordTokens) {
     EXPECT_EQ(transposeKeyName(q("C-Dur"), 2, false), q("D-Dur"));
     EXPECT_EQ(transposeKeyName(q("Eb-Dur"), -1, true), q("D-Dur"));
     EXPECT_EQ(transposeKeyName(q("C-Dur"), -12, true), q("C-Dur"));
     EXPECT_EQ(transposeKeyName(q("?-Dur"), 2, true), q("?-Dur"));
 
-    EXPECT_EQ(parseRootAt(q("F#m")), (ParsedRootAt{2, 6}));
-    EXPECT_EQ(parseRootAt(q("cb")), (ParsedRootAt{2, 11}));
-    EXPECT_EQ(parseRootAt(q("E")), (ParsedRootAt{1, 4}));
-    EXPECT_FALSE(parseRootAt(q("")).has_value());
-    EXPECT_FALSE(parseRootAt(q("H")).has_value());
     EXPECT_TRUE(isNoChordToken(q("  N.C. ")));
     EXPECT_FALSE(isNoChordToken(q("C")));
 
