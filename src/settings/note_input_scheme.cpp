@@ -1,5 +1,8 @@
 #include "settings/note_input_scheme.h"
 
+#include <QMetaEnum>
+#include <cstring>
+
 namespace cv {
 
 namespace {
@@ -60,8 +63,16 @@ QString keyLabel(QKeyCombination key) {
     }
     // Keys of printable characters carry their (upper-case) code point as the key code.
     const int code = static_cast<int>(key.key());
-    const bool printable = (code > 0x20 && code < 0x7f) || (code > 0xa0 && code <= 0xff);
-    return printable ? QString(QChar(code)) : QStringLiteral("?");
+    if (code > 0x20 && code <= 0x10FFFF && QChar::isPrint(static_cast<char32_t>(code))) {
+        const char32_t ch = static_cast<char32_t>(code);
+        return QString::fromUcs4(&ch, 1);
+    }
+    // Every other key by its name in Qt's key table ("Escape", "F1", "Space").
+    const char* name = QMetaEnum::fromType<Qt::Key>().valueToKey(code);
+    if (code == Qt::Key_unknown || !name || std::strncmp(name, "Key_", 4) != 0 || name[4] == '\0') {
+        return QStringLiteral("?");
+    }
+    return QString::fromLatin1(name + 4);
 }
 
 QString noteKeyLabel(const NoteKey& noteKey, const QString& prefix) {

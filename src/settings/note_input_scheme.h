@@ -39,7 +39,7 @@ const NoteInputKeymap& keymapFor(NoteInputScheme scheme);
 std::optional<QKeyCombination> numpadForDigit(QKeyCombination key);
 
 // Label of a key for hints: "." "," ";" for those keys, the character of any other printable key,
-// "?" when a key has no printable label.
+// the name Qt gives any other key ("Escape"), "?" for a key without a name.
 QString keyLabel(QKeyCombination key);
 
 // prefix + keyLabel when the key needs the command modifier, else keyLabel alone. Callers pass "⌘".

@@ -56,12 +56,26 @@ TEST(NoteInputScheme, NumpadTwinOnlyForMainRowDigits) {
 }
 
 TEST(NoteInputScheme, KeyLabels) {
-    EXPECT_EQ(keyLabel(key(Qt::Key_Semicolon)), ";");
-    EXPECT_EQ(keyLabel(key(Qt::Key_Period)), ".");
-    EXPECT_EQ(keyLabel(key(Qt::Key_Comma)), ",");
-    EXPECT_EQ(keyLabel(key(Qt::Key_7)), "7");
-    EXPECT_EQ(keyLabel(key(Qt::Key_A)), "A");
-    EXPECT_EQ(keyLabel(key(Qt::Key_Escape)), "?");
+    const struct {
+        Qt::Key key;
+        QString label;
+    } cases[] = {
+        {Qt::Key_Semicolon, ";"},
+        {Qt::Key_Period, "."},
+        {Qt::Key_Comma, ","},
+        {Qt::Key_7, "7"},
+        {Qt::Key_A, "A"},
+        {Qt::Key_Adiaeresis, QStringLiteral("Ä")},
+        {Qt::Key(0x0416), QStringLiteral("Ж")}, // a Cyrillic letter key
+        // Keys without a character of their own have the name of Qt's key table.
+        {Qt::Key_Escape, "Escape"},
+        {Qt::Key_F1, "F1"},
+        {Qt::Key_Space, "Space"},
+        {Qt::Key_unknown, "?"},
+        {Qt::Key(0x01fffff0), "?"}, // a code with no name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyLabel(key(c.key)), c.label) << std::hex << int(c.key);
 
     const QString command = QStringLiteral("⌘");
     EXPECT_EQ(noteKeyLabel(keymapFor(NoteInputScheme::museScore).tupletKey, command), command + "3");
