@@ -16,8 +16,7 @@ class CvColors {
   public:
     CvColors() = delete;
 
-    // The dark scheme until the settings controller installs one. Its danger colour has no getter of
-    // its own: read active().danger.
+    // The dark scheme until the settings controller installs one.
     static const CvScheme& active();
 
     static bool istHell() { return active().istHell; }
@@ -35,6 +34,7 @@ class CvColors {
     static QColor accent() { return active().accent; }
     static QColor accentLight() { return active().accentLight; }
     static QColor accentBorder() { return active().accentBorder; }
+    static QColor danger() { return active().danger; }
     static QColor dangerLight() { return active().dangerLight; }
     static QColor dangerMuted() { return active().dangerMuted; }
     static QColor success() { return active().success; }

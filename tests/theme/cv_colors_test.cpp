@@ -67,7 +67,7 @@ std::vector<QRgb> allGetters() {
         CvColors::songToolbarBg().rgba(), CvColors::menuDropdownBg().rgba(), CvColors::panelBg().rgba(),
         CvColors::text().rgba(),          CvColors::textSecondary().rgba(),  CvColors::textTertiary().rgba(),
         CvColors::border().rgba(),        CvColors::borderMid().rgba(),      CvColors::accent().rgba(),
-        CvColors::accentLight().rgba(),   CvColors::accentBorder().rgba(),   CvColors::active().danger.rgba(),
+        CvColors::accentLight().rgba(),   CvColors::accentBorder().rgba(),   CvColors::danger().rgba(),
         CvColors::dangerLight().rgba(),   CvColors::dangerMuted().rgba(),    CvColors::success().rgba(),
         CvColors::shortcutHint().rgba(),  CvColors::closeDot().rgba(),       CvColors::veil().rgba(),
         CvColors::sheet().rgba(),         CvColors::sheetEdge().rgba(),      CvColors::istHell() ? 1u : 0u};
