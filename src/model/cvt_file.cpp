@@ -1,6 +1,9 @@
 #include "model/cvt_file.h"
 
+#include "model/number_format.h"
 #include "model/song_json.h"
+
+#include <cmath>
 
 namespace cv {
 
@@ -41,6 +44,89 @@ CvtEditorState editorStateFromJson(const json& j) {
     return e;
 }
 
+void writeString(std::string& out, const std::string& s) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+// Two spaces per level, one member or element per line, "[]" and "{}" when empty. Reals are
+// written by shortestReal: the JSON library's own number output is not always the shortest.
+void writeValue(std::string& out, const OrderedJson& v, int depth) {
+    const auto newline = [&](int level) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(2 * level), ' ');
+    };
+    switch (v.type()) {
+    case OrderedJson::value_t::object: {
+        if (v.empty()) {
+            out += "{}";
+            return;
+        }
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : v.items()) {
+            if (!first) out += ',';
+            first = false;
+            newline(depth + 1);
+            writeString(out, key);
+            out += ": ";
+            writeValue(out, member, depth + 1);
+        }
+        newline(depth);
+        out += '}';
+        return;
+    }
+    case OrderedJson::value_t::array: {
+        if (v.empty()) {
+            out += "[]";
+            return;
+        }
+        out += '[';
+        bool first = true;
+        for (const OrderedJson& element : v) {
+            if (!first) out += ',';
+            first = false;
+            newline(depth + 1);
+            writeValue(out, element, depth + 1);
+        }
+        newline(depth);
+        out += ']';
+        return;
+    }
+    case OrderedJson::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;
+    case OrderedJson::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
+    case OrderedJson::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
+    case OrderedJson::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case OrderedJson::value_t::number_float: {
+        const double d = v.get<double>();
+        out += std::isfinite(d) ? shortestReal(d) : std::string("null");
+        return;
+    }
+    default: out += "null"; return;
+    }
+}
+
 // Parses without exceptions; nlohmann's parser keeps its own depth stack, so deep nesting
 // costs memory, not native stack.
 json parse(const QString& text, std::string* error) {
@@ -70,7 +156,8 @@ QString CvtFile::encode(const Song& song, const std::optional<CvtEditorState>& e
     top["appVersion"] = CV_APP_VERSION;
     top["song"] = toJson(song);
     if (editorState && editorState->anySet()) top["editorState"] = editorStateJson(*editorState);
-    const std::string text = top.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+    std::string text;
+    writeValue(text, top, 0);
     return QString::fromStdString(text);
 }
 

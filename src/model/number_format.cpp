@@ -2,16 +2,37 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace cv {
 
 std::string shortestReal(double value) {
+    if (!std::isfinite(value)) {
+        if (std::isnan(value)) return "NaN";
+        return value < 0 ? "-Infinity" : "Infinity";
+    }
+    // Shortest round-trip digits, then laid out as ECMAScript writes numbers: plain decimals for
+    // 1e-7 <= |value| < 1e21, an exponent otherwise; whole values end in ".0".
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    std::string s(buf, res.ptr);
-    if (std::isfinite(value) && s.find_first_of(".eE") == std::string::npos) s += ".0";
-    return s;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string sci(buf, res.ptr);
+    const std::size_t e = sci.find('e');
+    std::string sign;
+    std::string digits;
+    for (std::size_t i = 0; i < e; ++i) {
+        if (sci[i] == '-') sign = "-";
+        else if (sci[i] != '.') digits += sci[i];
+    }
+    const int exp10 = std::stoi(sci.substr(e + 1));
+    if (value == 0) return sign + "0.0";
+    const int k = static_cast<int>(digits.size());
+    const int n = exp10 + 1; // position of the decimal point after the first digit
+    if (k <= n && n <= 21) return sign + digits + std::string(static_cast<std::size_t>(n - k), '0') + ".0";
+    if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
+    if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
+    const std::string mantissa = k == 1 ? digits : digits.substr(0, 1) + "." + digits.substr(1);
+    return sign + mantissa + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
 }
 
 QString shortestRealText(double value) { return QString::fromStdString(shortestReal(value)); }

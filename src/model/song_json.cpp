@@ -120,7 +120,7 @@ void dropDanglingReferences(SongFields& f) {
         QList<VoltaEndingPtr> endings;
         bool changed = false;
         for (const VoltaEndingPtr& e : g->endings) {
-            if (!inside(e->firstBar) || !inside(e->lastBar) || e->lastBar < e->firstBar) {
+            if (!inside(e->firstBar) || !inside(e->lastBar)) {
                 changed = true;
             } else if ((e->firstBar2 && !inside(*e->firstBar2)) || (e->lastBar2 && !inside(*e->lastBar2))) {
                 VoltaEnding trimmed = *e;

@@ -59,7 +59,7 @@ QString voltaEndingLabel(const QList<int>& passes, int number) {
     std::sort(sorted.begin(), sorted.end());
     if (sorted.size() == 1) return QString::number(sorted.first()) + stop;
     bool run = true;
-    for (qsizetype i = 1; i < sorted.size() && run; ++i) run = sorted[i] == sorted[i - 1] + 1;
+    for (qsizetype i = 1; i < sorted.size() && run; ++i) run = qint64(sorted[i]) == qint64(sorted[i - 1]) + 1;
     if (run) {
         return QString::number(sorted.first()) + stop + QChar(0x2013) + QString::number(sorted.last()) + stop;
     }

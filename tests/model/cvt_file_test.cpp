@@ -137,6 +137,15 @@ TEST(CvtFile, RealsIntsAndEscapesAreWrittenAsStored) {
     EXPECT_TRUE(text.contains(u("\"startBeat\": 4.0,"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u("\"lengthBeats\": 0.5,"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u("\"tempoBpm\": 120,")));
+    // Reals whose shortest form the JSON library alone would not find.
+    const SongPtr odd = Song::make({.bars = {Bar::make({.chordBars = {{.startBeat = 190.2235649546828,
+                                                                       .lengthBeats = 100000,
+                                                                       .preExtension = 7.123529411764705}}})}});
+    const QString oddText = CvtFile::encode(*odd);
+    EXPECT_TRUE(oddText.contains(u("\"startBeat\": 190.2235649546828,"))) << qPrintable(oddText);
+    EXPECT_TRUE(oddText.contains(u("\"lengthBeats\": 100000.0,"))) << qPrintable(oddText);
+    EXPECT_TRUE(oddText.contains(u("\"preExtension\": 7.123529411764705\n"))) << qPrintable(oddText);
+    EXPECT_EQ(CvtFile::decode(oddText)->bars[0]->chordBars, odd->bars[0]->chordBars);
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
     const CvtEditorState state{.subdivisionsPerBeat = 2, .instrumentPatch = 24, .zoomLevel = 1.25};
     const QString withState = CvtFile::encode(*Song::make(), state);
@@ -363,17 +372,21 @@ TEST(CvtFile, UnusableValuesAreDroppedOnReading) {
         "bars": [{"timeSigNum": 3, "timeSigDen": 0}, {"timeSigNum": 0, "timeSigDen": 4}, {}],
         "voltaPairs": [{"endings": [{"firstBar": 1, "lastBar": 2}, {"firstBar": 3, "lastBar": 9}]},
                        {"endings": [{"firstBar": -1, "lastBar": 0}]},
-                       {"endings": [{"firstBar": 0, "lastBar": 0, "firstBar2": 2, "lastBar2": 7}]}],
+                       {"endings": [{"firstBar": 0, "lastBar": 0, "firstBar2": 2, "lastBar2": 7}]},
+                       {"endings": [{"firstBar": 2, "lastBar": 1}]}],
         "freeTexts": [{"id": "a", "position": {"dx": 1, "dy": 2}, "linkedBarIdx": 12, "linkedBeatPos": 1},
                       {"id": "b", "position": {"dx": 1, "dy": 2}, "linkedBarIdx": 2}])"));
     EXPECT_EQ(s->timeSigNumerator, 4);
     EXPECT_EQ(s->timeSigDenominator, 4);
     EXPECT_FALSE(s->bars[0]->hasOwnTimeSig());
     EXPECT_FALSE(s->bars[1]->hasOwnTimeSig());
-    ASSERT_EQ(s->voltaPairs.size(), 2);
+    ASSERT_EQ(s->voltaPairs.size(), 3);
     ASSERT_EQ(s->voltaPairs[0]->endings.size(), 1);
     EXPECT_EQ(s->voltaPairs[0]->endings[0]->lastBar, 2);
     EXPECT_FALSE(s->voltaPairs[1]->endings[0]->hasSecondSegment());
+    // Bars inside the song are kept as written, even in reverse order.
+    EXPECT_EQ(s->voltaPairs[2]->endings[0]->firstBar, 2);
+    EXPECT_EQ(s->voltaPairs[2]->endings[0]->lastBar, 1);
     EXPECT_FALSE(s->freeTexts[0]->linkedBarIdx.has_value()) << "the text stays, at its own position";
     EXPECT_EQ(s->freeTexts[0]->text, QString());
     EXPECT_EQ(s->freeTexts[1]->linkedBarIdx, 2);

@@ -1,7 +1,12 @@
 // Song, bar, chord-block, note, volta and free-text records: defaults, copyWith, equality, texts.
+#include "model/number_format.h"
 #include "model/song.h"
 
+#include <charconv>
+#include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace cv;
 
@@ -95,6 +100,46 @@ TEST(SongRecords, DebugTexts) {
     EXPECT_EQ(enumDebugText(Barline::repeatBoth), QStringLiteral("Barline.repeatBoth"));
 }
 
+TEST(SongRecords, RealsAreWrittenShortestWithWholeValuesEndingInPointZero) {
+    struct Case { double value; const char* text; };
+    const Case cases[] = {
+        {0.0, "0.0"},          {-0.0, "-0.0"},        {4.0, "4.0"},           {0.5, "0.5"},
+        {-2.0, "-2.0"},        {100000.0, "100000.0"}, {3e6, "3000000.0"},    {1e15, "1000000000000000.0"},
+        {1e20, "100000000000000000000.0"},             {1e21, "1e+21"},       {1.5e300, "1.5e+300"},
+        {0.0001, "0.0001"},    {0.00001, "0.00001"},   {1e-7, "1e-7"},        {-2.5e-10, "-2.5e-10"},
+        {1.0 / 3, "0.3333333333333333"},               {0.1 + 0.2, "0.30000000000000004"},
+        {190.2235649546828, "190.2235649546828"},      {7.123529411764705, "7.123529411764705"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shortestReal(c.value), c.text) << c.text;
+    EXPECT_EQ(Note({.startBeat = 100000, .lengthBeats = 0.00001}).debugText(),
+              QStringLiteral("Note(start: 100000.0, len: 0.00001)"));
+
+    // Any double: reads back exactly, with no more significant digits than the shortest form.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        const std::string text = shortestReal(v);
+        double back = 0;
+        std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
+        char buf[64];
+        const std::string sci(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+        const auto significant = [](const std::string& s) {
+            std::string d;
+            for (char ch : s.substr(0, s.find_first_of("eE"))) {
+                if (ch >= '0' && ch <= '9') d += ch;
+            }
+            d.erase(0, d.find_first_not_of('0'));
+            d.erase(d.find_last_not_of('0') + 1);
+            return d;
+        };
+        ASSERT_EQ(significant(text), significant(sci)) << text;
+    }
+}
+
 TEST(SongRecords, VoltaPairFromFourBars) {
     const VoltaPairPtr g = VoltaPair::make(4, 5, 6, 7);
     ASSERT_EQ(g->endings.size(), 2);
@@ -120,6 +165,10 @@ TEST(SongRecords, VoltaLabels) {
     const Case cases[] = {
         {{}, 1, u"1."},         {{}, 2, u"2."},       {{3, 1, 2}, 1, u"1.\u20133."}, {{1, 2}, 1, u"1.\u20132."},
         {{1, 3}, 1, u"1.,3."}, {{2}, 1, u"2."},      {{1, 1}, 1, u"1.,1."},        {{1, 2, 4}, 1, u"1.,2.,4."},
+        // Passes read from a damaged file may sit at the int limits.
+        {{INT_MAX, INT_MAX}, 1, u"2147483647.,2147483647."},
+        {{INT_MAX, INT_MAX - 1}, 1, u"2147483646.\u20132147483647."},
+        {{INT_MIN, 1}, 1, u"-2147483648.,1."},
     };
     for (const Case& c : cases) EXPECT_EQ(voltaEndingLabel(c.passes, c.number), QString::fromUtf16(c.label));
 }
