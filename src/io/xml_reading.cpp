@@ -57,9 +57,10 @@ int64_t decimalExponent(const char* p, const char* e) {
 
 std::optional<QString> parse(const QByteArray& utf8, pugi::xml_document& doc) {
     // parse_default resolves the predefined entities and character references; DOCTYPE is skipped
-    // (never loaded), so declared entities stay as written instead of expanding.
-    const pugi::xml_parse_result r =
-        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    // (never loaded), so declared entities stay as written instead of expanding. As a fragment the
+    // reader keeps text beside the root element, which the check below refuses.
+    const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                                                     pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!r) {
         return QString::fromUtf8(r.description()) + QStringLiteral(" (Zeichen ") + QString::number(r.offset) +
                QLatin1Char(')');

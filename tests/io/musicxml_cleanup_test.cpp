@@ -1,6 +1,8 @@
 // The import's clean-up: written-out chords, root lines and multi-bar rests.
 #include "io/musicxml_import.h"
 
+#include "model/multi_rest.h"
+
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -84,7 +86,10 @@ TEST(MusicXmlCleanup, MelodiesStay) {
     near[1] = Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = QStringLiteral("C")},
                                        {.startBeat = 2.005, .lengthBeats = 1.995, .chord = QStringLiteral("D")}},
                          .notes = {{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 50}}});
-    EXPECT_NE(MusicXmlImport::ohneAkkordAusschrift(songOf(near)), songOf(near)) << "2.005 matches 2";
+    const SongPtr nearSong = songOf(near);
+    const SongPtr nearCleaned = MusicXmlImport::ohneAkkordAusschrift(nearSong);
+    ASSERT_NE(nearCleaned, nearSong) << "2.005 matches 2";
+    for (const BarPtr& bar : nearCleaned->bars) EXPECT_TRUE(bar->notes.isEmpty());
 }
 
 TEST(MusicXmlCleanup, MultiRests) {
@@ -105,4 +110,53 @@ TEST(MusicXmlCleanup, MultiRests) {
     // A refused count leaves the next bars free for their own.
     const SongPtr later = MusicXmlImport::applyMultiRests(blocked, {std::nullopt, 4, std::nullopt, std::nullopt, 2});
     EXPECT_EQ(later->bars[4]->multiRestCount, 2);
+}
+
+TEST(MusicXmlCleanup, MultiRestsFollowTheModelForEveryRun) {
+    // One blank bar of each kind that may stand only at some places of a multi-bar rest.
+    const QList<BarPtr> kinds = {
+        Bar::make(),
+        Bar::make({.timeSigNumerator = 3, .timeSigDenominator = 4}),
+        Bar::make({.sectionLabel = QStringLiteral("B")}),
+        Bar::make({.segnoMarker = true}),
+        Bar::make({.codaMarker = true}),
+        Bar::make({.leadingRepeat = true}),
+        Bar::make({.endBarline = Barline::repeatEnd}),
+        Bar::make({.jumpInstruction = JumpInstruction::dsAlCoda}),
+        Bar::make({.fineMarker = true}),
+        Bar::make({.breakAfter = true}),
+        Bar::make({.hidden = true}),
+        Bar::make({.lyrics = QStringLiteral("la")}),
+        Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C")}}}),
+    };
+    QList<SongPtr> songs;
+    for (const BarPtr& kind : kinds) {
+        // The bar in the middle of blank bars, so that it is the first, an inner and the last bar of some run.
+        QList<BarPtr> bars;
+        for (int i = 0; i < 7; ++i) bars.append(i == 3 ? kind : Bar::make());
+        songs.append(songOf(bars));
+    }
+    QList<BarPtr> blank;
+    for (int i = 0; i < 9; ++i) blank.append(Bar::make());
+    songs.append(Song::make({.bars = blank, .voltaPairs = {VoltaPair::make(2, 2, 3, 3)}}));
+    songs.append(Song::make({.bars = blank,
+                             .voltaPairs = {VoltaPair::make(1, 1, 2, 2, {.volta2FirstBar2 = 6, .volta2LastBar2 = 6})}}));
+    QList<BarPtr> rested = blank;
+    rested[4] = rested[4]->copyWith({.multiRestCount = 3});
+    songs.append(songOf(rested));
+
+    for (qsizetype s = 0; s < songs.size(); ++s) {
+        const SongPtr& song = songs[s];
+        const int n = static_cast<int>(song->bars.size());
+        for (int first = 0; first < n; ++first) {
+            for (int count = 2; count <= n + 1; ++count) {
+                QList<std::optional<int>> counts(first + 1);
+                counts[first] = count;
+                const bool allowed = !multiRestBlockReason(*song, first, count);
+                const SongPtr result = MusicXmlImport::applyMultiRests(song, counts);
+                EXPECT_EQ(result != song, allowed) << "song " << s << " first " << first << " count " << count;
+                if (allowed) EXPECT_EQ(result->bars[first]->multiRestCount, count);
+            }
+        }
+    }
 }

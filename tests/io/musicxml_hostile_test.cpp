@@ -167,3 +167,29 @@ TEST(MusicXmlHostile, AbsurdNumbersGiveASaneSong) {
         EXPECT_FALSE(song->bars.isEmpty());
     }
 }
+
+TEST(MusicXmlHostile, MultipleRestsOverLongRunsStayLinear) {
+    // Every one of the first m measures asks for a rest that reaches past the time change in
+    // measure m, so each is refused; asking bar by bar would walk m bars for each of them.
+    constexpr int m = 30000;
+    QString measures;
+    for (int i = 0; i < 2 * m; ++i) {
+        if (i < m) {
+            measures += measure(QStringLiteral("<attributes><measure-style><multiple-rest>%1</multiple-rest>"
+                                               "</measure-style></attributes>")
+                                    .arg(m + 1));
+        } else if (i == m) {
+            measures += measure(QStringLiteral("<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>"));
+        } else {
+            measures += measure({});
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
+    // Walking bar by bar takes minutes here; the bound leaves room for slow sanitizer builds.
+    EXPECT_LT(timer.elapsed(), 30000);
+    ASSERT_EQ(song->bars.size(), 2 * m);
+    for (int i = 0; i < m; ++i) ASSERT_FALSE(song->bars[i]->multiRestCount.has_value()) << i;
+    EXPECT_EQ(song->bars[m]->timeSigNumerator, 3);
+}

@@ -38,6 +38,11 @@ TEST(MusicXmlImportDecode, Refusals) {
         {QStringLiteral("<score-partwise><part>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("just text"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("<score-partwise/><score-partwise/>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
+        {QStringLiteral("<score-partwise><part/></score-partwise>trailing &amp; text"),
+         QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
+        {QStringLiteral("text<score-partwise><part/></score-partwise>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
+        {QStringLiteral("<score-partwise><part/></score-partwise><![CDATA[x]]>"),
+         QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("<score-timewise version=\"4.0\"><measure/></score-timewise>"),
          QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <score-timewise> "
                         "(score-timewise wird nicht gelesen).")},
