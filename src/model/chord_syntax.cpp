@@ -141,7 +141,9 @@ QString ChordSyntax::normalize(const QString& text) { return normalizeWith(text,
 QString ChordSyntax::normalizeTyped(const QString& text) { return normalizeWith(text, !internationalNoteNames()); }
 
 QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
-    QString t = text.trimmed();
+    // Removing every white-space run also trims; QString::trimmed would drop U+0085 too, which is no
+    // white space to a chord symbol.
+    QString t = text;
     t.remove(whitespaceRuns());
     if (t.isEmpty()) return QString();
     if (isNoChordSpelling(t)) return noChord;

@@ -16,7 +16,7 @@ public:
 
     // Canonical form of a chord text that is already stored or comes from a file: a root or slash bass
     // "B" is the note B (B natural) whatever the note-name setting says. Blank input gives "".
-    // Idempotent: normalize(normalize(x)) == normalize(x).
+    // Idempotent on valid chord texts: normalize(normalize(x)) == normalize(x).
     static QString normalize(const QString& text);
 
     // Canonical form of what the user just typed into a chord block. Differs from normalize only while

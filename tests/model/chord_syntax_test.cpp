@@ -112,6 +112,9 @@ const NormalizeCase kNormalizeCases[] = {
     {"C\xE2\x80\x83" "7", "C7", "C7"},
     {"C7\xE2\x80\xA8", "C7", "C7"},
     {"C\xC5\xBFus4", "C\xC5\xBFus4", "C\xC5\xBFus4"},
+    // U+0085 is no JavaScript white space, not even at either end
+    {"\xC2\x85" "C7", "\xC2\x85" "C7", "\xC2\x85" "C7"},
+    {"C7\xC2\x85", "C7\xC2\x85", "C7\xC2\x85"},
 };
 
 } // namespace
@@ -156,7 +159,8 @@ TEST(ChordSyntax, IsValidTable) {
                            "Csus2", "C5", "C13", "C7b9b13", "C9sus4", "Cm7(b5)", "C(add9)", "C7omit5no3",
                            "Cadd11", "F#m7/C#", "Dm 7 / f"};
     const char* invalid[] = {"", "   ", "CM", "C7b6", "X7", "corvantis", "%", "C/X", "C#b", "C69", "C7/",
-                             "Cmaj7(", "Cadd6", "C7no7", "Csus3", "H#x", "C\xC5\xBFus4"};
+                             "Cmaj7(", "Cadd6", "C7no7", "Csus3", "H#x", "C\xC5\xBFus4",
+                             "C7\xC2\x85"};
     for (const bool international : {false, true}) {
         for (const bool symbol : {false, true}) {
             Switches s(international, symbol);

@@ -105,7 +105,8 @@ TEST(ChordTones, RootsAndBasses) {
         std::optional<int> bass;
     } cases[] = {
         {"C/E", 0, 4},   {"C/9", 0, 0},     {"C/Ex", 0, 0},   {"Bb", 10, 10},  {"C6/9", 0, 0},
-        {"F#m7/C#", 6, 1}, {"Ab/Gb", 8, 6}, {"c/e", 0, 4},    {"H7/d#", 11, 3}, {"H7/dis", 11, 11}, // German bass names are not read {"Dm7/f", 2, 5},
+        {"F#m7/C#", 6, 1}, {"Ab/Gb", 8, 6}, {"c/e", 0, 4},    {"H7/d#", 11, 3}, {"Dm7/f", 2, 5},
+        {"H7/dis", 11, 11}, // German bass names are not read
         {"N.C.", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt},
         {"/E", std::nullopt, std::nullopt},
     };
