@@ -173,3 +173,16 @@ TEST(FreeTextLinks, PastedChordBlocksGetLinksOfTheirOwn) {
     EXPECT_FALSE(fresh.linkedOffset);
     EXPECT_EQ(fresh.linkedBeatPos, 2.0);
 }
+
+TEST(FreeTextLinks, EmptySongAndOutOfRangeIndexes) {
+    const SongPtr s = songOf({});
+    EXPECT_EQ(newCtId(*s, 0, now), QString::number(now) + QStringLiteral("_ct0"));
+    EXPECT_FALSE(chordHasCtBox(*s, 0, chord("C")));
+    EXPECT_FALSE(chordHasCtBox(*s, -1, linkedChord("C", 0, "t")));
+    EXPECT_FALSE(textAnchor(*s, *linked("free", std::nullopt)));
+    const auto [bars, texts] = ctLinksAfterPaste({}, {0, -1, 3}, *s, now);
+    EXPECT_TRUE(bars.isEmpty());
+    EXPECT_TRUE(texts.isEmpty());
+    EXPECT_TRUE(shiftLinkedTextsForInsert({}, 0, 2).isEmpty());
+    EXPECT_TRUE(shiftLinkedTextsForDelete({}, 0, 3, 0).isEmpty());
+}

@@ -145,3 +145,12 @@ TEST(MultiRest, DissolvingNothingReturnsTheSameList) {
     const QList<BarPtr> none = plainBars(3);
     EXPECT_EQ(dissolveDirtyMultiRests(none).constData(), none.constData());
 }
+
+TEST(MultiRest, EmptySongAnswersEveryQuery) {
+    const SongPtr s = songOf({});
+    EXPECT_FALSE(multiRestLengthAt(*s, 0));
+    EXPECT_FALSE(multiRestLengthIn(s->bars, -1));
+    EXPECT_FALSE(multiRestHeadOf(*s, 0));
+    EXPECT_FALSE(isCoveredByMultiRest(*s, 0));
+    EXPECT_TRUE(dissolveDirtyMultiRests(s->bars).isEmpty());
+}
