@@ -130,6 +130,22 @@ struct NoteElement {
     QString lyric;
 };
 
+// U+FFFE and U+FFFF are no XML characters either (a song file may still hold them): they are left
+// out too. Their UTF-8 forms cannot occur inside any other character's bytes.
+void dropNonCharacters(std::string& xml) {
+    if (xml.find("\xEF\xBF") == std::string::npos) return;
+    std::string kept;
+    kept.reserve(xml.size());
+    for (std::size_t i = 0; i < xml.size(); ++i) {
+        if (xml.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < xml.size() && (xml[i + 2] == '\xBE' || xml[i + 2] == '\xBF')) {
+            i += 2;
+            continue;
+        }
+        kept += xml[i];
+    }
+    xml = std::move(kept);
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -166,6 +182,7 @@ public:
         StringWriter writer;
         // Control characters other than tab and line breaks cannot appear in XML 1.0: leave them out.
         doc_.save(writer, "  ", pugi::format_indent | pugi::format_skip_control_chars, pugi::encoding_utf8);
+        dropNonCharacters(writer.out);
         return QString::fromStdString(writer.out);
     }
 

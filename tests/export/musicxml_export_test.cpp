@@ -426,15 +426,23 @@ TEST(MusicXmlExport, NonPositiveTempoIsWrittenAsTheDefault) {
 }
 
 TEST(MusicXmlExport, ControlCharactersAndMarkupInTextsStayWellFormed) {
-    const auto e = exportSong(songOf({Bar::make({.notes = {pitched(0, 4, 60)},
-                                                 .lyrics = QStringLiteral("a]]>\"b'\x01"),
-                                                 .sectionLabel = QStringLiteral("<A&B>")})},
-                                     {.title = QStringLiteral("T\x02itle \U0001D11E")}));
+    // U+FFFE and U+FFFF are no XML characters, like the control characters: a song file may hold them.
+    const QString nonChars = QString(QChar(0xFFFE)) + QChar(0xFFFF);
+    const auto e = exportSong(songOf({Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4,
+                                                                         .chord = QStringLiteral("C7") + QChar(0xFFFF)}},
+                                                 .notes = {pitched(0, 4, 60)},
+                                                 .lyrics = QStringLiteral("a]]>\"b'\x01") + nonChars,
+                                                 .sectionLabel = QStringLiteral("<A&") + nonChars + QStringLiteral("B>")})},
+                                     {.title = QStringLiteral("T\x02itle \U0001D11E") + QChar(0xFFFF),
+                                      .composer = nonChars + QStringLiteral("Me")}));
     EXPECT_EQ(text(e->doc.child("score-partwise").child("work").child("work-title")),
               QStringLiteral("Title \U0001D11E"));
+    EXPECT_EQ(text(e->doc.child("score-partwise").child("identification").child("creator")), QStringLiteral("Me"));
     EXPECT_EQ(text(e->measures.value(0).select_node("note/lyric/text").node()), QStringLiteral("a]]>\"b'"));
     EXPECT_EQ(text(e->measures.value(0).select_node("direction/direction-type/rehearsal").node()),
               QStringLiteral("<A&B>"));
+    EXPECT_EQ(attr(e->measures.value(0).select_node("harmony/kind").node(), "text"), QStringLiteral("7"));
+    EXPECT_FALSE(e->xml.contains(QChar(0xFFFE)) || e->xml.contains(QChar(0xFFFF))) << e->xml.toStdString();
 }
 
 namespace {
