@@ -53,7 +53,8 @@ public:
             start += safeBarLength(song_, bar);
         }
         const int firstBar = order_.isEmpty() ? 0 : order_.first();
-        const double countInBars = std::isfinite(req_.countInBars) ? req_.countInBars : 0.0;
+        // A negative count-in (a damaged setting) would move the song before the first frame.
+        const double countInBars = positiveFinite(req_.countInBars) ? req_.countInBars : 0.0;
         countIn_ = countInBars * safeBarLength(song_, firstBar);
 
         chords();

@@ -1,6 +1,7 @@
 #include "audio/playback_events.h"
 
 #include <QDebug>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -304,6 +305,13 @@ TEST(BuildEvents, DegenerateValuesAreGuarded) {
     EXPECT_EQ(onsOf(z, 0).size(), 4);
     EXPECT_EQ(onsOf(z, 0).first().key, 53);
     EXPECT_TRUE(onsOf(z, 1).isEmpty());
+
+    // A count-in that is negative or not a number counts as none: nothing before the first frame.
+    const auto bar = Song::make({.tempoBpm = 120, .bars = {chordBar({chord(0, 4, "C")})}});
+    const auto plain = build(bar, {.metronome = true});
+    for (const double countIn : {-1.0, -0.5, std::nan("")}) {
+        EXPECT_EQ(build(bar, {.metronome = true, .countInBars = countIn}), plain) << "count-in " << countIn;
+    }
 
     // A time signature with denominator 0 has no finite length: no clicks, nothing undefined.
     const auto broken = Song::make({.timeSigNumerator = 4, .timeSigDenominator = 0, .bars = {chordBar({chord(0, 1, "C")})}});
