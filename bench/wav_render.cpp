@@ -2,7 +2,7 @@
 // rendering the same notes directly with nothing of ours around it. Both run on the
 // application's General MIDI SoundFont with reverb and chorus on, create their synthesiser
 // per rendering and render 512-frame blocks; "x_realtime" is seconds of audio per second.
-#include "audio/playback_events.h"
+#include "audio/playback/playback_events.h"
 #include "audio/sound_font_asset.h"
 #include "audio/sound_font_synth.h"
 #include "audio/wav_render.h"

@@ -5,17 +5,18 @@
 #include <QDebug>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fluidsynth.h>
 #include <mutex>
-#include <vector>
 
 namespace cv {
 namespace {
 
 constexpr int kPercussionChannel = 9;
 constexpr int kChannels = 16;
+constexpr int kRenderChunk = 4096;
 
 void logToQt(int level, const char* message, void*) {
     if (level <= FLUID_WARN) qWarning().noquote() << "[AudioEngine] FluidSynth:" << message;
@@ -166,11 +167,8 @@ public:
     }
 
     void render(int16_t* out, int frames) override {
-        constexpr int kChunk = 4096;
-        left_.resize(kChunk);
-        right_.resize(kChunk);
         while (frames > 0) {
-            const int n = std::min(frames, kChunk);
+            const int n = std::min(frames, kRenderChunk);
             fluid_synth_write_float(synth_, n, left_.data(), 0, 1, right_.data(), 0, 1);
             for (int i = 0; i < n; ++i) {
                 // Mono is the mean of both sides, so nothing panned clips that did not before.
@@ -196,7 +194,8 @@ private:
     fluid_synth_t* synth_ = nullptr;
     int sfontId_ = FLUID_FAILED;
     QList<SoundFontPreset> presets_;
-    std::vector<float> left_, right_;
+    // Sized with the synthesiser: rendering on the audio thread never allocates.
+    std::array<float, kRenderChunk> left_{}, right_{};
 };
 
 } // namespace

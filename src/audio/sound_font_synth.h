@@ -3,7 +3,7 @@
 // channel, play notes and render 16-bit mono blocks at 44,100 Hz. The FluidSynth adapter
 // (fluid_synth.h) is the one implementation; playback code only talks to this interface.
 
-#include "audio/audio_format.h"
+#include "audio/playback/audio_format.h"
 
 #include <QByteArray>
 #include <QList>

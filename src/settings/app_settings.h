@@ -3,6 +3,7 @@
 // that go with them. Values are named by their field: AppSettings{.language = AppLanguage::en}.
 
 #include "model/model_enums.h"
+#include "settings/chord_voicing_style.h"
 #include "settings/note_input_scheme.h"
 
 #include <QString>
@@ -14,7 +15,6 @@ namespace cv {
 enum class AppLanguage { de, en, es, it };
 enum class CvSchemeName { dunkel, dunkelRuhig, hell, hellRuhig };
 enum class ChordColorPreset { blaugrau, warmSand, sageMint };
-enum class ChordVoicingStyle { block, smooth, rich };
 enum class NoteStyle { ovals, bravura, petaluma, sebastian };
 enum class KeyboardLayout { german, us };
 enum class PrintRowDensity { compact, expanded };
@@ -29,7 +29,6 @@ enum class MidiInputMode { off, audition, stepTime, record };
 CV_ENUM_INFO(AppLanguage, "de", "en", "es", "it")
 CV_ENUM_INFO(CvSchemeName, "dunkel", "dunkelRuhig", "hell", "hellRuhig")
 CV_ENUM_INFO(ChordColorPreset, "blaugrau", "warmSand", "sageMint")
-CV_ENUM_INFO(ChordVoicingStyle, "block", "smooth", "rich")
 CV_ENUM_INFO(NoteStyle, "ovals", "bravura", "petaluma", "sebastian")
 CV_ENUM_INFO(KeyboardLayout, "german", "us")
 CV_ENUM_INFO(PrintRowDensity, "compact", "expanded")

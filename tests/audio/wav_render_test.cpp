@@ -2,8 +2,12 @@
 
 #include "audio/wav_file.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using namespace cv;
@@ -105,18 +109,121 @@ TEST(RenderSongWav, UsesAFreshSynthesiserOfItsOwn) {
     EXPECT_GT(*std::max_element(block.begin(), block.end()), 300) << "the live note still sounds";
 }
 
-TEST(RenderSongWav, YieldsEvery128BlocksAndReportsFailures) {
+TEST(RenderSongWav, ReportsFailures) {
     ZeroRandom random;
-    int turns = 0;
     auto s = setup();
-    s.yieldTurn = [&] { ++turns; };
-    ASSERT_TRUE(renderSongWav(fourBarsOfChords(), s, random));
-    EXPECT_EQ(turns, 862 / 128);
-
     s.soundFont = SoundFontSource::fromFile("/nonexistent.sf2");
     EXPECT_THROW(renderSongWav(fourBarsOfChords(), s, random), SoundFontError);
 
     // At 1 bpm a bar of 4/4 lasts four minutes; 2,000 bars exceed what a WAV header can hold.
     const auto huge = Song::make({.tempoBpm = 1, .bars = QList<BarPtr>(2000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
     EXPECT_THROW(renderSongWav(huge, setup(), random), std::length_error);
+}
+
+TEST(WavRenderJob, AdvancesOneSliceOfBlocksPerStepToTheSameBytes) {
+    ZeroRandom random;
+    const auto whole = renderSongWav(fourBarsOfChords(), setup(), random);
+    ASSERT_TRUE(whole);
+
+    auto job = makeSongWavJob(fourBarsOfChords(), setup(), random);
+    ASSERT_TRUE(job);
+    ASSERT_EQ(job->totalBlocks(), 862);
+    EXPECT_EQ(job->progress(), 0.0);
+    EXPECT_TRUE(job->takePcm().isEmpty()) << "no result before the last block";
+    std::int64_t rendered = 0;
+    bool more = true;
+    while (more) {
+        more = job->step();
+        rendered = std::min<std::int64_t>(rendered + kRenderBlocksPerTurn, 862);
+        EXPECT_DOUBLE_EQ(job->progress(), double(rendered) / 862);
+        EXPECT_EQ(more, rendered < 862);
+    }
+    EXPECT_TRUE(job->isFinished());
+    EXPECT_FALSE(job->step()) << "a finished job stays finished";
+    EXPECT_EQ(wavFromPcm(job->takePcm()), *whole);
+    EXPECT_EQ(makeSongWavJob(Song::make(), setup(), random), nullptr);
+}
+
+TEST(WavRenderJob, CancelStopsBeforeTheNextBlockAndLeavesNoResult) {
+    ZeroRandom random;
+    auto job = makeSongWavJob(fourBarsOfChords(), setup(), random);
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->step());
+    job->cancel();
+    EXPECT_FALSE(job->step());
+    EXPECT_DOUBLE_EQ(job->progress(), 128.0 / 862);
+    EXPECT_TRUE(job->isCancelled());
+    EXPECT_FALSE(job->isFinished());
+    EXPECT_TRUE(job->takePcm().isEmpty());
+
+    // From another thread while a worker runs it through: whenever the cancel lands, the worker
+    // returns and the job holds no result.
+    auto threaded = makeSongWavJob(fourBarsOfChords(), setup(), random);
+    std::thread worker([&] {
+        while (threaded->step()) {
+        }
+    });
+    threaded->cancel();
+    worker.join();
+    EXPECT_TRUE(threaded->isCancelled());
+    EXPECT_TRUE(threaded->takePcm().isEmpty());
+}
+
+class WavRenderRunnerTest : public ::testing::Test {
+protected:
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[1] = {arg0};
+    QCoreApplication app{argc, argv};
+};
+
+TEST_F(WavRenderRunnerTest, TheEventLoopTurnsBetweenStepsUntilFinished) {
+    ZeroRandom random;
+    const auto whole = renderSongWav(fourBarsOfChords(), setup(), random);
+    WavRenderRunner runner(makeSongWavJob(fourBarsOfChords(), setup(), random));
+    QList<double> progress;
+    std::optional<QByteArray> result;
+    int turnsSeen = 0;
+    // Another event source: it must get turns while the rendering runs.
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++turnsSeen; });
+    QObject::connect(&runner, &WavRenderRunner::progressChanged, [&](double p) { progress << p; });
+    QObject::connect(&runner, &WavRenderRunner::finished, [&](const QByteArray& wav) {
+        result = wav;
+        other.stop();
+        app.quit();
+    });
+    other.start(0);
+    runner.start();
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_TRUE(progress.isEmpty()) << "start returns before rendering";
+    app.exec();
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, *whole);
+    ASSERT_EQ(progress.size(), 7); // ceil(862 / 128) steps
+    EXPECT_DOUBLE_EQ(progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GE(turnsSeen, progress.size() - 1) << "other events ran between the steps";
+    EXPECT_FALSE(runner.isRunning());
+}
+
+TEST_F(WavRenderRunnerTest, CancelEndsWithCancelledAndNoFile) {
+    ZeroRandom random;
+    WavRenderRunner runner(makeSongWavJob(fourBarsOfChords(), setup(), random));
+    int finished = 0, cancelled = 0, steps = 0;
+    QObject::connect(&runner, &WavRenderRunner::progressChanged, [&] {
+        if (++steps == 2) runner.cancel();
+    });
+    QObject::connect(&runner, &WavRenderRunner::finished, [&] { ++finished; });
+    QObject::connect(&runner, &WavRenderRunner::cancelled, [&] {
+        ++cancelled;
+        app.quit();
+    });
+    runner.start();
+    app.exec();
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(finished, 0);
+    EXPECT_DOUBLE_EQ(runner.progress(), 256.0 / 862);
 }

@@ -1,4 +1,4 @@
-#include "audio/chord_voicing.h"
+#include "audio/playback/chord_voicing.h"
 
 #include <gtest/gtest.h>
 

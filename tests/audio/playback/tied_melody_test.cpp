@@ -1,4 +1,4 @@
-#include "audio/tied_melody.h"
+#include "audio/playback/tied_melody.h"
 
 #include <gtest/gtest.h>
 

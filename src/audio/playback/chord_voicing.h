@@ -4,7 +4,7 @@
 // dropped an octave. Pure functions on lists of integers.
 
 #include "model/song.h"
-#include "settings/app_settings.h"
+#include "settings/chord_voicing_style.h"
 
 #include <QList>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "audio/playback_events.h"
+#include "audio/playback/playback_events.h"
 
-#include "audio/chord_voicing.h"
-#include "audio/tied_melody.h"
+#include "audio/playback/chord_voicing.h"
+#include "audio/playback/tied_melody.h"
 #include "model/chord_tones.h"
 #include "model/song_geometry.h"
 

@@ -1,4 +1,4 @@
-#include "audio/playback_events.h"
+#include "audio/playback/playback_events.h"
 
 #include <QDebug>
 #include <cmath>

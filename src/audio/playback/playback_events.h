@@ -4,10 +4,10 @@
 // so that an output consumes it with one moving index. Pure: reads the song, draws humanising
 // from the given random source.
 
-#include "audio/audio_format.h"
-#include "audio/random_source.h"
+#include "audio/playback/audio_format.h"
+#include "audio/playback/random_source.h"
 #include "model/song.h"
-#include "settings/app_settings.h"
+#include "settings/chord_voicing_style.h"
 
 #include <QList>
 #include <cstdint>
