@@ -1,0 +1,36 @@
+#pragma once
+// The command-key conventions in one place. ⌘ is Qt::ControlModifier (Qt maps it to Command on
+// macOS and Control here), ⌥ is Alt, ⌃ is Meta. The state queries take the modifiers held right
+// now, which the caller reads from the keyboard state (QGuiApplication::queryKeyboardModifiers),
+// not those of one event.
+
+#include <Qt>
+
+namespace cv {
+
+// A shortcut activator: the key with ⌘ held, Shift exactly as asked, ⌥ and ⌃ not held. Key repeats
+// trigger it too. A keypad key is a key of its own: keypad plus and the main plus do not match.
+struct CmdKey {
+    Qt::Key key;
+    bool shift = false;
+    bool keypad = false;
+
+    bool matches(int eventKey, Qt::KeyboardModifiers modifiers) const;
+    // The combination for a QKeySequence or QShortcut.
+    QKeyCombination combination() const;
+};
+
+inline CmdKey cmdKey(Qt::Key key, bool shift = false) {
+    return CmdKey{key, shift, false};
+}
+inline CmdKey cmdKeypadKey(Qt::Key key, bool shift = false) {
+    return CmdKey{key, shift, true};
+}
+
+bool isCmdPressed(Qt::KeyboardModifiers held);
+// ⌥ and ⌘ both held.
+bool isDiatonicPeekPressed(Qt::KeyboardModifiers held);
+// Shift held: the wheel zooms instead of scrolling.
+bool isWheelZoomPressed(Qt::KeyboardModifiers held);
+
+} // namespace cv
