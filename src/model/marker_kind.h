@@ -1,0 +1,31 @@
+#pragma once
+// The placeable marks of the sheet: what the marker tool places, what a marker glyph stands for,
+// and which mark the page has selected or hovered.
+
+#include "model/model_enums.h"
+
+namespace cv {
+
+enum class MarkerKind {
+    segno,
+    coda,
+    noChord,
+    fine,
+    wdhStart,
+    wdhEnd,
+    daCapo,
+    daCapoFine,
+    daCapoCoda,
+    dalSegno,
+    dalSegnoFine,
+    dalSegnoCoda,
+    toCoda,
+    strichDouble,
+    strichFinal,
+    timeSig
+};
+CV_ENUM_INFO(MarkerKind, "segno", "coda", "noChord", "fine", "wdhStart", "wdhEnd", "daCapo", "daCapoFine",
+             "daCapoCoda", "dalSegno", "dalSegnoFine", "dalSegnoCoda", "toCoda", "strichDouble",
+             "strichFinal", "timeSig")
+
+} // namespace cv
