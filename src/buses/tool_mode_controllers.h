@@ -4,6 +4,7 @@
 // through ToolModes::endAllBut.
 
 #include "buses/request_bus.h"
+#include "model/marker_kind.h"
 #include "model/volta.h"
 
 #include <QString>
@@ -11,25 +12,6 @@
 #include <utility>
 
 namespace cv {
-
-enum class MarkerKind {
-    segno,
-    coda,
-    noChord,
-    fine,
-    wdhStart,
-    wdhEnd,
-    daCapo,
-    daCapoFine,
-    daCapoCoda,
-    dalSegno,
-    dalSegnoFine,
-    dalSegnoCoda,
-    toCoda,
-    strichDouble,
-    strichFinal,
-    timeSig, // placing it opens the time-signature dialog for the bar instead of setting a mark
-};
 
 enum class VoltaModeState { idle, settingVolta1, settingVolta2 };
 

@@ -22,7 +22,7 @@ enum class MarkerKind {
     toCoda,
     strichDouble,
     strichFinal,
-    timeSig
+    timeSig // placing it opens the time-signature dialog for the bar instead of setting a mark
 };
 CV_ENUM_INFO(MarkerKind, "segno", "coda", "noChord", "fine", "wdhStart", "wdhEnd", "daCapo", "daCapoFine",
              "daCapoCoda", "dalSegno", "dalSegnoFine", "dalSegnoCoda", "toCoda", "strichDouble",
