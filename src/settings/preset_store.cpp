@@ -1,0 +1,102 @@
+#include "settings/preset_store.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace cv {
+
+namespace {
+
+FileError fileError(const QFileDevice& file) {
+    return FileError{file.errorString(), std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+QList<PresetInfo> PresetStore::list(const std::optional<QString>& folderPath,
+                                    const std::optional<QString>& bookmark) const {
+    try {
+        return withPresetsDir(folderPath, bookmark, [](const QString& folder) {
+            QList<PresetInfo> presets;
+            // Links are followed: a linked song file counts as a file.
+            const QFileInfoList entries =
+                QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::NoSort);
+            for (const QFileInfo& entry : entries) {
+                if (!entry.isFile() || !isSongFile(entry.filePath())) continue;
+                presets.append({stripSongExt(entry.fileName()), entry.filePath()});
+            }
+            std::stable_sort(presets.begin(), presets.end(), [](const PresetInfo& a, const PresetInfo& b) {
+                return a.name.toLower() < b.name.toLower();
+            });
+            return presets;
+        });
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("[PresetStore] Presets-Ordner nicht lesbar: ") +
+                                    QString::fromUtf8(e.what());
+        return {};
+    }
+}
+
+LoadedPreset PresetStore::load(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw FileAccessError(fileError(file), path);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileAccessError(fileError(file), path);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) throw FileAccessError({QStringLiteral("not UTF-8 text"), {}, {}}, path);
+    LoadedPreset loaded;
+    loaded.song = CvtFile::decode(text);
+    loaded.editorState = CvtFile::decodeEditorState(text);
+    return loaded;
+}
+
+QString PresetStore::presetsDir(const std::optional<QString>& folderPath) const {
+    const QString folder = folderPath && !folderPath->trimmed().isEmpty() ? *folderPath : defaultDir();
+    if (!QDir().mkpath(folder)) {
+        throw FileAccessError({QStringLiteral("cannot create the presets folder"), {}, {}}, folder);
+    }
+    return folder;
+}
+
+QString PresetStore::defaultDir() const {
+    const QString documents = folders_.documentsDir();
+    const QString primary =
+        pathJoin({documents, QStringLiteral("Corvantis Projects"), QStringLiteral("Presets")});
+    if (QFileInfo(primary).isDir()) return primary;
+    const QString legacy =
+        pathJoin({documents, QStringLiteral("Quexaline Projects"), QStringLiteral("Presets")});
+    if (QFileInfo(legacy).isDir()) return legacy;
+    return primary;
+}
+
+QString PresetStore::werksvorgabePfad(const QString& folder) {
+    return pathJoin({folder, kFactoryPresetName});
+}
+
+std::optional<QString> PresetStore::werksvorgabeSichern(const QString& folder) {
+    const QString path = werksvorgabePfad(folder);
+    if (QFileInfo::exists(path)) return path;
+    QFile asset(kFactoryPresetResource);
+    if (asset.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = asset.readAll();
+        QSaveFile file(path);
+        // Not over a file that appeared meanwhile: the user's file always wins.
+        if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly) &&
+            file.write(bytes) == bytes.size()) {
+            file.commit();
+        } else {
+            file.cancelWriting();
+        }
+    }
+    if (QFileInfo::exists(path)) return path;
+    qWarning().noquote() << QStringLiteral("[PresetStore] Werksvorgabe nicht geschrieben: ") + path;
+    return std::nullopt;
+}
+
+} // namespace cv
