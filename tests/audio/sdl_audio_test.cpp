@@ -1,0 +1,179 @@
+// The real outputs on SDL's audio drivers: "disk" writes what the device plays into a file,
+// "dummy" plays into nothing at the speed of a sound card.
+#include "audio/sdl_audio.h"
+
+#include "audio/audio_engine.h"
+#include "audio/pcm_ring.h"
+#include "audio_engine_fakes.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <numeric>
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { savedDriver_ = qgetenv("SDL_AUDIODRIVER"); }
+    void TearDown() override { qputenv("SDL_AUDIODRIVER", savedDriver_); }
+
+    void runEventLoop(int ms) {
+        QTimer::singleShot(ms, &app, &QCoreApplication::quit);
+        app.exec();
+    }
+
+    // Plays restThenNote() for two seconds on SDL's disk driver and returns what it wrote.
+    QByteArray playToDisk(const QString& path, AudioEngineParts parts, bool& streamed);
+
+    int argc = 1;
+    char arg0[8] = "test";
+    char* argv[1] = {arg0};
+    QCoreApplication app{argc, argv};
+    QByteArray savedDriver_;
+};
+
+// One second of rest, then a melody note for a second, at 120 bpm.
+SongPtr restThenNote() {
+    return Song::make({.tempoBpm = 120,
+                       .bars = {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .isRest = true},
+                                                     {.startBeat = 2, .lengthBeats = 2, .pitchMidi = 72}}})}});
+}
+
+// Peak of the samples in [from, to) seconds of an interleaved 16-bit file.
+int peak(const QByteArray& file, int channels, double from, double to) {
+    const qsizetype frames = file.size() / 2 / channels;
+    int p = 0;
+    for (qsizetype f = qsizetype(from * 44100); f < std::min(frames, qsizetype(to * 44100)); ++f) {
+        for (int c = 0; c < channels; ++c) {
+            p = std::max(p, std::abs(int(qFromLittleEndian<qint16>(file.constData() + 2 * (f * channels + c)))));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+QByteArray SdlAudioTest::playToDisk(const QString& path, AudioEngineParts parts, bool& streamed) {
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+    {
+        parts.soundFont = SoundFontSource::fromFile(kTimGm);
+        AudioEngine engine(std::move(parts));
+        engine.song = restThenNote();
+        engine.play(false, 0);
+        EXPECT_TRUE(engine.isPlaying());
+        streamed = engine.streaming();
+        runEventLoop(2000);
+        engine.stop();
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+TEST_F(SdlAudioTest, TheStreamedOutputPlaysTheSongIntoTheDevice) {
+    QTemporaryDir dir;
+    bool streamed = false;
+    const QByteArray file = playToDisk(dir.filePath("stream.raw"), {}, streamed);
+    EXPECT_TRUE(streamed);
+    ASSERT_GE(file.size(), 2 * 2 * 44100 * 3 / 2) << "at least 1.5 s of stereo";
+    EXPECT_LE(peak(file, 2, 0.0, 0.9), 2) << "the song's first second is a rest";
+    EXPECT_GT(peak(file, 2, 0.9, 2.2), 1000) << "the note sounds";
+}
+
+TEST_F(SdlAudioTest, TheFedOutputPlaysTheSongIntoTheDevice) {
+    QTemporaryDir dir;
+    bool streamed = true;
+    AudioEngineParts parts;
+    auto failing = std::make_unique<FakeStreaming>();
+    failing->failInit = true;
+    parts.streaming = std::move(failing);
+    const QByteArray file = playToDisk(dir.filePath("fed.raw"), std::move(parts), streamed);
+    EXPECT_FALSE(streamed);
+    ASSERT_GE(file.size(), 2 * 44100 * 3 / 2) << "at least 1.5 s of mono";
+    EXPECT_LE(peak(file, 1, 0.0, 0.9), 2) << "the song's first second is a rest";
+    EXPECT_GT(peak(file, 1, 0.9, 2.2), 1000) << "the note sounds";
+}
+
+TEST_F(SdlAudioTest, DestroyingAPlayingEngineStopsTheAudioThreadsFirst) {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    for (bool streamingWorks : {true, false}) {
+        AudioEngineParts parts{.soundFont = SoundFontSource::fromFile(kTimGm)};
+        if (!streamingWorks) {
+            auto failing = std::make_unique<FakeStreaming>();
+            failing->failInit = true;
+            parts.streaming = std::move(failing);
+        }
+        auto engine = std::make_unique<AudioEngine>(std::move(parts));
+        engine->song = Song::make({.tempoBpm = 120, .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = "C"}}})}});
+        engine->play(true, 1);
+        ASSERT_TRUE(engine->isPlaying());
+        runEventLoop(300);
+        EXPECT_TRUE(engine->isPlaying());
+        engine.reset(); // AddressSanitizer reports any read of freed state by an audio thread
+    }
+}
+
+TEST_F(SdlAudioTest, WithoutAnyDeviceTheEngineIsUnavailableAndPlayDoesNothing) {
+    qputenv("SDL_AUDIODRIVER", "no-such-driver");
+    AudioEngine engine(AudioEngineParts{.soundFont = SoundFontSource::fromFile(kTimGm)});
+    QSignalSpy unavailable(&engine, &AudioEngine::unavailableChanged);
+    engine.prewarm();
+    EXPECT_TRUE(engine.unavailable());
+    EXPECT_FALSE(engine.isReady());
+    EXPECT_EQ(unavailable.count(), 1);
+    engine.song = restThenNote();
+    engine.play(false, 0);
+    EXPECT_FALSE(engine.isPlaying());
+    EXPECT_EQ(engine.position(), 0.0);
+}
+
+TEST_F(SdlAudioTest, AStreamLimitsWhatWaitsNotWhatWasPlayed) {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    SdlStreamingAudio audio;
+    audio.init(44100, 512);
+    // Room for 0.2 s waiting; a second of audio goes through it in tenths.
+    const StreamId stream = audio.createStream(2 * 8820, 0.0);
+    const VoiceHandle voice = audio.play(stream);
+    const QByteArray tenth(2 * 4410, '\0');
+    EXPECT_THROW(audio.append(stream, tenth + tenth + tenth), AudioDeviceError) << "0.3 s do not fit";
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_NO_THROW(audio.append(stream, tenth)) << "tenth " << i;
+        // Wait until less than a tenth is left waiting.
+        while (audio.consumedSeconds(stream) < (i - 1) * 0.1 && waited.elapsed() < 10000) QThread::msleep(5);
+    }
+    audio.markEnded(stream);
+    while (audio.isValidVoice(voice) && waited.elapsed() < 10000) QThread::msleep(5);
+    EXPECT_FALSE(audio.isValidVoice(voice)) << "an ended stream's voice ends when it has played out";
+    EXPECT_DOUBLE_EQ(audio.consumedSeconds(stream), 1.0);
+    EXPECT_THROW(audio.consumedSeconds(stream + 1), AudioDeviceError);
+}
+
+TEST(PcmRing, CarriesAnyAmountThroughItsFixedRoomInOrder) {
+    PcmRing ring(7);
+    std::vector<std::int16_t> in(100), out;
+    std::iota(in.begin(), in.end(), std::int16_t(0));
+    std::size_t pushed = 0;
+    std::int16_t buf[5];
+    while (out.size() < in.size()) {
+        pushed += ring.push(in.data() + pushed, std::min<std::size_t>(5, in.size() - pushed));
+        EXPECT_LE(ring.queued(), 7u);
+        const std::size_t got = ring.pop(buf, 3);
+        out.insert(out.end(), buf, buf + got);
+    }
+    EXPECT_EQ(out, in);
+    EXPECT_EQ(ring.push(in.data(), 10), 7u) << "a full ring takes only what fits";
+    EXPECT_EQ(ring.space(), 0u);
+}
