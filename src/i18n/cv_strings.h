@@ -11,6 +11,7 @@
 #include "model/model_enums.h"
 #include "model/multi_rest.h"
 #include "settings/app_settings.h"
+#include "settings/note_input_scheme.h"
 
 #include <QDateTime>
 #include <QString>
@@ -103,6 +104,38 @@ class CvStrings {
     QString timeSigCutLine(int bar, int chords, int notes) const;
     QString labelForLyricsFont(LyricsFont font) const;
     QString pdfFooterPageOf(int page, int pages) const;
+
+    // Song dialogs.
+    QString harmonyWillWrite(const QString& parts) const;
+    QString harmonyPartKey(const QString& key) const;
+    QString harmonyBar(int bar) const;
+    QString harmonyPartChords(int count) const;
+    QString harmonyPartCleared(int count) const;
+    QString harmonySkippedBars(int count) const;
+    QString harmonyDoubtOneTone(const QString& key1, const QString& key2, const QString& tone) const;
+    QString harmonyDoubtParallel(const QString& key1, const QString& key2) const;
+    QString harmonyDisagree(const QString& melodyKey, const QString& chordsKey) const;
+    // From 0.6 sure, from 0.35 possible, below (and for NaN) a guess.
+    QString harmonyConfidenceWord(double score) const;
+    QString arrangementFlowHint(int bars) const;
+    QString arrangementAllGood(int bars) const;
+    QString arrangementBarsRange(int first, int last) const;
+    QString arrangementSkippedBars(int first, int last) const;
+    QString arrangementSkippedBar(int bar) const;
+    QString arrangementSummary(int errors, int notes) const;
+    // `more` counts further bars of the finding; only taktKlingtNie names them.
+    QString arrangementIssueText(ArrangementIssueKind kind, int more) const;
+
+    // Settings window.
+    QString labelForScheme(CvSchemeName name) const;
+    QString labelForChordColorPreset(ChordColorPreset preset) const;
+    QString labelForNoteStyle(NoteStyle style) const;
+    QString labelForHalfDiminishedStyle(HalfDiminishedStyle style) const;
+    QString labelForChordVoicing(ChordVoicingStyle style) const;
+    QString settingsZwischenspeichernMinuten(int minutes) const;
+    QString settingsMidiStatusConnected(const QString& device) const;
+    // The scheme's keys in one line: "Whole 1 · Half 2 · … · Grid Shift+duration".
+    QString noteInputSchemeSummary(NoteInputScheme scheme) const;
 
     // Every text member without arguments, by name, for walks over the whole catalogue.
     struct Property {

@@ -92,6 +92,55 @@ inline std::vector<CatalogueMember> catalogueOperations() {
                      [chords, notes](const CvStrings& s) { return s.timeSigCutLine(4, chords, notes); }});
     }
     m.push_back({"pdfFooterPageOf", [](const CvStrings& s) { return s.pdfFooterPageOf(2, 5); }});
+    // Song dialogs
+    const QString key = QStringLiteral("G major");
+    m.push_back(
+        {"harmonyWillWrite", [](const CvStrings& s) { return s.harmonyWillWrite(s.harmonyPartChords(2)); }});
+    m.push_back({"harmonyPartKey", [key](const CvStrings& s) { return s.harmonyPartKey(key); }});
+    m.push_back({"harmonyDoubtOneTone",
+                 [key](const CvStrings& s) { return s.harmonyDoubtOneTone(key, "E minor", "F#"); }});
+    m.push_back({"harmonyDoubtParallel",
+                 [key](const CvStrings& s) { return s.harmonyDoubtParallel(key, "E minor"); }});
+    m.push_back({"harmonyDisagree", [key](const CvStrings& s) { return s.harmonyDisagree(key, "D major"); }});
+    for (double score : {0.1, 0.4, 0.9}) {
+        m.push_back({"harmonyConfidenceWord(" + std::to_string(score) + ")",
+                     [score](const CvStrings& s) { return s.harmonyConfidenceWord(score); }});
+    }
+    addCounts(m, "harmonyBar", &CvStrings::harmonyBar);
+    addCounts(m, "harmonyPartChords", &CvStrings::harmonyPartChords);
+    addCounts(m, "harmonyPartCleared", &CvStrings::harmonyPartCleared);
+    addCounts(m, "harmonySkippedBars", &CvStrings::harmonySkippedBars);
+    addCounts(m, "arrangementFlowHint", &CvStrings::arrangementFlowHint);
+    addCounts(m, "arrangementAllGood", &CvStrings::arrangementAllGood);
+    addCounts(m, "arrangementSkippedBar", &CvStrings::arrangementSkippedBar);
+    m.push_back({"arrangementBarsRange", [](const CvStrings& s) { return s.arrangementBarsRange(3, 8); }});
+    m.push_back(
+        {"arrangementSkippedBars", [](const CvStrings& s) { return s.arrangementSkippedBars(3, 8); }});
+    for (auto [errors, notes] : {std::pair{0, 0}, {1, 1}, {2, 3}}) {
+        m.push_back({"arrangementSummary(" + std::to_string(errors) + "," + std::to_string(notes) + ")",
+                     [errors, notes](const CvStrings& s) { return s.arrangementSummary(errors, notes); }});
+    }
+    for (std::size_t i = 0; i < EnumInfo<ArrangementIssueKind>::names.size(); ++i) {
+        const auto kind = static_cast<ArrangementIssueKind>(i);
+        for (int more : {0, 1, 4}) {
+            m.push_back({"arrangementIssueText(" + std::string(EnumInfo<ArrangementIssueKind>::names[i]) +
+                             "," + std::to_string(more) + ")",
+                         [kind, more](const CvStrings& s) { return s.arrangementIssueText(kind, more); }});
+        }
+    }
+    // Settings window
+    addEveryValue(m, "labelForScheme", &CvStrings::labelForScheme);
+    addEveryValue(m, "labelForChordColorPreset", &CvStrings::labelForChordColorPreset);
+    addEveryValue(m, "labelForNoteStyle", &CvStrings::labelForNoteStyle);
+    addEveryValue(m, "labelForHalfDiminishedStyle", &CvStrings::labelForHalfDiminishedStyle);
+    addEveryValue(m, "labelForChordVoicing", &CvStrings::labelForChordVoicing);
+    addEveryValue(m, "noteInputSchemeSummary", &CvStrings::noteInputSchemeSummary);
+    for (int minutes : {0, 1, 2, 5, 10}) {
+        m.push_back({"settingsZwischenspeichernMinuten(" + std::to_string(minutes) + ")",
+                     [minutes](const CvStrings& s) { return s.settingsZwischenspeichernMinuten(minutes); }});
+    }
+    m.push_back({"settingsMidiStatusConnected",
+                 [](const CvStrings& s) { return s.settingsMidiStatusConnected("USB Keyboard"); }});
     return m;
 }
 

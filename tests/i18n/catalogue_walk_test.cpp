@@ -19,79 +19,68 @@ constexpr AppLanguage kOthers[] = {AppLanguage::de, AppLanguage::es, AppLanguage
 // Each entry was reviewed; the walk also fails when an entry here no longer matches the English.
 const std::set<std::pair<std::string, AppLanguage>>& sameAsEnglish() {
     using L = AppLanguage;
+    // clang-format off
     static const std::set<std::pair<std::string, AppLanguage>> list = {
         // menus
         {"menuFile", L::it},
-        {"filePresets", L::de},
-        {"filePresets", L::es},
+        {"filePresets", L::de}, {"filePresets", L::es},
         {"fileExport", L::de},
         {"fileImport", L::de},
-        {"fileExportPdf", L::de},
-        {"fileExportPdf", L::es},
-        {"fileExportPdf", L::it},
-        {"fileExportMusicXml", L::de},
-        {"fileExportMusicXml", L::es},
-        {"fileExportMusicXml", L::it},
-        {"fileExportAudio", L::de},
-        {"fileExportAudio", L::es},
-        {"fileExportAudio", L::it},
-        {"fileExportMidi", L::de},
-        {"fileExportMidi", L::es},
-        {"fileExportMidi", L::it},
+        {"fileExportPdf", L::de}, {"fileExportPdf", L::es}, {"fileExportPdf", L::it},
+        {"fileExportMusicXml", L::de}, {"fileExportMusicXml", L::es}, {"fileExportMusicXml", L::it},
+        {"fileExportAudio", L::de}, {"fileExportAudio", L::es}, {"fileExportAudio", L::it},
+        {"fileExportMidi", L::de}, {"fileExportMidi", L::es}, {"fileExportMidi", L::it},
         {"fileShortcuts", L::de},
         {"menuTools", L::de},
         {"menuTransposition", L::de},
-        {"menuTutorial", L::de},
-        {"menuTutorial", L::es},
-        {"menuTutorial", L::it},
-        {"toolsReverb", L::de},
-        {"toolsReverb", L::es},
-        {"labelForInstrument(4)", L::de},
-        {"labelForInstrument(4)", L::es},
-        {"labelForInstrument(4)", L::it},
-        {"labelForInstrument(5)", L::de},
-        {"labelForInstrument(5)", L::es},
-        {"labelForInstrument(5)", L::it},
+        {"menuTutorial", L::de}, {"menuTutorial", L::es}, {"menuTutorial", L::it},
+        {"toolsReverb", L::de}, {"toolsReverb", L::es},
+        {"labelForInstrument(4)", L::de}, {"labelForInstrument(4)", L::es}, {"labelForInstrument(4)", L::it},
+        {"labelForInstrument(5)", L::de}, {"labelForInstrument(5)", L::es}, {"labelForInstrument(5)", L::it},
         // toolbars
         {"topGroupUndoRedo", L::de},
-        {"topGroupZoom", L::de},
-        {"topGroupZoom", L::es},
-        {"topGroupZoom", L::it},
+        {"topGroupZoom", L::de}, {"topGroupZoom", L::es}, {"topGroupZoom", L::it},
         {"topGroupInstrument", L::de},
-        {"topGroupRepeatPlay", L::de},
-        {"topGroupRepeatPlay", L::es},
-        {"topGroupRepeatPlay", L::it},
-        {"topGroupLoop", L::de},
-        {"topGroupLoop", L::it},
+        {"topGroupRepeatPlay", L::de}, {"topGroupRepeatPlay", L::es}, {"topGroupRepeatPlay", L::it},
+        {"topGroupLoop", L::de}, {"topGroupLoop", L::it},
         {"topGroupPlayback", L::de},
-        {"topAudioToggle", L::de},
-        {"topAudioToggle", L::es},
-        {"topAudioToggle", L::it},
-        {"tipTempo", L::de},
-        {"tipTempo", L::es},
-        {"tipTempo", L::it},
-        {"stLyrics", L::de},
-        {"stLyrics", L::it},
+        {"topAudioToggle", L::de}, {"topAudioToggle", L::es}, {"topAudioToggle", L::it},
+        {"tipTempo", L::de}, {"tipTempo", L::es}, {"tipTempo", L::it},
+        {"stLyrics", L::de}, {"stLyrics", L::it},
         {"stText", L::de},
         {"notenPopupColumnNote", L::de},
-        {"labelForMidiInputMode(audition)", L::de},
-        {"labelForMidiInputMode(audition)", L::es},
-        {"labelForMidiInputMode(audition)", L::it},
+        {"labelForMidiInputMode(audition)", L::de}, {"labelForMidiInputMode(audition)", L::es}, {"labelForMidiInputMode(audition)", L::it},
         // sheet
-        {"dialogOkEnterHint", L::de},
-        {"dialogOkEnterHint", L::es},
-        {"dialogOkEnterHint", L::it},
-        {"labelForLyricsFont(sans)", L::de},
-        {"labelForLyricsFont(sans)", L::es},
-        {"labelForLyricsFont(sans)", L::it},
+        {"dialogOkEnterHint", L::de}, {"dialogOkEnterHint", L::es}, {"dialogOkEnterHint", L::it},
+        {"labelForLyricsFont(sans)", L::de}, {"labelForLyricsFont(sans)", L::es}, {"labelForLyricsFont(sans)", L::it},
+        // song dialogs
+        {"headerFeel", L::de}, {"headerFeel", L::es}, {"headerFeel", L::it},
+        {"arrangementLinkDaCapo", L::es}, {"arrangementLinkDaCapo", L::it},
+        {"arrangementLinkDalSegno", L::es}, {"arrangementLinkDalSegno", L::it},
+        {"reverbTitle", L::de}, {"reverbTitle", L::es},
+        {"reverbMix", L::de}, {"reverbMix", L::it},
+        // settings window
+        {"settingsTabGeneral", L::es},
+        {"settingsTabAudio", L::de}, {"settingsTabAudio", L::es}, {"settingsTabAudio", L::it},
+        {"settingsPrintVariantFormal", L::de}, {"settingsPrintVariantFormal", L::es},
+        {"chordTypesRootDash", L::de}, {"chordTypesRootDash", L::es}, {"chordTypesRootDash", L::it},
+        {"chordTypesAug7", L::de}, {"chordTypesAug7", L::es}, {"chordTypesAug7", L::it},
+        {"labelForNoteStyle(bravura)", L::de}, {"labelForNoteStyle(bravura)", L::es}, {"labelForNoteStyle(bravura)", L::it},
+        {"labelForNoteStyle(sebastian)", L::de}, {"labelForNoteStyle(sebastian)", L::es}, {"labelForNoteStyle(sebastian)", L::it},
+        {"labelForHalfDiminishedStyle(symbol)", L::de},
+        // help
+        {"tutTransportTitle", L::de},
+        {"cmdPrefix", L::de}, {"cmdPrefix", L::es}, {"cmdPrefix", L::it},
+        {"shiftPrefix", L::de}, {"shiftPrefix", L::es}, {"shiftPrefix", L::it},
     };
+    // clang-format on
     return list;
 }
 
 } // namespace
 
 TEST(CatalogueWalk, EveryMemberIsTranslatedInEveryLanguage) {
-    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z]+\\}"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9]+\\}"));
     std::set<std::pair<std::string, AppLanguage>> usedExceptions;
     for (const auto& member : everyCatalogueMember()) {
         const QString english = member.read(CvStrings(AppLanguage::en));
