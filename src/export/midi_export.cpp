@@ -1,7 +1,7 @@
 #include "export/midi_export.h"
 
-#include "export/export_tempo.h"
 #include "model/chord_tones.h"
+#include "model/song_bounds.h"
 #include "model/song_geometry.h"
 
 #include <algorithm>
@@ -20,8 +20,6 @@ constexpr int kChordToneBase = 60;
 // The largest delta time a variable-length quantity of four bytes holds; absolute ticks are kept
 // within it so that no delta can exceed it.
 constexpr qint64 kMaxTick = 0x0FFFFFFF;
-// Microseconds per quarter must fit the three bytes of the tempo event.
-constexpr qint64 kMaxMicrosPerQuarter = 0xFFFFFF;
 
 struct Ev {
     qint64 tick = 0;
@@ -159,8 +157,8 @@ QByteArray trackBytes(const Song& song, const QList<Ev>& events) {
     writeVarLen(t, static_cast<quint32>(name.size()));
     t.append(name);
 
-    const qint64 micros = std::clamp<qint64>(std::llround(60'000'000.0 / exportTempoBpm(song)), 1,
-                                             kMaxMicrosPerQuarter);
+    // 20 .. 400 bpm give 150,000 .. 3,000,000 microseconds, well within the event's three bytes.
+    const qint64 micros = std::llround(60'000'000.0 / effectiveTempoBpm(song));
     writeVarLen(t, 0);
     t.append("\xFF\x51\x03", 3);
     t.append(static_cast<char>((micros >> 16) & 0xFF));

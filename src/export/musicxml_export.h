@@ -1,7 +1,9 @@
 #pragma once
-// A song as a partwise MusicXML 4.0 document: one part "P1", one voice, 12 divisions per quarter
-// note. Chord symbols become harmony elements; bars without melody notes get one slash note per
-// chord block. Hidden bars, layout, free texts and slurs are not carried.
+// A song as a partwise MusicXML 4.0 document: one part "P1", one voice. Every position and
+// length is written exactly: 12 divisions per quarter note when they suffice, else the least
+// multiple of 12 that holds them all. Chord symbols become harmony elements; bars without melody
+// notes get one slash note per chord block. Hidden bars, layout, free texts and slurs are not
+// carried.
 
 #include "model/song.h"
 
@@ -11,8 +13,6 @@ namespace cv {
 
 class MusicXmlExport {
 public:
-    static constexpr int divisions = 12;
-
     static QString encode(const Song& song);
 };
 

@@ -2,11 +2,13 @@
 
 #include "io/musicxml_import_detail.h"
 #include "io/xml_reading.h"
+#include "model/song_bounds.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cv {
 
@@ -45,7 +47,9 @@ QString composerOf(const pugi::xml_node& root) {
 }
 
 // Tempos outside what playback and the song dialog offer are limited to that range.
-int wholeTempo(double bpm) { return static_cast<int>(std::clamp(std::round(bpm), 20.0, 400.0)); }
+int wholeTempo(double bpm) {
+    return static_cast<int>(std::clamp(std::round(bpm), double(kMinTempoBpm), double(kMaxTempoBpm)));
+}
 
 std::optional<int> tempoOf(const pugi::xml_node& part) {
     for (const pugi::xml_node& sound : xml::descendants(part, "sound")) {
@@ -59,16 +63,27 @@ std::optional<int> tempoOf(const pugi::xml_node& part) {
     return std::nullopt;
 }
 
-std::optional<int> timeValue(const pugi::xml_node& attributes, const char* name) {
-    const auto v = xml::parseInt32(xml::childText(attributes.child("time"), name));
-    if (v && *v >= 1) return v;
-    return std::nullopt;
+// The first element of a name in any of the measure's attributes, in document order: a measure
+// may split its attributes, e.g. divisions first, then key and time after a direction.
+pugi::xml_node firstAttribute(const pugi::xml_node& measure, const char* name) {
+    for (pugi::xml_node a = measure.child("attributes"); a; a = a.next_sibling("attributes")) {
+        if (const pugi::xml_node found = a.child(name)) return found;
+    }
+    return {};
+}
+
+// Beats or beat type of a time element; values below 1 are no time signature, and more beats
+// than the program offers take the most it offers.
+std::optional<int> timeValue(const pugi::xml_node& time, const char* name) {
+    const auto v = xml::parseInt32(xml::childText(time, name));
+    if (!v || *v < 1) return std::nullopt;
+    return std::strcmp(name, "beats") == 0 ? boundedTimeSigNumerator(*v) : *v;
 }
 
 // Fifths of the key; a value no key signature has counts as C major.
-int fifthsOf(const pugi::xml_node& attributes) {
-    const auto v = xml::parseInt(xml::childText(attributes.child("key"), "fifths"));
-    return v && *v >= -7 && *v <= 7 ? static_cast<int>(*v) : 0;
+int fifthsOf(const pugi::xml_node& key) {
+    const auto v = xml::parseInt(xml::childText(key, "fifths"));
+    return v && *v >= -kMaxKeyAccidentals && *v <= kMaxKeyAccidentals ? static_cast<int>(*v) : 0;
 }
 
 QString keyNameOf(int fifths) {
@@ -78,8 +93,8 @@ QString keyNameOf(int fifths) {
     return QString::fromUtf8(names[fifths + 7]);
 }
 
-Clef clefOf(const pugi::xml_node& attributes) {
-    return xml::childText(attributes.child("clef"), "sign") == QLatin1String("F") ? Clef::bass : Clef::violin;
+Clef clefOf(const pugi::xml_node& clef) {
+    return xml::childText(clef, "sign") == QLatin1String("F") ? Clef::bass : Clef::violin;
 }
 
 QList<int> endingNumbers(const QString& text) {
@@ -120,14 +135,16 @@ ParsedScore parseScore(const std::vector<pugi::xml_node>& measures) {
     QList<EndingSpan> finished;
 
     for (int i = 0; i < static_cast<int>(measures.size()); ++i) {
-        const pugi::xml_node attributes = measures[i].child("attributes");
-        const auto multiRest = xml::parseInt32(xml::childText(attributes.child("measure-style"), "multiple-rest"));
+        const auto multiRest =
+            xml::parseInt32(xml::childText(firstAttribute(measures[i], "measure-style"), "multiple-rest"));
         score.multiRestCounts.append(multiRest && *multiRest >= 2 ? multiRest : std::nullopt);
-        if (const auto d = xml::parseInt(xml::childText(attributes, "divisions")); d && *d >= 1) divisions = *d;
+        // A bar has one time signature: the measure's, wherever in the measure it stands.
+        const pugi::xml_node time = firstAttribute(measures[i], "time");
         bool timeChanged = false;
-        if (const auto b = timeValue(attributes, "beats"); b && *b != beats) beats = *b, timeChanged = true;
-        if (const auto t = timeValue(attributes, "beat-type"); t && *t != beatType) beatType = *t, timeChanged = true;
+        if (const auto b = timeValue(time, "beats"); b && *b != beats) beats = *b, timeChanged = true;
+        if (const auto t = timeValue(time, "beat-type"); t && *t != beatType) beatType = *t, timeChanged = true;
 
+        // Divisions apply where they stand, also in the middle of a measure.
         ParsedMeasure parsed = parseMeasure(measures[i], divisions, staff, beats * 4.0 / beatType);
         BarPtr bar = parsed.bar;
         if (timeChanged && i != 0) bar = bar->copyWith({.timeSigDenominator = beatType, .timeSigNumerator = beats});
@@ -179,23 +196,28 @@ SongPtr MusicXmlImport::decode(const QString& text) {
 
     std::vector<pugi::xml_node> measures;
     for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) measures.push_back(m);
-    pugi::xml_node firstAttributes;
+    // The header takes key, time and clef from the first measure that has attributes.
+    pugi::xml_node firstMeasure;
     for (const pugi::xml_node& m : measures) {
-        if ((firstAttributes = m.child("attributes"))) break;
+        if (m.child("attributes")) {
+            firstMeasure = m;
+            break;
+        }
     }
+    const pugi::xml_node firstTime = firstAttribute(firstMeasure, "time");
 
     ParsedScore score = parseScore(measures);
-    const int fifths = fifthsOf(firstAttributes);
+    const int fifths = fifthsOf(firstAttribute(firstMeasure, "key"));
     const SongPtr song = Song::make({
         .title = firstText(root, "work-title").value_or(firstText(root, "movement-title").value_or(QString())),
         .composer = composerOf(root),
         .tempoBpm = tempoOf(part).value_or(120),
-        .timeSigNumerator = timeValue(firstAttributes, "beats").value_or(4),
-        .timeSigDenominator = timeValue(firstAttributes, "beat-type").value_or(4),
+        .timeSigNumerator = timeValue(firstTime, "beats").value_or(4),
+        .timeSigDenominator = timeValue(firstTime, "beat-type").value_or(4),
         .keySigSharps = std::max(fifths, 0),
         .keySigFlats = std::max(-fifths, 0),
         .keyName = keyNameOf(fifths),
-        .clef = clefOf(firstAttributes),
+        .clef = clefOf(firstAttribute(firstMeasure, "clef")),
         .bars = score.bars,
         .voltaPairs = score.voltaPairs,
     });

@@ -37,7 +37,9 @@ std::optional<QString> melodyStaff(const std::vector<pugi::xml_node>& measures);
 // MIDI number of a pitch element (middle C = 60), brought into 0..127 by whole octaves.
 int pitchToMidi(const pugi::xml_node& pitch);
 
-ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t divisions,
+// `divisions` are those in force when the measure starts; a divisions element inside it changes
+// them from where it stands on, and they leave the measure with the value in force at its end.
+ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
                            const std::optional<QString>& melodyStaff, double barLength);
 
 ParsedScore parseScore(const std::vector<pugi::xml_node>& measures);

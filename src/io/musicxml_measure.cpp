@@ -5,6 +5,7 @@
 #include "io/xml_reading.h"
 
 #include "model/number_format.h"
+#include "model/song_bounds.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,14 +103,10 @@ int pitchToMidi(const pugi::xml_node& pitch) {
     const int64_t alter = std::clamp<int64_t>(xml::parseInt(xml::childText(pitch, "alter")).value_or(0), -1000, 1000);
     const auto octaveText = pitch.child("octave") ? xml::parseInt(xml::childText(pitch, "octave")) : std::optional<int64_t>(4);
     const int64_t octave = std::clamp<int64_t>(octaveText.value_or(4), -1000, 1000);
-    const int64_t midi = (octave + 1) * 12 + stepValue + alter;
-    if (midi >= 0 && midi <= 127) return static_cast<int>(midi);
-    // Octaves beyond MIDI's range keep their pitch class in the nearest octave that exists.
-    const int pc = mod12(static_cast<int>(midi % 12));
-    return midi < 0 ? pc : (pc <= 7 ? 120 + pc : 108 + pc);
+    return midiPitchInRange((octave + 1) * 12 + stepValue + alter);
 }
 
-ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t divisions,
+ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
                            const std::optional<QString>& staff, double barLength) {
     const double limit = std::max(kMinMeasureLimit, barLength * kMaxMeasureSpan);
     const ChordGroups groups = chordGroups(measure);
@@ -122,7 +119,9 @@ ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t divisions,
     for (pugi::xml_node el = measure.first_child(); el; el = el.next_sibling()) {
         if (el.type() != pugi::node_element) continue;
         const char* name = el.name();
-        if (std::strcmp(name, "backup") == 0) {
+        if (std::strcmp(name, "attributes") == 0) {
+            if (const auto d = xml::parseInt(xml::childText(el, "divisions")); d && *d >= 1) divisions = *d;
+        } else if (std::strcmp(name, "backup") == 0) {
             position = std::max(0.0, position - durBeats(el, divisions));
         } else if (std::strcmp(name, "forward") == 0) {
             position = std::min(limit, position + durBeats(el, divisions));

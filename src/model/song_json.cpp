@@ -1,6 +1,7 @@
 #include "model/song_json.h"
 
 #include "model/number_format.h"
+#include "model/song_bounds.h"
 
 #include <cmath>
 #include <limits>
@@ -98,7 +99,7 @@ template <typename T, typename Read> QList<T> listValue(const json& obj, const c
 }
 
 // Song-file values the model cannot use safely: a time signature below 1/1 and bar references
-// that name no bar. Such values are never written by the program; a damaged or hand-edited file
+// that name no bar. (Numbers beyond their range are brought into it as they are read.) Such values are never written by the program; a damaged or hand-edited file
 // is read with them dropped rather than corrupting geometry and playback.
 void dropDanglingReferences(SongFields& f) {
     const int barCount = static_cast<int>(f.bars.size());
@@ -344,7 +345,7 @@ Note noteFromJson(const json& j) {
     n.startBeat = requiredNumber(j, "startBeat");
     n.lengthBeats = requiredNumber(j, "lengthBeats");
     n.isRest = boolean(j, "isRest").value_or(false);
-    n.pitchMidi = integer(j, "pitchMidi");
+    if (const auto pitch = integer(j, "pitchMidi")) n.pitchMidi = midiPitchInRange(*pitch);
     if (j.contains("bowToNext")) {
         n.bowToNext = enumValue(j, "bowToNext", BowToNext::none, /*anyKind=*/true);
     } else {
@@ -353,7 +354,7 @@ Note noteFromJson(const json& j) {
     }
     n.tupletRatio = integer(j, "tupletRatio");
     n.tupletIndex = integer(j, "tupletIndex");
-    n.forcedAcc = integer(j, "forcedAcc");
+    n.forcedAcc = boundedForcedAccidental(integer(j, "forcedAcc"));
     return n;
 }
 
@@ -395,7 +396,7 @@ BarPtr barFromJson(const json& j) {
     const auto den = integer(j, "timeSigDen");
     // Only a whole, usable time signature is taken (a denominator below 1 would divide by zero).
     if (num && den && *num >= 1 && *den >= 1) {
-        b.timeSigNumerator = num;
+        b.timeSigNumerator = boundedTimeSigNumerator(*num);
         b.timeSigDenominator = den;
     }
     b.multiRestCount = integer(j, "multiRestCount");
@@ -469,8 +470,9 @@ SongPtr songFromJson(const json& j) {
         f.timeSigNumerator = 4;
         f.timeSigDenominator = 4;
     }
-    f.keySigSharps = integer(j, "keySigSharps").value_or(0);
-    f.keySigFlats = integer(j, "keySigFlats").value_or(0);
+    f.timeSigNumerator = boundedTimeSigNumerator(f.timeSigNumerator);
+    f.keySigSharps = boundedKeyAccidentals(integer(j, "keySigSharps").value_or(0));
+    f.keySigFlats = boundedKeyAccidentals(integer(j, "keySigFlats").value_or(0));
     f.keyName = text(j, "keyName").value_or(QStringLiteral("C-Dur"));
     f.clef = enumValue(j, "clef", Clef::violin);
     f.barsPerLine = integer(j, "barsPerLine").value_or(4);

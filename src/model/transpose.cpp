@@ -3,6 +3,7 @@
 #include "model/chord_syntax.h"
 #include "model/chord_tones.h"
 #include "model/number_format.h"
+#include "model/song_bounds.h"
 
 #include <array>
 #include <cstdint>
@@ -44,12 +45,7 @@ bool isNaturalPc(int pc) {
 
 // The pitch moved by n, folded back by octaves into the MIDI range so that a note at the edge of
 // the keyboard keeps its pitch class instead of becoming an unplayable number.
-int movedPitch(int pitch, int n) {
-    std::int64_t p = static_cast<std::int64_t>(pitch) + n;
-    if (p > 127) p -= 12 * ((p - 127 + 11) / 12);
-    if (p < 0) p += 12 * ((-p + 11) / 12);
-    return static_cast<int>(p);
-}
+int movedPitch(int pitch, int n) { return midiPitchInRange(static_cast<std::int64_t>(pitch) + n); }
 
 Note movedNote(const Note& note, int n) {
     if (!note.pitchMidi) return note;

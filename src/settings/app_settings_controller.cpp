@@ -1,6 +1,7 @@
 #include "settings/app_settings_controller.h"
 
 #include "model/chord_syntax.h"
+#include "model/song_bounds.h"
 #include "settings/app_settings_store.h"
 #include "settings/display_values.h"
 #include "settings/start_view.h"
@@ -66,7 +67,7 @@ void AppSettingsController::setShowNotationInModeB(bool v) {
     change({.showNotationInModeB = v});
 }
 void AppSettingsController::setDefaultTempoBpm(int bpm) {
-    change({.defaultTempoBpm = std::clamp(bpm, 20, 400)});
+    change({.defaultTempoBpm = std::clamp(bpm, kMinTempoBpm, kMaxTempoBpm)});
 }
 void AppSettingsController::setInstrumentPatch(int program) {
     change({.instrumentPatch = program});
@@ -78,7 +79,7 @@ void AppSettingsController::setAutoChordOn(bool v) {
     change({.autoChordOn = v});
 }
 void AppSettingsController::setCountInBars(double bars) {
-    change({.countInBars = bars});
+    if (!std::isnan(bars)) change({.countInBars = boundedCountInBars(bars, bars)});
 }
 void AppSettingsController::setGlobalModus(SongModus v) {
     change({.globalModus = v});

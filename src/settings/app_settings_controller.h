@@ -31,7 +31,7 @@ class AppSettingsController : public QObject {
     void setInstrumentPatch(int program);
     void setMetronomeOn(bool v);
     void setAutoChordOn(bool v);
-    void setCountInBars(double bars);
+    void setCountInBars(double bars); // clamped to 0 .. 2; NaN is ignored
     void setGlobalModus(SongModus v);
     void setShowShortcutHints(bool v);
     void markLanguagePrompted(AppLanguage language); // sets the language and the prompted flag together

@@ -1,5 +1,7 @@
 #include "settings/app_settings_store.h"
 
+#include "model/song_bounds.h"
+
 #include <algorithm>
 #include <span>
 #include <type_traits>
@@ -117,6 +119,8 @@ AppSettings AppSettingsStore::load(const PreferenceStore& store) {
             if (value) s.*member = *value;
         }
     });
+    // A count-in beyond the offered choices would make every playback count for as long as it says.
+    s.countInBars = boundedCountInBars(s.countInBars, AppSettings{}.countInBars);
     return s;
 }
 

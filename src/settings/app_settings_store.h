@@ -14,7 +14,8 @@ class AppSettingsStore {
     AppSettingsStore() = delete;
 
     // Never fails: a missing key, a value of another type, an unknown name or a buffer size or backup
-    // interval outside its list takes the default. Other numbers are taken as stored, unclamped.
+    // interval outside its list takes the default. The count-in is kept within 0 .. 2 bars; other
+    // numbers are taken as stored, unclamped.
     static AppSettings load(const PreferenceStore& store);
 
     // Writes every stored key from `settings`. The seven optional path, bookmark and dialog-position

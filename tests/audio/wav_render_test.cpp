@@ -115,8 +115,9 @@ TEST(RenderSongWav, ReportsFailures) {
     s.soundFont = SoundFontSource::fromFile("/nonexistent.sf2");
     EXPECT_THROW(renderSongWav(fourBarsOfChords(), s, random), SoundFontError);
 
-    // At 1 bpm a bar of 4/4 lasts four minutes; 2,000 bars exceed what a WAV header can hold.
-    const auto huge = Song::make({.tempoBpm = 1, .bars = QList<BarPtr>(2000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
+    // At 20 bpm, the slowest tempo, a bar of 4/4 lasts twelve seconds; 5,000 bars exceed what a
+    // WAV header can hold.
+    const auto huge = Song::make({.tempoBpm = 20, .bars = QList<BarPtr>(5000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
     EXPECT_THROW(renderSongWav(huge, setup(), random), std::length_error);
 }
 

@@ -173,11 +173,21 @@ TEST(MusicXmlExport, NoteLengthsSplitIntoTiedStandardValues) {
         {1.5, 4, "C4 18 quarter.\nrest 24 half\nrest 6 eighth"},
         {1.25, 4, "C4 12 quarter tie-start\nC4 3 16th tie-stop\nrest 24 half\nrest 9 eighth."},
         {3.5, 4, "C4 36 half. tie-start\nC4 6 eighth tie-stop\nrest 6 eighth"},
-        {0.1, 4, "C4 3 16th\nrest 36 half.\nrest 9 eighth."},
-        {4.2, 5, "C4 48 whole\nrest 9 eighth."},
         {7.0, 8, "C4 48 whole tie-start\nC4 36 half. tie-stop\nrest 12 quarter"},
-        // A dotted sixteenth is 4.5 divisions: rounded half away from zero.
-        {0.375, 4, "C4 5 16th.\nrest 36 half.\nrest 6 eighth"},
+        // Lengths 12 divisions cannot hold raise the divisions to the least multiple of 12 that
+        // holds every length of the song: a dotted sixteenth and a 32nd need 24, a 64th 48.
+        {0.375, 4, "C4 9 16th.\nrest 72 half.\nrest 12 eighth\nrest 3 32nd"},
+        {0.125, 4, "C4 3 32nd\nrest 72 half.\nrest 18 eighth.\nrest 3 32nd"},
+        {0.0625, 4, "C4 3 64th\nrest 144 half.\nrest 36 eighth.\nrest 9 32nd."},
+        // Fifths of a beat need 60 and are written 5 in the time of 4; a rest is cut at the beat
+        // so that only the piece inside the quintuplet is.
+        {0.2, 4, "C4 12 16th 5:4\nrest 48 quarter 5:4\nrest 180 half."},
+        {0.1, 4, "C4 6 32nd 5:4\nrest 48 quarter 5:4\nrest 6 32nd 5:4\nrest 180 half."},
+        {4.2, 5, "C4 240 whole tie-start\nC4 12 16th tie-stop 5:4\nrest 48 quarter 5:4"},
+        // Thirds of a beat that are no triplet of the song's own are written 6 in the time of 4.
+        {1.0 / 3, 4, "C4 4 eighth 6:4\nrest 8 quarter 6:4\nrest 36 half."},
+        // A note without length (a grace note read from a file) takes no time and is not written.
+        {0.0, 4, "rest 48 whole"},
     };
     for (const auto& c : cases) {
         const auto e = exportSong(songOf({Bar::make({.timeSigNumerator = c.barBeats,
@@ -192,6 +202,11 @@ TEST(MusicXmlExport, NotesAreCutAtTheBarEndAndGapsFilledWithRests) {
                                                            pitched(4, 1, 72), Note{.startBeat = 0, .lengthBeats = 0.5, .isRest = true}}})}));
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))),
               "rest 6 eighth\nrest 6 eighth\nE4 6 eighth\nrest 18 quarter.\nG4 12 quarter");
+}
+
+TEST(MusicXmlExport, AnOverlappingNoteStartsWhereTheOneBeforeEnds) {
+    const auto e = exportSong(songOf({Bar::make({.notes = {pitched(0, 2, 60), pitched(1, 2, 62)}})}));
+    EXPECT_EQ(joined(describeNotes(e->measures.value(0))), "C4 24 half\nD4 12 quarter\nrest 12 quarter");
 }
 
 TEST(MusicXmlExport, TiesRunAcrossMeasuresInWrittenOrder) {
@@ -271,7 +286,7 @@ TEST(MusicXmlExport, TripletsCarryTimeModificationAndBrackets) {
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))),
               "C4 4 eighth 3:2 tuplet-start\nD4 4 eighth 3:2\nE4 4 eighth 3:2 tuplet-stop\n"
               "F4 8 quarter 3:2 tuplet-start\nrest 8 quarter 3:2\nG4 8 quarter 3:2 tuplet-stop\n"
-              "A4 2 16th 3:2 tuplet-start\nrest 9 eighth.");
+              "A4 2 16th 3:2 tuplet-start\nrest 8 quarter 6:4\nrest 2 16th 6:4");
 }
 
 TEST(MusicXmlExport, PitchSpellingUnderKeysAndForcedAccidentals) {

@@ -175,7 +175,7 @@ TEST(MusicXmlImportDecode, TimeChangesGiveBarsTheirOwnSignature) {
             .arg(beats)
             .arg(type);
     };
-    // Only the first attributes element of a measure is read.
+    // A measure has one time signature: the first its attributes give.
     QString measures = measure(QStringLiteral("<attributes><divisions>2</divisions><time><beats>6</beats>"
                                               "<beat-type>8</beat-type></time></attributes>") + time(2, 2));
     for (int i = 1; i < 5; ++i) measures += measure({});
@@ -195,6 +195,63 @@ TEST(MusicXmlImportDecode, TimeChangesGiveBarsTheirOwnSignature) {
     EXPECT_EQ(song->bars[8]->timeSigNumerator, 2);
     // Divisions of measure 0 still hold: 8 divisions are 4 beats, and the note is not cut.
     EXPECT_DOUBLE_EQ(song->bars[8]->notes.at(0).lengthBeats, 4.0);
+}
+
+TEST(MusicXmlImportDecode, AttributesApplyWhereTheyStand) {
+    const QString c = QStringLiteral("C"), d = QStringLiteral("D"), e = QStringLiteral("E");
+    // Measure 0 gives divisions first and key, time and clef in a second attributes element;
+    // the divisions change in the middle of measure 0 and hold on into measure 1, where a time
+    // change comes after a direction.
+    const QString measures =
+        measure(QStringLiteral("<attributes><divisions>1</divisions></attributes>"
+                               "<direction><direction-type><words>intro</words></direction-type></direction>"
+                               "<attributes><key><fifths>-2</fifths></key><time><beats>3</beats>"
+                               "<beat-type>4</beat-type></time><clef><sign>F</sign><line>4</line></clef></attributes>") +
+                note(c, 4, 1) + QStringLiteral("<attributes><divisions>4</divisions></attributes>") +
+                harmony(QStringLiteral("G"), QStringLiteral("major"), QStringLiteral("<offset>2</offset>")) +
+                note(d, 4, 4) + note(e, 4, 4)) +
+        measure(QStringLiteral("<direction><direction-type><words>faster</words></direction-type></direction>"
+                               "<attributes><time><beats>2</beats><beat-type>4</beat-type></time></attributes>") +
+                note(c, 4, 2) + QStringLiteral("<backup><duration>2</duration></backup>") + note(d, 4, 6));
+    const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
+    EXPECT_EQ(song->keySigFlats, 2);
+    EXPECT_EQ(song->keyName, QStringLiteral("B-Dur"));
+    EXPECT_EQ(song->clef, Clef::bass);
+    EXPECT_EQ(song->timeSigNumerator, 3);
+    ASSERT_EQ(song->bars.size(), 2);
+
+    const Bar& first = *song->bars[0];
+    ASSERT_EQ(first.notes.size(), 3);
+    const double starts[] = {0.0, 1.0, 2.0};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(first.notes[k].startBeat, starts[k]) << k;
+        EXPECT_DOUBLE_EQ(first.notes[k].lengthBeats, 1.0) << k;
+    }
+    ASSERT_EQ(first.chordBars.size(), 1);
+    EXPECT_DOUBLE_EQ(first.chordBars[0].startBeat, 1.5) << "the offset counts in the divisions in force";
+
+    const Bar& second = *song->bars[1];
+    EXPECT_EQ(second.timeSigNumerator, 2);
+    EXPECT_EQ(second.timeSigDenominator, 4);
+    ASSERT_EQ(second.notes.size(), 2);
+    EXPECT_DOUBLE_EQ(second.notes[0].lengthBeats, 0.5) << "divisions 4 hold on from the measure before";
+    EXPECT_DOUBLE_EQ(second.notes[1].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ(second.notes[1].lengthBeats, 1.5);
+}
+
+TEST(MusicXmlImportDecode, TimeSignatureNumeratorsStayWithinTheOfferedRange) {
+    auto time = [](const char* beats) {
+        return QStringLiteral("<attributes><divisions>1</divisions><time><beats>%1</beats><beat-type>4</beat-type>"
+                              "</time></attributes>")
+            .arg(QLatin1String(beats));
+    };
+    const SongPtr song = MusicXmlImport::decode(
+        scoreOf(measure(time("2147483647")) + measure(time("32")) + measure(time("33")) + measure(time("7"))));
+    EXPECT_EQ(song->timeSigNumerator, 32);
+    ASSERT_EQ(song->bars.size(), 4);
+    EXPECT_FALSE(song->bars[1]->hasOwnTimeSig()) << "32 is what measure 0 already has";
+    EXPECT_FALSE(song->bars[2]->hasOwnTimeSig());
+    EXPECT_EQ(song->bars[3]->timeSigNumerator, 7);
 }
 
 TEST(MusicXmlImportDecode, EndingsFormVoltaGroups) {

@@ -366,6 +366,39 @@ TEST(CvtFile, HostileInputNeverCrashes) {
     EXPECT_TRUE(decodeError(withSong(R"("tempoBpm": NaN)")).startsWith(u("Ungültige Song-Datei (kein JSON): ")));
 }
 
+TEST(CvtFile, NumbersBeyondTheModelsRangesAreBroughtIntoThemOnReading) {
+    const SongPtr s = CvtFile::decode(withSong(R"("timeSigNumerator": 2147483647, "keySigSharps": 2147483647,
+        "keySigFlats": -2147483648,
+        "bars": [{"timeSigNum": 99999, "timeSigDen": 4, "notes": [
+                   {"startBeat": 0, "lengthBeats": 1, "pitchMidi": 2147483647, "forcedAcc": -2147483648},
+                   {"startBeat": 1, "lengthBeats": 1, "pitchMidi": -2147483648, "forcedAcc": 2147483647},
+                   {"startBeat": 2, "lengthBeats": 1, "pitchMidi": 128, "forcedAcc": 2},
+                   {"startBeat": 3, "lengthBeats": 1, "pitchMidi": -1, "forcedAcc": -1},
+                   {"startBeat": 3, "lengthBeats": 1, "pitchMidi": 127, "forcedAcc": 1}]},
+                 {"timeSigNum": 32, "timeSigDen": 8}],
+        "transpose": 2147483647)"));
+    EXPECT_EQ(s->timeSigNumerator, 32) << "the most beats the program offers";
+    EXPECT_EQ(s->keySigSharps, 7);
+    EXPECT_EQ(s->keySigFlats, 0);
+    ASSERT_EQ(s->bars.size(), 2);
+    EXPECT_EQ(s->bars[0]->timeSigNumerator, 32);
+    EXPECT_EQ(s->bars[1]->timeSigNumerator, 32);
+    // Pitches keep their pitch class in the nearest octave MIDI has; forced accidentals other
+    // than flat, natural and sharp mean none.
+    const struct {
+        int pitch;
+        std::optional<int> acc;
+    } notes[] = {{127, std::nullopt}, {4, std::nullopt}, {116, std::nullopt}, {11, -1}, {127, 1}};
+    ASSERT_EQ(s->bars[0]->notes.size(), 5);
+    for (qsizetype k = 0; k < 5; ++k) {
+        EXPECT_EQ(s->bars[0]->notes[k].pitchMidi, notes[k].pitch) << k;
+        EXPECT_EQ(s->bars[0]->notes[k].forcedAcc, notes[k].acc) << k;
+    }
+    EXPECT_EQ(s->transpose, 2147483647) << "an offset, not a pitch: transposing folds every pitch into range";
+    // What the model holds is written back as it is.
+    EXPECT_EQ(CvtFile::encode(*CvtFile::decode(CvtFile::encode(*s))), CvtFile::encode(*s));
+}
+
 TEST(CvtFile, UnusableValuesAreDroppedOnReading) {
     // A zero time signature would divide by zero in every beat computation.
     const SongPtr s = CvtFile::decode(withSong(R"("timeSigNumerator": 3, "timeSigDenominator": 0,

@@ -24,7 +24,7 @@ AppSettings everyFieldChanged() {
         .instrumentPatch = 128,
         .metronomeOn = true,
         .autoChordOn = false,
-        .countInBars = 2.5,
+        .countInBars = 0.5,
         .globalModus = SongModus::modeB,
         .showShortcutHints = false,
         .languagePrompted = true,
@@ -177,9 +177,13 @@ TEST(AppSettingsStore, UnreadableOrUnacceptedValuesTakeTheDefault) {
         {"cv.zwischenspeicherMinuten", 0, [](AppSettings& s) { s.zwischenspeicherMinuten = 0; }},
         {"cv.zwischenspeicherMinuten", 3, [](AppSettings&) {}},
         {"cv.zwischenspeicherMinuten", -1, [](AppSettings&) {}},
-        // Numbers are taken as stored; only the setters clamp.
+        // Numbers are taken as stored; only the setters clamp ...
         {"cv.lyricsFontSize", 40.0, [](AppSettings& s) { s.lyricsFontSize = 40.0; }},
         {"cv.instrumentPatch", -7, [](AppSettings& s) { s.instrumentPatch = -7; }},
+        // except the count-in, which every playback would otherwise count for as long as it says.
+        {"cv.countInBars", 1.5, [](AppSettings& s) { s.countInBars = 1.5; }},
+        {"cv.countInBars", 1e9, [](AppSettings& s) { s.countInBars = 2.0; }},
+        {"cv.countInBars", -3.0, [](AppSettings& s) { s.countInBars = 0.0; }},
         // A value of another type than the key's.
         {"cv.metronomeOn", "yes", [](AppSettings&) {}},
         {"cv.metronomeOn", 1, [](AppSettings&) {}},

@@ -3,8 +3,10 @@
 #include "audio/playback/chord_voicing.h"
 #include "audio/playback/tied_melody.h"
 #include "model/chord_tones.h"
+#include "model/song_bounds.h"
 #include "model/song_geometry.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -53,9 +55,11 @@ public:
             start += safeBarLength(song_, bar);
         }
         const int firstBar = order_.isEmpty() ? 0 : order_.first();
-        // A negative count-in (a damaged setting) would move the song before the first frame.
-        const double countInBars = positiveFinite(req_.countInBars) ? req_.countInBars : 0.0;
+        // A negative count-in (a damaged setting) would move the song before the first frame,
+        // and one longer than the offered choices would count for as long as it says.
+        const double countInBars = boundedCountInBars(req_.countInBars, 0.0);
         countIn_ = countInBars * safeBarLength(song_, firstBar);
+        keepWithinEventCap(firstBar);
 
         chords();
         if (!req_.muteMelody) melody();
@@ -81,6 +85,42 @@ private:
         }
     }
 
+    // Upper bound of the events one position of the order adds from the start beat on.
+    qint64 eventsAt(qsizetype j) {
+        const int bar = order_[j];
+        if (beforeStart(starts_[j] + safeBarLength(song_, bar))) return 0;
+        qint64 n = 0;
+        for (const ChordBar& cb : soundingChordsAt(song_, bar)) {
+            const ChordSound& sound = soundOf(cb.chord);
+            if (!sound.tones.isEmpty()) n += 2 * (sound.tones.size() + (sound.bass ? 1 : 0));
+        }
+        if (!req_.muteMelody) {
+            for (const Note& note : song_.bars[bar]->notes) n += note.isRest || !note.pitchMidi ? 0 : 2;
+        }
+        if (req_.metronome) n += 2 * clicksIn(bar);
+        return n;
+    }
+
+    long long clicksIn(int bar) const {
+        const double w = beatUnitOf(song_, bar);
+        return positiveFinite(w) ? std::llround(safeBarLength(song_, bar) / w) : 0;
+    }
+
+    // A playback too long for the event cap (a damaged file repeating its bars thousands of
+    // times) plays the positions of its order that fit.
+    void keepWithinEventCap(int firstBar) {
+        const double t = beatUnitOf(song_, firstBar);
+        qint64 total = positiveFinite(t) ? 2 * std::llround(countIn_ / t) : 0;
+        for (qsizetype j = 0; j < order_.size(); ++j) {
+            total += eventsAt(j);
+            if (total > kMaxPlaybackEvents) {
+                order_.resize(j);
+                starts_.resize(j);
+                return;
+            }
+        }
+    }
+
     bool beforeStart(double beatAlongOrder) const { return beatAlongOrder < req_.startBeat - kStartTolerance; }
     double shifted(double beatAlongOrder) const { return beatAlongOrder + countIn_ - req_.startBeat; }
     std::optional<std::int64_t> sample(double beatFromFirstFrame) const {
@@ -99,7 +139,7 @@ private:
             const QList<ChordBar> blocks = soundingChordsAt(song_, order_[j]);
             for (qsizetype ci = 0; ci < blocks.size(); ++ci) {
                 const ChordBar& cb = blocks[ci];
-                QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
+                QList<int> tones = soundOf(cb.chord).tones;
                 if (tones.isEmpty()) continue;
                 const double onB = cb.startBeat + starts_[j];
                 occ.append({.chord = cb.chord, .ci = ci, .offB = onB + cb.lengthBeats, .onB = onB, .slot = j,
@@ -129,7 +169,7 @@ private:
             if (beforeStart(o.onB)) continue;
             const double soundingOn = std::max(o.onB - o.block.preExtension * 4.0, req_.startBeat);
             const double offB = chainEnd[i].value_or(o.onB + o.block.lengthBeats);
-            const ChordVoicing v = voiceChord(req_.voicing, o.tones, ChordTones::bass(o.chord), prevUpper);
+            const ChordVoicing v = voiceChord(req_.voicing, o.tones, soundOf(o.chord).bass, prevUpper);
             prevUpper = v.upper;
 
             const auto on = sample(shifted(soundingOn));
@@ -187,8 +227,7 @@ private:
     void metronomeClicks() {
         for (qsizetype j = 0; j < order_.size(); ++j) {
             const double w = beatUnitOf(song_, order_[j]);
-            if (!positiveFinite(w)) continue;
-            const long long count = std::llround(safeBarLength(song_, order_[j]) / w);
+            const long long count = clicksIn(order_[j]);
             for (long long l = 0; l < count; ++l) {
                 const double at = starts_[j] + static_cast<double>(l) * w;
                 if (beforeStart(at)) continue;
@@ -197,8 +236,22 @@ private:
         }
     }
 
+    // Tones and bass of a chord text, read once per text: a song repeats few chords many times.
+    struct ChordSound {
+        QList<int> tones;
+        std::optional<int> bass;
+    };
+    const ChordSound& soundOf(const QString& chord) {
+        auto it = sounds_.find(chord);
+        if (it == sounds_.end()) {
+            it = sounds_.insert(chord, {ChordTones::tones(chord).value_or(QList<int>{}), ChordTones::bass(chord)});
+        }
+        return *it;
+    }
+
     const Song& song_;
     const PlaybackRequest& req_;
+    QHash<QString, ChordSound> sounds_;
     RandomSource& random_;
     const double spb_;
     QList<int> order_;
@@ -209,9 +262,7 @@ private:
 
 } // namespace
 
-int playbackTempoBpm(const Song& song) { return std::max(1, song.tempoBpm); }
-
-double secondsPerBeat(const Song& song) { return 60.0 / playbackTempoBpm(song); }
+double secondsPerBeat(const Song& song) { return 60.0 / effectiveTempoBpm(song); }
 
 std::optional<std::int64_t> sampleAtBeats(double beats, double spb) {
     const double frames = beats * spb * kSampleRate;

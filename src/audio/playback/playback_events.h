@@ -21,6 +21,9 @@ inline constexpr int kAuditionChannel = 3;
 inline constexpr int kClickChannel = 9;
 // Frames of silence after the last event: the release and reverb tail of a playback.
 inline constexpr std::int64_t kTailFrames = 88200;
+// The most events one build makes (about 50 MB); a longer playback ends with the last position of
+// its order that fits.
+inline constexpr qsizetype kMaxPlaybackEvents = qsizetype{1} << 21;
 
 struct SeqEvent {
     std::int64_t sample = 0; // frame from the playback's first frame, count-in included
@@ -40,15 +43,14 @@ struct PlaybackRequest {
     ChordVoicingStyle voicing = ChordVoicingStyle::smooth;
 };
 
-// The song's tempo for playback: a tempo below 1 bpm (a damaged file) plays at 1 bpm, so
-// nothing divides by zero.
-int playbackTempoBpm(const Song& song);
+// Seconds per beat at the song's effective tempo (the one both exports write).
 double secondsPerBeat(const Song& song);
 // The frame of a position in beats from the first frame: nearest integer, halves away from
 // zero; none for a position that is not a finite number.
 std::optional<std::int64_t> sampleAtBeats(double beats, double spb);
 
 // The sorted event list. Notes that would end before they start (zero-length blocks) are left out.
+// The count-in is kept within 0 .. 2 bars; at most kMaxPlaybackEvents events are made.
 QList<SeqEvent> buildEvents(const Song& song, const PlaybackRequest& request, RandomSource& random);
 
 } // namespace cv

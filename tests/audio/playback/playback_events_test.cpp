@@ -292,12 +292,12 @@ TEST(BuildEvents, NothingToPlayGivesAnEmptyList) {
 }
 
 TEST(BuildEvents, DegenerateValuesAreGuarded) {
-    // Tempo 0 plays as 1 bpm (2,646,000 frames a beat) instead of dividing by zero.
-    const auto slow = Song::make({.tempoBpm = 0, .bars = {chordBar({chord(0, 1, "C")})}});
-    const auto events = build(slow);
+    // Tempo 0 has no meaning: it plays at the default 120 bpm (22,050 frames a beat), as both
+    // exports write it, instead of dividing by zero.
+    const auto noTempo = Song::make({.tempoBpm = 0, .bars = {chordBar({chord(0, 1, "C")})}});
+    const auto events = build(noTempo);
     ASSERT_FALSE(events.isEmpty());
-    EXPECT_EQ(events.last().sample, 2646000);
-    EXPECT_EQ(secondsPerBeat(*Song::make({.tempoBpm = -5})), 60.0);
+    EXPECT_EQ(events.last().sample, 22050);
 
     // Zero-length blocks and notes would end before they start: left out rather than held forever.
     const auto zero = Song::make({.bars = {Bar::make({.chordBars = {chord(0, 0, "C"), chord(0, 4, "F")}, .notes = {pitch(1, 0, 60)}})}});
