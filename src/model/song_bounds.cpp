@@ -17,9 +17,13 @@ int midiPitchInRange(std::int64_t pitch) {
     return pc <= 7 ? 120 + pc : 108 + pc;
 }
 
-int boundedTimeSigNumerator(int numerator) { return std::min(numerator, kMaxTimeSigNumerator); }
+int boundedTimeSigNumerator(int numerator) {
+    return std::min(numerator, kMaxTimeSigNumerator);
+}
 
-int boundedKeyAccidentals(int count) { return std::clamp(count, 0, kMaxKeyAccidentals); }
+int boundedKeyAccidentals(int count) {
+    return std::clamp(count, 0, kMaxKeyAccidentals);
+}
 
 std::optional<int> boundedForcedAccidental(std::optional<int> acc) {
     if (acc && *acc >= -1 && *acc <= 1) return acc;

@@ -2,7 +2,7 @@
 // offers is brought into range where the file is read, so that playback, the MIDI and the
 // MusicXML export do bounded work and meet no value they cannot handle. And one tempo rule for
 // all three.
-#include "audio/playback_events.h"
+#include "audio/playback/playback_events.h"
 #include "export/midi_export.h"
 #include "export/musicxml_export.h"
 #include "io/musicxml_import.h"
@@ -21,13 +21,14 @@ using namespace cv;
 namespace {
 
 class ZeroRandom final : public RandomSource {
-public:
+  public:
     double nextDouble() override { return 0.0; }
     int nextInt(int) override { return 0; }
 };
 
 QString songFile(const QString& songMembers, const QString& editorState = {}) {
-    QString text = QStringLiteral(R"({"formatVersion": 1, "appVersion": "2.0.3", "song": {%1})").arg(songMembers);
+    QString text =
+        QStringLiteral(R"({"formatVersion": 1, "appVersion": "2.0.3", "song": {%1})").arg(songMembers);
     if (!editorState.isEmpty()) text += QStringLiteral(R"(, "editorState": {%1})").arg(editorState);
     return text + QLatin1Char('}');
 }
@@ -42,14 +43,18 @@ bool notesArePaired(const QList<SeqEvent>& events) {
     std::vector<int> open(16 * 128, 0);
     for (const SeqEvent& e : events) {
         int& n = open.at(static_cast<std::size_t>(e.channel * 128 + e.key));
-        if (e.on) ++n;
-        else if (--n < 0) return false;
+        if (e.on)
+            ++n;
+        else if (--n < 0)
+            return false;
     }
     return std::all_of(open.begin(), open.end(), [](int n) { return n == 0; });
 }
 
 // Beats per minute as each consumer sees them.
-double playbackBpm(const Song& song) { return 60.0 / secondsPerBeat(song); }
+double playbackBpm(const Song& song) {
+    return 60.0 / secondsPerBeat(song);
+}
 
 double midiBpm(const Song& song) {
     const QByteArray file = MidiExport::encode(song);
@@ -64,7 +69,8 @@ QList<double> musicXmlBpm(const Song& song) {
     const QByteArray xml = MusicXmlExport::encode(song).toUtf8();
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size())));
-    const pugi::xml_node direction = doc.child("score-partwise").child("part").child("measure").child("direction");
+    const pugi::xml_node direction =
+        doc.child("score-partwise").child("part").child("measure").child("direction");
     return {direction.child("direction-type").child("metronome").child("per-minute").text().as_double(),
             direction.child("sound").attribute("tempo").as_double()};
 }
@@ -81,8 +87,8 @@ TEST(HostileSongFile, HugeTimeSignatureAndCountInPlayOnlyWhatTheProgramOffers) {
     ASSERT_TRUE(state && state->countInBars);
     EXPECT_EQ(boundedCountInBars(*state->countInBars, 1.0), kMaxCountInBars);
 
-    const QList<SeqEvent> events =
-        eventsOf(*song, {.metronome = true, .countInBars = *state->countInBars, .voicing = ChordVoicingStyle::smooth});
+    const QList<SeqEvent> events = eventsOf(
+        *song, {.metronome = true, .countInBars = *state->countInBars, .voicing = ChordVoicingStyle::smooth});
     // Two bars of 32/4 counted in (64 clicks), then 32 clicks in 32/4 and 32 in 32/8 (a click
     // every eighth): one note-on and one note-off each.
     EXPECT_EQ(events.size(), 2 * (64 + 32 + 32));
@@ -105,13 +111,15 @@ TEST(HostileSongFile, EndlessRepeatsStopAtTheEventCap) {
     EXPECT_LE(events.size(), kMaxPlaybackEvents);
     // Each bar sounds 74 events (32 clicks, and C7 as four tones over its bass): the list holds
     // the first bars of the order, as many as fit, each whole.
-    const auto played = std::count_if(events.begin(), events.end(),
-                                    [](const SeqEvent& e) { return e.on && e.channel == kClickChannel && e.key == 76; });
+    const auto played = std::count_if(events.begin(), events.end(), [](const SeqEvent& e) {
+        return e.on && e.channel == kClickChannel && e.key == 76;
+    });
     EXPECT_EQ(events.size(), 74 * played);
     EXPECT_GT(events.size(), kMaxPlaybackEvents - 74);
     EXPECT_TRUE(notesArePaired(events));
     EXPECT_EQ(events.first().sample, 0);
-    EXPECT_EQ(events.last().sample, *sampleAtBeats(32.0 * static_cast<double>(played), secondsPerBeat(*song)));
+    EXPECT_EQ(events.last().sample,
+              *sampleAtBeats(32.0 * static_cast<double>(played), secondsPerBeat(*song)));
 }
 
 TEST(HostileSongFile, ExtremeKeysAndPitchesExportCleanly) {
@@ -130,7 +138,8 @@ TEST(HostileSongFile, ExtremeKeysAndPitchesExportCleanly) {
     ASSERT_EQ(back->bars[0]->notes.size(), 4);
     // MusicXML has no octave below 0: the lowest MIDI octave reads back an octave up.
     for (qsizetype k = 0; k < 4; ++k) {
-        EXPECT_EQ(back->bars[0]->notes[k].pitchMidi.value_or(-1) % 12, song->bars[0]->notes[k].pitchMidi.value_or(-2) % 12)
+        EXPECT_EQ(back->bars[0]->notes[k].pitchMidi.value_or(-1) % 12,
+                  song->bars[0]->notes[k].pitchMidi.value_or(-2) % 12)
             << k;
     }
     EXPECT_FALSE(MidiExport::encode(*song).isEmpty());
@@ -142,8 +151,16 @@ TEST(HostileSongFile, OneTempoRuleForPlaybackAndBothExports) {
         int stored;
         int plays;
     } cases[] = {
-        {std::numeric_limits<int>::min(), 120}, {-5, 120}, {0, 120}, {1, 20},   {19, 20},
-        {20, 20}, {96, 96}, {400, 400}, {401, 400}, {std::numeric_limits<int>::max(), 400},
+        {std::numeric_limits<int>::min(), 120},
+        {-5, 120},
+        {0, 120},
+        {1, 20},
+        {19, 20},
+        {20, 20},
+        {96, 96},
+        {400, 400},
+        {401, 400},
+        {std::numeric_limits<int>::max(), 400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
