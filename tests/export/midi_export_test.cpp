@@ -167,14 +167,14 @@ TEST(MidiExport, TempoAndTimeSignatureBytes) {
         {90, 3, 4, "0A 2C 2B", "03 02 18 08"},
         {60, 6, 8, "0F 42 40", "06 03 18 08"},
         {400, 2, 2, "02 49 F0", "02 01 18 08"},
-        {7, 12, 16, "82 CA 25", "0C 04 18 08"},
-        // Slower than the three bytes can say: the slowest tempo they hold.
-        {3, 4, 4, "FF FF FF", "04 02 18 08"},
+        {50, 12, 16, "12 4F 80", "0C 04 18 08"},
+        // Beyond the tempos the program offers: the nearest it offers (20 or 400), as playback
+        // plays them.
+        {7, 4, 4, "2D C6 C0", "04 02 18 08"},
+        {2000000000, 4, 4, "02 49 F0", "04 02 18 08"},
         // No meaningful tempo: written as the default 120, as playback treats it.
         {0, 4, 4, "07 A1 20", "04 02 18 08"},
         {-60, 4, 4, "07 A1 20", "04 02 18 08"},
-        // Beyond a microsecond per quarter: the fastest the event can say.
-        {2000000000, 4, 4, "00 00 01", "04 02 18 08"},
     };
     for (const auto& c : cases) {
         const Track t = parse(MidiExport::encode(*songOf({Bar::make()}, {.tempoBpm = c.tempo,
