@@ -1,0 +1,235 @@
+#include "sheet/engrave/note_values.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cv {
+
+namespace {
+
+constexpr double kEps = 1e-4;
+constexpr std::array<double, 5> kShortValues = {1, 0.75, 0.5, 0.375, 0.25};
+constexpr std::array<double, 4> kShortOffBeatValues = {0.75, 0.5, 0.375, 0.25};
+
+bool near(double a, double b) {
+    return std::abs(a - b) < kEps;
+}
+bool isWhole(double v) {
+    return std::abs(v - std::round(v)) < kEps;
+}
+// Within the tolerance on either side: positions after a triplet carry rounding errors just below a
+// grid point, which must not turn into a sliver of an off-beat piece.
+bool onBeatGrid(double p, double beatUnit) {
+    const double r = std::fmod(p, beatUnit);
+    return r < kEps || beatUnit - r < kEps;
+}
+bool isStandard(double v) {
+    return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
+                       [v](double s) { return near(s, v); });
+}
+bool evenBeat(double p) {
+    return static_cast<long long>(std::floor(p + kEps)) % 2 == 0;
+}
+
+template <std::size_t N> double firstNotAbove(const std::array<double, N>& values, double limit) {
+    for (double v : values) {
+        if (v <= limit + kEps) return v;
+    }
+    return 0.25;
+}
+
+// Whether a note may be written as one glyph instead of tied pieces.
+bool isSingleGlyphAllowed(bool syncopation, double s, double d, double L, double b) {
+    if (near(d, L) && near(s, 0)) return true;
+    if (d <= b + kEps) return isStandard(d) && syncopationSingleAllowed(syncopation, b, L, d, s);
+    if (near(d, 1.5)) {
+        if (!isWhole(L / 2) || L < 3.9999) return onBeatGrid(s, b);
+        return !(s < L / 2 - kEps && s + d > L / 2 + kEps);
+    }
+    if (near(d, 2)) {
+        if (near(L, 4)) return near(s, 0) || near(s, 2);
+        return onBeatGrid(s, b);
+    }
+    if (near(d, 3)) return near(s, 0);
+    return false;
+}
+
+} // namespace
+
+bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, double barLength, double length,
+                              double start) {
+    const double first = std::floor(start / beatUnit + kEps);
+    const double last = std::floor((start + length - kEps) / beatUnit);
+    if (first == last) return true;
+    if (!syncopationSingleGlyph || last != first + 1) return false;
+    if (std::abs(beatUnit - 1) > kEps) return false;
+    if (!isWhole(barLength / 2) || barLength < 3.9999) return true;
+    return !near((first + 1) * beatUnit, barLength / 2);
+}
+
+QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, double length, double barLength,
+                                double beatUnit) {
+    const double L = barLength;
+    const double b = beatUnit;
+    if (length <= kEps) return {};
+    if (isSingleGlyphAllowed(syncopationSingleGlyph, start, length, L, b)) return {{length, start}};
+
+    QList<Piece> pieces;
+    const double end = start + length;
+    double p = start;
+    while (p < end - kEps) {
+        const double rem = end - p;
+        double avail = rem;
+        if (!(near(p, 0) && rem >= L - kEps) && near(L, 4) && p < 1.9999) avail = std::min(rem, 2 - p);
+        const bool onBeat = onBeatGrid(p, b);
+        const bool dottedOk = !onBeat && near(L, 4) && rem >= 1.4999 && (p + 1.5 <= 2.0001 || p >= 1.9999);
+        if (!onBeat) {
+            const double toGrid = std::floor(p / b) * b + b - p;
+            if (avail > toGrid + kEps) avail = toGrid;
+            if (dottedOk && avail < 1.5) avail = 1.5;
+        }
+
+        double v;
+        if (std::abs(b - 1) > kEps) {
+            if (onBeat) avail = std::min(avail, b);
+            v = onBeat && avail >= b - kEps ? b : firstNotAbove(kShortValues, avail);
+        } else {
+            const bool even = evenBeat(p);
+            if (avail >= 3.9999)
+                v = 4;
+            else if (avail >= 2.9999 && even && onBeat)
+                v = 3;
+            else if (avail >= 1.9999)
+                v = even ? 2 : 1;
+            else if (avail >= 1.4999 && ((even && onBeat) || dottedOk))
+                v = 1.5;
+            else if (avail >= 0.9999)
+                v = 1;
+            else
+                v = firstNotAbove(kShortOffBeatValues, avail);
+        }
+        pieces << Piece{v, p};
+        p += v;
+    }
+    return pieces;
+}
+
+QList<Piece> decomposeRest(double start, double length, double barLength, double beatUnit) {
+    const double L = barLength;
+    const double b = beatUnit;
+    const double end = start + length;
+    QList<Piece> pieces;
+    double a = start;
+    while (a < end - kEps) {
+        double remaining = end - a;
+        const bool fillsBar = near(a, 0) && remaining >= L - kEps;
+        double v;
+        if (std::abs(b - 1) > kEps) {
+            if (fillsBar) {
+                v = L;
+            } else {
+                const bool onGrid = onBeatGrid(a, b);
+                const double toGrid = onGrid ? b : std::floor(a / b) * b + b - a;
+                remaining = std::min(remaining, toGrid);
+                v = onGrid && remaining >= b - kEps ? b : firstNotAbove(kShortValues, remaining);
+            }
+        } else if (onBeatGrid(a, 1)) {
+            if (!fillsBar && near(L, 4) && a < 1.9999) remaining = std::min(remaining, 2 - a);
+            const bool even = evenBeat(a);
+            if (remaining >= 3.9999)
+                v = 4;
+            else if (remaining >= 1.9999)
+                v = even ? 2 : 1;
+            else if (remaining >= 1.4999 && even)
+                v = 1.5;
+            else if (remaining >= 0.9999)
+                v = 1;
+            else
+                v = firstNotAbove(kShortOffBeatValues, remaining);
+        } else {
+            remaining = std::min(remaining, std::floor(a) + 1 - a);
+            v = firstNotAbove(kShortOffBeatValues, remaining);
+        }
+        pieces << Piece{v, a};
+        a += v;
+    }
+    return pieces;
+}
+
+std::optional<Piece> restPieceAt(const QList<Note>& notes, double barLength, double beat, double beatUnit) {
+    QList<Note> sorted = notes;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Note& x, const Note& y) { return x.startBeat < y.startBeat; });
+    const auto covers = [beat](double start, double length) {
+        return start - kEps <= beat && beat < start + length - kEps;
+    };
+    for (const Note& n : sorted) {
+        if (n.isRest && !n.tupletRatio && covers(n.startBeat, n.lengthBeats))
+            return Piece{n.lengthBeats, n.startBeat};
+    }
+
+    QList<Piece> gaps;
+    double e = 0;
+    for (const Note& n : sorted) {
+        if (n.startBeat > e + 0.01) gaps << Piece{n.startBeat - e, e};
+        e = std::max(e, n.startBeat + n.lengthBeats);
+    }
+    if (barLength > e + 0.01) gaps << Piece{barLength - e, e};
+
+    for (const Piece& gap : gaps) {
+        if (!covers(gap.start, gap.length)) continue;
+        for (const Piece& p : decomposeRest(gap.start, gap.length, barLength, beatUnit)) {
+            if (covers(p.start, p.length)) return p;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QList<double> splitToStandardValues(double start, double length, double barLength) {
+    QList<double> values;
+    double a = start;
+    double d = length;
+    while (d > kEps) {
+        double v = 0.5;
+        for (double s : kStandardNoteValues) {
+            if (s == 4 && !near(a, 0)) continue;
+            if (s <= d + kEps && a + s <= barLength + kEps) {
+                v = s;
+                break;
+            }
+        }
+        values << v;
+        d -= v;
+        a += v;
+    }
+    return values;
+}
+
+double floorToStandardNoteValue(double value) {
+    for (double s : kStandardNoteValues) {
+        if (s <= value + kEps) return s;
+    }
+    return 0.0625;
+}
+
+double snapToStandardNoteValue(double length, double largest, double gridStep) {
+    QList<double> candidates;
+    for (double s : kStandardNoteValues) {
+        if (s <= largest + kEps && gridStep > 0 && isWhole(s / gridStep)) candidates << s;
+    }
+    if (candidates.isEmpty()) return gridStep;
+    if (length <= candidates.last() + kEps) return candidates.last();
+    if (length >= candidates.first() - kEps) return candidates.first();
+    double best = candidates.first();
+    for (double c : candidates) {
+        if (std::abs(c - length) < std::abs(best - length)) best = c;
+    }
+    return best;
+}
+
+bool isDottedRest(double length) {
+    return near(length, 3) || near(length, 1.5) || near(length, 0.75) || near(length, 0.375);
+}
+
+} // namespace cv
