@@ -31,8 +31,7 @@ void open(QWidget* context, Config config, std::function<void(const std::any&)> 
           std::function<void(Dismiss)> onReady) {
     QWidget* host = context ? context->window() : nullptr;
     if (!host) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [answer] { answer(std::any{}); }, Qt::QueuedConnection);
+        answer(std::any{});
         return;
     }
     // The first completion wins; it removes the overlay, then answers.

@@ -2,9 +2,10 @@
 // The one popup mechanism of the program: every menu bar menu, toolbar flyout and sheet context menu
 // opens through CvPopupMenu::show. A popup lies over the whole window above open dialogs, stays
 // inside the window, is driven by mouse and keyboard, opens submenus to the side and answers the
-// chosen value, or nothing, through a callback; it never runs an event loop of its own. At most
-// one popup opens per turn of the event loop. Also the small dark hint box CvToast.
+// chosen value, or nothing, as an asynchronous result; it never runs an event loop of its own. At
+// most one popup opens per turn of the event loop. Also the small dark hint box CvToast.
 
+#include "platform/async_result.h"
 #include "widgets/popup_overlay.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,8 @@ bool takeTurnGuard();
 // The close row's text in the language of the settings.
 QString closeRowText();
 
-// Opens a root popup over `context`'s window and answers exactly once: the overlay is removed
-// before `answer` runs. `onReady` gets the dismiss function.
+// Opens a root popup over `context`'s window; `answer` runs once, after the overlay was removed.
+// `onReady` gets the dismiss function.
 void open(QWidget* context, Config config, std::function<void(const std::any&)> answer,
           std::function<void(Dismiss)> onReady);
 
@@ -107,22 +108,17 @@ class CvPopupMenu {
     CvPopupMenu() = delete;
 
     // Opens a popup of `entries` near `anchor` (window coordinates of `context`'s window) on
-    // `surface`. `answer` runs exactly once: with the chosen entry's value, or with nothing when the
-    // popup is dismissed or was refused because another popup opened in this turn (then after the
-    // current event). Callers that may be gone by then guard their state themselves.
+    // `surface`. The result completes once: with the chosen entry's value, or with nothing when the
+    // popup is dismissed, or at once when another popup already opened in this turn (nothing is
+    // shown then). The overlay is gone before any continuation runs.
     template <class T>
-    static void show(QWidget* context, const std::vector<CvMenuEntry<T>>& entries, QPointF anchor,
-                     const CvSurface& surface, std::function<void(std::optional<T>)> answer,
-                     CvPopupOptions<T> options = {}) {
+    static AsyncResult<std::optional<T>> show(QWidget* context, const std::vector<CvMenuEntry<T>>& entries,
+                                              QPointF anchor, const CvSurface& surface,
+                                              CvPopupOptions<T> options = {}) {
         using namespace popup;
-        auto reply = [answer = std::move(answer)](const std::any& v) {
-            if (answer) answer(fromAny<T>(v));
-        };
-        if (!takeTurnGuard()) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [reply] { reply(std::any{}); }, Qt::QueuedConnection);
-            return;
-        }
+        if (!takeTurnGuard()) return AsyncResult<std::optional<T>>::completed(std::nullopt);
+        AsyncCompleter<std::optional<T>> completer;
+        auto reply = [completer](const std::any& v) mutable { completer.complete(fromAny<T>(v)); };
         Config c;
         c.anchor = anchor;
         c.surface = surface;
@@ -148,6 +144,7 @@ class CvPopupMenu {
         c.itemIndent = options.itemIndent;
         if (!c.passthrough) c.onBarrierHover = options.onBarrierHover;
         open(context, std::move(c), reply, options.onReady);
+        return completer.result();
     }
 
     // The panel of such a menu as a passive picture (the tutorial draws the menu bar's menus with

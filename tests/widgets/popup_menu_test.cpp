@@ -38,13 +38,18 @@ TEST(PopupPlacement, KeepsThePanelInsideTheWindow) {
     }
 }
 
+// Every answer a popup's result delivers to its continuations.
 template <class T>
 struct Answers {
     std::vector<std::optional<T>> got;
-    std::function<void(std::optional<T>)> fn() {
-        return [this](std::optional<T> v) { got.push_back(v); };
-    }
 };
+
+template <class T>
+void openWith(Answers<T>& answers, QWidget* context, const std::vector<CvMenuEntry<T>>& entries, QPointF anchor,
+              const CvSurface& surface, CvPopupOptions<T> options = {}) {
+    CvPopupMenu::show<T>(context, entries, anchor, surface, std::move(options))
+        .then([&answers](const std::optional<T>& v) { answers.got.push_back(v); });
+}
 
 class PopupMenuTest : public ::testing::Test {
   public:
@@ -106,7 +111,7 @@ std::vector<CvMenuEntry<int>> mixedEntries() {
 
 TEST_F(PopupMenuTest, ArrowKeysSkipDividersHeadersAndDisabledRowsAndWrap) {
     Answers<int> answers;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn());
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome());
     Panel* panel = onlyPanel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->hasFocus());
@@ -152,7 +157,7 @@ TEST_F(PopupMenuTest, EscapeClickOutsideAndOnReadyAnswerNothingExactlyOnce) {
         SCOPED_TRACE(c.what);
         Answers<int> answers;
         std::function<void()> close;
-        CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn(),
+        openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
                                {.onReady = [&](std::function<void()> f) { close = f; }});
         ASSERT_TRUE(close);
         Panel* panel = onlyPanel();
@@ -169,7 +174,7 @@ TEST_F(PopupMenuTest, EscapeClickOutsideAndOnReadyAnswerNothingExactlyOnce) {
 TEST_F(PopupMenuTest, ClickOnARowAnswersItsValueAndLaterClosingKeepsIt) {
     Answers<int> answers;
     std::function<void()> close;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn(),
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
                            {.onReady = [&](std::function<void()> f) { close = f; }});
     auto rows = rowsOf(onlyPanel());
     ASSERT_EQ(rows.size(), 4u);
@@ -188,7 +193,7 @@ TEST_F(PopupMenuTest, RightPressOutsideANormalMenuNeitherClosesItNorReachesBelow
     below.show();
     QSignalSpy pressed(&below, &QPushButton::pressed);
     Answers<int> answers;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn());
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome());
     mouseAt(QTest::MousePress, {450, 320}, Qt::RightButton);
     mouseAt(QTest::MouseRelease, {450, 320}, Qt::RightButton);
     nextTurn();
@@ -206,7 +211,7 @@ TEST_F(PopupMenuTest, PassthroughMenuClosesOnAnyPressThatStillReachesTheViewBelo
     below.show();
     QSignalSpy pressed(&below, &QPushButton::pressed);
     Answers<int> answers;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::sheet(), answers.fn(),
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::sheet(),
                            {.passthroughOutsideTaps = true});
     Panel* panel = onlyPanel();
     ASSERT_TRUE(panel);
@@ -223,8 +228,8 @@ TEST_F(PopupMenuTest, PassthroughMenuClosesOnAnyPressThatStillReachesTheViewBelo
 
 TEST_F(PopupMenuTest, ASecondOpenInTheSameTurnIsRefusedAndTheNextTurnOpens) {
     Answers<int> first, second, third;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), first.fn());
-    CvPopupMenu::show<int>(&window, mixedEntries(), {200, 20}, CvSurface::chrome(), second.fn());
+    openWith<int>(first, &window, mixedEntries(), {20, 20}, CvSurface::chrome());
+    openWith<int>(second, &window, mixedEntries(), {200, 20}, CvSurface::chrome());
     EXPECT_EQ(openPanels().size(), 1u);
     EXPECT_TRUE(second.got.empty()); // answered after the current event, not inside show
     nextTurn();
@@ -232,7 +237,7 @@ TEST_F(PopupMenuTest, ASecondOpenInTheSameTurnIsRefusedAndTheNextTurnOpens) {
     EXPECT_EQ(second.got[0], std::nullopt);
     EXPECT_TRUE(first.got.empty());
 
-    CvPopupMenu::show<int>(&window, mixedEntries(), {200, 20}, CvSurface::chrome(), third.fn());
+    openWith<int>(third, &window, mixedEntries(), {200, 20}, CvSurface::chrome());
     EXPECT_EQ(openPanels().size(), 2u);
 }
 
@@ -248,7 +253,7 @@ std::vector<CvMenuEntry<QString>> nestedEntries() {
 
 TEST_F(PopupMenuTest, SubmenuOpensToTheSideAnswersForTheWholeMenuAndEscapeClosesOnlyIt) {
     Answers<QString> answers;
-    CvPopupMenu::show<QString>(&window, nestedEntries(), {20, 20}, CvSurface::chrome(), answers.fn());
+    openWith<QString>(answers, &window, nestedEntries(), {20, 20}, CvSurface::chrome());
     Panel* root = onlyPanel();
     key(root, Qt::Key_Down);
     key(root, Qt::Key_Return); // Enter on an entry with children opens it and answers nothing yet
@@ -281,7 +286,7 @@ TEST_F(PopupMenuTest, SubmenuOpensToTheSideAnswersForTheWholeMenuAndEscapeCloses
 
 TEST_F(PopupMenuTest, HoverOpensASubmenuAndClosingTheParentClosesIt) {
     Answers<QString> answers;
-    CvPopupMenu::show<QString>(&window, nestedEntries(), {20, 20}, CvSurface::chrome(), answers.fn());
+    openWith<QString>(answers, &window, nestedEntries(), {20, 20}, CvSurface::chrome());
     Panel* root = onlyPanel();
     QTest::mouseMove(root->rowAt(1));
     nextTurn();
@@ -304,7 +309,7 @@ TEST_F(PopupMenuTest, LeftArrowInARootMenuActsOnlyAsTheAltDismissKey) {
         Answers<int> answers;
         CvPopupOptions<int> options;
         if (withAlt) options.altDismissKey = Qt::Key_Left;
-        CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn(), options);
+        openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(), options);
         key(onlyPanel(), Qt::Key_Left);
         nextTurn();
         EXPECT_EQ(answers.got.size(), withAlt ? 1u : 0u);
@@ -316,7 +321,7 @@ TEST_F(PopupMenuTest, LeftArrowInARootMenuActsOnlyAsTheAltDismissKey) {
 TEST_F(PopupMenuTest, HeaderFieldKeepsArrowsButEscapeStillDismisses) {
     Answers<int> answers;
     QPointer<QLineEdit> field;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn(),
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
                            {.headerBuilder = [&](auto, auto) {
                                field = new QLineEdit;
                                return field.data();
@@ -334,7 +339,7 @@ TEST_F(PopupMenuTest, HeaderFieldKeepsArrowsButEscapeStillDismisses) {
 
 TEST_F(PopupMenuTest, StepperPopupWithoutEntriesHasNoCloseRowAndEnterDismisses) {
     Answers<int> answers;
-    CvPopupMenu::show<int>(&window, {}, {20, 20}, CvSurface::sheet(), answers.fn(),
+    openWith<int>(answers, &window, {}, {20, 20}, CvSurface::sheet(),
                            {.headerBuilder = [](auto choose, auto) {
                                 auto* b = new QPushButton("7");
                                 QObject::connect(b, &QPushButton::clicked, [choose] { choose(7); });
@@ -355,7 +360,7 @@ TEST_F(PopupMenuTest, StepperPopupWithoutEntriesHasNoCloseRowAndEnterDismisses) 
 TEST_F(PopupMenuTest, HeaderChooseAnswersTheWholePopup) {
     Answers<int> answers;
     QPointer<QPushButton> button;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::sheet(), answers.fn(),
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::sheet(),
                            {.headerBuilder = [&](auto choose, auto) {
                                 button = new QPushButton("7");
                                 QObject::connect(button, &QPushButton::clicked, [choose] { choose(7); });
@@ -385,7 +390,7 @@ TEST_F(PopupMenuTest, RowHeights) {
     };
     for (const Case& c : cases) {
         Answers<int> answers;
-        CvPopupMenu::show<int>(&window, {c.entry}, {20, 20}, CvSurface::chrome(), answers.fn(),
+        openWith<int>(answers, &window, {c.entry}, {20, 20}, CvSurface::chrome(),
                                {.itemHeight = c.itemHeight});
         auto rows = rowsOf(onlyPanel());
         ASSERT_EQ(rows.size(), 1u);
@@ -397,7 +402,7 @@ TEST_F(PopupMenuTest, RowHeights) {
 
 TEST_F(PopupMenuTest, PopupNearTheWindowEdgeStaysInsideAndFollowsAResize) {
     Answers<int> answers;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {590, 390}, CvSurface::chrome(), answers.fn(), {.width = 200});
+    openWith<int>(answers, &window, mixedEntries(), {590, 390}, CvSurface::chrome(), {.width = 200});
     Panel* panel = onlyPanel();
     EXPECT_GE(panel->width(), 200);
     EXPECT_TRUE(window.rect().adjusted(8, 8, -8, -8).contains(panel->geometry()));
@@ -410,7 +415,7 @@ TEST_F(PopupMenuTest, PopupNearTheWindowEdgeStaysInsideAndFollowsAResize) {
 TEST_F(PopupMenuTest, BarrierHoverReportsWindowPositions) {
     Answers<int> answers;
     std::vector<QPoint> hovered;
-    CvPopupMenu::show<int>(&window, mixedEntries(), {20, 20}, CvSurface::chrome(), answers.fn(),
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
                            {.onBarrierHover = [&](QPoint p) { hovered.push_back(p); }});
     QTest::mouseMove(&window, {400, 300});
     ASSERT_FALSE(hovered.empty());

@@ -1,0 +1,98 @@
+#include "widgets/help_slideshow.h"
+#include "widgets/widget_test_app.h"
+
+#include <QPointer>
+#include <QTest>
+
+using namespace cv;
+
+namespace {
+
+class HelpSlideshowTest : public ::testing::Test {
+  public:
+    void SetUp() override {
+        window.resize(700, 560);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    QWidget window;
+};
+
+TEST_F(HelpSlideshowTest, NavigationStopsAtBothEnds) {
+    int closed = 0;
+    HelpSlideshow* show = showHelpSlideshow(&window, kompassHelpSlides(), [&] { ++closed; }, {});
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->count(), 11);
+    EXPECT_EQ(show->positionText(), QStringLiteral("1 / 11"));
+    EXPECT_TRUE(show->hasFocus());
+    EXPECT_FALSE(show->previousButton()->isEnabled());
+    QTest::keyClick(show, Qt::Key_Left);
+    QTest::keyClick(show, Qt::Key_Up);
+    EXPECT_EQ(show->index(), 0);
+    QTest::keyClick(show, Qt::Key_Right);
+    QTest::keyClick(show, Qt::Key_Down);
+    EXPECT_EQ(show->index(), 2);
+    QTest::mouseClick(show->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(show->index(), 3);
+    for (int i = 0; i < 12; ++i) QTest::keyClick(show, Qt::Key_Right);
+    EXPECT_EQ(show->index(), 10);
+    EXPECT_FALSE(show->nextButton()->isEnabled());
+    QTest::mouseClick(show->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(show->index(), 10);
+    QTest::mouseClick(show->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(show->index(), 9);
+    // Repeats of a held key pass on.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(show, &repeat);
+    EXPECT_EQ(show->index(), 9);
+    EXPECT_FALSE(repeat.isAccepted());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(HelpSlideshowTest, PictureFallsBackFromGifToPngToThePlaceholder) {
+    std::vector<QString> asked;
+    QImage png(8, 6, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    const auto loader = [&](const QString& path) {
+        asked.push_back(path);
+        return path == QStringLiteral("images/k-help-slide_2.png") ? png : QImage();
+    };
+    HelpSlideshow* show = showHelpSlideshow(&window, kompassHelpSlides(), {}, loader);
+    QTest::keyClick(show, Qt::Key_Right);
+    const QImage withPng = show->grab().toImage();
+    const QRect card = show->cardRect();
+    // The picture box lies 10 + heading + 6 below the card's top, centred; its middle is red.
+    const QPoint pictureMiddle(card.center().x(), card.top() + 10 + 16 + 6 + 75);
+    EXPECT_EQ(withPng.pixelColor(pictureMiddle), QColor(Qt::red));
+    QTest::keyClick(show, Qt::Key_Right);
+    QTest::keyClick(show, Qt::Key_Right);
+    const QImage placeholder = show->grab().toImage();
+    EXPECT_NE(placeholder.pixelColor(pictureMiddle + QPoint(-90, 0)), QColor(Qt::red));
+    EXPECT_EQ(asked, (std::vector<QString>{"images/k-help-slide_2.gif", "images/k-help-slide_2.png",
+                                           "images/k-help-slide_3.gif", "images/k-help-slide_3.png",
+                                           "images/k-help-slide_4.gif", "images/k-help-slide_4.png"}));
+    show->close();
+}
+
+TEST_F(HelpSlideshowTest, EscapeThenABarrierClickClosesOnce) {
+    int closed = 0;
+    QPointer<HelpSlideshow> show = showHelpSlideshow(&window, kompassHelpSlides(), [&] { ++closed; }, {});
+    QTest::keyClick(show, Qt::Key_Escape);
+    QTest::mouseClick(show, Qt::LeftButton, {}, {5, 5});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(show->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(show.isNull());
+}
+
+TEST_F(HelpSlideshowTest, ClickOnTheCardKeepsItOpenAndBesideItCloses) {
+    int closed = 0;
+    HelpSlideshow* show = showHelpSlideshow(&window, kompassHelpSlides(), [&] { ++closed; }, {});
+    QTest::mouseClick(show, Qt::LeftButton, {}, show->cardRect().center());
+    EXPECT_EQ(closed, 0);
+    QTest::mouseClick(show, Qt::LeftButton, {}, show->cardRect().topLeft() - QPoint(4, 4));
+    EXPECT_EQ(closed, 1);
+}
+
+} // namespace
