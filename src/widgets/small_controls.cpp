@@ -260,7 +260,7 @@ std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& 
     const double total = outline.length();
     std::vector<QPainterPath> dashes;
     if (look.dashLength <= 0 || total <= 0) return dashes;
-    constexpr double step = 0.5; // sampling of curved parts
+    constexpr double step = 0.25; // sampling of curved parts
     for (double start = 0; start < total; start += look.dashLength + std::max(0.0, look.gap)) {
         const double end = std::min(total, start + look.dashLength);
         QPainterPath dash(outline.pointAtPercent(outline.percentAtLength(start)));

@@ -6,6 +6,7 @@
 #include "theme/cv_text_style.h"
 
 #include <QAbstractButton>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <functional>

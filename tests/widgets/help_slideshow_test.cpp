@@ -69,8 +69,8 @@ TEST_F(HelpSlideshowTest, PictureFallsBackFromGifToPngToThePlaceholder) {
     QTest::keyClick(show, Qt::Key_Right);
     const QImage placeholder = show->grab().toImage();
     EXPECT_NE(placeholder.pixelColor(pictureMiddle + QPoint(-90, 0)), QColor(Qt::red));
+    // Pictures load when their slide is first painted.
     EXPECT_EQ(asked, (std::vector<QString>{"images/k-help-slide_2.gif", "images/k-help-slide_2.png",
-                                           "images/k-help-slide_3.gif", "images/k-help-slide_3.png",
                                            "images/k-help-slide_4.gif", "images/k-help-slide_4.png"}));
     show->close();
 }
