@@ -1,0 +1,142 @@
+#include "widgets/marker_hit_glyph.h"
+
+#include "theme/cv_colors.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace cv {
+
+MarkerHitGlyph::MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child, MarkerHandlers handlers,
+                               TimerSource& timers, QWidget* parent)
+    : QWidget(parent), barIdx_(barIdx), kind_(kind), selected_(selected), handlers_(std::move(handlers)),
+      timers_(timers) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kInsets);
+    if (child) {
+        // The whole box takes the hits, gaps of the glyph included.
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(child);
+    }
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::OpenHandCursor);
+}
+
+MarkerHitGlyph::~MarkerHitGlyph() = default;
+
+void MarkerHitGlyph::setMarker(int barIdx, MarkerKind kind) {
+    if (barIdx == barIdx_ && kind == kind_) return;
+    const int oldBar = barIdx_;
+    const MarkerKind oldKind = kind_;
+    barIdx_ = barIdx;
+    kind_ = kind;
+    if (hovered_ && handlers_.onHoverChanged) {
+        handlers_.onHoverChanged(oldBar, oldKind, false);
+        handlers_.onHoverChanged(barIdx_, kind_, true);
+    }
+}
+
+void MarkerHitGlyph::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    update();
+}
+
+void MarkerHitGlyph::paintEvent(QPaintEvent*) {
+    if (!selected_ && !hovered_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (selected_) {
+        p.setPen(QPen(CvColors::accent(), 1.4));
+        p.setBrush(CvColors::accentLight());
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), 3, 3);
+    } else {
+        p.setPen(QPen(CvColors::accentBorder(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+}
+
+void MarkerHitGlyph::setHovered(bool hovered) {
+    if (hovered == hovered_) return;
+    hovered_ = hovered;
+    update();
+    if (handlers_.onHoverChanged) handlers_.onHoverChanged(barIdx_, kind_, hovered);
+}
+
+void MarkerHitGlyph::enterEvent(QEnterEvent*) {
+    setHovered(true);
+}
+
+void MarkerHitGlyph::leaveEvent(QEvent*) {
+    setHovered(false);
+}
+
+void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::RightButton) {
+        if (handlers_.onContextMenu) handlers_.onContextMenu(barIdx_, kind_, mapTo(window(), e->position().toPoint()));
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    pressAt_ = mapTo(window(), e->position());
+    longPress_ = timers_.startOneShot(kLongPress, [this] {
+        longPress_.reset();
+        startDrag();
+    });
+}
+
+void MarkerHitGlyph::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+    if (!pressAt_) return;
+    const QPointF offset = mapTo(window(), e->position()) - *pressAt_;
+    if (!dragging_) {
+        // Wandering off before the long press fired: neither a tap nor a drag.
+        if (std::hypot(offset.x(), offset.y()) > kSlop) {
+            longPress_.reset();
+            pressAt_.reset();
+        }
+        return;
+    }
+    // The gesture reports the offset from where the press began; pass on only the new part.
+    const QPointF movement = offset - lastDragOffset_;
+    lastDragOffset_ = offset;
+    if (handlers_.onDragUpdate) handlers_.onDragUpdate(barIdx_, kind_, movement);
+}
+
+void MarkerHitGlyph::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() != Qt::LeftButton || !pressAt_) return;
+    pressAt_.reset();
+    if (dragging_) {
+        endDrag();
+    } else if (longPress_) {
+        longPress_.reset();
+        if (handlers_.onTap) handlers_.onTap(barIdx_, kind_);
+    }
+}
+
+void MarkerHitGlyph::hideEvent(QHideEvent*) {
+    longPress_.reset();
+    pressAt_.reset();
+    if (dragging_) endDrag(); // a cancelled drag ends like a finished one
+}
+
+void MarkerHitGlyph::startDrag() {
+    lastDragOffset_ = {};
+    dragging_ = true;
+    setCursor(Qt::ClosedHandCursor);
+    update();
+    if (handlers_.onDragStart) handlers_.onDragStart(barIdx_, kind_);
+}
+
+void MarkerHitGlyph::endDrag() {
+    if (handlers_.onDragEnd) handlers_.onDragEnd(barIdx_, kind_);
+    lastDragOffset_ = {};
+    dragging_ = false;
+    setCursor(Qt::OpenHandCursor);
+    update();
+}
+
+} // namespace cv

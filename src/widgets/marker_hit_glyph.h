@@ -1,0 +1,75 @@
+#pragma once
+// Makes one mark on the sheet (segno, coda, Fine, a jump, a barline mark...) clickable and
+// draggable: a small box around the glyph that shows hover and selection and turns pointer input
+// into calls of the handlers its builder passes in. It changes no song data itself.
+
+#include "buses/tool_mode_controllers.h"
+#include "platform/timer_source.h"
+
+#include <QMargins>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace cv {
+
+struct MarkerHandlers {
+    std::function<void(int barIdx, MarkerKind kind)> onTap;
+    std::function<void(int barIdx, MarkerKind kind, QPoint windowPos)> onContextMenu;
+    std::function<void(int barIdx, MarkerKind kind)> onDragStart;
+    std::function<void(int barIdx, MarkerKind kind, QPointF movement)> onDragUpdate;
+    std::function<void(int barIdx, MarkerKind kind)> onDragEnd;
+    // Optional: the markers drawn inside a line do without it.
+    std::function<void(int barIdx, MarkerKind kind, bool hovered)> onHoverChanged;
+};
+
+class MarkerHitGlyph : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr QMargins kInsets{2, 1, 2, 6};
+    // A press held this long starts a drag.
+    static constexpr std::chrono::milliseconds kLongPress{100};
+    // Moving further than this before the long press fires is neither a tap nor a drag.
+    static constexpr double kSlop = 18;
+
+    MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child, MarkerHandlers handlers,
+                   TimerSource& timers, QWidget* parent = nullptr);
+    ~MarkerHitGlyph() override;
+
+    // The glyph rebuilt for another marker: a hovered glyph tells the change.
+    void setMarker(int barIdx, MarkerKind kind);
+    void setSelected(bool selected);
+
+    int barIdx() const { return barIdx_; }
+    MarkerKind kind() const { return kind_; }
+    bool hovered() const { return hovered_; }
+    bool dragging() const { return dragging_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void hideEvent(QHideEvent*) override;
+
+  private:
+    void startDrag();
+    void endDrag();
+    void setHovered(bool hovered);
+
+    int barIdx_;
+    MarkerKind kind_;
+    bool selected_;
+    MarkerHandlers handlers_;
+    TimerSource& timers_;
+    bool hovered_ = false;
+    bool dragging_ = false;
+    QPointF lastDragOffset_;
+    std::optional<QPointF> pressAt_; // window coordinates of the primary press
+    std::unique_ptr<PendingTimer> longPress_;
+};
+
+} // namespace cv
