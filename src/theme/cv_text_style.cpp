@@ -45,8 +45,8 @@ double CvTextStyle::baselineInBox() const {
 
 QStringList CvTextStyles::uiFamilies() {
     // The two Apple families serve on macOS; Noto Color Emoji carries the flags elsewhere.
-    return {QStringLiteral("IBM Plex Sans"), QStringLiteral("Apple Symbols"), QStringLiteral("Apple Color Emoji"),
-            QStringLiteral("Noto Color Emoji")};
+    return {QStringLiteral("IBM Plex Sans"), QStringLiteral("Apple Symbols"),
+            QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")};
 }
 
 QFont CvTextStyles::uiFont(double px) {

@@ -10,9 +10,9 @@ namespace cv {
 
 struct CvTextStyle {
     QColor color;
-    double size = 14;         // font size in logical pixels
-    double lineHeight = 0;    // line box as a multiple of size; 0 takes the font's own height
-    QStringList families;     // empty: the UI font with its fallbacks
+    double size = 14;      // font size in logical pixels
+    double lineHeight = 0; // line box as a multiple of size; 0 takes the font's own height
+    QStringList families;  // empty: the UI font with its fallbacks
     int weight = QFont::Normal;
     double letterSpacing = 0; // logical pixels between letters
     bool italic = false;

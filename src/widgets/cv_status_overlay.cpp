@@ -158,7 +158,9 @@ void CvStatusOverlay::paintEvent(QPaintEvent*) {
               content_->danger ? withOpacity(0xC0696B, 0.55) : withOpacity(0x3FAA6E, 0.60));
     p.setBrush(content_->danger ? CvColors::dangerMuted() : CvColors::success());
     p.drawEllipse(dotCentre, kDot / 2, kDot / 2);
-    paintTextBlock(p, block, style, QPointF(pill.left() + kPadX + kDot + kGap, pill.top() + kPadY + (rowH - block.height) / 2));
+    paintTextBlock(
+        p, block, style,
+        QPointF(pill.left() + kPadX + kDot + kGap, pill.top() + kPadY + (rowH - block.height) / 2));
 
     // The countdown bar shrinks from the left towards the right edge.
     QColor bar = CvColors::success();

@@ -34,9 +34,11 @@ QString rgba(const QColor& c) {
 QString tooltipStyleSheet(const CvTheme& theme) {
     const CvTooltipLook& t = theme.tooltip;
     QStringList families;
-    for (const QString& f : theme.font.families()) families << QLatin1Char('"') + f + QLatin1Char('"');
-    return QStringLiteral("QToolTip { color: %1; background-color: %2; border: 1px solid %3; border-radius: %4px;"
-                          " padding: %5px %6px %7px %8px; font-family: %9; font-size: %10px; }")
+    for (const QString& f : theme.font.families())
+        families << QLatin1Char('"') + f + QLatin1Char('"');
+    return QStringLiteral(
+               "QToolTip { color: %1; background-color: %2; border: 1px solid %3; border-radius: %4px;"
+               " padding: %5px %6px %7px %8px; font-family: %9; font-size: %10px; }")
         .arg(rgba(t.text.color), rgba(t.background), rgba(t.border))
         .arg(t.radius)
         .arg(t.padding.top())
@@ -58,7 +60,8 @@ void applyCvTheme(QApplication& app, const CvTheme& theme) {
     app.setFont(theme.font);
     app.setStyleSheet(tooltipStyleSheet(theme));
     // Views that paint from the active colours rather than the palette repaint too.
-    for (QWidget* w : QApplication::allWidgets()) w->update();
+    for (QWidget* w : QApplication::allWidgets())
+        w->update();
 }
 
 CvThemeBinding::CvThemeBinding(QApplication& app, AppSettingsController& settings, QObject* parent)

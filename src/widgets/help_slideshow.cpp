@@ -71,7 +71,8 @@ class NavButton : public QAbstractButton {
         setAttribute(Qt::WA_Hover);
     }
     void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::EnabledChange) setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (e->type() == QEvent::EnabledChange)
+            setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
         QAbstractButton::changeEvent(e);
     }
 
@@ -110,56 +111,81 @@ const std::vector<HelpSlide>& kompassHelpSlides() {
         const auto image = [](int n) { return QStringLiteral("images/k-help-slide_%1").arg(n); };
         std::vector<HelpSlide> s{
             {u"Kompass"_qs,
-             u"Kompass ist dein Tool, wenn du schnell eine passende Melodie setzen willst. Die Tastatur ist dein "
+             u"Kompass ist dein Tool, wenn du schnell eine passende Melodie setzen willst. Die Tastatur ist "
+             u"dein "
              u"Freund: markiere die Note, bewege sie, setze sie. Intuitiv und schnell: wie alles bei Corvantis."_qs,
              std::nullopt, paintFourWayArrow},
             {u"Kompass aktivieren"_qs,
              u"K-Taste drücken oder Kompass-Button in der Song-Toolbar klicken: der Power-User-Mode ist bereit."_qs,
-             image(2), {}},
+             image(2),
+             {}},
             {u"Cursor wird zum Kompass"_qs,
-             u"Sobald der Kompass-Mode bereit ist und über dem Notensystem (Staff) schwebt, signalisiert ein kleiner "
+             u"Sobald der Kompass-Mode bereit ist und über dem Notensystem (Staff) schwebt, signalisiert ein "
+             u"kleiner "
              u"Kompass und eine Preview-Note, dass der nächste Klick den Kompass aktiviert."_qs,
-             image(3), {}},
+             image(3),
+             {}},
             {u"Kompass setzen"_qs,
-             u"Klick auf einen freien Platz oder auf eine Note im Staff → der blaue Ring um die Note zeigt: Der "
-             u"Kompass ist aktiv, du kannst ab jetzt die Tastatur nutzen, die Note ist jetzt zum „Kompass\" geworden "
+             u"Klick auf einen freien Platz oder auf eine Note im Staff → der blaue Ring um die Note zeigt: "
+             u"Der "
+             u"Kompass ist aktiv, du kannst ab jetzt die Tastatur nutzen, die Note ist jetzt zum „Kompass\" "
+             u"geworden "
              u"(die Maus ist immer noch aktiv und du siehst sie noch, bewege sie einfach ein Stück weg)."_qs,
-             image(4), {}},
+             image(4),
+             {}},
             {u"Kompass und Akkorde"_qs,
-             u"Zu jedem Akkord-Balken kennt der Kompass die diatonischen Töne. Beim Bewegen färbt sich die Preview "
-             u"grün, sobald du auf einen Akkord-Ton triffst. Bei chromatischen Akkord-Tönen (z.B. Eb in Cm7) wird "
+             u"Zu jedem Akkord-Balken kennt der Kompass die diatonischen Töne. Beim Bewegen färbt sich die "
+             u"Preview "
+             u"grün, sobald du auf einen Akkord-Ton triffst. Bei chromatischen Akkord-Tönen (z.B. Eb in Cm7) "
+             u"wird "
              u"das passende Vorzeichen automatisch gesetzt."_qs,
-             image(5), {}},
+             image(5),
+             {}},
             {u"Noten setzen"_qs,
-             u"Mit Enter setzt du die Note und der nächste Platz wird im Notenwert nach rechts angesprungen. Der "
-             u"Kompass ist jetzt bereit für eine neue Note. Du kannst jederzeit mit der Maus beliebige Plätze "
+             u"Mit Enter setzt du die Note und der nächste Platz wird im Notenwert nach rechts angesprungen. "
+             u"Der "
+             u"Kompass ist jetzt bereit für eine neue Note. Du kannst jederzeit mit der Maus beliebige "
+             u"Plätze "
              u"anspringen, der Kompass-Mode ist weiterhin aktiv."_qs,
-             image(6), {}},
+             image(6),
+             {}},
             {u"Auf eine Note treffen"_qs,
              u"Wenn Du auf eine Note kommst mit derselben Tonhöhe, zeigt dir ein kleiner i-Punkt über der "
-             u"Preview-Note an, dass du diese Note mit Enter zum Kompass machen kannst. Bist du auf selben Beat wie "
+             u"Preview-Note an, dass du diese Note mit Enter zum Kompass machen kannst. Bist du auf selben "
+             u"Beat wie "
              u"eine Note, aber anderer Pitch, ersetzt du die Note."_qs,
-             image(7), {}},
+             image(7),
+             {}},
             {u"Notenwerte wechseln"_qs,
-             u"Mit den Zahlen wechselst du die Notenwerte: 1 = Ganze Noten, 2 = Halbe, 3 = Triolen, 4 = Viertel, "
+             u"Mit den Zahlen wechselst du die Notenwerte: 1 = Ganze Noten, 2 = Halbe, 3 = Triolen, 4 = "
+             u"Viertel, "
              u"6 = Sechzehntel, 8 = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause."_qs,
-             image(8), {}},
+             image(8),
+             {}},
             {u"Triolen"_qs,
              u"Triolen setzt du mit einer 3 hinter der Zahl für die Notenwerte: 4+3 = Viertel-Triolen, 8+3 = "
-             u"Achtel-Triolen, 6+3 = Sechzehntel-Triolen. Triolen kommen immer in 3-er Gruppen und können mit 3× "
+             u"Achtel-Triolen, 6+3 = Sechzehntel-Triolen. Triolen kommen immer in 3-er Gruppen und können "
+             u"mit 3× "
              u"Enter hintereinander schnell gesetzt werden. Pitch kannst du danach ändern. Willst du Triolen "
              u"frühzeitig abbrechen, drücke Esc."_qs,
-             image(9), {}},
+             image(9),
+             {}},
             {u"Am Anfang tricky"_qs,
-             u"Das Setzen von Noten in Corvantis ist anfangs ungewohnt. Die Faustregel: Willst du eine Note behalten, "
-             u"dann setze die neue Note am Ende der Zählzeit. Setzt du eine Achtel knapp hinter eine Viertelnote, "
-             u"kürzt du damit die Viertel. Das ist am Anfang verwirrend, weil plötzlich Notenwerte oder Pausen "
+             u"Das Setzen von Noten in Corvantis ist anfangs ungewohnt. Die Faustregel: Willst du eine Note "
+             u"behalten, "
+             u"dann setze die neue Note am Ende der Zählzeit. Setzt du eine Achtel knapp hinter eine "
+             u"Viertelnote, "
+             u"kürzt du damit die Viertel. Das ist am Anfang verwirrend, weil plötzlich Notenwerte oder "
+             u"Pausen "
              u"entstehen, die du vielleicht nicht beabsichtigt hast. Das leuchtet aber nach ein paar Minuten ein."_qs,
-             image(10), {}},
+             image(10),
+             {}},
             {u"Löschen und Escape"_qs,
-             u"Backspace löscht die Kompass-Note, Escape geht in Reihe zurück: zunächst Kompass-Note, dann Preview "
+             u"Backspace löscht die Kompass-Note, Escape geht in Reihe zurück: zunächst Kompass-Note, dann "
+             u"Preview "
              u"und zuletzt den Kompass-Mode."_qs,
-             image(11), {}},
+             image(11),
+             {}},
         };
         return s;
     }();
@@ -211,8 +237,8 @@ QRect HelpSlideshow::cardRect() const {
     const HelpSlide& slide = slides_[static_cast<size_t>(index_)];
     const double inner = kCardWidth - kCardPadding.left() - kCardPadding.right();
     const double h = kCardPadding.top() + headingStyle().lineBox() + 6 + kPicture.height() + 6 +
-                     titleStyle().lineBox() + 2 + layoutText(slide.body, bodyStyle(), inner).height + 10 + 28 +
-                     kCardPadding.bottom();
+                     titleStyle().lineBox() + 2 + layoutText(slide.body, bodyStyle(), inner).height + 10 +
+                     28 + kCardPadding.bottom();
     const int height = static_cast<int>(std::ceil(h));
     return {(width() - kCardWidth) / 2, (this->height() - height) / 2, kCardWidth, height};
 }
@@ -287,10 +313,12 @@ void HelpSlideshow::paintEvent(QPaintEvent*) {
     paintTextLine(p, kHeading, heading, QPointF(left, y));
     const QString pos = positionText();
     paintTextLine(p, pos, position,
-                  QPointF(left + inner - textWidth(pos, position), y + heading.baselineInBox() - position.baselineInBox()));
+                  QPointF(left + inner - textWidth(pos, position),
+                          y + heading.baselineInBox() - position.baselineInBox()));
     y += heading.lineBox() + 6;
 
-    const QRectF picture(card.left() + (kCardWidth - kPicture.width()) / 2.0, y, kPicture.width(), kPicture.height());
+    const QRectF picture(card.left() + (kCardWidth - kPicture.width()) / 2.0, y, kPicture.width(),
+                         kPicture.height());
     QPainterPath clip;
     clip.addRoundedRect(picture, 4, 4);
     const QImage image = slide.builder ? QImage() : pictureOf(index_);
@@ -313,10 +341,10 @@ void HelpSlideshow::paintEvent(QPaintEvent*) {
             slide.builder(p, picture.size());
             p.restore();
         } else {
-            const CvTextStyle ph{.color = CvColors::textTertiary(), .size = 13, .lineHeight = 1.2, .italic = true};
+            const CvTextStyle ph{
+                .color = CvColors::textTertiary(), .size = 13, .lineHeight = 1.2, .italic = true};
             const QString text = QStringLiteral("Slide ") + QString::number(index_ + 1);
-            paintTextLine(p, text, ph,
-                          picture.center() - QPointF(textWidth(text, ph) / 2, ph.lineBox() / 2));
+            paintTextLine(p, text, ph, picture.center() - QPointF(textWidth(text, ph) / 2, ph.lineBox() / 2));
         }
     }
     y += kPicture.height() + 6;

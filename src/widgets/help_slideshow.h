@@ -32,7 +32,8 @@ class HelpSlideshow;
 
 // Lays the slideshow over `view`'s window, starting at the first slide; `onClosed` runs once when it
 // closes, after it was removed. Answers the slideshow for callers and tests.
-HelpSlideshow* showHelpSlideshow(QWidget* view, std::vector<HelpSlide> slides, std::function<void()> onClosed = {},
+HelpSlideshow* showHelpSlideshow(QWidget* view, std::vector<HelpSlide> slides,
+                                 std::function<void()> onClosed = {},
                                  SlideImageLoader loader = loadBundledImage);
 
 class HelpSlideshow : public QWidget {

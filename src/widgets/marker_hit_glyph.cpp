@@ -8,8 +8,8 @@
 
 namespace cv {
 
-MarkerHitGlyph::MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child, MarkerHandlers handlers,
-                               TimerSource& timers, QWidget* parent)
+MarkerHitGlyph::MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child,
+                               MarkerHandlers handlers, TimerSource& timers, QWidget* parent)
     : QWidget(parent), barIdx_(barIdx), kind_(kind), selected_(selected), handlers_(std::move(handlers)),
       timers_(timers) {
     auto* layout = new QHBoxLayout(this);
@@ -76,7 +76,8 @@ void MarkerHitGlyph::leaveEvent(QEvent*) {
 void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() == Qt::RightButton) {
-        if (handlers_.onContextMenu) handlers_.onContextMenu(barIdx_, kind_, mapTo(window(), e->position().toPoint()));
+        if (handlers_.onContextMenu)
+            handlers_.onContextMenu(barIdx_, kind_, mapTo(window(), e->position().toPoint()));
         return;
     }
     if (e->button() != Qt::LeftButton) return;

@@ -3,7 +3,7 @@
 // draggable: a small box around the glyph that shows hover and selection and turns pointer input
 // into calls of the handlers its builder passes in. It changes no song data itself.
 
-#include "buses/tool_mode_controllers.h"
+#include "model/marker_kind.h"
 #include "platform/timer_source.h"
 
 #include <QMargins>

@@ -73,7 +73,9 @@ class ShadowLayer : public QWidget {
     ShadowLayer(QWidget* host, double radius) : QWidget(host), radius_(radius) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    void follow(const QRect& panel) { setGeometry(panel.adjusted(-kSpread, -kSpread + 6, kSpread, kSpread + 6)); }
+    void follow(const QRect& panel) {
+        setGeometry(panel.adjusted(-kSpread, -kSpread + 6, kSpread, kSpread + 6));
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -122,8 +124,8 @@ Panel::Panel(const Config& config, PopupLevel* level, QWidget* parent)
     const Dismiss dismiss = config.dismiss ? config.dismiss : Dismiss([] {});
 
     if (config.closeRowText) {
-        left->addWidget(new DotRow(*config.closeRowText, CvColors::closeDot(), surface_.itemStyle, this, dismiss,
-                                   CvColors::accent()));
+        left->addWidget(new DotRow(*config.closeRowText, CvColors::closeDot(), surface_.itemStyle, this,
+                                   dismiss, CvColors::accent()));
         left->addWidget(new DividerRow(surface_.borderColor, 8, this));
     }
     if (config.headerBuilder) {
@@ -164,9 +166,12 @@ Panel::Panel(const Config& config, PopupLevel* level, QWidget* parent)
         if (config.columnHeaderRight) right->addWidget(new ColumnHeader(*config.columnHeaderRight, this));
         for (size_t i = 0; i < config.entriesRight.size(); ++i) {
             const Item& item = config.entriesRight[i];
-            if (item.isDivider) right->addWidget(new DividerRow(QColor(255, 255, 255, 26), 0, this));
-            else if (item.isSectionHeader) right->addWidget(new DotRow(item.label, CvColors::shortcutHint(), sectionStyle, this));
-            else right->addWidget(new MenuRow(item, static_cast<int>(i), true, config, this));
+            if (item.isDivider)
+                right->addWidget(new DividerRow(QColor(255, 255, 255, 26), 0, this));
+            else if (item.isSectionHeader)
+                right->addWidget(new DotRow(item.label, CvColors::shortcutHint(), sectionStyle, this));
+            else
+                right->addWidget(new MenuRow(item, static_cast<int>(i), true, config, this));
         }
         right->addStretch(1);
         columns->addLayout(right);
@@ -220,16 +225,20 @@ bool Panel::event(QEvent* e) {
 }
 
 void Panel::keyPressEvent(QKeyEvent* e) {
-    if (level_ && level_->handleKey(e->key(), e->isAutoRepeat())) e->accept();
-    else e->ignore();
+    if (level_ && level_->handleKey(e->key(), e->isAutoRepeat()))
+        e->accept();
+    else
+        e->ignore();
 }
 
 // ---------------------------------------------------------------------------------------------
 // PopupLevel
 
-PopupLevel::PopupLevel(QWidget* host, Config config) : QObject(host), host_(host), config_(std::move(config)) {
+PopupLevel::PopupLevel(QWidget* host, Config config)
+    : QObject(host), host_(host), config_(std::move(config)) {
     if (!config_.submenu && !config_.passthrough)
-        barrier_ = new Barrier(host, [this] { config_.dismiss(); }, config_.onBarrierHover);
+        barrier_ = new Barrier(
+            host, [this] { config_.dismiss(); }, config_.onBarrierHover);
     shadow_ = new ShadowLayer(host, config_.surface.radius);
     panel_ = new Panel(config_, this, host);
     host->installEventFilter(this);
@@ -294,7 +303,8 @@ bool PopupLevel::eventFilter(QObject* watched, QEvent* event) {
 
 bool PopupLevel::containsGlobal(QPoint global) const {
     for (const PopupLevel* l = this; l; l = l->submenu_) {
-        if (l->panel_ && l->panel_->isVisible() && l->panel_->rect().contains(l->panel_->mapFromGlobal(global)))
+        if (l->panel_ && l->panel_->isVisible() &&
+            l->panel_->rect().contains(l->panel_->mapFromGlobal(global)))
             return true;
     }
     return false;
@@ -323,11 +333,14 @@ void PopupLevel::moveHighlight(int step) {
 }
 
 void PopupLevel::commitHighlighted() {
-    if (!highlighted_ || *highlighted_ < 0 || *highlighted_ >= static_cast<int>(config_.entries.size())) return;
+    if (!highlighted_ || *highlighted_ < 0 || *highlighted_ >= static_cast<int>(config_.entries.size()))
+        return;
     const Item& item = config_.entries[static_cast<size_t>(*highlighted_)];
     if (item.isDivider || !item.enabled) return;
-    if (item.hasChildren()) openSubmenu(*highlighted_);
-    else config_.choose(item.value);
+    if (item.hasChildren())
+        openSubmenu(*highlighted_);
+    else
+        config_.choose(item.value);
 }
 
 void PopupLevel::openSubmenu(int index) {
@@ -379,8 +392,10 @@ void PopupLevel::rowTapped(int index, bool right) {
         return;
     }
     const Item& item = config_.entries[static_cast<size_t>(index)];
-    if (item.hasChildren()) openSubmenu(index);
-    else config_.choose(item.value);
+    if (item.hasChildren())
+        openSubmenu(index);
+    else
+        config_.choose(item.value);
 }
 
 bool PopupLevel::wouldHandleKey(int key) const {
@@ -418,8 +433,10 @@ bool PopupLevel::handleKey(int key, bool autoRepeat) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (selectableIndices().empty()) config_.dismiss();
-        else commitHighlighted();
+        if (selectableIndices().empty())
+            config_.dismiss();
+        else
+            commitHighlighted();
         return true;
     case Qt::Key_Right:
         if (highlighted_ && config_.entries[static_cast<size_t>(*highlighted_)].hasChildren()) {

@@ -14,9 +14,9 @@ namespace cv::popup {
 
 namespace {
 
-constexpr double kRowSideInset = 5;    // highlight box from the row's sides
+constexpr double kRowSideInset = 5; // highlight box from the row's sides
 constexpr double kRowVerticalInset = 2;
-constexpr double kContentInset = 9;    // contents from the highlight box's sides
+constexpr double kContentInset = 9; // contents from the highlight box's sides
 constexpr double kLeadingGap = 6;
 constexpr double kTrailingGap = 16;
 constexpr double kChevron = 16;
@@ -64,7 +64,8 @@ double shortcutWidth(const QString& text, const CvTextStyle& style) {
     return textWidth(text, style);
 }
 
-void paintShortcut(QPainter& p, const QString& text, const CvTextStyle& style, QPointF topLeft, double height) {
+void paintShortcut(QPainter& p, const QString& text, const CvTextStyle& style, QPointF topLeft,
+                   double height) {
     // Both parts stand on one baseline, centred as the plain style's line would be.
     const double baseline = topLeft.y() + (height - style.lineBox()) / 2 + style.baselineInBox();
     double x = topLeft.x();
@@ -114,8 +115,10 @@ QSize MenuRow::sizeHint() const {
     double w = 2 * (kRowSideInset + kContentInset) + indent_;
     if (item_.leading) w += item_.leading.size.width() + kLeadingGap;
     w += layoutText(item_.label, labelStyle(s, item_), 0, maxLabelLines(item_)).width;
-    if (item_.hasChildren()) w += kTrailingGap + kChevron;
-    else if (item_.shortcut) w += kTrailingGap + shortcutWidth(*item_.shortcut, s.hintStyle);
+    if (item_.hasChildren())
+        w += kTrailingGap + kChevron;
+    else if (item_.shortcut)
+        w += kTrailingGap + shortcutWidth(*item_.shortcut, s.hintStyle);
     return {static_cast<int>(std::ceil(w)), height()};
 }
 
@@ -132,7 +135,8 @@ void MenuRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QRectF box = QRectF(rect()).adjusted(kRowSideInset, kRowVerticalInset, -kRowSideInset, -kRowVerticalInset);
+    const QRectF box =
+        QRectF(rect()).adjusted(kRowSideInset, kRowVerticalInset, -kRowSideInset, -kRowVerticalInset);
     if (highlighted()) {
         p.setPen(Qt::NoPen);
         p.setBrush(CvColors::accentLight());
@@ -150,7 +154,8 @@ void MenuRow::paintEvent(QPaintEvent*) {
         paintChevron(p, QRectF(right, midY - kChevron / 2, kChevron, kChevron), chevron);
         right -= kTrailingGap;
     } else if (item_.shortcut) {
-        CvTextStyle hint = s.hintStyle.withColor(item_.enabled ? CvColors::shortcutHint() : CvColors::textTertiary());
+        CvTextStyle hint =
+            s.hintStyle.withColor(item_.enabled ? CvColors::shortcutHint() : CvColors::textTertiary());
         const double w = shortcutWidth(*item_.shortcut, hint);
         right -= w;
         paintShortcut(p, *item_.shortcut, hint, QPointF(right, box.top()), box.height());
@@ -208,14 +213,16 @@ constexpr QMarginsF kDotRowInsets(12, 7, 10, 3);
 constexpr double kDot = 5;
 } // namespace
 
-DotRow::DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent, Dismiss onTap,
-               QColor hoverColor)
-    : QWidget(parent), text_(text), dot_(dot), style_(style), onTap_(std::move(onTap)), hoverColor_(hoverColor) {
+DotRow::DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent,
+               Dismiss onTap, QColor hoverColor)
+    : QWidget(parent), text_(text), dot_(dot), style_(style), onTap_(std::move(onTap)),
+      hoverColor_(hoverColor) {
     if (onTap_) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
-    setFixedHeight(static_cast<int>(std::ceil(kDotRowInsets.top() + style_.lineBox() + kDotRowInsets.bottom())));
+    setFixedHeight(
+        static_cast<int>(std::ceil(kDotRowInsets.top() + style_.lineBox() + kDotRowInsets.bottom())));
 }
 
 QSize DotRow::sizeHint() const {
@@ -250,8 +257,10 @@ void DotRow::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 ColumnHeader::ColumnHeader(const QString& text, QWidget* parent)
-    : QWidget(parent), text_(text),
-      style_{.color = CvColors::textTertiary(), .size = 10, .weight = QFont::DemiBold, .letterSpacing = 0.5} {
+    : QWidget(parent), text_(text), style_{.color = CvColors::textTertiary(),
+                                           .size = 10,
+                                           .weight = QFont::DemiBold,
+                                           .letterSpacing = 0.5} {
     setFixedHeight(static_cast<int>(std::ceil(4 + style_.lineBox() + 2)));
 }
 

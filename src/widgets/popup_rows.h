@@ -62,6 +62,7 @@ class DotRow : public QWidget {
     DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent,
            Dismiss onTap = {}, QColor hoverColor = {});
     QSize sizeHint() const override;
+    const QString& text() const { return text_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -101,7 +102,8 @@ class ColumnRule : public QWidget {
 };
 
 // Draws a shortcut hint: a leading "⇧" a little larger than the rest.
-void paintShortcut(QPainter& p, const QString& text, const CvTextStyle& style, QPointF topLeft, double height);
+void paintShortcut(QPainter& p, const QString& text, const CvTextStyle& style, QPointF topLeft,
+                   double height);
 double shortcutWidth(const QString& text, const CvTextStyle& style);
 
 // A right-pointing chevron filling a square box.

@@ -1,5 +1,7 @@
 #include "widgets/popups.h"
 
+#include "i18n/cv_strings.h"
+#include "settings/app_settings_scope.h"
 #include "widgets/text_paint.h"
 
 #include <QPainter>
@@ -19,12 +21,22 @@ bool takeTurnGuard() {
     turnGuard = true;
     // Cleared by the next queued call, so every further open in this turn (a second handler of the
     // same click or key) is refused.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { turnGuard = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { turnGuard = false; }, Qt::QueuedConnection);
     return true;
 }
 
-QString closeRowText() {
-    return {};
+QString closeRowText(const QWidget* context) {
+    // The settings scope the root put above the view, else the language settings start with.
+    for (const QObject* o = context; o; o = o->parent()) {
+        if (const auto* scope = o->findChild<AppSettingsScope*>(QString(), Qt::FindDirectChildrenOnly))
+            return CvStrings::of(*scope).menuCloseAction();
+    }
+    if (const QCoreApplication* app = QCoreApplication::instance()) {
+        if (const auto* scope = app->findChild<AppSettingsScope*>(QString(), Qt::FindDirectChildrenOnly))
+            return CvStrings::of(*scope).menuCloseAction();
+    }
+    return CvStrings(AppSettings{}.language).menuCloseAction();
 }
 
 void open(QWidget* context, Config config, std::function<void(const std::any&)> answer,

@@ -12,8 +12,7 @@
 
 namespace cv {
 
-template <class T>
-struct CvMenuEntry {
+template <class T> struct CvMenuEntry {
     std::optional<T> value; // what choosing the entry answers
     QString label;          // a line break makes a two-line row
     std::optional<QString> shortcut;
@@ -37,8 +36,7 @@ struct CvMenuEntry {
     }
 };
 
-template <class T>
-struct CvPopupOptions {
+template <class T> struct CvPopupOptions {
     // A further key that dismisses like Escape while the menu itself has the focus.
     std::optional<Qt::Key> altDismissKey;
     std::optional<QString> columnHeaderLeft;
@@ -48,7 +46,8 @@ struct CvPopupOptions {
     // A view under the entries; calling choose answers the popup.
     std::function<QWidget*(std::function<void(const T&)> choose)> footerBuilder;
     // A view above the entries; it may answer or dismiss the popup.
-    std::function<QWidget*(std::function<void(const T&)> choose, std::function<void()> dismiss)> headerBuilder;
+    std::function<QWidget*(std::function<void(const T&)> choose, std::function<void()> dismiss)>
+        headerBuilder;
     std::optional<double> itemHeight; // 28 when not given
     double itemIndent = 0;
     // Every pointer move over the area outside the menu, in window coordinates.
@@ -64,16 +63,15 @@ namespace popup {
 
 // Sets the once-per-turn guard; false when a popup was already opened in this turn.
 bool takeTurnGuard();
-// The close row's text in the language of the settings.
-QString closeRowText();
+// The close row's text in the language of the settings that `context` sees.
+QString closeRowText(const QWidget* context);
 
 // Opens a root popup over `context`'s window; `answer` runs once, after the overlay was removed.
 // `onReady` gets the dismiss function.
 void open(QWidget* context, Config config, std::function<void(const std::any&)> answer,
           std::function<void(Dismiss)> onReady);
 
-template <class T>
-Item toItem(const CvMenuEntry<T>& e) {
+template <class T> Item toItem(const CvMenuEntry<T>& e) {
     Item item{.label = e.label,
               .shortcut = e.shortcut,
               .leading = e.leading,
@@ -83,20 +81,20 @@ Item toItem(const CvMenuEntry<T>& e) {
               .isCurrent = e.isCurrent,
               .rowHeight = e.rowHeight};
     if (e.value) item.value = *e.value;
-    for (const auto& c : e.children) item.children.push_back(toItem(c));
+    for (const auto& c : e.children)
+        item.children.push_back(toItem(c));
     return item;
 }
 
-template <class T>
-std::vector<Item> toItems(const std::vector<CvMenuEntry<T>>& entries) {
+template <class T> std::vector<Item> toItems(const std::vector<CvMenuEntry<T>>& entries) {
     std::vector<Item> items;
     items.reserve(entries.size());
-    for (const auto& e : entries) items.push_back(toItem(e));
+    for (const auto& e : entries)
+        items.push_back(toItem(e));
     return items;
 }
 
-template <class T>
-std::optional<T> fromAny(const std::any& v) {
+template <class T> std::optional<T> fromAny(const std::any& v) {
     if (const T* t = std::any_cast<T>(&v)) return *t;
     return std::nullopt;
 }
@@ -124,7 +122,7 @@ class CvPopupMenu {
         c.surface = surface;
         c.entries = toItems(entries);
         c.minWidth = options.width;
-        if (options.passthroughOutsideTaps && !entries.empty()) c.closeRowText = closeRowText();
+        if (options.passthroughOutsideTaps && !entries.empty()) c.closeRowText = closeRowText(context);
         if (options.headerBuilder) {
             c.headerBuilder = [b = options.headerBuilder](Choose choose, Dismiss dismiss) {
                 return b([choose](const T& v) { choose(std::any(v)); }, dismiss);
@@ -150,9 +148,10 @@ class CvPopupMenu {
     // The panel of such a menu as a passive picture (the tutorial draws the menu bar's menus with
     // it): no close row, columns or footer, no barrier, focus or input. The caller owns the widget.
     template <class T>
-    static QWidget* showcase(const std::vector<CvMenuEntry<T>>& entries,
-                             std::function<QWidget*(std::function<void(const T&)>, std::function<void()>)> header,
-                             const CvSurface& surface) {
+    static QWidget*
+    showcase(const std::vector<CvMenuEntry<T>>& entries,
+             std::function<QWidget*(std::function<void(const T&)>, std::function<void()>)> header,
+             const CvSurface& surface) {
         using namespace popup;
         Config c;
         c.surface = surface;

@@ -91,7 +91,8 @@ CvTextStyle dialogButtonStyle() {
 }
 } // namespace
 
-CvDialogButton::CvDialogButton(const QString& label, std::function<void()> onPressed, bool primary, QWidget* parent)
+CvDialogButton::CvDialogButton(const QString& label, std::function<void()> onPressed, bool primary,
+                               QWidget* parent)
     : QAbstractButton(parent), primary_(primary) {
     setText(label);
     setEnabled(bool(onPressed));
@@ -129,7 +130,8 @@ void CvDialogButton::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-CvDragHandle::CvDragHandle(Callbacks callbacks, QWidget* parent) : QWidget(parent), callbacks_(std::move(callbacks)) {
+CvDragHandle::CvDragHandle(Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), callbacks_(std::move(callbacks)) {
     setFixedHeight(18);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setDragging(false);
@@ -194,8 +196,8 @@ void CvTooltipStyle::paintDecoration(QPainter& p, const QRectF& box) {
 
 // ---------------------------------------------------------------------------------------------
 
-CvScrollAffordance::CvScrollAffordance(bool pointsRight, std::function<void()> onTap, std::optional<int> count,
-                                       QWidget* parent)
+CvScrollAffordance::CvScrollAffordance(bool pointsRight, std::function<void()> onTap,
+                                       std::optional<int> count, QWidget* parent)
     : QWidget(parent), pointsRight_(pointsRight), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -220,15 +222,18 @@ void CvScrollAffordance::paintEvent(QPaintEvent*) {
     const double w = width();
     const double h = height();
     QPolygonF triangle;
-    if (pointsRight_) triangle << QPointF(0, 0) << QPointF(0, h) << QPointF(w, h / 2);
-    else triangle << QPointF(w, 0) << QPointF(w, h) << QPointF(0, h / 2);
+    if (pointsRight_)
+        triangle << QPointF(0, 0) << QPointF(0, h) << QPointF(w, h / 2);
+    else
+        triangle << QPointF(w, 0) << QPointF(w, h) << QPointF(0, h / 2);
     QColor fill = CvColors::accent();
     fill.setAlphaF(hovered_ ? 0.85f : 0.55f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPolygon(triangle);
     if (count_ && *count_ >= 1) {
-        const CvTextStyle s{.color = CvColors::barBg(), .size = 9, .lineHeight = 1.0, .weight = QFont::DemiBold};
+        const CvTextStyle s{
+            .color = CvColors::barBg(), .size = 9, .lineHeight = 1.0, .weight = QFont::DemiBold};
         const QString text = QString::number(*count_);
         // On the wide side: 75 % of the way from the centre towards that edge.
         const double cx = pointsRight_ ? w / 2 - 0.75 * (w / 2) : w / 2 + 0.75 * (w / 2);
@@ -285,11 +290,13 @@ void paintDashedBox(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
     pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    for (const QPainterPath& dash : dashedOutline(box, look)) p.drawPath(dash);
+    for (const QPainterPath& dash : dashedOutline(box, look))
+        p.drawPath(dash);
     p.restore();
 }
 
-DashedBox::DashedBox(const DashedBoxLook& look, QWidget* child, QWidget* parent) : QWidget(parent), look_(look) {
+DashedBox::DashedBox(const DashedBoxLook& look, QWidget* child, QWidget* parent)
+    : QWidget(parent), look_(look) {
     if (child) {
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
@@ -346,7 +353,8 @@ double wordmarkTextWidth(double s) {
 }
 } // namespace
 
-CvWordmark::CvWordmark(double size, QImage logo, QWidget* parent) : QWidget(parent), s_(size), logo_(std::move(logo)) {
+CvWordmark::CvWordmark(double size, QImage logo, QWidget* parent)
+    : QWidget(parent), s_(size), logo_(std::move(logo)) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -53,7 +53,8 @@ QSizeF SmuflText::extent() const {
 }
 
 void SmuflText::paint(QPainter& p, QPointF topLeft, const QColor& inherited) const {
-    paintTextLine(p, text, musicStyle(QStringLiteral("BravuraText"), size, 1.0, pick(color, inherited)), topLeft);
+    paintTextLine(p, text, musicStyle(QStringLiteral("BravuraText"), size, 1.0, pick(color, inherited)),
+                  topLeft);
 }
 
 // SmuflDigits ----------------------------------------------------------------------------------
@@ -63,7 +64,8 @@ QString SmuflDigits::glyphsFor(int number) {
     const unsigned long long magnitude =
         number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
     QString out;
-    for (const QChar d : QString::number(magnitude)) out += QChar(0xE080 + (d.unicode() - '0'));
+    for (const QChar d : QString::number(magnitude))
+        out += QChar(0xE080 + (d.unicode() - '0'));
     return out;
 }
 
@@ -72,7 +74,8 @@ QSizeF SmuflDigits::extent() const {
 }
 
 void SmuflDigits::paint(QPainter& p, QPointF topLeft, const QColor& inherited) const {
-    paintDigitRow(p, number, musicStyle(fontFamily, size, 0.95, pick(color, inherited)), topLeft, extent().width());
+    paintDigitRow(p, number, musicStyle(fontFamily, size, 0.95, pick(color, inherited)), topLeft,
+                  extent().width());
 }
 
 // SmuflTimeSignature ---------------------------------------------------------------------------
@@ -117,8 +120,11 @@ struct FeelParts {
     double height;
 };
 FeelParts feelParts(double size, const QString& family, const QColor& c) {
-    FeelParts f{musicStyle(family, size, 0.31, c), {.color = c, .size = 0.62 * size, .lineHeight = 1.0}, 0.16 * size,
-                0, 0};
+    FeelParts f{musicStyle(family, size, 0.31, c),
+                {.color = c, .size = 0.62 * size, .lineHeight = 1.0},
+                0.16 * size,
+                0,
+                0};
     // Parts stand on one baseline; the row reaches from the highest line-box top to the lowest bottom.
     const double aboveNotes = f.notes.baselineInBox();
     const double aboveEquals = f.equals.baselineInBox();

@@ -27,7 +27,8 @@ struct SmuflText : CvGlyph {
     double size = 20;
     std::optional<QColor> color;
 
-    SmuflText(QString t, double s, std::optional<QColor> c = std::nullopt) : text(std::move(t)), size(s), color(c) {}
+    SmuflText(QString t, double s, std::optional<QColor> c = std::nullopt)
+        : text(std::move(t)), size(s), color(c) {}
     QSizeF extent() const override;
     void paint(QPainter& p, QPointF topLeft, const QColor& inherited) const override;
 };
@@ -40,7 +41,8 @@ struct SmuflDigits : CvGlyph {
     std::optional<QColor> color;
     QString fontFamily = QStringLiteral("Petaluma");
 
-    SmuflDigits(int n, double s, std::optional<QColor> c = std::nullopt, QString family = QStringLiteral("Petaluma"))
+    SmuflDigits(int n, double s, std::optional<QColor> c = std::nullopt,
+                QString family = QStringLiteral("Petaluma"))
         : number(n), size(s), color(c), fontFamily(std::move(family)) {}
     static QString glyphsFor(int number);
     QSizeF extent() const override;
@@ -73,7 +75,8 @@ struct SmuflFeelEquation : CvGlyph {
     std::optional<QColor> color;
     QString fontFamily = QStringLiteral("Petaluma");
 
-    SmuflFeelEquation(double s, std::optional<QColor> c = std::nullopt, QString family = QStringLiteral("Petaluma"))
+    SmuflFeelEquation(double s, std::optional<QColor> c = std::nullopt,
+                      QString family = QStringLiteral("Petaluma"))
         : size(s), color(c), fontFamily(std::move(family)) {}
     QSizeF extent() const override;
     void paint(QPainter& p, QPointF topLeft, const QColor& inherited) const override;

@@ -65,15 +65,17 @@ void paintTextLine(QPainter& p, const QString& text, const CvTextStyle& style, Q
     p.restore();
 }
 
-void paintTextBlock(QPainter& p, const TextBlock& block, const CvTextStyle& style, QPointF topLeft, double width,
-                    Qt::Alignment align) {
+void paintTextBlock(QPainter& p, const TextBlock& block, const CvTextStyle& style, QPointF topLeft,
+                    double width, Qt::Alignment align) {
     const QFontMetricsF fm(style.font());
     const double box = style.lineBox();
     for (int i = 0; i < block.lines.size(); ++i) {
         double x = topLeft.x();
         const double w = fm.horizontalAdvance(block.lines[i]);
-        if (align & Qt::AlignHCenter) x += (width - w) / 2;
-        else if (align & Qt::AlignRight) x += width - w;
+        if (align & Qt::AlignHCenter)
+            x += (width - w) / 2;
+        else if (align & Qt::AlignRight)
+            x += width - w;
         paintTextLine(p, block.lines[i], style, QPointF(x, topLeft.y() + i * box));
     }
 }

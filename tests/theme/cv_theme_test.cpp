@@ -108,8 +108,9 @@ TEST(CvTheme, SheetMenuBorderFollowsTheChordColourPreset) {
         ChordColorPreset preset;
         QRgb border;
     };
-    for (const Case& c : {Case{ChordColorPreset::warmSand, 0xFFB8AE94}, Case{ChordColorPreset::sageMint, 0xFF94A597},
-                          Case{ChordColorPreset::blaugrau, 0xFF6E7689}}) {
+    for (const Case& c :
+         {Case{ChordColorPreset::warmSand, 0xFFB8AE94}, Case{ChordColorPreset::sageMint, 0xFF94A597},
+          Case{ChordColorPreset::blaugrau, 0xFF6E7689}}) {
         DisplayValues::setChordColorPreset(c.preset);
         EXPECT_EQ(CvSurface::sheet().borderColor.rgba(), c.border);
     }

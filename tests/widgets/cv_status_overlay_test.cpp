@@ -64,7 +64,8 @@ TEST_F(StatusOverlayTest, ANewShowReplacesAtOnceAndRefillsTheCountdownEvenForThe
     for (const Step& s : {Step{"Gespeichert", false}, Step{"MIDI-Aufnahme bereit", true}}) {
         overlay.countdownAnimation()->setCurrentTime(1000);
         controller.show(s.text, s.danger, 5s);
-        EXPECT_NE(overlay.fadeAnimation()->state(), QAbstractAnimation::Running) << "no fade between messages";
+        EXPECT_NE(overlay.fadeAnimation()->state(), QAbstractAnimation::Running)
+            << "no fade between messages";
         EXPECT_DOUBLE_EQ(overlay.visibility(), 1.0);
         EXPECT_EQ(overlay.text(), QString::fromUtf8(s.text));
         EXPECT_DOUBLE_EQ(overlay.countdown(), 0.0);

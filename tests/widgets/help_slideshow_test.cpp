@@ -35,7 +35,8 @@ TEST_F(HelpSlideshowTest, NavigationStopsAtBothEnds) {
     EXPECT_EQ(show->index(), 2);
     QTest::mouseClick(show->nextButton(), Qt::LeftButton);
     EXPECT_EQ(show->index(), 3);
-    for (int i = 0; i < 12; ++i) QTest::keyClick(show, Qt::Key_Right);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(show, Qt::Key_Right);
     EXPECT_EQ(show->index(), 10);
     EXPECT_FALSE(show->nextButton()->isEnabled());
     QTest::mouseClick(show->nextButton(), Qt::LeftButton);

@@ -15,9 +15,10 @@ struct Calls {
     MarkerHandlers handlers(bool withHover = true) {
         MarkerHandlers h{
             .onTap = [this](int bar, MarkerKind) { log << QStringLiteral("tap %1").arg(bar); },
-            .onContextMenu = [this](int bar, MarkerKind, QPoint at) {
-                log << QStringLiteral("menu %1 at %2,%3").arg(bar).arg(at.x()).arg(at.y());
-            },
+            .onContextMenu =
+                [this](int bar, MarkerKind, QPoint at) {
+                    log << QStringLiteral("menu %1 at %2,%3").arg(bar).arg(at.x()).arg(at.y());
+                },
             .onDragStart = [this](int bar, MarkerKind) { log << QStringLiteral("start %1").arg(bar); },
             .onDragUpdate = [this](int, MarkerKind, QPointF m) { movements.push_back(m); },
             .onDragEnd = [this](int bar, MarkerKind) { log << QStringLiteral("end %1").arg(bar); },
@@ -35,8 +36,8 @@ class MarkerHitGlyphTest : public ::testing::Test {
     std::unique_ptr<MarkerHitGlyph> make(bool selected = false, bool withHover = true) {
         auto* child = new QWidget;
         child->setFixedSize(20, 24);
-        auto g = std::make_unique<MarkerHitGlyph>(4, MarkerKind::segno, selected, child, calls.handlers(withHover),
-                                                  timers, &window);
+        auto g = std::make_unique<MarkerHitGlyph>(4, MarkerKind::segno, selected, child,
+                                                  calls.handlers(withHover), timers, &window);
         g->move(30, 40);
         g->resize(g->sizeHint());
         window.resize(200, 150);

@@ -1,5 +1,7 @@
-#include "widgets/popups.h"
+#include "platform/memory_preference_store.h"
+#include "settings/app_settings_scope.h"
 #include "widgets/popup_rows.h"
+#include "widgets/popups.h"
 #include "widgets/widget_test_app.h"
 
 #include <QLineEdit>
@@ -39,14 +41,11 @@ TEST(PopupPlacement, KeepsThePanelInsideTheWindow) {
 }
 
 // Every answer a popup's result delivers to its continuations.
-template <class T>
-struct Answers {
-    std::vector<std::optional<T>> got;
-};
+template <class T> struct Answers { std::vector<std::optional<T>> got; };
 
 template <class T>
-void openWith(Answers<T>& answers, QWidget* context, const std::vector<CvMenuEntry<T>>& entries, QPointF anchor,
-              const CvSurface& surface, CvPopupOptions<T> options = {}) {
+void openWith(Answers<T>& answers, QWidget* context, const std::vector<CvMenuEntry<T>>& entries,
+              QPointF anchor, const CvSurface& surface, CvPopupOptions<T> options = {}) {
     CvPopupMenu::show<T>(context, entries, anchor, surface, std::move(options))
         .then([&answers](const std::optional<T>& v) { answers.got.push_back(v); });
 }
@@ -81,7 +80,8 @@ class PopupMenuTest : public ::testing::Test {
     }
     static std::vector<popup::MenuRow*> rowsOf(Panel* p) {
         std::vector<popup::MenuRow*> rows;
-        for (auto* r : p->findChildren<popup::MenuRow*>()) rows.push_back(r);
+        for (auto* r : p->findChildren<popup::MenuRow*>())
+            rows.push_back(r);
         return rows;
     }
     static void key(Panel* p, Qt::Key k) { QTest::keyClick(p, k); }
@@ -150,7 +150,9 @@ TEST_F(PopupMenuTest, EscapeClickOutsideAndOnReadyAnswerNothingExactlyOnce) {
     const Case cases[] = {
         {"Escape", [](PopupMenuTest&, Panel* p, auto&) { QTest::keyClick(p, Qt::Key_Escape); }},
         {"left click outside",
-         [](PopupMenuTest& t, Panel*, auto&) { t.mouseAt(QTest::MouseClick, {580, 380}); }},
+         [](PopupMenuTest& t, Panel*, auto&) {
+             t.mouseAt(QTest::MouseClick, {580, 380});
+         }},
         {"the close function handed to onReady", [](PopupMenuTest&, Panel*, auto& close) { close(); }},
     };
     for (const Case& c : cases) {
@@ -158,7 +160,7 @@ TEST_F(PopupMenuTest, EscapeClickOutsideAndOnReadyAnswerNothingExactlyOnce) {
         Answers<int> answers;
         std::function<void()> close;
         openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
-                               {.onReady = [&](std::function<void()> f) { close = f; }});
+                      {.onReady = [&](std::function<void()> f) { close = f; }});
         ASSERT_TRUE(close);
         Panel* panel = onlyPanel();
         c.act(*this, panel, close);
@@ -175,7 +177,7 @@ TEST_F(PopupMenuTest, ClickOnARowAnswersItsValueAndLaterClosingKeepsIt) {
     Answers<int> answers;
     std::function<void()> close;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
-                           {.onReady = [&](std::function<void()> f) { close = f; }});
+                  {.onReady = [&](std::function<void()> f) { close = f; }});
     auto rows = rowsOf(onlyPanel());
     ASSERT_EQ(rows.size(), 4u);
     QTest::mouseClick(rows[1], Qt::LeftButton); // "Two (off)" is disabled: nothing
@@ -212,7 +214,7 @@ TEST_F(PopupMenuTest, PassthroughMenuClosesOnAnyPressThatStillReachesTheViewBelo
     QSignalSpy pressed(&below, &QPushButton::pressed);
     Answers<int> answers;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::sheet(),
-                           {.passthroughOutsideTaps = true});
+                  {.passthroughOutsideTaps = true});
     Panel* panel = onlyPanel();
     ASSERT_TRUE(panel);
     // A press inside the menu keeps it open.
@@ -246,7 +248,9 @@ std::vector<CvMenuEntry<QString>> nestedEntries() {
     return {
         {.value = "a", .label = "Alpha"},
         {.label = "More",
-         .children = {{.value = "b1", .label = "Beta one"}, E::divider(), {.value = "b2", .label = "Beta two"}}},
+         .children = {{.value = "b1", .label = "Beta one"},
+                      E::divider(),
+                      {.value = "b2", .label = "Beta two"}}},
         {.value = "c", .label = "Gamma"},
     };
 }
@@ -322,10 +326,10 @@ TEST_F(PopupMenuTest, HeaderFieldKeepsArrowsButEscapeStillDismisses) {
     Answers<int> answers;
     QPointer<QLineEdit> field;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
-                           {.headerBuilder = [&](auto, auto) {
-                               field = new QLineEdit;
-                               return field.data();
-                           }});
+                  {.headerBuilder = [&](auto, auto) {
+                      field = new QLineEdit;
+                      return field.data();
+                  }});
     ASSERT_TRUE(field);
     Panel* panel = onlyPanel();
     field->setFocus();
@@ -340,12 +344,13 @@ TEST_F(PopupMenuTest, HeaderFieldKeepsArrowsButEscapeStillDismisses) {
 TEST_F(PopupMenuTest, StepperPopupWithoutEntriesHasNoCloseRowAndEnterDismisses) {
     Answers<int> answers;
     openWith<int>(answers, &window, {}, {20, 20}, CvSurface::sheet(),
-                           {.headerBuilder = [](auto choose, auto) {
-                                auto* b = new QPushButton("7");
-                                QObject::connect(b, &QPushButton::clicked, [choose] { choose(7); });
-                                return b;
-                            },
-                            .passthroughOutsideTaps = true});
+                  {.headerBuilder =
+                       [](auto choose, auto) {
+                           auto* b = new QPushButton("7");
+                           QObject::connect(b, &QPushButton::clicked, [choose] { choose(7); });
+                           return b;
+                       },
+                   .passthroughOutsideTaps = true});
     Panel* panel = onlyPanel();
     EXPECT_TRUE(panel->findChildren<popup::DotRow*>().isEmpty());
     EXPECT_EQ(panel->level()->highlighted(), std::nullopt);
@@ -361,18 +366,44 @@ TEST_F(PopupMenuTest, HeaderChooseAnswersTheWholePopup) {
     Answers<int> answers;
     QPointer<QPushButton> button;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::sheet(),
-                           {.headerBuilder = [&](auto choose, auto) {
-                                button = new QPushButton("7");
-                                QObject::connect(button, &QPushButton::clicked, [choose] { choose(7); });
-                                return button.data();
-                            },
-                            .passthroughOutsideTaps = true});
+                  {.headerBuilder =
+                       [&](auto choose, auto) {
+                           button = new QPushButton("7");
+                           QObject::connect(button, &QPushButton::clicked, [choose] { choose(7); });
+                           return button.data();
+                       },
+                   .passthroughOutsideTaps = true});
     ASSERT_TRUE(button);
     EXPECT_EQ(onlyPanel()->findChildren<popup::DotRow*>().size(), 2); // close row and section header
     QTest::mouseClick(button, Qt::LeftButton);
     nextTurn();
     ASSERT_EQ(answers.got.size(), 1u);
     EXPECT_EQ(answers.got[0], 7);
+}
+
+TEST_F(PopupMenuTest, CloseRowSpeaksTheLanguageOfTheSettings) {
+    struct Case {
+        AppLanguage language;
+        const char* text;
+    };
+    const Case cases[] = {{AppLanguage::de, "Esc / Schließen"},
+                          {AppLanguage::en, "Esc / Close"},
+                          {AppLanguage::es, "Esc / Cerrar"},
+                          {AppLanguage::it, "Esc / Chiudi"}};
+    for (const Case& c : cases) {
+        MemoryPreferenceStore store;
+        AppSettingsController controller(AppSettings{.language = c.language}, store);
+        auto* scope = new AppSettingsScope(controller, &window);
+        Answers<int> answers;
+        openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::sheet(),
+                      {.passthroughOutsideTaps = true});
+        const auto rows = onlyPanel()->findChildren<popup::DotRow*>();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.front()->text(), QString::fromUtf8(c.text));
+        key(onlyPanel(), Qt::Key_Escape);
+        nextTurn();
+        delete scope;
+    }
 }
 
 TEST_F(PopupMenuTest, RowHeights) {
@@ -391,7 +422,7 @@ TEST_F(PopupMenuTest, RowHeights) {
     for (const Case& c : cases) {
         Answers<int> answers;
         openWith<int>(answers, &window, {c.entry}, {20, 20}, CvSurface::chrome(),
-                               {.itemHeight = c.itemHeight});
+                      {.itemHeight = c.itemHeight});
         auto rows = rowsOf(onlyPanel());
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]->height(), c.expected) << c.entry.label.toStdString();
@@ -406,7 +437,7 @@ TEST_F(PopupMenuTest, PopupNearTheWindowEdgeStaysInsideAndFollowsAResize) {
     Panel* panel = onlyPanel();
     EXPECT_GE(panel->width(), 200);
     EXPECT_TRUE(window.rect().adjusted(8, 8, -8, -8).contains(panel->geometry()));
-    EXPECT_EQ(panel->geometry().right() + 1, 590); // flipped to end at the anchor
+    EXPECT_EQ(panel->geometry().right() + 1, 590);  // flipped to end at the anchor
     EXPECT_EQ(panel->geometry().bottom() + 1, 392); // moved up to 8 px above the bottom
     window.resize(600, 300);
     EXPECT_EQ(panel->geometry().bottom() + 1, 292);
@@ -416,7 +447,7 @@ TEST_F(PopupMenuTest, BarrierHoverReportsWindowPositions) {
     Answers<int> answers;
     std::vector<QPoint> hovered;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
-                           {.onBarrierHover = [&](QPoint p) { hovered.push_back(p); }});
+                  {.onBarrierHover = [&](QPoint p) { hovered.push_back(p); }});
     QTest::mouseMove(&window, {400, 300});
     ASSERT_FALSE(hovered.empty());
     EXPECT_EQ(hovered.back(), QPoint(400, 300));

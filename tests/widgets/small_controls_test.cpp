@@ -27,13 +27,14 @@ TEST(CvScrollAffordance, WidthByCountAndTap) {
         std::optional<int> count;
         int width;
     };
-    for (const Case& c : {Case{std::nullopt, 22}, Case{0, 22}, Case{-3, 22}, Case{1, 24}, Case{9, 24}, Case{10, 30},
-                          Case{250, 30}}) {
+    for (const Case& c : {Case{std::nullopt, 22}, Case{0, 22}, Case{-3, 22}, Case{1, 24}, Case{9, 24},
+                          Case{10, 30}, Case{250, 30}}) {
         CvScrollAffordance a(true, {}, c.count);
         EXPECT_EQ(a.width(), c.width) << c.count.value_or(-99);
     }
     int taps = 0;
-    CvScrollAffordance a(false, [&] { ++taps; }, 3);
+    CvScrollAffordance a(
+        false, [&] { ++taps; }, 3);
     a.resize(a.width(), 28);
     QTest::mouseClick(&a, Qt::LeftButton);
     EXPECT_EQ(taps, 1);
@@ -47,15 +48,16 @@ TEST(CvScrollAffordance, TriangleCoversTheBoxTowardsItsDirection) {
         const QColor tip = img.pixelColor(right ? 20 : 1, 14);
         const QColor foot = img.pixelColor(right ? 1 : 20, 2);
         const QColor outside = img.pixelColor(right ? 20 : 1, 2);
-        EXPECT_GT(tip.blue(), tip.red()) << right;  // accent blue near the point
+        EXPECT_GT(tip.blue(), tip.red()) << right;   // accent blue near the point
         EXPECT_GT(foot.blue(), foot.red()) << right; // and along the wide side
-        EXPECT_NE(outside, foot) << right;            // not in the corner beside the point
+        EXPECT_NE(outside, foot) << right;           // not in the corner beside the point
     }
 }
 
 TEST(CvDialogButton, WithoutAnActionItIsDisabledAndIgnoresClicks) {
     int pressed = 0;
-    CvDialogButton enabled("OK", [&] { ++pressed; }, true);
+    CvDialogButton enabled(
+        "OK", [&] { ++pressed; }, true);
     CvDialogButton disabled("Cancel", {});
     enabled.resize(enabled.sizeHint());
     disabled.resize(disabled.sizeHint());
@@ -91,7 +93,8 @@ TEST(DashedBox, OutlineOfA20PxBoxIsAboutTenDashAndGapPairs) {
     const auto dashes = dashedOutline(QRectF(0, 0, 20, 20), look);
     // 19 × 19 with 3 px corners: 4 × 19 − 8 × 3 + 2π × 3 ≈ 70.85 px, one dash every 7 px.
     ASSERT_EQ(dashes.size(), 11u);
-    EXPECT_NEAR(dashes.front().length(), 4.0, 0.05); // the first dash runs round a corner, which Qt measures approximately
+    EXPECT_NEAR(dashes.front().length(), 4.0,
+                0.05); // the first dash runs round a corner, which Qt measures approximately
     EXPECT_NEAR(dashes.back().length(), 70.85 - 70.0, 0.05); // the last dash is cut short
     const QPainterPath::Element start = dashes.front().elementAt(0);
     EXPECT_EQ(QPointF(start.x, start.y), QPointF(0.5, 3.5)) << "starts where the outline's path starts";
@@ -103,12 +106,15 @@ TEST(DashedBox, TransparentFillPaintsOnlyTheOutline) {
         img.fill(Qt::transparent);
         QPainter p(&img);
         paintDashedBox(p, QRectF(0, 0, 40, 30),
-                       {.color = Qt::black, .strokeWidth = 1.5, .fill = filled ? QColor(Qt::red) : QColor(Qt::transparent)});
+                       {.color = Qt::black,
+                        .strokeWidth = 1.5,
+                        .fill = filled ? QColor(Qt::red) : QColor(Qt::transparent)});
         p.end();
         EXPECT_EQ(img.pixelColor(20, 15).alpha(), filled ? 255 : 0);
         // Along the left edge: dashes and the gaps between them.
         int inked = 0, clear = 0;
-        for (int y = 4; y < 26; ++y) (img.pixelColor(0, y).alpha() > 128 ? inked : clear) += 1;
+        for (int y = 4; y < 26; ++y)
+            (img.pixelColor(0, y).alpha() > 128 ? inked : clear) += 1;
         EXPECT_GT(inked, 8);
         EXPECT_GT(clear, 4);
     }

@@ -31,10 +31,11 @@ TEST(SmuflTimeSignature, StackIsAsWideAsTheLongerNumber) {
 }
 
 TEST(CvNoteGlyphPainter, HeadsStackUpwardsFivePixelsApartBesideTheStem) {
-    const CvNoteGlyphPainter painter{.color = Qt::black, .count = 3, .filled = false, .headWidth = 7,
-                                     .headHeight = 5, .bottomInset = 6};
+    const CvNoteGlyphPainter painter{
+        .color = Qt::black, .count = 3, .filled = false, .headWidth = 7, .headHeight = 5, .bottomInset = 6};
     const QSizeF box(22, 24);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(painter.headCentre(box, i), QPointF(9.4, 18.0 - 5 * i));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(painter.headCentre(box, i), QPointF(9.4, 18.0 - 5 * i));
     EXPECT_NEAR(painter.stemX(box), 9.4 + 3.5 * std::cos(25 * M_PI / 180) + 1, 1e-12);
 }
 
@@ -43,8 +44,12 @@ TEST(CvNoteGlyphPainter, CountZeroPaintsOnlyTheStem) {
         QImage img(22, 24, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter p(&img);
-        const CvNoteGlyphPainter painter{.color = Qt::black, .count = count, .filled = true, .headWidth = 7,
-                                         .headHeight = 5, .bottomInset = 5};
+        const CvNoteGlyphPainter painter{.color = Qt::black,
+                                         .count = count,
+                                         .filled = true,
+                                         .headWidth = 7,
+                                         .headHeight = 5,
+                                         .bottomInset = 5};
         painter.paint(p, QRectF(0, 0, 22, 24));
         p.end();
         const QPointF head = painter.headCentre({22, 24}, 0);
