@@ -9,6 +9,7 @@ CV_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfluidsynth-dev libpugixml-dev libzip-dev libxml2-utils libsdl2-dev libstk-dev
   fluid-soundfont-gm timgm6mb-soundfont
+  fonts-noto-color-emoji
 )
 
 cv_missing_packages() {

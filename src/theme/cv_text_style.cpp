@@ -44,9 +44,10 @@ double CvTextStyle::baselineInBox() const {
 }
 
 QStringList CvTextStyles::uiFamilies() {
-    // The two Apple families serve on macOS; Noto Color Emoji carries the flags elsewhere.
+    // The Apple families serve on macOS; elsewhere the system's own fallback finds symbols and
+    // emoji. An emoji face in this list would become the primary font wherever IBM Plex Sans is missing.
     return {QStringLiteral("IBM Plex Sans"), QStringLiteral("Apple Symbols"),
-            QStringLiteral("Apple Color Emoji"), QStringLiteral("Noto Color Emoji")};
+            QStringLiteral("Apple Color Emoji")};
 }
 
 QFont CvTextStyles::uiFont(double px) {

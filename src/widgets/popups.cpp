@@ -82,6 +82,7 @@ constexpr double kToastPadY = 4;
 CvToast::CvToast(const QString& text, double maxWidth, QWidget* parent)
     : QWidget(parent), text_(text), maxWidth_(maxWidth) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     resize(sizeHint());
 }
 

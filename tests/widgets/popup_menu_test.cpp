@@ -443,6 +443,48 @@ TEST_F(PopupMenuTest, PopupNearTheWindowEdgeStaysInsideAndFollowsAResize) {
     EXPECT_EQ(panel->geometry().bottom() + 1, 292);
 }
 
+TEST_F(PopupMenuTest, RightColumnAnswersByMouseOnlyWithoutFollowingChildren) {
+    using E = CvMenuEntry<int>;
+    Answers<int> answers;
+    openWith<int>(
+        answers, &window, {{.value = 1, .label = "Viertel"}, {.value = 2, .label = "Achtel"}}, {20, 20},
+        CvSurface::chrome(),
+        {.columnHeaderLeft = QStringLiteral("Noten"),
+         .columnHeaderRight = QStringLiteral("Pausen"),
+         .entriesRight = {{.value = 10, .label = "Viertelpause", .children = {{.value = 11, .label = "x"}}},
+                          E::divider(),
+                          {.value = 20, .label = "Achtelpause"}}});
+    Panel* panel = onlyPanel();
+    auto rows = rowsOf(panel);
+    ASSERT_EQ(rows.size(), 4u);
+    key(panel, Qt::Key_Down);
+    key(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->level()->highlighted(), 0); // the keyboard stays in the left column
+    popup::MenuRow* rest = rows[2];
+    EXPECT_GT(rest->mapTo(&window, QPoint()).x(), rows[0]->mapTo(&window, QPoint(rows[0]->width(), 0)).x());
+    QTest::mouseClick(rest, Qt::LeftButton);
+    nextTurn();
+    EXPECT_EQ(openPanels().size(), 0u);
+    ASSERT_EQ(answers.got.size(), 1u);
+    EXPECT_EQ(answers.got[0], 10);
+}
+
+TEST_F(PopupMenuTest, ShowcaseIsAPassivePictureOfTheMenu) {
+    std::unique_ptr<QWidget> picture(CvPopupMenu::showcase<int>(mixedEntries(), {}, CvSurface::chrome()));
+    auto* panel = qobject_cast<Panel*>(picture.get());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->level(), nullptr);
+    EXPECT_EQ(panel->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(rowsOf(panel).size(), 4u);
+    EXPECT_EQ(panel->findChildren<popup::DotRow*>().size(), 1); // the section header, no close row
+    EXPECT_GE(panel->width(), panel->sizeHint().width());
+    // It takes no part in the once-per-turn rule.
+    Answers<int> answers;
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome());
+    EXPECT_EQ(openPanels().size(), 1u);
+}
+
 TEST_F(PopupMenuTest, BarrierHoverReportsWindowPositions) {
     Answers<int> answers;
     std::vector<QPoint> hovered;
