@@ -21,10 +21,12 @@ SongPtr hundredBarSong() {
     for (int b = 0; b < 100; ++b) {
         QList<Note> notes;
         for (int e = 0; e < 8; ++e) {
-            notes << Note{.startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
+            notes << Note{
+                .startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
         }
-        bars << Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
-                           .notes = notes});
+        bars << Bar::make(
+            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
+             .notes = notes});
     }
     return Song::make({.tempoBpm = 120, .bars = bars});
 }
@@ -71,8 +73,9 @@ void BM_AudioThreadMixWithReverb(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     // Seconds of audio mixed per second of CPU; its inverse is the share of one core.
-    state.counters["share_of_core"] = benchmark::Counter(double(state.iterations()) * 512 / kSampleRate,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_core"] =
+        benchmark::Counter(double(state.iterations()) * 512 / kSampleRate,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_RefillRenderAhead(benchmark::State& state) {
@@ -85,13 +88,14 @@ void BM_RefillRenderAhead(benchmark::State& state) {
     for (auto _ : state) {
         if (renderer->isDone()) {
             state.PauseTiming();
-            renderer = std::make_unique<StreamRenderer>(*synth, events, end, DispatchRules{}, std::nullopt, 0);
+            renderer =
+                std::make_unique<StreamRenderer>(*synth, events, end, DispatchRules{}, std::nullopt, 0);
             state.ResumeTiming();
         }
         benchmark::DoNotOptimize(renderer->renderFrames(kRefillFrames).constData());
     }
-    state.counters["share_of_period"] = benchmark::Counter(double(state.iterations()) * 0.25,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["share_of_period"] = benchmark::Counter(
+        double(state.iterations()) * 0.25, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -15,9 +15,13 @@ namespace {
 
 constexpr int kPushSliceBytes = 65536;
 
-double clamp01(double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; }
+double clamp01(double v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+}
 
-std::int64_t framesOf(double seconds) { return std::llround(seconds * kSampleRate); }
+std::int64_t framesOf(double seconds) {
+    return std::llround(seconds * kSampleRate);
+}
 
 void logFailure(const char* what, const std::exception& e) {
     qWarning().noquote() << "[AudioEngine]" << what << e.what();
@@ -27,7 +31,8 @@ void logFailure(const char* what, const std::exception& e) {
 
 AudioEngine::AudioEngine(AudioEngineParts parts, QObject* parent)
     : QObject(parent), streamingAudio_(std::move(parts.streaming)), fedOutput_(std::move(parts.fedOutput)),
-      clock_(std::move(parts.clock)), random_(std::move(parts.random)), soundFont_(std::move(parts.soundFont)) {
+      clock_(std::move(parts.clock)), random_(std::move(parts.random)),
+      soundFont_(std::move(parts.soundFont)) {
     if (!streamingAudio_) streamingAudio_ = std::make_unique<SdlStreamingAudio>();
     if (!fedOutput_) fedOutput_ = std::make_unique<SdlPcmOutput>();
     if (!clock_) clock_ = std::make_unique<SteadyPlaybackClock>();
@@ -54,7 +59,8 @@ double AudioEngine::outputLeadBeats() const {
 void AudioEngine::ensureReady() {
     if (ready_) return;
     if (!synth_) {
-        const SoundFontSource source = soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath());
+        const SoundFontSource source =
+            soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath());
         const SynthOptions options{.polyphony = 64, .reverb = true, .chorus = true};
         auto synth = createSoundFontSynth(source, options);
         auto audition = createSoundFontSynth(source, options);
@@ -91,7 +97,8 @@ void AudioEngine::applyInstrument() {
     if (!synth_) return;
     cv::applyInstrument(*synth_, instrumentPatch_);
     if (auditionSynth_) {
-        auditionSynth_->selectPreset(kAuditionChannel, presetIndexForPatch(auditionSynth_->presets(), instrumentPatch_));
+        auditionSynth_->selectPreset(kAuditionChannel,
+                                     presetIndexForPatch(auditionSynth_->presets(), instrumentPatch_));
     }
 }
 
@@ -113,7 +120,9 @@ void AudioEngine::setFeedThresholdTo(int frames) {
     if (fedSetUp_) fedOutput_->setFeedThreshold(frames);
 }
 
-double AudioEngine::clockSeconds() const { return clockRunning_ ? clock_->elapsedSeconds() : 0.0; }
+double AudioEngine::clockSeconds() const {
+    return clockRunning_ ? clock_->elapsedSeconds() : 0.0;
+}
 
 DispatchRules AudioEngine::liveRules() const {
     return {.chordsMuted = chordsMuted_, .clicksMuted = metronomeMuted, .countInSamples = countInSamples_};
@@ -138,21 +147,27 @@ void AudioEngine::play(bool metronome, double countInBars) {
             if (repeatPlayback_ && !recordMode) {
                 base = expandPlaybackOrder(s);
             } else {
-                for (int b = 0; b < barCount; ++b) base.append(b);
+                for (int b = 0; b < barCount; ++b)
+                    base.append(b);
             }
             base.removeIf([&](int b) { return b < 0 || b >= barCount || s.bars[b]->hidden; });
             const int startBar = barIndexAtBeat(s, requestedStartBeat_);
             const qsizetype at = base.indexOf(startBar);
             if (at > 0) {
-                for (qsizetype i = 0; i < at; ++i) start += barLengthInBeatsAt(s, base[i]);
+                for (qsizetype i = 0; i < at; ++i)
+                    start += barLengthInBeatsAt(s, base[i]);
             }
             order = std::move(base);
         }
 
         const double countIn = std::isfinite(countInBars) && countInBars > 0.0 ? countInBars : 0.0;
         QList<SeqEvent> events = buildEvents(s,
-                                             {.metronome = true, .countInBars = countIn, .muteMelody = recordMode,
-                                              .order = order, .startBeat = start, .voicing = voicingStyle},
+                                             {.metronome = true,
+                                              .countInBars = countIn,
+                                              .muteMelody = recordMode,
+                                              .order = order,
+                                              .startBeat = start,
+                                              .voicing = voicingStyle},
                                              *random_);
         // Nothing to play leaves the engine exactly as it was.
         if (events.isEmpty()) return;
@@ -180,9 +195,11 @@ void AudioEngine::play(bool metronome, double countInBars) {
             endSample_ = events_.last().sample + kTailFrames;
             if (recordMode) {
                 double orderBeats = 0.0;
-                for (int b : *order) orderBeats += barLengthInBeatsAt(s, b);
-                endSample_ = std::max(endSample_, framesOf((countInBeats_ + orderBeats - playStartBeat_) *
-                                                           secondsPerBeat_) + kTailFrames);
+                for (int b : *order)
+                    orderBeats += barLengthInBeatsAt(s, b);
+                endSample_ = std::max(
+                    endSample_,
+                    framesOf((countInBeats_ + orderBeats - playStartBeat_) * secondsPerBeat_) + kTailFrames);
             }
         }
 
@@ -208,10 +225,11 @@ void AudioEngine::pushChunk(const QByteArray& bytes) {
 
 void AudioEngine::startStreamingPlayback() {
     const std::optional<std::int64_t> loopStart = looping_ ? std::optional(loopStartSample_) : std::nullopt;
-    renderer_ = std::make_unique<StreamRenderer>(
-        *synth_, events_, endSample_,
-        DispatchRules{.chordsMuted = chordsMuted_, .clicksMuted = metronomeMuted, .countInSamples = countInSamples_},
-        loopStart, loopEventIndex_);
+    renderer_ = std::make_unique<StreamRenderer>(*synth_, events_, endSample_,
+                                                 DispatchRules{.chordsMuted = chordsMuted_,
+                                                               .clicksMuted = metronomeMuted,
+                                                               .countInSamples = countInSamples_},
+                                                 loopStart, loopEventIndex_);
     streaming_ = true;
     endSeconds_ = double(endSample_) / kSampleRate;
     streamSource_ = streamingAudio_->createStream(kStreamMaxBytes, kStreamBufferingSeconds);
@@ -222,7 +240,8 @@ void AudioEngine::startStreamingPlayback() {
     started.start();
     streamHandle_ = streamingAudio_->play(*streamSource_);
     if (started.elapsed() > 50) {
-        qWarning().noquote() << "[AudioEngine] Start der Wiedergabe dauerte" << started.elapsed() << "ms (Song)";
+        qWarning().noquote() << "[AudioEngine] Start der Wiedergabe dauerte" << started.elapsed()
+                             << "ms (Song)";
     }
     publishPosition(countInBeats_ > 0.0 ? -countInBeats_ : playStartBeat_);
     clock_->start();
@@ -266,7 +285,8 @@ void AudioEngine::refillTick() {
                 consumed = clockSeconds();
             }
             const double lead = double(renderer_->framesRendered()) / kSampleRate - consumed;
-            if (lead < kStreamLeadSeconds) pushChunk(renderer_->renderFrames(framesOf(kStreamLeadSeconds - lead)));
+            if (lead < kStreamLeadSeconds)
+                pushChunk(renderer_->renderFrames(framesOf(kStreamLeadSeconds - lead)));
         }
         if (!looping_ && renderer_->isDone()) {
             streamingAudio_->markEnded(*streamSource_);
@@ -292,7 +312,8 @@ void AudioEngine::positionTick() {
             t = clockSeconds();
         }
         const double s0 = double(loopStartSample_) / kSampleRate;
-        if (looping_ && endSeconds_ - s0 > 0.0 && t > endSeconds_) t = s0 + std::fmod(t - s0, endSeconds_ - s0);
+        if (looping_ && endSeconds_ - s0 > 0.0 && t > endSeconds_)
+            t = s0 + std::fmod(t - s0, endSeconds_ - s0);
         const double e = t / secondsPerBeat_ - countInBeats_;
         publishPosition(e >= 0.0 ? playStartBeat_ + e : e);
         if (!looping_ && t >= endSeconds_ - 0.005) stop();
@@ -332,7 +353,10 @@ void AudioEngine::onFeed() {
 void AudioEngine::rebuildLoopEvents() {
     if (!song || !loopStart_ || !loopEnd_) return;
     events_ = buildEvents(*song,
-                          {.metronome = true, .countInBars = 0, .muteMelody = recordMode, .startBeat = *loopStart_,
+                          {.metronome = true,
+                           .countInBars = 0,
+                           .muteMelody = recordMode,
+                           .startBeat = *loopStart_,
                            .voicing = voicingStyle},
                           *random_);
     endSample_ = framesOf((*loopEnd_ - *loopStart_) * secondsPerBeat_);
@@ -373,8 +397,10 @@ void AudioEngine::stop() {
 }
 
 void AudioEngine::togglePlayStop() {
-    if (isPlaying_) stop();
-    else play(metronomeOn_, countInBars_);
+    if (isPlaying_)
+        stop();
+    else
+        play(metronomeOn_, countInBars_);
 }
 
 void AudioEngine::setTransportOptions(bool metronomeOn, double countInBars) {
@@ -412,7 +438,9 @@ void AudioEngine::setLoopRange(std::optional<double> start, std::optional<double
     loopEnd_ = end;
 }
 
-void AudioEngine::setStartBeat(double beat) { requestedStartBeat_ = std::isfinite(beat) && beat > 0.0 ? beat : 0.0; }
+void AudioEngine::setStartBeat(double beat) {
+    requestedStartBeat_ = std::isfinite(beat) && beat > 0.0 ? beat : 0.0;
+}
 
 void AudioEngine::setReverb(bool on, double roomSize, double damp, double mix) {
     roomSize = clamp01(roomSize);
@@ -430,8 +458,10 @@ void AudioEngine::setBufferFrames(int frames) {
     if (frames == bufferFrames_) return;
     bufferFrames_ = frames;
     if (!streamReady_) return;
-    if (isPlaying_) reinitPending_ = true;
-    else reinitStreaming();
+    if (isPlaying_)
+        reinitPending_ = true;
+    else
+        reinitStreaming();
 }
 
 void AudioEngine::initStreaming() {

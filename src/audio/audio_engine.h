@@ -38,7 +38,7 @@ struct AudioEngineParts {
 
 class AudioEngine : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AudioEngine(AudioEngineParts parts = {}, QObject* parent = nullptr);
     // Stops the timers and closes both devices before anything their threads read goes away.
     ~AudioEngine() override;
@@ -90,12 +90,12 @@ public:
     SoundFontSynth* playbackSynth() const { return synth_.get(); }
     SoundFontSynth* auditionSynth() const { return auditionSynth_.get(); }
 
-signals:
+  signals:
     void changed();
     void positionChanged(double position);
     void unavailableChanged(bool unavailable);
 
-private:
+  private:
     void ensureReady();
     void applyInstrument();
     void publishPosition(double value);

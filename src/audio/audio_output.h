@@ -14,7 +14,7 @@ namespace cv {
 
 // An audio device or stream that cannot be opened or used.
 class AudioDeviceError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -22,7 +22,7 @@ using StreamId = int;
 using VoiceHandle = int;
 
 class StreamingAudioEngine {
-public:
+  public:
     virtual ~StreamingAudioEngine() = default;
 
     // Opens the default output device (stereo) with this buffer size; throws AudioDeviceError.
@@ -56,7 +56,7 @@ public:
 
 // The fed output (its buffer is filled block by block by the application).
 class PcmSoundOutput {
-public:
+  public:
     virtual ~PcmSoundOutput() = default;
 
     // Called on the UI thread whenever fewer than the threshold's frames are buffered.
@@ -72,7 +72,7 @@ public:
 
 // The stopwatch that estimates the playback position when a stream cannot tell its time.
 class PlaybackClock {
-public:
+  public:
     virtual ~PlaybackClock() = default;
     virtual void start() = 0;
     virtual double elapsedSeconds() const = 0;

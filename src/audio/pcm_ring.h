@@ -10,7 +10,7 @@
 namespace cv {
 
 class PcmRing {
-public:
+  public:
     explicit PcmRing(std::size_t capacity) : data_(capacity) {}
     PcmRing(const PcmRing&) = delete;
     PcmRing& operator=(const PcmRing&) = delete;
@@ -29,7 +29,7 @@ public:
     // Consumer side: drops everything queued.
     void drain() { read_.store(written_.load(std::memory_order_acquire), std::memory_order_release); }
 
-private:
+  private:
     std::vector<std::int16_t> data_;
     // Counts since construction; the positions are these modulo the capacity.
     std::atomic<std::size_t> written_{0};

@@ -40,7 +40,9 @@ struct SdlStreamingAudio::Stream {
 SdlStreamingAudio::SdlStreamingAudio()
     : reverb_(std::make_unique<stk::FreeVerb>()), mixBuffer_(8192, 0.0f), pullBuffer_(8192, 0) {}
 
-SdlStreamingAudio::~SdlStreamingAudio() { deinit(); }
+SdlStreamingAudio::~SdlStreamingAudio() {
+    deinit();
+}
 
 void SdlStreamingAudio::init(int sampleRate, int bufferFrames) {
     deinit();
@@ -89,8 +91,8 @@ SdlStreamingAudio::Stream& SdlStreamingAudio::stream(StreamId id) const {
 }
 
 StreamId SdlStreamingAudio::createStream(std::int64_t maxBytes, double bufferingSeconds) {
-    const std::size_t capacity =
-        static_cast<std::size_t>(std::clamp<std::int64_t>(maxBytes / 2, 0, std::int64_t(kStreamRingSeconds) * sampleRate_));
+    const std::size_t capacity = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(maxBytes / 2, 0, std::int64_t(kStreamRingSeconds) * sampleRate_));
     const auto buffering = static_cast<std::size_t>(std::max(0.0, bufferingSeconds) * sampleRate_);
     const StreamId id = nextStream_++;
     streams_.emplace(id, std::make_unique<Stream>(capacity, maxBytes, std::min(buffering, capacity)));
@@ -107,7 +109,9 @@ void SdlStreamingAudio::append(StreamId id, const QByteArray& pcm) {
     s.ring.push(reinterpret_cast<const std::int16_t*>(pcm.constData()), samples);
 }
 
-void SdlStreamingAudio::markEnded(StreamId id) { stream(id).ended.store(true); }
+void SdlStreamingAudio::markEnded(StreamId id) {
+    stream(id).ended.store(true);
+}
 
 VoiceHandle SdlStreamingAudio::play(StreamId id) {
     Stream& s = stream(id);
@@ -183,7 +187,8 @@ void SdlStreamingAudio::mix(std::int16_t* out, int frames) {
                 s.buffering.store(false, std::memory_order_relaxed);
             }
             const std::size_t got = s.ring.pop(pullBuffer_.data(), static_cast<std::size_t>(n));
-            for (std::size_t i = 0; i < got; ++i) mixBuffer_[i] += pullBuffer_[i] / 32768.0f;
+            for (std::size_t i = 0; i < got; ++i)
+                mixBuffer_[i] += pullBuffer_[i] / 32768.0f;
             const std::int64_t consumed = s.consumed.fetch_add(std::int64_t(got)) + std::int64_t(got);
             if (got < static_cast<std::size_t>(n)) {
                 // The ended flag is read after the ring ran dry, so no data appended before it is lost.
@@ -220,7 +225,9 @@ void SdlStreamingAudio::mix(std::int16_t* out, int frames) {
 
 SdlPcmOutput::SdlPcmOutput() : context_(std::make_unique<QObject>()) {}
 
-SdlPcmOutput::~SdlPcmOutput() { release(); }
+SdlPcmOutput::~SdlPcmOutput() {
+    release();
+}
 
 void SdlPcmOutput::setup(int channels, int feedThreshold, int sampleRate) {
     release();
@@ -265,7 +272,8 @@ void SdlPcmOutput::feed(const std::int16_t* samples, int count) {
     const std::size_t written = ring_->push(samples, static_cast<std::size_t>(count));
     fedSamples_ += written;
     if (written < static_cast<std::size_t>(count)) {
-        qWarning().noquote() << "[AudioEngine] Ausgabepuffer voll:" << (count - written) << "Samples verworfen";
+        qWarning().noquote() << "[AudioEngine] Ausgabepuffer voll:" << (count - written)
+                             << "Samples verworfen";
     }
 }
 
@@ -283,14 +291,17 @@ void SdlPcmOutput::callback(void* raw, unsigned char* stream, int len) {
     std::fill(out + got, out + want, std::int16_t(0));
     const auto threshold = static_cast<std::size_t>(std::max(0, self->threshold_.load())) * self->channels_;
     if (self->ring_->queued() < threshold && !self->requestPending_.exchange(true)) {
-        QMetaObject::invokeMethod(self->context_.get(), [self] { self->serviceFeed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self->context_.get(), [self] { self->serviceFeed(); }, Qt::QueuedConnection);
     }
 }
 
 void SdlPcmOutput::serviceFeed() {
     requestPending_.store(false);
     if (!callback_ || !ring_) return;
-    const auto threshold = [this] { return static_cast<std::size_t>(std::max(0, threshold_.load())) * channels_; };
+    const auto threshold = [this] {
+        return static_cast<std::size_t>(std::max(0, threshold_.load())) * channels_;
+    };
     // Asks until the buffer holds the threshold again or the application has nothing to give.
     while (device_ && ring_->queued() < threshold()) {
         const std::size_t before = fedSamples_;

@@ -21,7 +21,7 @@ class FreeVerb;
 namespace cv {
 
 class SdlStreamingAudio final : public StreamingAudioEngine {
-public:
+  public:
     SdlStreamingAudio();
     ~SdlStreamingAudio() override;
 
@@ -49,7 +49,7 @@ public:
 
     struct Stream;
 
-private:
+  private:
     struct Voice {
         VoiceHandle handle = 0;
         Stream* stream = nullptr;
@@ -80,7 +80,7 @@ private:
 };
 
 class SdlPcmOutput final : public PcmSoundOutput {
-public:
+  public:
     SdlPcmOutput();
     ~SdlPcmOutput() override;
 
@@ -93,7 +93,7 @@ public:
 
     std::size_t buffered() const { return ring_ ? ring_->queued() : 0; }
 
-private:
+  private:
     static void callback(void* self, unsigned char* stream, int len);
     void openDevice();
     void serviceFeed();
@@ -112,11 +112,11 @@ private:
 };
 
 class SteadyPlaybackClock final : public PlaybackClock {
-public:
+  public:
     void start() override { timer_.start(); }
     double elapsedSeconds() const override { return timer_.isValid() ? timer_.nsecsElapsed() / 1e9 : 0.0; }
 
-private:
+  private:
     QElapsedTimer timer_;
 };
 

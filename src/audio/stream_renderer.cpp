@@ -5,8 +5,8 @@
 
 namespace cv {
 
-void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_t blockEnd, SoundFontSynth& synth,
-                    const DispatchRules& rules) {
+void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_t blockEnd,
+                    SoundFontSynth& synth, const DispatchRules& rules) {
     for (; index < events.size() && events[index].sample < blockEnd; ++index) {
         const SeqEvent& e = events[index];
         if (!e.on) {
@@ -14,7 +14,8 @@ void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_
             continue;
         }
         if (e.channel == kChordChannel && rules.chordsMuted) continue;
-        if (e.channel == kClickChannel && rules.clicksMuted && double(e.sample) >= rules.countInSamples) continue;
+        if (e.channel == kClickChannel && rules.clicksMuted && double(e.sample) >= rules.countInSamples)
+            continue;
         synth.noteOn(e.channel, e.key, e.velocity);
     }
 }
@@ -22,8 +23,8 @@ void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_
 StreamRenderer::StreamRenderer(SoundFontSynth& synth, QList<SeqEvent> events, std::int64_t endSample,
                                DispatchRules rules, std::optional<std::int64_t> loopStartSample,
                                qsizetype loopEventIndex)
-    : synth_(synth), events_(std::move(events)), endSample_(endSample), rules_(rules), loopStart_(loopStartSample),
-      loopEventIndex_(loopEventIndex) {
+    : synth_(synth), events_(std::move(events)), endSample_(endSample), rules_(rules),
+      loopStart_(loopStartSample), loopEventIndex_(loopEventIndex) {
     synth_.allSoundsOff();
 }
 
@@ -40,11 +41,13 @@ QByteArray StreamRenderer::renderFrames(std::int64_t frames) {
             cursor_ = *loopStart_;
             index_ = loopEventIndex_;
         }
-        const int n = static_cast<int>(std::min<std::int64_t>({kPlaybackBlockFrames, frames, endSample_ - cursor_}));
+        const int n =
+            static_cast<int>(std::min<std::int64_t>({kPlaybackBlockFrames, frames, endSample_ - cursor_}));
         dispatchEvents(events_, index_, cursor_ + n, synth_, rules_);
         synth_.render(block, n);
         if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
-            for (int i = 0; i < n; ++i) block[i] = qToLittleEndian(block[i]);
+            for (int i = 0; i < n; ++i)
+                block[i] = qToLittleEndian(block[i]);
         }
         out.append(reinterpret_cast<const char*>(block), n * 2);
         cursor_ += n;

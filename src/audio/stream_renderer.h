@@ -16,18 +16,18 @@ inline constexpr int kPlaybackBlockFrames = 512;
 
 struct DispatchRules {
     bool chordsMuted = false;
-    bool clicksMuted = false;     // metronome clicks after the count-in
-    double countInSamples = 0.0;  // clicks before this frame are the count-in and always sound
+    bool clicksMuted = false;    // metronome clicks after the count-in
+    double countInSamples = 0.0; // clicks before this frame are the count-in and always sound
 };
 
 // Dispatches every event from `index` on whose sample lies below `blockEnd`, advancing `index`.
-void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_t blockEnd, SoundFontSynth& synth,
-                    const DispatchRules& rules);
+void dispatchEvents(const QList<SeqEvent>& events, qsizetype& index, std::int64_t blockEnd,
+                    SoundFontSynth& synth, const DispatchRules& rules);
 
 // Renders one streamed playback ahead in chunks. A loop replays the same events from the loop
 // start sample, cutting every voice at the seam.
 class StreamRenderer {
-public:
+  public:
     StreamRenderer(SoundFontSynth& synth, QList<SeqEvent> events, std::int64_t endSample, DispatchRules rules,
                    std::optional<std::int64_t> loopStartSample, qsizetype loopEventIndex);
 
@@ -37,7 +37,7 @@ public:
     std::int64_t framesRendered() const { return framesRendered_; }
     std::int64_t cursor() const { return cursor_; }
 
-private:
+  private:
     SoundFontSynth& synth_;
     QList<SeqEvent> events_;
     std::int64_t endSample_;

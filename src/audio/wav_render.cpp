@@ -27,13 +27,16 @@ bool WavRenderJob::step() {
         const std::int64_t blockEnd = (nextBlock_ + 1) * kRenderBlockFrames;
         for (; nextEvent_ < events_.size() && events_[nextEvent_].sample < blockEnd; ++nextEvent_) {
             const SeqEvent& e = events_[nextEvent_];
-            if (e.on) synth_->noteOn(e.channel, e.key, e.velocity);
-            else synth_->noteOff(e.channel, e.key);
+            if (e.on)
+                synth_->noteOn(e.channel, e.key, e.velocity);
+            else
+                synth_->noteOff(e.channel, e.key);
         }
         int16_t* dst = out + nextBlock_ * kRenderBlockFrames;
         synth_->render(dst, kRenderBlockFrames);
         if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
-            for (int i = 0; i < kRenderBlockFrames; ++i) dst[i] = qToLittleEndian(dst[i]);
+            for (int i = 0; i < kRenderBlockFrames; ++i)
+                dst[i] = qToLittleEndian(dst[i]);
         }
     }
     return !isFinished();
@@ -48,7 +51,8 @@ QByteArray WavRenderJob::takePcm() {
     return std::exchange(pcm_, {});
 }
 
-std::unique_ptr<WavRenderJob> makeSongWavJob(const SongPtr& song, const WavRenderSetup& setup, RandomSource& random) {
+std::unique_ptr<WavRenderJob> makeSongWavJob(const SongPtr& song, const WavRenderSetup& setup,
+                                             RandomSource& random) {
     if (!song) return nullptr;
     auto synth = createSoundFontSynth(setup.soundFont);
     selectClickKit(*synth);
@@ -59,7 +63,8 @@ std::unique_ptr<WavRenderJob> makeSongWavJob(const SongPtr& song, const WavRende
     return std::make_unique<WavRenderJob>(std::move(events), std::move(synth));
 }
 
-std::optional<QByteArray> renderSongWav(const SongPtr& song, const WavRenderSetup& setup, RandomSource& random) {
+std::optional<QByteArray> renderSongWav(const SongPtr& song, const WavRenderSetup& setup,
+                                        RandomSource& random) {
     const auto job = makeSongWavJob(song, setup, random);
     if (!job) return std::nullopt;
     while (job->step()) {
@@ -78,7 +83,9 @@ void WavRenderRunner::start() {
     QTimer::singleShot(0, this, &WavRenderRunner::runStep);
 }
 
-void WavRenderRunner::cancel() { job_->cancel(); }
+void WavRenderRunner::cancel() {
+    job_->cancel();
+}
 
 void WavRenderRunner::runStep() {
     if (job_->isCancelled()) {
@@ -93,8 +100,10 @@ void WavRenderRunner::runStep() {
         return;
     }
     running_ = false;
-    if (job_->isCancelled()) emit cancelled();
-    else emit finished(wavFromPcm(job_->takePcm()));
+    if (job_->isCancelled())
+        emit cancelled();
+    else
+        emit finished(wavFromPcm(job_->takePcm()));
 }
 
 } // namespace cv

@@ -30,7 +30,7 @@ struct WavRenderSetup {
 // whose sample lies before its end, until kTailFrames after the last event; the result is
 // 16-bit little-endian mono PCM, a whole number of blocks.
 class WavRenderJob {
-public:
+  public:
     // Throws std::length_error when the result could not be described by a WAV header; the
     // memory for the whole result is taken here, before any rendering.
     WavRenderJob(QList<SeqEvent> events, std::unique_ptr<SoundFontSynth> synth);
@@ -48,7 +48,7 @@ public:
     // The PCM once finished and not cancelled; empty otherwise. Takes it out of the job.
     QByteArray takePcm();
 
-private:
+  private:
     QList<SeqEvent> events_;
     std::unique_ptr<SoundFontSynth> synth_;
     QByteArray pcm_;
@@ -62,17 +62,19 @@ private:
 // silence), chords and melody, no clicks, humanised from `random`, on a fresh synthesiser.
 // None when there is no song or nothing to play. A SoundFont that cannot be loaded throws
 // SoundFontError; a song too long for a WAV file throws std::length_error.
-std::unique_ptr<WavRenderJob> makeSongWavJob(const SongPtr& song, const WavRenderSetup& setup, RandomSource& random);
+std::unique_ptr<WavRenderJob> makeSongWavJob(const SongPtr& song, const WavRenderSetup& setup,
+                                             RandomSource& random);
 
 // Runs the song's job through at once (for a worker thread or a caller that may block).
-std::optional<QByteArray> renderSongWav(const SongPtr& song, const WavRenderSetup& setup, RandomSource& random);
+std::optional<QByteArray> renderSongWav(const SongPtr& song, const WavRenderSetup& setup,
+                                        RandomSource& random);
 
 // Drives a job from the event loop, one step per turn, so the window keeps responding without
 // a nested event loop. Emits progressChanged after every step, then exactly one of finished
 // (the WAV bytes) or cancelled.
 class WavRenderRunner : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit WavRenderRunner(std::unique_ptr<WavRenderJob> job, QObject* parent = nullptr);
 
     // Queues the first step; the steps run on later turns of this thread's event loop.
@@ -81,12 +83,12 @@ public:
     double progress() const { return job_->progress(); }
     bool isRunning() const { return running_; }
 
-signals:
+  signals:
     void progressChanged(double fraction);
     void finished(const QByteArray& wav);
     void cancelled();
 
-private:
+  private:
     void runStep();
 
     std::unique_ptr<WavRenderJob> job_;

@@ -85,7 +85,8 @@ struct FakeFed final : PcmSoundOutput {
         thresholds << threshold;
     }
     void feed(const std::int16_t* s, int n) override {
-        for (int i = 0; i < n; ++i) samples << s[i];
+        for (int i = 0; i < n; ++i)
+            samples << s[i];
     }
     void start() override { started = true; }
     void setFeedThreshold(int frames) override { thresholds << frames; }

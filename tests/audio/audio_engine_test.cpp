@@ -18,12 +18,13 @@ BarPtr chordBar(Bar fields = {}) {
 
 SongPtr chordSong(int bars, int tempo = 120) {
     QList<BarPtr> list;
-    for (int i = 0; i < bars; ++i) list << chordBar();
+    for (int i = 0; i < bars; ++i)
+        list << chordBar();
     return Song::make({.tempoBpm = tempo, .bars = list});
 }
 
 class AudioEngineTest : public ::testing::Test {
-protected:
+  protected:
     int argc = 1;
     char arg0[8] = "test";
     char* argv[1] = {arg0};
@@ -53,9 +54,7 @@ TEST_F(AudioEngineTest, StreamedPlaybackRunsThroughCountInAndEndsAfterTheTail) {
     EXPECT_EQ(e.outputLeadBeats(), 0.0);
 
     // Position = consumed seconds / 0.5 − 4, then from the start beat.
-    const struct {
-        double consumed, position;
-    } ticks[] = {{0.5, -3.0}, {2.0, 0.0}, {3.0, 2.0}, {1.0, -2.0}};
+    const struct { double consumed, position; } ticks[] = {{0.5, -3.0}, {2.0, 0.0}, {3.0, 2.0}, {1.0, -2.0}};
     for (const auto& t : ticks) {
         consumeAndTick(rig, t.consumed);
         EXPECT_DOUBLE_EQ(e.position(), t.position) << "consumed " << t.consumed;
@@ -135,7 +134,8 @@ TEST_F(AudioEngineTest, TheFedOutputPrefillsElevenBlocksAndReportsItsLead) {
     EXPECT_EQ(rig.fed->thresholds, QList<int>({1575, 4410}));
     EXPECT_DOUBLE_EQ(e.position(), 11 * 512 / 44100.0 / 0.5 - 4);
     EXPECT_DOUBLE_EQ(e.outputLeadBeats(), (4410 + 256) / 44100.0 / 0.5);
-    EXPECT_GT(*std::max_element(rig.fed->samples.begin(), rig.fed->samples.end()), 300) << "the count-in click";
+    EXPECT_GT(*std::max_element(rig.fed->samples.begin(), rig.fed->samples.end()), 300)
+        << "the count-in click";
 
     rig.fed->callback();
     EXPECT_EQ(rig.fed->samples.size(), 12 * 512);
@@ -171,10 +171,12 @@ TEST_F(AudioEngineTest, AFedLoopRestartsFromTheLoopStartWithoutCountIn) {
         positions << e.position();
     }
     ASSERT_TRUE(e.isPlaying());
-    const auto wrap = std::adjacent_find(positions.begin(), positions.end(), [](double a, double b) { return b < a; });
+    const auto wrap =
+        std::adjacent_find(positions.begin(), positions.end(), [](double a, double b) { return b < a; });
     ASSERT_NE(wrap, positions.end());
     EXPECT_NEAR(*wrap, 8.0, 512 / 44100.0 / 0.5) << "the first pass reaches the loop end";
-    EXPECT_DOUBLE_EQ(*(wrap + 1), 4.0 + 512 / 44100.0 / 0.5) << "later passes start at the loop start, no count-in";
+    EXPECT_DOUBLE_EQ(*(wrap + 1), 4.0 + 512 / 44100.0 / 0.5)
+        << "later passes start at the loop start, no count-in";
     EXPECT_EQ(wrap - positions.begin(), (176400 - 11 * 512 + 511) / 512 - 1);
 }
 
@@ -196,9 +198,10 @@ TEST_F(AudioEngineTest, ABufferSizeChangeWhilePlayingAppliesAtTheNextStop) {
 
 TEST_F(AudioEngineTest, PlaybackFollowsTheArrangementButNeverWhileLooping) {
     // |: 0 1 :| 2 (hidden) 3
-    const SongPtr song = Song::make({.tempoBpm = 120,
-                                     .bars = {chordBar({.leadingRepeat = true}), chordBar({.endBarline = Barline::repeatEnd}),
-                                              chordBar({.hidden = true}), chordBar()}});
+    const SongPtr song =
+        Song::make({.tempoBpm = 120,
+                    .bars = {chordBar({.leadingRepeat = true}), chordBar({.endBarline = Barline::repeatEnd}),
+                             chordBar({.hidden = true}), chordBar()}});
     const struct {
         const char* name;
         bool repeats, record, loop;
@@ -210,7 +213,8 @@ TEST_F(AudioEngineTest, PlaybackFollowsTheArrangementButNeverWhileLooping) {
         {"written order", false, false, false, 0.0, QList<int>{0, 1, 3}, 0.0},
         {"record mode plays the written order", true, true, false, 0.0, QList<int>{0, 1, 3}, 0.0},
         {"start mid bar 1 starts at its first pass", true, false, false, 5.5, QList<int>{0, 1, 0, 1, 3}, 4.0},
-        {"a hidden start bar starts at the beginning", true, false, false, 9.0, QList<int>{0, 1, 0, 1, 3}, 0.0},
+        {"a hidden start bar starts at the beginning", true, false, false, 9.0, QList<int>{0, 1, 0, 1, 3},
+         0.0},
         {"loop", true, false, true, 0.0, std::nullopt, 4.0},
     };
     for (const auto& c : cases) {
@@ -249,7 +253,8 @@ TEST_F(AudioEngineTest, MutesFollowTheDispatchRules) {
     // Chords muted: no chord sounds; clicks muted: the count-in still clicks, the metronome not.
     const auto peakOf = [](const QList<std::int16_t>& s, qsizetype from, qsizetype to) {
         int p = 0;
-        for (qsizetype i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(int(s[i])));
+        for (qsizetype i = from; i < std::min(to, s.size()); ++i)
+            p = std::max(p, std::abs(int(s[i])));
         return p;
     };
     EngineRig rig(false);
@@ -257,7 +262,8 @@ TEST_F(AudioEngineTest, MutesFollowTheDispatchRules) {
     e.song = chordSong(1);
     e.setChordsMuted(true);
     e.play(false, 1);
-    while (e.isPlaying()) rig.fed->callback();
+    while (e.isPlaying())
+        rig.fed->callback();
     const auto& s = rig.fed->samples;
     EXPECT_GT(peakOf(s, 0, 4000), 300) << "the first count-in click";
     EXPECT_LT(peakOf(s, 88200 + 2000, 88200 + 22050), 20) << "no chord, no metronome click on beat 1";

@@ -7,9 +7,9 @@
 #include "audio_engine_fakes.h"
 
 #include <QCoreApplication>
-#include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -23,7 +23,7 @@ using namespace cv::test;
 namespace {
 
 class SdlAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { savedDriver_ = qgetenv("SDL_AUDIODRIVER"); }
     void TearDown() override { qputenv("SDL_AUDIODRIVER", savedDriver_); }
 
@@ -44,9 +44,10 @@ protected:
 
 // One second of rest, then a melody note for a second, at 120 bpm.
 SongPtr restThenNote() {
-    return Song::make({.tempoBpm = 120,
-                       .bars = {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .isRest = true},
-                                                     {.startBeat = 2, .lengthBeats = 2, .pitchMidi = 72}}})}});
+    return Song::make(
+        {.tempoBpm = 120,
+         .bars = {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .isRest = true},
+                                       {.startBeat = 2, .lengthBeats = 2, .pitchMidi = 72}}})}});
 }
 
 // Peak of the samples in [from, to) seconds of an interleaved 16-bit file.
@@ -55,7 +56,8 @@ int peak(const QByteArray& file, int channels, double from, double to) {
     int p = 0;
     for (qsizetype f = qsizetype(from * 44100); f < std::min(frames, qsizetype(to * 44100)); ++f) {
         for (int c = 0; c < channels; ++c) {
-            p = std::max(p, std::abs(int(qFromLittleEndian<qint16>(file.constData() + 2 * (f * channels + c)))));
+            p = std::max(p,
+                         std::abs(int(qFromLittleEndian<qint16>(file.constData() + 2 * (f * channels + c)))));
         }
     }
     return p;
@@ -115,7 +117,8 @@ TEST_F(SdlAudioTest, DestroyingAPlayingEngineStopsTheAudioThreadsFirst) {
             parts.streaming = std::move(failing);
         }
         auto engine = std::make_unique<AudioEngine>(std::move(parts));
-        engine->song = Song::make({.tempoBpm = 120, .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = "C"}}})}});
+        engine->song = Song::make(
+            {.tempoBpm = 120, .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = "C"}}})}});
         engine->play(true, 1);
         ASSERT_TRUE(engine->isPlaying());
         runEventLoop(300);
@@ -152,10 +155,12 @@ TEST_F(SdlAudioTest, AStreamLimitsWhatWaitsNotWhatWasPlayed) {
     for (int i = 1; i <= 10; ++i) {
         ASSERT_NO_THROW(audio.append(stream, tenth)) << "tenth " << i;
         // Wait until less than a tenth is left waiting.
-        while (audio.consumedSeconds(stream) < (i - 1) * 0.1 && waited.elapsed() < 10000) QThread::msleep(5);
+        while (audio.consumedSeconds(stream) < (i - 1) * 0.1 && waited.elapsed() < 10000)
+            QThread::msleep(5);
     }
     audio.markEnded(stream);
-    while (audio.isValidVoice(voice) && waited.elapsed() < 10000) QThread::msleep(5);
+    while (audio.isValidVoice(voice) && waited.elapsed() < 10000)
+        QThread::msleep(5);
     EXPECT_FALSE(audio.isValidVoice(voice)) << "an ended stream's voice ends when it has played out";
     EXPECT_DOUBLE_EQ(audio.consumedSeconds(stream), 1.0);
     EXPECT_THROW(audio.consumedSeconds(stream + 1), AudioDeviceError);

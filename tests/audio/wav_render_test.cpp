@@ -17,7 +17,7 @@ namespace {
 const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 class ZeroRandom final : public RandomSource {
-public:
+  public:
     double nextDouble() override { return 0.0; }
     int nextInt(int) override { return 0; }
 };
@@ -28,11 +28,14 @@ ChordBar chord(double start, double len, const QString& text) {
 
 SongPtr fourBarsOfChords() {
     QList<BarPtr> bars;
-    for (const char* c : {"C", "Am", "F", "G7"}) bars << Bar::make({.chordBars = {chord(0, 4, c)}});
+    for (const char* c : {"C", "Am", "F", "G7"})
+        bars << Bar::make({.chordBars = {chord(0, 4, c)}});
     return Song::make({.tempoBpm = 120, .bars = bars});
 }
 
-WavRenderSetup setup() { return {.soundFont = SoundFontSource::fromFile(kTimGm)}; }
+WavRenderSetup setup() {
+    return {.soundFont = SoundFontSource::fromFile(kTimGm)};
+}
 
 int16_t sampleAt(const QByteArray& wav, qsizetype frame) {
     return qFromLittleEndian<qint16>(wav.constData() + kWavHeaderBytes + 2 * frame);
@@ -40,7 +43,8 @@ int16_t sampleAt(const QByteArray& wav, qsizetype frame) {
 
 int peak(const QByteArray& wav, qsizetype from, qsizetype to) {
     int p = 0;
-    for (qsizetype f = from; f < to; ++f) p = std::max(p, std::abs(int(sampleAt(wav, f))));
+    for (qsizetype f = from; f < to; ++f)
+        p = std::max(p, std::abs(int(sampleAt(wav, f))));
     return p;
 }
 
@@ -53,23 +57,26 @@ TEST(RenderSongWav, FourBarsAt120HaveTheExactLengthAndHeader) {
     // Last note-off at 352,800 (8 s); ceil((352,800 + 88,200) / 512) × 512 = 441,344 frames.
     constexpr qsizetype frames = 441'344;
     ASSERT_EQ(wav->size(), 44 + 2 * frames);
-    const QByteArray header("RIFF\x24\x78\x0d\x00WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
-                            "data\x00\x78\x0d\x00",
-                            44);
+    const QByteArray header(
+        "RIFF\x24\x78\x0d\x00WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0"
+        "data\x00\x78\x0d\x00",
+        44);
     EXPECT_EQ(wav->left(44).toHex(' '), header.toHex(' '));
     EXPECT_EQ(qFromLittleEndian<quint32>(wav->constData() + 40), 882'688u);
     EXPECT_EQ(qFromLittleEndian<quint32>(wav->constData() + 4), 882'724u);
 
     // Every bar sounds; the file ends in silence after the release and reverb have died away.
-    for (int bar = 0; bar < 4; ++bar) EXPECT_GT(peak(*wav, bar * 88200 + 2000, bar * 88200 + 80000), 1000) << "bar " << bar;
+    for (int bar = 0; bar < 4; ++bar)
+        EXPECT_GT(peak(*wav, bar * 88200 + 2000, bar * 88200 + 80000), 1000) << "bar " << bar;
     EXPECT_LE(peak(*wav, frames - 4410, frames), 2) << "the last 100 ms are silent";
 }
 
 TEST(RenderSongWav, NothingToPlayGivesNone) {
     ZeroRandom random;
-    const auto restsAndNoChord = Song::make({.bars = {Bar::make({.chordBars = {chord(0, 4, "N.C.")},
-                                                                 .notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}),
-                                                      Bar::make({.chordBars = {chord(0, 4, "")}})}});
+    const auto restsAndNoChord =
+        Song::make({.bars = {Bar::make({.chordBars = {chord(0, 4, "N.C.")},
+                                        .notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}),
+                             Bar::make({.chordBars = {chord(0, 4, "")}})}});
     EXPECT_EQ(renderSongWav(restsAndNoChord, setup(), random), std::nullopt);
     EXPECT_EQ(renderSongWav(Song::make(), setup(), random), std::nullopt);
     EXPECT_EQ(renderSongWav(nullptr, setup(), random), std::nullopt);
@@ -78,10 +85,11 @@ TEST(RenderSongWav, NothingToPlayGivesNone) {
 TEST(RenderSongWav, MelodyAloneAndRepeatsInWrittenOrder) {
     ZeroRandom random;
     // Two bars inside a repeat: rendered once each; only the melody note in bar 1 sounds.
-    const auto song = Song::make({.tempoBpm = 120,
-                                  .bars = {Bar::make({.leadingRepeat = true}),
-                                           Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .pitchMidi = 72}},
-                                                      .endBarline = Barline::repeatEnd})}});
+    const auto song =
+        Song::make({.tempoBpm = 120,
+                    .bars = {Bar::make({.leadingRepeat = true}),
+                             Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 2, .pitchMidi = 72}},
+                                        .endBarline = Barline::repeatEnd})}});
     const auto wav = renderSongWav(song, setup(), random);
     ASSERT_TRUE(wav.has_value());
     // Last event at beat 6 (132,300) + 88,200 → 220,672 frames (431 blocks).
@@ -117,7 +125,8 @@ TEST(RenderSongWav, ReportsFailures) {
 
     // At 20 bpm, the slowest tempo, a bar of 4/4 lasts twelve seconds; 5,000 bars exceed what a
     // WAV header can hold.
-    const auto huge = Song::make({.tempoBpm = 20, .bars = QList<BarPtr>(5000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
+    const auto huge = Song::make(
+        {.tempoBpm = 20, .bars = QList<BarPtr>(5000, Bar::make({.chordBars = {chord(0, 4, "C")}}))});
     EXPECT_THROW(renderSongWav(huge, setup(), random), std::length_error);
 }
 
@@ -171,7 +180,7 @@ TEST(WavRenderJob, CancelStopsBeforeTheNextBlockAndLeavesNoResult) {
 }
 
 class WavRenderRunnerTest : public ::testing::Test {
-protected:
+  protected:
     int argc = 1;
     char arg0[8] = "test";
     char* argv[1] = {arg0};
