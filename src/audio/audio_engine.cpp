@@ -23,20 +23,21 @@ std::int64_t framesOf(double seconds) {
     return std::llround(seconds * kSampleRate);
 }
 
-void logFailure(const char* what, const std::exception& e) {
+} // namespace
+
+void logAudioFailure(const char* what, const std::exception& e) {
     qWarning().noquote() << "[AudioEngine]" << what << e.what();
 }
-
-} // namespace
 
 AudioEngine::AudioEngine(AudioEngineParts parts, QObject* parent)
     : QObject(parent), streamingAudio_(std::move(parts.streaming)), fedOutput_(std::move(parts.fedOutput)),
       clock_(std::move(parts.clock)), random_(std::move(parts.random)),
-      soundFont_(std::move(parts.soundFont)) {
+      soundFont_(std::move(parts.soundFont)), timers_(std::move(parts.timers)) {
     if (!streamingAudio_) streamingAudio_ = std::make_unique<SdlStreamingAudio>();
     if (!fedOutput_) fedOutput_ = std::make_unique<SdlPcmOutput>();
     if (!clock_) clock_ = std::make_unique<SteadyPlaybackClock>();
     if (!random_) random_ = std::make_unique<SystemRandomSource>();
+    if (!timers_) timers_ = std::make_unique<QtTimerSource>();
     positionTimer_.setInterval(16);
     refillTimer_.setInterval(250);
     connect(&positionTimer_, &QTimer::timeout, this, &AudioEngine::positionTick);
@@ -46,6 +47,8 @@ AudioEngine::AudioEngine(AudioEngineParts parts, QObject* parent)
 AudioEngine::~AudioEngine() {
     positionTimer_.stop();
     refillTimer_.stop();
+    auditionTimer_.reset();
+    previewRelease_.reset();
     // The audio threads stop here; the synthesisers and streams they were fed from go after.
     streamingAudio_->deinit();
     fedOutput_->release();
@@ -89,7 +92,7 @@ void AudioEngine::prewarm() {
     try {
         ensureReady();
     } catch (const std::exception& e) {
-        logFailure("prewarm-Fehler:", e);
+        logAudioFailure("prewarm-Fehler:", e);
     }
 }
 
@@ -213,13 +216,13 @@ void AudioEngine::play(bool metronome, double countInBars) {
         }
         emit changed();
     } catch (const std::exception& e) {
-        logFailure("play-Fehler:", e);
+        logAudioFailure("play-Fehler:", e);
     }
 }
 
-void AudioEngine::pushChunk(const QByteArray& bytes) {
+void AudioEngine::pushChunk(StreamId stream, const QByteArray& bytes) {
     for (qsizetype at = 0; at < bytes.size(); at += kPushSliceBytes) {
-        streamingAudio_->append(*streamSource_, bytes.mid(at, kPushSliceBytes));
+        streamingAudio_->append(stream, bytes.mid(at, kPushSliceBytes));
     }
 }
 
@@ -233,7 +236,7 @@ void AudioEngine::startStreamingPlayback() {
     streaming_ = true;
     endSeconds_ = double(endSample_) / kSampleRate;
     streamSource_ = streamingAudio_->createStream(kStreamMaxBytes, kStreamBufferingSeconds);
-    pushChunk(renderer_->renderFrames(kSampleRate));
+    pushChunk(*streamSource_, renderer_->renderFrames(kSampleRate));
     if (!isPlaying_) return;
     if (renderer_->isDone()) streamingAudio_->markEnded(*streamSource_);
     QElapsedTimer started;
@@ -286,14 +289,14 @@ void AudioEngine::refillTick() {
             }
             const double lead = double(renderer_->framesRendered()) / kSampleRate - consumed;
             if (lead < kStreamLeadSeconds)
-                pushChunk(renderer_->renderFrames(framesOf(kStreamLeadSeconds - lead)));
+                pushChunk(*streamSource_, renderer_->renderFrames(framesOf(kStreamLeadSeconds - lead)));
         }
         if (!looping_ && renderer_->isDone()) {
             streamingAudio_->markEnded(*streamSource_);
             refillTimer_.stop();
         }
     } catch (const std::exception& e) {
-        logFailure("Streaming-Nachfüllen fehlgeschlagen:", e);
+        logAudioFailure("Streaming-Nachfüllen fehlgeschlagen:", e);
         refillTimer_.stop();
     }
 }
@@ -318,7 +321,7 @@ void AudioEngine::positionTick() {
         publishPosition(e >= 0.0 ? playStartBeat_ + e : e);
         if (!looping_ && t >= endSeconds_ - 0.005) stop();
     } catch (const std::exception& e) {
-        logFailure("Positions-Fehler:", e);
+        logAudioFailure("Positions-Fehler:", e);
         stop();
     }
 }
@@ -326,16 +329,20 @@ void AudioEngine::positionTick() {
 void AudioEngine::onFeed() {
     if (!synth_) return;
     const bool feedingPlayback = isPlaying_ && !streaming_;
-    if (!feedingPlayback) return;
+    if (!feedingPlayback && !auditionFeeding_) return;
     try {
-        dispatchEvents(events_, eventIndex_, fedSample_ + kPlaybackBlockFrames, *synth_, liveRules());
+        if (feedingPlayback) {
+            dispatchEvents(events_, eventIndex_, fedSample_ + kPlaybackBlockFrames, *synth_, liveRules());
+        }
         std::int16_t block[kPlaybackBlockFrames];
         synth_->render(block, kPlaybackBlockFrames);
-        fedSample_ += kPlaybackBlockFrames;
-        const double e = double(fedSample_) / kSampleRate / secondsPerBeat_ - countInBeats_;
-        publishPosition(e >= 0.0 ? playStartBeat_ + e : e);
+        if (feedingPlayback) {
+            fedSample_ += kPlaybackBlockFrames;
+            const double e = double(fedSample_) / kSampleRate / secondsPerBeat_ - countInBeats_;
+            publishPosition(e >= 0.0 ? playStartBeat_ + e : e);
+        }
         fedOutput_->feed(block, kPlaybackBlockFrames);
-        if (fedSample_ >= endSample_) {
+        if (feedingPlayback && fedSample_ >= endSample_) {
             if (looping_) {
                 synth_->allSoundsOff();
                 rebuildLoopEvents();
@@ -346,7 +353,14 @@ void AudioEngine::onFeed() {
             }
         }
     } catch (const std::exception& e) {
-        logFailure("Feed-Fehler (Core-Audio?):", e);
+        logAudioFailure("Feed-Fehler (Core-Audio?):", e);
+        return;
+    }
+    if (!auditionFeeding_) return;
+    if (!auditionHeld_.isEmpty()) {
+        auditionSilentFed_ = 0;
+    } else if ((auditionSilentFed_ += kPlaybackBlockFrames) > kAuditionSilentFrames) {
+        auditionFeeding_ = false;
     }
 }
 
@@ -379,7 +393,7 @@ void AudioEngine::stop() {
             if (voice) streamingAudio_->stopVoice(*voice);
             if (source) streamingAudio_->disposeStream(*source);
         } catch (const std::exception& e) {
-            logFailure("Stopp-Fehler:", e);
+            logAudioFailure("Stopp-Fehler:", e);
         }
     }
     if (synth_) synth_->allNotesOff();
@@ -472,17 +486,18 @@ void AudioEngine::initStreaming() {
         if (bufferFrames_ != frames) reinitPending_ = true;
         applyReverb();
     } catch (const std::exception& e) {
-        logFailure("Streaming-Init fehlgeschlagen, die Zuführung dient:", e);
+        logAudioFailure("Streaming-Init fehlgeschlagen, die Zuführung dient:", e);
     }
 }
 
 void AudioEngine::reinitStreaming() {
     reinitPending_ = false;
+    stopAuditionStream();
     streamReady_ = false;
     try {
         streamingAudio_->deinit();
     } catch (const std::exception& e) {
-        logFailure("Streaming-Deinit fehlgeschlagen:", e);
+        logAudioFailure("Streaming-Deinit fehlgeschlagen:", e);
     }
     initStreaming();
 }
@@ -500,7 +515,7 @@ void AudioEngine::applyReverb() {
             streamingAudio_->setReverbActive(false);
         }
     } catch (const std::exception& e) {
-        logFailure("Reverb-Fehler:", e);
+        logAudioFailure("Reverb-Fehler:", e);
     }
 }
 

@@ -11,9 +11,11 @@
 #include "audio/sound_font_synth.h"
 #include "audio/stream_renderer.h"
 #include "model/song.h"
+#include "platform/timer_source.h"
 #include "settings/chord_voicing_style.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -25,6 +27,11 @@ inline constexpr int kFeedThresholdPlaying = 4410;
 inline constexpr std::int64_t kStreamMaxBytes = 1'270'080'000; // four hours
 inline constexpr double kStreamBufferingSeconds = 0.5;
 inline constexpr double kStreamLeadSeconds = 3.0;
+inline constexpr double kAuditionBufferingSeconds = 0.02;
+inline constexpr std::int64_t kAuditionLeadFrames = 1764;    // 40 ms
+inline constexpr std::int64_t kAuditionSilentFrames = 88199; // an audition closes after 2 s of silence
+inline constexpr int kPreviewVelocity = 95;
+inline constexpr int kPreviewReleaseMs = 320;
 
 // What the engine plays through; every part left empty gets the real one (SDL devices, the
 // application's SoundFont, a steady clock, the system's random numbers).
@@ -34,6 +41,7 @@ struct AudioEngineParts {
     std::unique_ptr<PlaybackClock> clock;
     std::unique_ptr<RandomSource> random;
     std::optional<SoundFontSource> soundFont;
+    std::unique_ptr<TimerSource> timers; // the previews' and the audition stream's timers
 };
 
 class AudioEngine : public QObject {
@@ -86,9 +94,16 @@ class AudioEngine : public QObject {
     // The fed output's request for one more block.
     void onFeed();
 
-    // For the audition and preview code that shares the engine's synthesisers and outputs.
-    SoundFontSynth* playbackSynth() const { return synth_.get(); }
-    SoundFontSynth* auditionSynth() const { return auditionSynth_.get(); }
+    // Auditions on channel 3: a note held until its release, a 320 ms preview, a chord's keys.
+    void auditionNoteOn(int key, int velocity);
+    void auditionNoteOff(int key);
+    void previewNote(int key);
+    void stopPreview();
+    QList<int> chordPreviewKeys(const QString& chord) const;
+    const QSet<int>& auditionHeld() const { return auditionHeld_; }
+    bool auditionStreamOpen() const { return auditionSource_.has_value(); }
+    bool auditionFeeding() const { return auditionFeeding_; }
+    TimerSource& timers() const { return *timers_; }
 
   signals:
     void changed();
@@ -102,13 +117,20 @@ class AudioEngine : public QObject {
     void setFeedThresholdTo(int frames);
     void startStreamingPlayback();
     void startFedPlayback();
-    void pushChunk(const QByteArray& bytes);
     void rebuildLoopEvents();
     void initStreaming();
     void reinitStreaming();
     void applyReverb();
     void setUnavailable(bool value);
     DispatchRules liveRules() const;
+    SoundFontSynth* auditionSynthInUse() const;
+    void preview(const QList<int>& keys);
+    void ensureAuditionStream(SoundFontSynth& synth);
+    QByteArray renderAuditionFrames(SoundFontSynth& synth, std::int64_t frames);
+    void auditionTopUp();
+    void stopAuditionStream();
+    void primeAuditionStart(SoundFontSynth& synth);
+    void pushChunk(StreamId stream, const QByteArray& bytes);
     double clockSeconds() const;
 
     std::unique_ptr<StreamingAudioEngine> streamingAudio_;
@@ -116,6 +138,7 @@ class AudioEngine : public QObject {
     std::unique_ptr<PlaybackClock> clock_;
     std::unique_ptr<RandomSource> random_;
     std::optional<SoundFontSource> soundFont_;
+    std::unique_ptr<TimerSource> timers_;
 
     bool ready_ = false;
     bool fedSetUp_ = false;
@@ -163,6 +186,22 @@ class AudioEngine : public QObject {
     bool clockRunning_ = false;
     QTimer positionTimer_;
     QTimer refillTimer_;
+
+    QSet<int> auditionHeld_;
+    std::optional<StreamId> auditionSource_;
+    std::optional<VoiceHandle> auditionHandle_;
+    std::unique_ptr<PendingTimer> auditionTimer_;
+    std::int64_t auditionFrames_ = 0;
+    std::int64_t auditionSilentFrames_ = 0;
+    bool auditionFeeding_ = false;
+    std::int64_t auditionSilentFed_ = 0;
+    QList<int> previewKeys_;
+    quint64 previewGeneration_ = 0;
+    std::unique_ptr<PendingTimer> previewRelease_;
+
+  public:
+    // Releases a key on the audition channel and forgets it as held (auditions, previews, bar previews).
+    void releaseAuditionKey(int key);
 };
 
 } // namespace cv

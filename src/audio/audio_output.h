@@ -18,6 +18,9 @@ class AudioDeviceError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Prints an audio failure as one "[AudioEngine] " line: what failed, then the error.
+void logAudioFailure(const char* what, const std::exception& e);
+
 using StreamId = int;
 using VoiceHandle = int;
 

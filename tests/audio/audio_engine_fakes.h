@@ -3,6 +3,7 @@
 // runs with the real FluidSynth and nothing else real.
 
 #include "audio/audio_engine.h"
+#include "platform/timer_source.h"
 
 #include <QByteArray>
 #include <QList>
@@ -109,6 +110,7 @@ struct EngineRig {
     FakeStreaming* streaming = new FakeStreaming;
     FakeFed* fed = new FakeFed;
     FakeClock* clock = new FakeClock;
+    ManualTimerSource* timers = new ManualTimerSource;
     std::unique_ptr<AudioEngine> engine;
 
     explicit EngineRig(bool streamingWorks = true) {
@@ -119,6 +121,7 @@ struct EngineRig {
             .clock = std::unique_ptr<PlaybackClock>(clock),
             .random = std::make_unique<ZeroRandom>(),
             .soundFont = SoundFontSource::fromFile(kTimGm),
+            .timers = std::unique_ptr<TimerSource>(timers),
         });
     }
 };
