@@ -45,6 +45,32 @@ const QString kSwingRight = QString::fromUtf16(u"\uE201\uE1F1\uE202\uE1D7\uE203"
 
 } // namespace
 
+QRectF CvGlyph::inkRect() const {
+    // Painted once on a generous transparent canvas; the ink is where pixels turned opaque.
+    const QSizeF e = extent();
+    const double margin = std::max(e.width(), e.height()) + 8;
+    QImage canvas(static_cast<int>(std::ceil(e.width() + 2 * margin)),
+                  static_cast<int>(std::ceil(e.height() + 2 * margin)), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint(p, QPointF(margin, margin), Qt::black);
+    p.end();
+    int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return {};
+    return QRectF(left - margin, top - margin, right - left + 1, bottom - top + 1);
+}
+
 // SmuflText ------------------------------------------------------------------------------------
 
 QSizeF SmuflText::extent() const {
@@ -228,8 +254,20 @@ CvGlyphView::CvGlyphView(std::shared_ptr<const CvGlyph> glyph, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+QRectF viewBox(const CvGlyph& glyph) {
+    return glyph.inkRect().united(QRectF(QPointF(0, 0), glyph.extent())).adjusted(-1, -1, 1, 1);
+}
+} // namespace
+
 QSize CvGlyphView::sizeHint() const {
-    return glyph_ ? glyph_->extent().toSize() + QSize(1, 1) : QSize();
+    return glyph_ ? viewBox(*glyph_).size().toSize() + QSize(1, 1) : QSize();
+}
+
+QPointF CvGlyphView::layoutOrigin() const {
+    if (!glyph_) return {};
+    const QRectF box = viewBox(*glyph_);
+    return QPointF((width() - box.width()) / 2, (height() - box.height()) / 2) - box.topLeft();
 }
 
 void CvGlyphView::paintEvent(QPaintEvent*) {
@@ -237,9 +275,7 @@ void CvGlyphView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QSizeF e = glyph_->extent();
-    glyph_->paint(p, QPointF((width() - e.width()) / 2, (height() - e.height()) / 2),
-                  palette().color(QPalette::WindowText));
+    glyph_->paint(p, layoutOrigin(), palette().color(QPalette::WindowText));
 }
 
 CvNoteGlyphView::CvNoteGlyphView(const CvNoteGlyphPainter& painter, QSize box, QWidget* parent)

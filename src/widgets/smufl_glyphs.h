@@ -19,6 +19,9 @@ class CvGlyph {
     virtual QSizeF extent() const = 0;
     // `inherited` is the surrounding text colour, for glyphs given no colour of their own.
     virtual void paint(QPainter& p, QPointF topLeft, const QColor& inherited) const = 0;
+    // Where ink falls, relative to the layout box's top-left: music glyphs reach well beyond the
+    // tight line boxes their views lay out with.
+    QRectF inkRect() const;
 };
 
 // A run of SMuFL characters in "BravuraText", line height 1.0.
@@ -111,11 +114,13 @@ struct TimeSigToolGlyph : CvGlyph {
     void paint(QPainter& p, QPointF topLeft, const QColor& inherited) const override;
 };
 
-// Shows one glyph; the surrounding text colour is the palette's window text.
+// Shows one glyph; the surrounding text colour is the palette's window text. The view is as large as
+// the glyph's ink and its layout box together; layoutOrigin() is where the layout box starts.
 class CvGlyphView : public QWidget {
   public:
     explicit CvGlyphView(std::shared_ptr<const CvGlyph> glyph, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QPointF layoutOrigin() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

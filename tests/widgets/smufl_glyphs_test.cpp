@@ -69,6 +69,17 @@ TEST(CvNoteGlyphPainter, RepaintsOnlyWhenAnInputDiffers) {
     EXPECT_TRUE(b.shouldRepaint(a));
 }
 
+TEST(CvGlyph, InkCoversWhatIsPaintedBeyondTheLayoutBox) {
+    // The tool icon draws within its square; the view is as large as the ink.
+    const TimeSigToolGlyph tool(40);
+    const QRectF ink = tool.inkRect();
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(QRectF(QPointF(-2, -2), tool.extent() + QSizeF(4, 4)).contains(ink));
+    CvGlyphView view(std::make_shared<TimeSigToolGlyph>(40));
+    EXPECT_GE(view.sizeHint().width(), ink.width());
+    EXPECT_GE(view.sizeHint().height(), ink.height());
+}
+
 TEST(TimeSigToolGlyph, BarWidthIsClamped) {
     struct Case {
         double size, width;
