@@ -17,7 +17,7 @@ namespace cv {
 
 // A catalogue text the page shows instead of changing the song.
 struct EditRefusal {
-    enum class Style { hintPill, statusMessage };
+    enum class Style { hintPill, snackBar, statusMessage };
     QString messageId; // the catalogue member, e.g. "multiRestNeedsContiguous"
     QStringList args;  // its arguments (enumeration values by name)
     Style style = Style::hintPill;
