@@ -3,6 +3,7 @@
 
 #include "model/song.h"
 #include "sheet/edit/edit_document.h"
+#include "sheet/edit/note_ops.h"
 
 #include <QList>
 #include <QString>
@@ -61,6 +62,18 @@ inline QList<std::pair<double, double>> spans(const QList<ChordBar>& chords) {
     for (const ChordBar& c : chords)
         out << std::pair{c.startBeat, c.lengthBeats};
     return out;
+}
+
+// The rest piece under a beat from written rests alone (the notation also splits the gaps between
+// notes; these tests need only the written ones).
+inline std::optional<RestPiece> writtenRestAt(const QList<Note>& notes, double, double beat, double) {
+    for (const Note& n : notes) {
+        if (n.isRest && !n.tupletRatio && n.startBeat - 1e-4 <= beat &&
+            beat < n.startBeat + n.lengthBeats - 1e-4) {
+            return RestPiece{n.startBeat, n.lengthBeats};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace cv::test

@@ -59,21 +59,6 @@ TEST(MultiRestOps, Refusals) {
     EXPECT_FALSE(dissolveMultiRest(*song, 30).changesSong());
 }
 
-namespace {
-
-// Written rests only: the piece under a beat is the rest that covers it.
-std::optional<RestPiece> writtenRestAt(const QList<Note>& notes, double, double beat, double) {
-    for (const Note& n : notes) {
-        if (n.isRest && !n.tupletRatio && n.startBeat - 1e-4 <= beat &&
-            beat < n.startBeat + n.lengthBeats - 1e-4) {
-            return RestPiece{n.startBeat, n.lengthBeats};
-        }
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 TEST(MultiRestOps, RestSwallowing) {
     const double m = 1.0 / 3.0;
     const struct {

@@ -45,17 +45,6 @@ Note randomNote(std::mt19937& rng, double barLength) {
     return note(start, length, 40 + static_cast<int>(rng() % 50));
 }
 
-// Written rests only, as a stand-in for the notation's rest pieces: enough to reach the swallowing path.
-std::optional<RestPiece> writtenRestAt(const QList<Note>& notes, double, double beat, double) {
-    for (const Note& n : notes) {
-        if (n.isRest && !n.tupletRatio && n.startBeat - 1e-4 <= beat &&
-            beat < n.startBeat + n.lengthBeats - 1e-4) {
-            return RestPiece{n.startBeat, n.lengthBeats};
-        }
-    }
-    return std::nullopt;
-}
-
 EditOutcome randomOperation(std::mt19937& rng, const Song& song) {
     const int bar = static_cast<int>(rng() % (song.bars.size() + 1)) - (rng() % 10 == 0 ? 1 : 0);
     const double length = barLengthInBeatsAt(song, bar);
