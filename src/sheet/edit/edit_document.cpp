@@ -26,15 +26,17 @@ void EditDocument::setSong(SongPtr song) {
 
 bool EditDocument::apply(const EditOutcome& outcome) {
     if (outcome.refusal) return false;
-    if (outcome.currentBar) currentBar_ = outcome.currentBar;
     if (outcome.song) {
         if (outcome.pushUndo) pushUndo();
         install(outcome.normalise ? normalizeSong(*outcome.song) : outcome.song);
     }
-    if (outcome.selection) {
-        outcome.selection(selection_, *song_);
-        emit selectionChanged();
+    if (outcome.barIndexMap) {
+        if (currentBar_) currentBar_ = outcome.barIndexMap(*currentBar_);
+        selection_.renumber(outcome.barIndexMap);
     }
+    if (outcome.currentBar) currentBar_ = outcome.currentBar;
+    if (outcome.selection) outcome.selection(selection_, *song_);
+    if (outcome.selection || outcome.barIndexMap) emit selectionChanged();
     return outcome.song != nullptr;
 }
 

@@ -34,6 +34,9 @@ struct EditOutcome {
     // song now in force.
     std::function<void(Selection&, const Song&)> selection;
     std::optional<int> currentBar; // the bar last edited
+    // Bars were inserted or deleted: where each old bar index went (none: the bar is gone). The
+    // document moves its own references; the page moves its own (editors, hover, step cursor).
+    std::function<std::optional<int>(int)> barIndexMap;
     // Requests for the page, each a small struct the page knows (see the operation's header).
     QList<std::any> effects;
     // For operations that answer whether they took the request (the caller stops looking further).
@@ -69,6 +72,10 @@ struct ReclaimSheetFocus {}; // keyboard focus back to the sheet (after two fram
 struct PublishSongInfo {};   // mirror the song header on the tab's bus now
 struct AuditionPitch {
     int pitch = 0;
+};
+// A message shown beside the change, not instead of it.
+struct ShowNotice {
+    EditRefusal message;
 };
 
 } // namespace cv

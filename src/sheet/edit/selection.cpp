@@ -30,6 +30,39 @@ void Selection::dropChordsOfBar(int bar) {
     if (anchor && anchor->bar == bar) anchor.reset();
 }
 
+void Selection::renumber(const std::function<std::optional<int>(int)>& map) {
+    const auto mapList = [&](QList<int>& list) {
+        QList<int> out;
+        for (int b : list) {
+            if (const auto m = map(b); m && !out.contains(*m)) out << *m;
+        }
+        list = out;
+    };
+    const auto mapRef = [&](auto& ref) {
+        if (!ref) return;
+        if (const auto m = map(ref->bar)) {
+            ref->bar = *m;
+        } else {
+            ref.reset();
+        }
+    };
+    const auto mapIndex = [&](std::optional<int>& index) {
+        if (index) index = map(*index);
+    };
+    QList<ChordRef> kept;
+    for (ChordRef r : chords) {
+        if (const auto m = map(r.bar)) kept << ChordRef{*m, r.slot};
+    }
+    chords = kept;
+    mapRef(anchor);
+    mapList(bars);
+    mapList(repeatBars);
+    mapIndex(barline);
+    mapIndex(section);
+    mapRef(marker);
+    mapRef(note);
+}
+
 QList<ChordRef> Selection::orderedChords() const {
     QList<ChordRef> sorted = chords;
     std::sort(sorted.begin(), sorted.end());

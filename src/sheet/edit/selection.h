@@ -3,11 +3,13 @@
 // and the single-item kinds (barline, volta, section label, free text, note). Plain data; the page
 // applies the exclusivity rules and publishes the chord and bar part as a SelectionState.
 
+#include "buses/tool_mode_controllers.h"
 #include "model/volta.h"
 
 #include <QList>
 #include <QString>
 #include <compare>
+#include <functional>
 #include <optional>
 
 namespace cv {
@@ -28,6 +30,13 @@ struct NoteRef {
     friend bool operator==(const NoteRef&, const NoteRef&) = default;
 };
 
+// A marker glyph: the bar that carries it and its kind.
+struct MarkerRef {
+    int bar = 0;
+    MarkerKind kind = MarkerKind::segno;
+    friend bool operator==(const MarkerRef&, const MarkerRef&) = default;
+};
+
 // What the bar views read: the chord set, the bar set (both in insertion order) and the anchor.
 struct SelectionState {
     QList<ChordRef> chords;
@@ -44,6 +53,7 @@ struct Selection {
     std::optional<int> barline;
     VoltaPairPtr volta; // compared by identity
     std::optional<int> section;
+    std::optional<MarkerRef> marker;
     std::optional<QString> freeTextId;
     std::optional<NoteRef> note;
     bool noteMoved = false;
@@ -58,6 +68,9 @@ struct Selection {
     void trimChordsOfBar(int bar, int slotCount);
     // Drops every chord reference of `bar` and an anchor in it.
     void dropChordsOfBar(int bar);
+    // Bars were inserted or deleted: every bar-indexed reference follows its bar (`map` gives the
+    // new index, none when the bar is gone, and the reference goes with it).
+    void renumber(const std::function<std::optional<int>(int)>& map);
     // The chord references sorted by bar, then slot.
     QList<ChordRef> orderedChords() const;
 };

@@ -162,3 +162,34 @@ TEST(EditDocument, NormalisingCommitCleansTheSong) {
     EXPECT_EQ(doc.song()->bars[0]->notes.first().bowToNext, BowToNext::none);
     EXPECT_EQ(doc.song()->bars[1]->lyrics, QStringLiteral("la"));
 }
+
+TEST(EditDocument, MovedBarsTakeEveryReferenceAlong) {
+    EditDocument doc(emptySong(10));
+    doc.setCurrentBar(7);
+    Selection& s = doc.selection();
+    s.chords = {{2, 1}, {5, 0}, {8, 2}};
+    s.anchor = ChordRef{8, 2};
+    s.bars = {4, 6, 9};
+    s.repeatBars = {5};
+    s.barline = 6;
+    s.section = 3;
+    s.marker = MarkerRef{9, MarkerKind::coda};
+    s.note = NoteRef{5, 1};
+    // Bars 5 and 6 deleted.
+    EditOutcome o = EditOutcome::commit(doc.song(), false);
+    o.barIndexMap = [](int bar) -> std::optional<int> {
+        if (bar < 5) return bar;
+        if (bar <= 6) return std::nullopt;
+        return bar - 2;
+    };
+    doc.apply(o);
+    EXPECT_EQ(doc.currentBar(), 5);
+    EXPECT_EQ(s.chords, (QList<ChordRef>{{2, 1}, {6, 2}}));
+    EXPECT_EQ(s.anchor, (ChordRef{6, 2}));
+    EXPECT_EQ(s.bars, (QList<int>{4, 7}));
+    EXPECT_TRUE(s.repeatBars.isEmpty());
+    EXPECT_FALSE(s.barline.has_value());
+    EXPECT_EQ(s.section, 3);
+    EXPECT_EQ(s.marker, (MarkerRef{7, MarkerKind::coda}));
+    EXPECT_FALSE(s.note.has_value());
+}
