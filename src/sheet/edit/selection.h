@@ -3,7 +3,7 @@
 // and the single-item kinds (barline, volta, section label, free text, note). Plain data; the page
 // applies the exclusivity rules and publishes the chord and bar part as a SelectionState.
 
-#include "buses/tool_mode_controllers.h"
+#include "model/marker_kind.h"
 #include "model/volta.h"
 
 #include <QList>
