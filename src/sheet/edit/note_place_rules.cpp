@@ -14,15 +14,19 @@ bool adjacent(bool crossesBar, const Note& next, const Note& note, double barLen
     return next.startBeat - end <= kAdjacent;
 }
 
+bool bowless(const std::optional<Note>& next, const Note& note) {
+    return note.isRest || !next || next->isRest;
+}
+
 } // namespace
 
 bool bowMayBeSet(bool crossesBar, const std::optional<Note>& next, const Note& note, double barLength) {
-    if (note.isRest || !next || next->isRest) return false;
+    if (bowless(next, note)) return false;
     if (!adjacent(crossesBar, *next, note, barLength)) return false;
     if (crossesBar) return true;
-    if (note.pitchMidi != next->pitchMidi) return true;
+    if (note.pitchMidi != next->pitchMidi) return true; // a legato slur
     if (note.lengthBeats >= 0.9999 || next->lengthBeats >= 0.9999) return true;
-    // Two short notes of one pitch inside one beat share a beam: they are one longer note.
+    // Two short notes of one pitch within one beat belong to one beam group: write one longer note.
     return std::trunc(note.startBeat) != std::trunc(next->startBeat);
 }
 
@@ -34,7 +38,7 @@ bool bowToggleAllowed(bool crossesBar, const std::optional<Note>& next, const No
 
 bool bowStaysValid(bool crossesBar, const std::optional<Note>& next, const Note& note, double barLength) {
     if (note.bowToNext == BowToNext::none) return true;
-    if (note.isRest || !next || next->isRest) return false;
+    if (bowless(next, note)) return false;
     if (!adjacent(crossesBar, *next, note, barLength)) return false;
     if (!note.pitchMidi || !next->pitchMidi) return true;
     const bool samePitch = *note.pitchMidi == *next->pitchMidi;

@@ -1,5 +1,5 @@
 // When ties and legato slurs may be set, toggled and kept.
-#include "sheet/engrave/note_place_rules.h"
+#include "sheet/edit/note_place_rules.h"
 
 #include <gtest/gtest.h>
 
