@@ -13,7 +13,7 @@ using namespace cv::test;
 
 namespace {
 
-QString label(const Song& song, int bar) {
+QString labelOf(const Song& song, int bar) {
     return bar >= 0 && bar < song.bars.size() ? song.bars[bar]->lyrics : QStringLiteral("<out of range>");
 }
 
@@ -79,8 +79,8 @@ TEST(StructureProperty, ReferencesFollowTheirBars) {
 
             for (int b = 0; b < oldSong->bars.size(); ++b) {
                 if (const auto m = o.barIndexMap(b)) {
-                    EXPECT_EQ(label(after, *m), label(*oldSong, b)) << where << " bar " << b;
-                } else {
+                    EXPECT_EQ(labelOf(after, *m), labelOf(*oldSong, b)) << where << " bar " << b;
+                } else if (!oldSong->bars[b]->lyrics.isEmpty()) { // inserted bars are unlabelled
                     EXPECT_FALSE(
                         std::any_of(after.bars.begin(), after.bars.end(),
                                     [&](const BarPtr& x) { return x->lyrics == oldSong->bars[b]->lyrics; }))
@@ -90,7 +90,7 @@ TEST(StructureProperty, ReferencesFollowTheirBars) {
             const auto sameBar = [&](std::optional<int> oldIndex, std::optional<int> newIndex,
                                      const char* what) {
                 if (!oldIndex || !newIndex) return;
-                EXPECT_EQ(label(after, *newIndex), label(*oldSong, *oldIndex)) << where << " " << what;
+                EXPECT_EQ(labelOf(after, *newIndex), labelOf(*oldSong, *oldIndex)) << where << " " << what;
             };
             sameBar(oldCurrent, doc.currentBar(), "current bar");
             sameBar(old.section, s.section, "section");
@@ -98,7 +98,7 @@ TEST(StructureProperty, ReferencesFollowTheirBars) {
             sameBar(old.note->bar, s.note ? std::optional(s.note->bar) : std::nullopt, "note");
             for (int b : s.bars) {
                 EXPECT_TRUE(std::any_of(old.bars.begin(), old.bars.end(),
-                                        [&](int ob) { return label(*oldSong, ob) == label(after, b); }))
+                                        [&](int ob) { return labelOf(*oldSong, ob) == labelOf(after, b); }))
                     << where << " selected bar " << b;
             }
             // Texts whose bar survived stay with it.
