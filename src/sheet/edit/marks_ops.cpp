@@ -25,14 +25,20 @@ bool startsRepeat(Barline b) {
 Barline withRepeatStart(Barline b) {
     return endsRepeat(b) ? Barline::repeatBoth : Barline::repeatStart;
 }
+
+} // namespace
+
 Barline withRepeatEnd(Barline b) {
     return startsRepeat(b) ? Barline::repeatBoth : Barline::repeatEnd;
 }
+
 Barline withoutRepeatEnd(Barline b) {
     if (b == Barline::repeatEnd) return Barline::normal;
     if (b == Barline::repeatBoth) return Barline::repeatStart;
     return b;
 }
+
+namespace {
 
 Barline toggledRepeatStart(Barline b) {
     switch (b) {

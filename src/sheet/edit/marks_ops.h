@@ -22,6 +22,11 @@ struct SectionEditingCleared {
     int bar = 0;
 }; // the label of that bar is no longer hovered or edited
 
+// An end barline without the repeat end it may carry (a repeat both keeps its repeat start).
+Barline withoutRepeatEnd(Barline barline);
+// An end barline that also ends a repeat.
+Barline withRepeatEnd(Barline barline);
+
 // The bar with the segno, coda or fine flag set or cleared and its offset removed; other kinds: unchanged.
 BarPtr withMarkerFlag(const Bar& bar, MarkerKind kind, bool on);
 // The bar with the segno, coda or fine flag set at the given offset.

@@ -1,6 +1,7 @@
 #include "sheet/edit/volta_ops.h"
 
 #include "model/song_geometry.h"
+#include "sheet/edit/marks_ops.h"
 
 #include <limits>
 
@@ -23,12 +24,6 @@ void setBarline(QList<BarPtr>& bars, int bar, Barline line) {
     if (bar >= 0 && bar < bars.size() && bars[bar]->endBarline != line) {
         bars[bar] = bars[bar]->copyWith({.endBarline = line});
     }
-}
-
-Barline withoutRepeatEnd(Barline b) {
-    if (b == Barline::repeatEnd) return Barline::normal;
-    if (b == Barline::repeatBoth) return Barline::repeatStart;
-    return b;
 }
 
 // Volta 1's repeat end and volta 2's double barline leave their closing bars.
@@ -136,12 +131,7 @@ EditOutcome handleVoltaChanged(const Song& song, const VoltaPairPtr& old, const 
     const int new2 = volta2(*proposed).definitiveLastBar();
     if (old1 != new1) {
         if (validBar(song, old1)) setBarline(bars, old1, withoutRepeatEnd(bars[old1]->endBarline));
-        if (validBar(song, new1)) {
-            const Barline b = bars[new1]->endBarline;
-            if (b != Barline::repeatEnd && b != Barline::repeatBoth) {
-                setBarline(bars, new1, b == Barline::repeatStart ? Barline::repeatBoth : Barline::repeatEnd);
-            }
-        }
+        if (validBar(song, new1)) setBarline(bars, new1, withRepeatEnd(bars[new1]->endBarline));
     }
     if (old2 != new2) {
         if (validBar(song, old2) && bars[old2]->endBarline == Barline::doubleBarline) {
