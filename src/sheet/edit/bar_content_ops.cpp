@@ -310,6 +310,28 @@ EditOutcome toggleBarRepeat(const Song& song, int bar) {
     return setBarRepeat(song, bar, !song.bars[bar]->repeatPrevBar);
 }
 
+EditOutcome clipCopyBars(const Song& song, const Selection& selection) {
+    return copyBarsToClipboard(song, sortedSelectedBars(song, selection));
+}
+
+EditOutcome clipCutBars(const Song& song, const Selection& selection) {
+    const QList<int> bars = sortedSelectedBars(song, selection);
+    if (bars.isEmpty()) return EditOutcome::nothing();
+    EditOutcome o = deleteBarRange(song, bars.first(), bars.last());
+    o.effects.prepend(CopyBarsToClipboard{[&] {
+        QList<BarPtr> copied;
+        for (int b : bars)
+            copied << song.bars[b];
+        return copied;
+    }()});
+    o.handled = true;
+    return o;
+}
+
+EditOutcome clipPasteBars(const Song& song, const Selection& selection, const QList<BarPtr>& clipboardBars) {
+    return pasteBarsOverwrite(song, selection, clipboardBars);
+}
+
 EditOutcome handleBarOp(const Song& song, const Selection& selection, const BarOpRequest& request,
                         const QList<BarPtr>& clipboardBars) {
     QList<int> targets = sortedSelectedBars(song, selection);

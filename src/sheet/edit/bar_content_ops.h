@@ -40,6 +40,12 @@ EditOutcome handleBarAction(const Song& song, const Selection& selection, ChordA
 
 EditOutcome toggleBarRepeat(const Song& song, int bar);
 
+// The sheet's copy, cut and paste with bars selected (cutting from the keyboard removes the bars).
+// With only chord slots selected they answer nothing: the chord clipboard serves those.
+EditOutcome clipCopyBars(const Song& song, const Selection& selection);
+EditOutcome clipCutBars(const Song& song, const Selection& selection);
+EditOutcome clipPasteBars(const Song& song, const Selection& selection, const QList<BarPtr>& clipboardBars);
+
 // The entries of the bar context menu. The targets are the selected bars, else the clicked bar.
 enum class BarOp {
     insertBefore,

@@ -218,3 +218,22 @@ TEST(BarContentOps, OneBarRepeats) {
     EXPECT_FALSE(toggleBarRepeat(*on.song, 1).song->bars[1]->repeatPrevBar);
     EXPECT_FALSE(toggleBarRepeat(*song, 3).changesSong());
 }
+
+TEST(BarContentOps, KeyboardClipboardWithBarsSelected) {
+    QList<BarPtr> bars = emptyBars(5);
+    bars[1] = barWithChord("C");
+    bars[3] = barWithChord("G");
+    const SongPtr song = songWith(bars);
+    const EditOutcome cut = clipCutBars(*song, barsSelected({3, 1}));
+    EXPECT_EQ(cut.effect<CopyBarsToClipboard>()->bars, (QList<BarPtr>{bars[1], bars[3]}));
+    EXPECT_EQ(cut.song->bars, (QList<BarPtr>{bars[0], bars[4]})); // every bar from the first to the last goes
+    EXPECT_EQ(clipCopyBars(*song, barsSelected({3})).effect<CopyBarsToClipboard>()->bars,
+              QList<BarPtr>{bars[3]});
+    const EditOutcome pasted = clipPasteBars(*song, barsSelected({0}), {bars[3]});
+    EXPECT_EQ(pasted.song->bars[0]->chordBars.first().chord, QStringLiteral("G"));
+
+    Selection chordsOnly;
+    chordsOnly.chords = {{1, 0}};
+    EXPECT_FALSE(clipCutBars(*song, chordsOnly).changesSong());
+    EXPECT_EQ(clipCopyBars(*song, chordsOnly).effect<CopyBarsToClipboard>(), nullptr);
+}

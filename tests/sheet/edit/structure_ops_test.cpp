@@ -276,3 +276,34 @@ TEST(StructureOps, RefusedDeletionsAndEmptySelections) {
     chordsOnly.chords = {{1, 0}};
     EXPECT_EQ(labels(*deleteSelectedBars(*song, chordsOnly).song), (QStringList{"0", "2"}));
 }
+
+TEST(StructureOps, PushingAndPullingBarsBetweenLines) {
+    // Ten bars, four per line, automatic layout: lines 0-3, 4-7, 8-9.
+    EditDocument doc(songWith(labelledBars(10), {.barsPerLine = 4}));
+    const SongPtr start = doc.song();
+    EXPECT_TRUE(canPushDown(*start, 0));
+    EXPECT_TRUE(canPullUp(*start, 1));
+    EXPECT_FALSE(canPullUp(*start, 2));
+
+    doc.apply(pushBarDownFromLine(*doc.song(), 0));
+    const Song& pushed = *doc.song();
+    EXPECT_TRUE(pushed.manualLineBreaks);
+    EXPECT_EQ(lineStarts(pushed), (QList<int>{0, 3, 7}));
+    EXPECT_EQ(doc.undoStack().size(), 1);
+    doc.undo();
+    EXPECT_EQ(doc.song(), start); // the automatic layout is back
+
+    doc.apply(pullBarUpToLine(*doc.song(), 0));
+    EXPECT_EQ(lineStarts(*doc.song()), (QList<int>{0, 5, 9}));
+    EXPECT_FALSE(doc.song()->bars.last()->breakAfter);
+
+    doc.apply(pushBarDownFromLine(*doc.song(), 1));
+    EXPECT_EQ(lineStarts(*doc.song()), (QList<int>{0, 5, 8}));
+    // The last bar of the last line pushed down opens a last line of one bar; nothing follows to pull.
+    doc.apply(pushBarDownFromLine(*doc.song(), 2));
+    EXPECT_EQ(lineStarts(*doc.song()), (QList<int>{0, 5, 8, 9}));
+    const SongPtr last = doc.song();
+    EXPECT_FALSE(pushBarDownFromLine(*last, 3).changesSong()); // a line of one bar stays
+    EXPECT_FALSE(pullBarUpToLine(*last, 3).changesSong());
+    EXPECT_FALSE(pushBarDownFromLine(*doc.song(), 7).changesSong());
+}
