@@ -1,0 +1,54 @@
+#include "app/corvantis_app.h"
+
+#include "app/splash_gate.h"
+#include "audio/audio_engine.h"
+#include "platform/secure_bookmarks.h"
+#include "shell/cv_app_shell.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace cv {
+
+CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services, QWidget* parent)
+    : QWidget(parent), secureBookmarks_(services.bookmarks), presetStore_(secureBookmarks_, services.folders),
+      statusOverlay_(services.timers) {
+    setObjectName(QStringLiteral("CorvantisApp"));
+    // Creating the controller installs the display values before anything is drawn.
+    settingsController_ = std::make_unique<AppSettingsController>(settings, services.preferences);
+    settingsScope_ = std::make_unique<AppSettingsScope>(*settingsController_);
+    // The toolkit's own texts and conventions stay English; ours follow the chosen language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto makeEngine = services.makeEngine;
+    std::unique_ptr<AudioEngine> engine = makeEngine ? makeEngine() : std::make_unique<AudioEngine>();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    gate_ = new SplashGate(
+        services.timers,
+        [&](const SplashDoneScope&, QWidget* parentOfShell) {
+            shell_ = new CvAppShell(ShellServices{*settingsScope_, statusScope_, frames_, services.timers,
+                                                  services.preferences, presetStore_, std::move(engine),
+                                                  services.messenger},
+                                    parentOfShell);
+            return shell_;
+        },
+        this);
+    layout->addWidget(gate_);
+    rebuild();
+}
+
+CorvantisApp::~CorvantisApp() {
+    // The views go first, then the settings controller, then the status overlay.
+    delete gate_;
+    settingsScope_.reset();
+    settingsController_.reset();
+}
+
+void CorvantisApp::rebuild() {
+    settingsScope_->of(this, [this] { rebuild(); });
+    if (QWidget* top = window(); top && top != this) top->setWindowTitle(kTitle);
+    setWindowTitle(kTitle);
+}
+
+} // namespace cv

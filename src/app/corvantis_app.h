@@ -1,0 +1,67 @@
+#pragma once
+// The root of the application's views: publishes the preferences and the status message to every
+// view below it, keeps the window's title, theme and locale, and lays the splash gate with the shell
+// into the window.
+
+#include "buses/frame_scheduler.h"
+#include "buses/status_overlay_controller.h"
+#include "platform/secure_bookmarks.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "settings/preset_store.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace cv {
+
+class AudioEngine;
+class BinaryMessenger;
+class BookmarkService;
+class CvAppShell;
+class PreferenceStore;
+class SplashGate;
+class StandardFolders;
+class TimerSource;
+
+struct AppRootServices {
+    PreferenceStore& preferences;
+    BookmarkService& bookmarks;
+    const StandardFolders& folders;
+    TimerSource& timers;
+    BinaryMessenger* messenger = nullptr;
+    // Makes the one audio engine; the real devices when empty.
+    std::function<std::unique_ptr<AudioEngine>()> makeEngine;
+};
+
+class CorvantisApp : public QWidget {
+    Q_OBJECT
+  public:
+    static inline const QString kTitle = QStringLiteral("Corvantis Pro");
+
+    CorvantisApp(const AppSettings& settings, AppRootServices services, QWidget* parent = nullptr);
+    ~CorvantisApp() override;
+
+    AppSettingsController& settingsController() { return *settingsController_; }
+    StatusOverlayController& statusOverlay() { return statusOverlay_; }
+    SplashGate& splashGate() const { return *gate_; }
+    CvAppShell& shell() const { return *shell_; }
+    FrameScheduler& frames() { return frames_; }
+
+  private:
+    void rebuild();
+
+    FrameScheduler frames_;
+    CvSecureBookmarks secureBookmarks_;
+    PresetStore presetStore_;
+    StatusOverlayController statusOverlay_;
+    StatusOverlayScope statusScope_{statusOverlay_};
+    // Declared after the status overlay: the controller goes first.
+    std::unique_ptr<AppSettingsController> settingsController_;
+    std::unique_ptr<AppSettingsScope> settingsScope_;
+    SplashGate* gate_ = nullptr;
+    CvAppShell* shell_ = nullptr;
+};
+
+} // namespace cv

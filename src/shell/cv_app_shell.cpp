@@ -1,0 +1,325 @@
+#include "shell/cv_app_shell.h"
+
+#include "buses/frame_scheduler.h"
+#include "buses/status_overlay_controller.h"
+#include "i18n/cv_strings.h"
+#include "settings/app_settings_scope.h"
+#include "shell/cv_status_bar.h"
+#include "shell/cv_workspace.h"
+#include "shell/duplikat_name.h"
+#include "shell/transient_message_bar.h"
+#include "theme/cv_colors.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+// A place in the frame that a later view fills; until then it takes no room.
+QWidget* reservedPlace(const QString& name, QWidget* parent, Qt::Orientation grows) {
+    auto* place = new QWidget(parent);
+    place->setObjectName(name);
+    if (grows == Qt::Vertical) {
+        place->setFixedHeight(0);
+    } else {
+        place->setFixedWidth(0);
+    }
+    return place;
+}
+
+// The page frame: the window's background behind everything.
+class PageFrame : public QWidget {
+  public:
+    using QWidget::QWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), CvColors::appBg()); }
+};
+
+} // namespace
+
+CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
+    : QWidget(parent), settings_(services.settings), status_(services.status), frames_(services.frames),
+      timers_(services.timers), messenger_(services.messenger), engine_(std::move(services.engine)),
+      recentFiles_(services.preferences), presetBus_(services.presets) {
+    setObjectName(QStringLiteral("CvAppShell"));
+    tabs_.push_back(std::make_unique<DokumentTab>(frames_));
+    buildLayout();
+
+    // After this step the shell's entry points are live: the window's close question, the engine's
+    // failure message, the audio pre-warm after the first frame and the files from the runner.
+    installWindowChannel();
+    unavailableListener_ = connect(engine_.get(), &AudioEngine::unavailableChanged, this,
+                                   [this](bool unavailable) { onAudioUnavailable(unavailable); });
+    frames_.afterFrame(this, [this] { engine_->prewarm(); });
+    if (messenger_) {
+        fileOpen_.emplace(*messenger_);
+        QPointer<CvAppShell> self(this);
+        fileOpen_->onOpenFile([self](const QString& path) {
+            if (self) self->dateiInTabOeffnen(path);
+        });
+    }
+    takeStartDocument();
+
+    listenToZoom(&activeTab());
+    frames_.afterFrame(this, [this] { activeTab().zoom().fitWidth(); });
+    rebuild();
+}
+
+CvAppShell::~CvAppShell() {
+    disconnect(zoomListener_);
+    disconnect(unavailableListener_);
+    // The views go before the controllers and buses they read.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    workspaces_.clear();
+    engine_.reset();
+    if (windowChannel_) windowChannel_->setMethodCallHandler({});
+    // Disposing a tab's handshake answers its open questions no and none.
+    for (auto& tab : tabs_)
+        tab.reset();
+}
+
+void CvAppShell::installWindowChannel() {
+    if (!messenger_) return;
+    windowChannel_.emplace(kWindowChannel, *messenger_);
+    windowChannel_->setMethodCallHandler([this](const MethodCall& call, MethodChannel::Answer answer) {
+        if (call.method != QLatin1String("confirmClose")) {
+            answer(MethodResult::success());
+            return;
+        }
+        alleTabsDuerfenSchliessen().then(this,
+                                         [answer](const bool& ok) { answer(MethodResult::success(ok)); });
+    });
+}
+
+void CvAppShell::takeStartDocument() {
+    if (!fileOpen_) return;
+    // The runner parked the file it was launched with until the shell's first frame asked for it.
+    frames_.afterFrame(this, [this] {
+        fileOpen_->takePendingOpen().then(this, [this](const std::optional<QString>& path) {
+            if (path && !path->isEmpty()) dateiInTabOeffnen(*path);
+        });
+    });
+}
+
+void CvAppShell::buildLayout() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new PageFrame(this);
+    frame->setObjectName(QStringLiteral("PageFrame"));
+    outer->addWidget(frame);
+
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    menuBarPlace_ = reservedPlace(QStringLiteral("MenuBarPlace"), frame, Qt::Vertical);
+    topToolbarPlace_ = reservedPlace(QStringLiteral("TopToolbarPlace"), frame, Qt::Vertical);
+    tabBarPlace_ = reservedPlace(QStringLiteral("TabBarPlace"), frame, Qt::Vertical);
+    column->addWidget(menuBarPlace_);
+    column->addWidget(topToolbarPlace_);
+    column->addWidget(tabBarPlace_);
+
+    auto* workArea = new QWidget(frame);
+    workArea->setObjectName(QStringLiteral("WorkArea"));
+    auto* row = new QHBoxLayout(workArea);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    songToolbarPlace_ = reservedPlace(QStringLiteral("SongToolbarPlace"), workArea, Qt::Horizontal);
+    row->addWidget(songToolbarPlace_);
+
+    // The sheet area: one workspace per tab, only the active one shown; hidden ones keep their state.
+    sheetArea_ = new QWidget(workArea);
+    sheetArea_->setObjectName(QStringLiteral("SheetArea"));
+    auto* sheetLayout = new QVBoxLayout(sheetArea_);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    stack_ = new QStackedWidget(sheetArea_);
+    sheetLayout->addWidget(stack_);
+    row->addWidget(sheetArea_, 1);
+    column->addWidget(workArea, 1);
+
+    statusBar_ = new CvStatusBar(frame);
+    column->addWidget(statusBar_);
+    messageBar_ = new TransientMessageBar(timers_, frame);
+
+    for (auto& tab : tabs_)
+        addWorkspace(*tab);
+}
+
+void CvAppShell::addWorkspace(DokumentTab& tab) {
+    WorkspaceInputs inputs{&tab, &presetBus_, &recentFiles_, &clipboard_, nullptr};
+    const DokumentTab* key = &tab;
+    QPointer<CvAppShell> self(this);
+    inputs.bringToFront = [self, key] {
+        if (self) self->tabNachVorn(key);
+    };
+    auto* workspace = new CvWorkspace(std::move(inputs), settings_, frames_, stack_);
+    stack_->addWidget(workspace);
+    workspaces_.push_back(workspace);
+}
+
+CvWorkspace* CvAppShell::workspaceOf(const DokumentTab& tab) const {
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i].get() == &tab) return workspaces_[i];
+    return nullptr;
+}
+
+void CvAppShell::rebuild() {
+    // The shell follows the settings: every change rebuilds it and pushes the engine settings.
+    settings_.of(this, [this] { rebuild(); });
+    pushEngineSettings();
+    stack_->setCurrentIndex(activeIndex_);
+    for (size_t i = 0; i < workspaces_.size(); ++i) {
+        const bool active = static_cast<int>(i) == activeIndex_;
+        workspaces_[i]->setActive(active, active ? engine_.get() : nullptr);
+    }
+    emit tabsChanged();
+}
+
+void CvAppShell::pushEngineSettings() {
+    const AppSettings& s = settings_.controllerOf().settings();
+    engine_->setInstrument(s.instrumentPatch);
+    engine_->voicingStyle = s.chordVoicing;
+    engine_->setReverb(s.reverbOn, s.reverbRoomSize, s.reverbDamp, s.reverbMix);
+    engine_->setBufferFrames(s.audioBufferFrames);
+}
+
+void CvAppShell::listenToZoom(DokumentTab* tab) {
+    disconnect(zoomListener_);
+    if (tab) zoomListener_ = connect(&tab->zoom(), &RequestBus::changed, this, [this] { persistZoom(); });
+}
+
+void CvAppShell::persistZoom() {
+    ZoomController& zoom = activeTab().zoom();
+    settings_.controllerOf().setZoomState(zoom.fitMode(), zoom.zoom());
+}
+
+void CvAppShell::onAudioUnavailable(bool unavailable) {
+    if (unavailable) messageBar_->showMessage(CvStrings::of(settings_).audioUnavailable());
+}
+
+void CvAppShell::dateiInTabOeffnen(const QString& path) {
+    for (int i = 0; i < tabCount(); ++i) {
+        if (tab(i).songInfo().filePath() == path) {
+            tabWechselnAuf(i);
+            return;
+        }
+    }
+    inhaltInTab([path](DokumentTab& target) { target.songIo().requestOpenPath(path); });
+}
+
+void CvAppShell::inhaltInTab(std::function<void(DokumentTab&)> action) {
+    if (!activeTab().inUse()) {
+        action(activeTab());
+        return;
+    }
+    neuerTab();
+    // The new tab's page exists only after this frame.
+    DokumentTab* created = tabs_.back().get();
+    frames_.afterFrame(this, [this, created, action] {
+        for (const auto& t : tabs_)
+            if (t.get() == created) action(*created);
+    });
+}
+
+void CvAppShell::neuerTab() {
+    if (engine_->isPlaying()) engine_->stop();
+    tabs_.push_back(std::make_unique<DokumentTab>(frames_));
+    DokumentTab* created = tabs_.back().get();
+    addWorkspace(*created);
+    activeIndex_ = tabCount() - 1;
+    listenToZoom(created);
+    rebuild();
+    frames_.afterFrame(this, [this, created] {
+        for (const auto& t : tabs_)
+            if (t.get() == created) created->zoom().fitWidth();
+    });
+}
+
+void CvAppShell::tabWechselnAuf(int index) {
+    if (index == activeIndex_ || index < 0 || index >= tabCount()) return;
+    if (engine_->isPlaying()) engine_->stop();
+    activeIndex_ = index;
+    listenToZoom(&activeTab());
+    rebuild();
+}
+
+void CvAppShell::tabWeiter(int step) {
+    const int n = tabCount();
+    if (n < 2) return;
+    tabWechselnAuf(((activeIndex_ + step) % n + n) % n);
+}
+
+void CvAppShell::tabNachVorn(const DokumentTab* wanted) {
+    for (int i = 0; i < tabCount(); ++i)
+        if (&tab(i) == wanted) tabWechselnAuf(i);
+}
+
+void CvAppShell::tabSchliessen(int index) {
+    if (index < 0 || index >= tabCount() || tabCount() < 2) return;
+    DokumentTab* closing = &tab(index);
+    closing->tabAktion().schliessenAnfragen().then(this, [this, closing](const bool& yes) {
+        // The tab is looked up again: the list may have changed while its page asked.
+        int at = -1;
+        for (int i = 0; i < tabCount(); ++i)
+            if (&tab(i) == closing) at = i;
+        if (!yes || at < 0 || tabCount() < 2) return;
+        if (at == activeIndex_ && engine_->isPlaying()) engine_->stop();
+        std::unique_ptr<DokumentTab> removed = std::move(tabs_[static_cast<size_t>(at)]);
+        tabs_.erase(tabs_.begin() + at);
+        CvWorkspace* workspace = workspaces_[static_cast<size_t>(at)];
+        workspaces_.erase(workspaces_.begin() + at);
+        stack_->removeWidget(workspace);
+        if (activeIndex_ > tabCount() - 1) {
+            activeIndex_ = tabCount() - 1;
+        } else if (at < activeIndex_) {
+            --activeIndex_;
+        }
+        listenToZoom(&activeTab());
+        rebuild();
+        // The views go in this frame, the bundle after it.
+        delete workspace;
+        DokumentTab::disposeAfterFrame(std::move(removed), frames_);
+    });
+}
+
+void CvAppShell::tabDuplizieren(int index) {
+    if (index < 0 || index >= tabCount()) return;
+    DokumentTab& source = tab(index);
+    const std::optional<QString> base = source.songInfo().anzeigeName();
+    const QString suffix = CvStrings::of(settings_).duplikatZusatz();
+    QStringList names;
+    for (const auto& t : tabs_)
+        if (auto name = t->songInfo().anzeigeName()) names.append(*name);
+    source.tabAktion().kopieAnfragen().then(this, [this, base, names, suffix](const SongPtr& song) {
+        if (!song) return;
+        SongPtr copy = song->copyWith({.title = duplikatName(base, names, suffix)});
+        neuerTab();
+        DokumentTab* created = tabs_.back().get();
+        frames_.afterFrame(this, [this, created, copy] {
+            for (const auto& t : tabs_)
+                if (t.get() == created) created->songIo().requestAdopt(copy);
+        });
+    });
+}
+
+AsyncResult<bool> CvAppShell::alleTabsDuerfenSchliessen() {
+    QList<QPointer<TabAktionBus>> buses;
+    for (const auto& t : tabs_)
+        buses.append(QPointer<TabAktionBus>(&t->tabAktion()));
+    return alleDuerfenSchliessen(buses);
+}
+
+AsyncResult<AppExitResponse> CvAppShell::didRequestAppExit() {
+    AsyncCompleter<AppExitResponse> response;
+    alleTabsDuerfenSchliessen().then(this, [response](const bool& ok) mutable {
+        response.complete(ok ? AppExitResponse::exit : AppExitResponse::cancel);
+    });
+    return response.result();
+}
+
+} // namespace cv

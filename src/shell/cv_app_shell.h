@@ -1,0 +1,155 @@
+#pragma once
+// The one main view of the application: the open documents in tabs (each a DokumentTab with its
+// own workspace), the active tab, and the objects that exist once: the audio engine, the
+// clipboard, the help controller, the audio export bus, the recent files, the preset list and the
+// modifier peek. The shell never edits a song: document work goes as requests over a tab's buses
+// to its page. It answers the window's close question and opens the files handed over by the
+// runner.
+
+#include "audio/audio_engine.h"
+#include "audio/audio_export_bus.h"
+#include "buses/noten_ablage.h"
+#include "buses/preset_bus.h"
+#include "buses/recent_files_controller.h"
+#include "buses/view_flags.h"
+#include "embed/method_channel.h"
+#include "io/file_open_channel.h"
+#include "platform/async_result.h"
+#include "shell/dokument_tab.h"
+#include "shell/help_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+
+namespace cv {
+
+class AppSettingsScope;
+class CvStatusBar;
+class CvWorkspace;
+class FrameScheduler;
+class PresetStore;
+class PreferenceStore;
+class StatusOverlayScope;
+class TimerSource;
+class TransientMessageBar;
+
+struct ShellServices {
+    AppSettingsScope& settings;
+    StatusOverlayScope& status;
+    FrameScheduler& frames;
+    TimerSource& timers;
+    PreferenceStore& preferences;
+    const PresetStore& presets;
+    std::unique_ptr<AudioEngine> engine;
+    BinaryMessenger* messenger = nullptr; // the channels to the runner; none without a runner
+};
+
+enum class AppExitResponse { exit, cancel };
+
+class CvAppShell : public QWidget {
+    Q_OBJECT
+  public:
+    static inline const QString kWindowChannel = QStringLiteral("qx/window");
+
+    explicit CvAppShell(ShellServices services, QWidget* parent = nullptr);
+    ~CvAppShell() override;
+
+    // The tabs, in tab order; the list is never empty.
+    int tabCount() const { return static_cast<int>(tabs_.size()); }
+    DokumentTab& tab(int index) const { return *tabs_.at(static_cast<size_t>(index)); }
+    int activeIndex() const { return activeIndex_; }
+    DokumentTab& activeTab() const { return tab(activeIndex_); }
+    CvWorkspace* workspaceOf(const DokumentTab& tab) const;
+
+    AudioEngine& audioEngine() const { return *engine_; }
+    HelpController& helpController() { return help_; }
+    const HelpScope& helpScope() const { return helpScope_; }
+    NotenAblage& clipboard() { return clipboard_; }
+    RecentFilesController& recentFiles() { return recentFiles_; }
+    PresetBus& presetBus() { return presetBus_; }
+    AudioExportBus& audioExportBus() { return audioExport_; }
+    DiatonicPeek& diatonicPeek() { return peek_; }
+    TransientMessageBar& messageBar() const { return *messageBar_; }
+
+    // The reserved places of the views that fill the frame around the sheet.
+    QWidget* menuBarPlace() const { return menuBarPlace_; }
+    QWidget* topToolbarPlace() const { return topToolbarPlace_; }
+    QWidget* tabBarPlace() const { return tabBarPlace_; }
+    QWidget* songToolbarPlace() const { return songToolbarPlace_; }
+    QWidget* sheetArea() const { return sheetArea_; }
+    CvStatusBar* statusBar() const { return statusBar_; }
+
+    // Opens a song file: the tab that shows the path comes to the front, else the file goes where
+    // new content goes.
+    void dateiInTabOeffnen(const QString& path);
+    // Runs `action` on the tab that is to receive new content: the active one while it holds an
+    // untouched new song, else a new tab after one frame.
+    void inhaltInTab(std::function<void(DokumentTab&)> action);
+    void neuerTab();
+    void tabWechselnAuf(int index);
+    void tabWeiter(int step);
+    void tabNachVorn(const DokumentTab* tab);
+    // Closes a tab once its page agreed; the last tab is never closed.
+    void tabSchliessen(int index);
+    void tabDuplizieren(int index);
+
+    // Asks every tab in turn whether it may close, for quitting.
+    AsyncResult<bool> alleTabsDuerfenSchliessen();
+    // A cancellable request to end the application.
+    AsyncResult<AppExitResponse> didRequestAppExit();
+
+  signals:
+    // After every change of the tab list or the active tab.
+    void tabsChanged();
+
+  private:
+    void buildLayout();
+    void rebuild();
+    void pushEngineSettings();
+    void addWorkspace(DokumentTab& tab);
+    void listenToZoom(DokumentTab* tab);
+    void persistZoom();
+    void onAudioUnavailable(bool unavailable);
+    void installWindowChannel();
+    void takeStartDocument();
+
+    AppSettingsScope& settings_;
+    StatusOverlayScope& status_;
+    FrameScheduler& frames_;
+    TimerSource& timers_;
+    BinaryMessenger* messenger_;
+
+    std::vector<std::unique_ptr<DokumentTab>> tabs_;
+    std::vector<CvWorkspace*> workspaces_; // in tab order
+    int activeIndex_ = 0;
+    NotenAblage clipboard_;
+    std::unique_ptr<AudioEngine> engine_;
+    HelpController help_;
+    HelpScope helpScope_{help_};
+    AudioExportBus audioExport_;
+    RecentFilesController recentFiles_;
+    PresetBus presetBus_;
+    DiatonicPeek peek_;
+
+    std::optional<MethodChannel> windowChannel_;
+    std::optional<CvFileOpenChannel> fileOpen_;
+    QMetaObject::Connection zoomListener_;
+    QMetaObject::Connection unavailableListener_;
+
+    QWidget* menuBarPlace_ = nullptr;
+    QWidget* topToolbarPlace_ = nullptr;
+    QWidget* tabBarPlace_ = nullptr;
+    QWidget* songToolbarPlace_ = nullptr;
+    QWidget* sheetArea_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    CvStatusBar* statusBar_ = nullptr;
+    TransientMessageBar* messageBar_ = nullptr;
+};
+
+} // namespace cv

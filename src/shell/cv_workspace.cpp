@@ -1,0 +1,169 @@
+#include "shell/cv_workspace.h"
+
+#include "buses/frame_scheduler.h"
+#include "settings/app_settings_scope.h"
+#include "shell/dokument_tab.h"
+#include "theme/cv_colors.h"
+
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace cv {
+
+namespace {
+constexpr double kZoomKeyFactor = 1.05;
+constexpr double kWidthEpsilon = 0.5;
+} // namespace
+
+CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, FrameScheduler& frames,
+                         QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), settings_(settings), frames_(frames),
+      emptyScene_(new QGraphicsScene(this)), view_(new QGraphicsView(emptyScene_, this)) {
+    setObjectName(QStringLiteral("CvWorkspace"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->setObjectName(QStringLiteral("WorkspaceSheet"));
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view_->setFocusPolicy(Qt::StrongFocus);
+    view_->setTransformationAnchor(QGraphicsView::NoAnchor);
+    view_->setResizeAnchor(QGraphicsView::NoAnchor);
+
+    DokumentTab& tab = *inputs_.tab;
+    listeners_ << connect(&tab.zoom(), &RequestBus::changed, this, [this] { onZoomChanged(); });
+    listeners_ << connect(&tab.printMode(), &RequestBus::changed, this, [this] { rebuild(); });
+    listeners_ << connect(&tab.lineCount(), &RequestBus::changed, this, [this] { rebuild(); });
+    // Until a page holds the tab's song there is nothing unsaved to ask about: at the end of the frame
+    // an open close question is answered yes and a copy question with no song.
+    listeners_ << connect(&tab.tabAktion(), &RequestBus::changed, this,
+                          [this] { frames_.afterFrame(this, [this] { answerWithoutPage(); }); });
+    bindZoomKeys();
+    view_->viewport()->installEventFilter(this);
+    rebuild();
+    scheduleInitialCenter();
+}
+
+CvWorkspace::~CvWorkspace() {
+    for (const auto& c : listeners_)
+        disconnect(c);
+}
+
+void CvWorkspace::setActive(bool active, AudioEngine* engine) {
+    engine_ = active ? engine : nullptr;
+    if (active == active_) return;
+    active_ = active;
+    if (active_) view_->setFocus(Qt::OtherFocusReason);
+}
+
+void CvWorkspace::answerWithoutPage() {
+    TabAktionBus& aktion = inputs_.tab->tabAktion();
+    const std::optional<TabAktion> pending = aktion.pending();
+    if (pending == TabAktion::schliessen) aktion.schliessenAntworten(true);
+    if (pending == TabAktion::kopie) aktion.kopieAntworten(nullptr);
+}
+
+void CvWorkspace::bindZoomKeys() {
+    // The plus key, or the equals key with the US layout, follows the settings.
+    const auto& settings = settings_.of(this, [this] {
+        qDeleteAll(findChildren<QShortcut*>(Qt::FindDirectChildrenOnly));
+        bindZoomKeys();
+    });
+    const int plusKey = settings.keyboardLayout == KeyboardLayout::us ? Qt::Key_Equal : Qt::Key_Plus;
+    auto bind = [this](QKeySequence keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    bind(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(plusKey))), [this] { zoomStep(true); });
+    bind(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
+         [this] { zoomStep(true); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomStep(false); });
+    bind(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)),
+         [this] { zoomStep(false); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { inputs_.tab->zoom().zoomReset(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { inputs_.tab->zoom().fitWidth(); });
+}
+
+void CvWorkspace::zoomStep(bool zoomIn) {
+    ZoomController& zoom = inputs_.tab->zoom();
+    const double z = zoom.zoom();
+    const double next = std::clamp(zoomIn ? z * kZoomKeyFactor : z / kZoomKeyFactor, ZoomController::kMinZoom,
+                                   ZoomController::kMaxZoom);
+    if (std::abs(next - z) < ZoomController::kMinChange) return;
+    zoom.setZoom(next);
+}
+
+bool CvWorkspace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) onLayout();
+    return false;
+}
+
+void CvWorkspace::onLayout() {
+    const double next = availableSheetWidth(view_->viewport()->width());
+    inputs_.tab->zoom().updateAvailableWidth(next);
+    const double previous = availableWidth_;
+    availableWidth_ = next;
+    if (std::abs(next - previous) > kWidthEpsilon && previous > 0) {
+        frames_.afterFrame(this, [this] {
+            if (sheetShift_ != 0) {
+                sheetShift_ = 0;
+                rebuild();
+            }
+            centerSheetInViewport();
+        });
+    }
+    rebuild();
+    if (!centred_) scheduleInitialCenter();
+}
+
+void CvWorkspace::onZoomChanged() {
+    sheetShift_ = 0;
+    frames_.afterFrame(this, [this] { centerSheetInViewport(); });
+    rebuild();
+}
+
+void CvWorkspace::rebuild() {
+    const double z = inputs_.tab->zoom().zoom();
+    layout_ = scaledSheetLayout(z, availableWidth_, sheetShift_, inputs_.tab->lineCount().value());
+    // Scene units are unscaled page pixels with the page at the origin; the scene rectangle holds
+    // the content box and the insets around it.
+    const double left = layout_.sheet.left() + ScaledSheetLayout::kInsetX;
+    const double top = ScaledSheetLayout::kInsetY;
+    const QRectF sceneRect(-left / z, -top / z,
+                           (layout_.content.width() + 2 * ScaledSheetLayout::kInsetX) / z,
+                           (layout_.content.height() + 2 * ScaledSheetLayout::kInsetY) / z);
+    view_->setTransform(QTransform::fromScale(z, z));
+    view_->setSceneRect(sceneRect);
+    view_->setBackgroundBrush(CvColors::workBg());
+}
+
+void CvWorkspace::centerSheetInViewport() {
+    if (availableWidth_ <= 0) return;
+    QScrollBar* bar = view_->horizontalScrollBar();
+    bar->setValue(
+        std::clamp(static_cast<int>(std::lround(centredScrollX(layout_))), bar->minimum(), bar->maximum()));
+}
+
+void CvWorkspace::scheduleInitialCenter() {
+    frames_.afterFrame(this, [this] {
+        if (centred_) return;
+        const bool fits = !layout_.wide;
+        if (availableWidth_ > 0 && (fits || view_->horizontalScrollBar()->maximum() > 0)) {
+            centerSheetInViewport();
+            centred_ = true;
+            rebuild();
+        }
+        // Otherwise the next layout of the workspace tries again.
+    });
+}
+
+} // namespace cv

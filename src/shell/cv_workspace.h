@@ -1,0 +1,82 @@
+#pragma once
+// A tab's scrollable, zoomable canvas. It shows the tab's page scene scaled by the tab's zoom,
+// centred while it fits and inside wide margins while it does not, reports its width to the zoom
+// (which refits in fit mode) and binds the zoom keys. Until the page exists the canvas is empty.
+
+#include "shell/workspace_geometry.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QGraphicsScene;
+class QGraphicsView;
+
+namespace cv {
+
+class AudioEngine;
+class DokumentTab;
+class FrameScheduler;
+class NotenAblage;
+class PresetBus;
+class RecentFilesController;
+class AppSettingsScope;
+
+struct WorkspaceInputs {
+    DokumentTab* tab = nullptr;
+    PresetBus* presets = nullptr;
+    RecentFilesController* recentFiles = nullptr;
+    NotenAblage* clipboard = nullptr;
+    std::function<void()> bringToFront; // the page calls it before it asks about unsaved changes
+};
+
+class CvWorkspace : public QWidget {
+    Q_OBJECT
+  public:
+    CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, FrameScheduler& frames,
+                QWidget* parent = nullptr);
+    ~CvWorkspace() override;
+
+    // Only the active tab's workspace gets the engine; the page takes the focus when it turns active.
+    void setActive(bool active, AudioEngine* engine);
+    bool isActiveTab() const { return active_; }
+    AudioEngine* audioEngine() const { return engine_; }
+    const WorkspaceInputs& inputs() const { return inputs_; }
+
+    double availableWidth() const { return availableWidth_; }
+    double sheetShift() const { return sheetShift_; }
+    const ScaledSheetLayout& layoutNow() const { return layout_; }
+    QGraphicsView* view() const { return view_; }
+    bool initialCentringDone() const { return centred_; }
+
+    // Moves the horizontal scroll position to the sheet's start.
+    void centerSheetInViewport();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void rebuild();
+    // The width of the view changed: report it and re-centre.
+    void onLayout();
+    void onZoomChanged();
+    void scheduleInitialCenter();
+    void zoomStep(bool zoomIn);
+    void bindZoomKeys();
+    void answerWithoutPage();
+
+    WorkspaceInputs inputs_;
+    AppSettingsScope& settings_;
+    FrameScheduler& frames_;
+    bool active_ = false;
+    AudioEngine* engine_ = nullptr;
+    QGraphicsScene* emptyScene_;
+    QGraphicsView* view_;
+    double availableWidth_ = 0;
+    double sheetShift_ = 0;
+    bool centred_ = false;
+    ScaledSheetLayout layout_;
+    QList<QMetaObject::Connection> listeners_;
+};
+
+} // namespace cv

@@ -1,0 +1,121 @@
+#include "app/corvantis_app.h"
+#include "app/splash_gate.h"
+#include "audio/audio_engine.h"
+#include "platform/bookmark_service.h"
+#include "platform/memory_preference_store.h"
+#include "platform/standard_folders.h"
+#include "shell/cv_app_shell.h"
+#include "support/gui_app.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVariantAnimation>
+
+using namespace cv;
+using cv::test::runPosted;
+
+namespace {
+
+// A widget that counts the input reaching it.
+struct InputProbe : QWidget {
+    using QWidget::QWidget;
+    int presses = 0, keys = 0;
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+
+struct Gate {
+    ManualTimerSource timers;
+    InputProbe* probe = nullptr;
+    std::unique_ptr<SplashGate> gate;
+    int completions = 0;
+    Gate() {
+        gate = std::make_unique<SplashGate>(timers, [this](const SplashDoneScope&, QWidget* parent) {
+            probe = new InputProbe(parent);
+            probe->setFocusPolicy(Qt::StrongFocus);
+            return probe;
+        });
+        SplashDoneScope::of(&gate->splashDoneScope()).then([this](const Done&) { ++completions; });
+        gate->resize(400, 300);
+        gate->show();
+        runPosted();
+    }
+};
+
+} // namespace
+
+TEST(SplashGate, ShowsThreeSecondsFadesAndThenSignalsOnce) {
+    Gate g;
+    ASSERT_TRUE(g.gate->showing());
+    EXPECT_EQ(g.gate->splash()->geometry(), g.gate->rect());
+    g.timers.advance(std::chrono::milliseconds(2999));
+    EXPECT_FALSE(g.gate->fading());
+    g.timers.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(g.gate->fading());
+    EXPECT_EQ(g.gate->fadeAnimation()->duration(), 450);
+    runPosted();
+    EXPECT_EQ(g.completions, 0) << "the signal waits for the end of the fade";
+    g.gate->fadeAnimation()->setCurrentTime(450);
+    runPosted();
+    EXPECT_FALSE(g.gate->showing());
+    EXPECT_EQ(g.completions, 1);
+    g.gate.reset();
+    runPosted();
+    EXPECT_EQ(g.completions, 1) << "completed once only";
+}
+
+TEST(SplashGate, GoingAwayEarlyCompletesTheSignal) {
+    Gate g;
+    g.gate.reset();
+    runPosted();
+    EXPECT_EQ(g.completions, 1);
+    g.timers.advance(std::chrono::seconds(5)); // the cancelled timer stays silent
+}
+
+TEST(SplashGate, ClicksAndKeysReachTheShellBeneathTheSplash) {
+    Gate g;
+    ASSERT_TRUE(g.gate->showing());
+    QWidget* hit = g.gate->childAt(QPoint(200, 150));
+    EXPECT_EQ(hit, g.probe) << "the splash is not hit by the pointer";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(g.probe->presses, 1);
+    EXPECT_EQ(g.gate->splash()->focusPolicy(), Qt::NoFocus);
+    g.probe->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), g.probe);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    EXPECT_EQ(g.probe->keys, 1);
+}
+
+TEST(SplashDoneScope, WithoutAGateTheSignalHasAlreadyCome) {
+    EXPECT_TRUE(SplashDoneScope::of(nullptr).isComplete());
+}
+
+TEST(CorvantisApp, BuildsTheShellBeneathTheSplashWithTitleAndLocale) {
+    QTemporaryDir dir;
+    MemoryPreferenceStore preferences;
+    PathBookmarkService bookmarks;
+    FixedStandardFolders folders(dir.path(), dir.path());
+    ManualTimerSource timers;
+    QMainWindow window;
+    auto* app = new CorvantisApp(AppSettings{},
+                                 AppRootServices{preferences, bookmarks, folders, timers, nullptr,
+                                                 [] {
+                                                     return std::make_unique<AudioEngine>(AudioEngineParts{
+                                                         .soundFont = SoundFontSource::fromFile(
+                                                             "/usr/share/sounds/sf2/TimGM6mb.sf2")});
+                                                 }},
+                                 &window);
+    window.setCentralWidget(app);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvantis Pro"));
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+    EXPECT_EQ(app->splashGate().child(), &app->shell()) << "the shell does not wait for the splash";
+    EXPECT_EQ(app->shell().tabCount(), 1);
+
+    // A change of the preferences goes through the one controller and is stored.
+    app->settingsController().setInstrumentPatch(12);
+    EXPECT_EQ(app->shell().audioEngine().instrument(), 12);
+    EXPECT_EQ(preferences.intValue(QStringLiteral("cv.instrumentPatch")), 12);
+}

@@ -1,0 +1,151 @@
+#include "i18n/cv_strings.h"
+#include "io/file_open_channel.h"
+#include "shell/cv_status_bar.h"
+#include "shell/cv_workspace.h"
+#include "shell/transient_message_bar.h"
+#include "shell_fixture.h"
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+std::optional<QVariant> confirmClose(ShellFixture& f) {
+    MethodChannel runner(CvAppShell::kWindowChannel, f.channels.first());
+    auto result = runner.invokeMethod(QStringLiteral("confirmClose"));
+    runPosted();
+    if (!result.isComplete() || !result.value()->isSuccess()) return std::nullopt;
+    return result.value()->value();
+}
+
+} // namespace
+
+TEST(AppShellWindowChannel, ConfirmCloseAsksTheTabsInTurnAndStopsAtTheFirstNo) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.neuerTab();
+    shell.neuerTab();
+    PageAnswers first(shell.tab(0), true), second(shell.tab(1), false), third(shell.tab(2), true);
+    EXPECT_EQ(confirmClose(f), QVariant(false));
+    EXPECT_EQ(first.asked, 1);
+    EXPECT_EQ(second.asked, 1);
+    EXPECT_EQ(third.asked, 0) << "the tabs after a refusal are not asked";
+    EXPECT_TRUE(shell.tab(1).tabAktion().wegenBeenden()) << "asked as part of quitting";
+    EXPECT_EQ(shell.tabCount(), 3) << "a refused close leaves every tab open";
+
+    second.mayClose = true;
+    EXPECT_EQ(confirmClose(f), QVariant(true));
+}
+
+TEST(AppShellWindowChannel, ACleanStartMayCloseAndOtherMethodsAreAnsweredWithNull) {
+    ShellFixture f;
+    EXPECT_EQ(confirmClose(f), QVariant(true)) << "a tab without a page has nothing to lose";
+    MethodChannel runner(CvAppShell::kWindowChannel, f.channels.first());
+    auto other = runner.invokeMethod(QStringLiteral("minimise"));
+    runPosted();
+    ASSERT_TRUE(other.isComplete());
+    EXPECT_TRUE(other.value()->isSuccess());
+    EXPECT_FALSE(other.value()->value().isValid());
+
+    f.shell.reset();
+    auto gone = runner.invokeMethod(QStringLiteral("confirmClose"));
+    runPosted();
+    EXPECT_EQ(gone.value()->kind(), MethodResult::Kind::notImplemented) << "the handler goes with the shell";
+}
+
+TEST(AppShellWindowChannel, AppExitFollowsTheSameInquiry) {
+    ShellFixture f;
+    PageAnswers page(f.shell->tab(0), false);
+    auto response = f.shell->didRequestAppExit();
+    runPosted();
+    EXPECT_EQ(response.value(), AppExitResponse::cancel);
+    page.mayClose = true;
+    response = f.shell->didRequestAppExit();
+    runPosted();
+    EXPECT_EQ(response.value(), AppExitResponse::exit);
+}
+
+TEST(AppShellFileOpen, TheParkedFileOpensAfterTheFirstFrameAndLaterFilesAtOnce) {
+    ShellFixture f(false);
+    // The runner's end: one parked path, handed over once.
+    std::optional<QString> parked = QStringLiteral("/songs/launch.cvt");
+    MethodChannel runner(QStringLiteral("cv/fileopen"), f.channels.first());
+    runner.setMethodCallHandler([&](const MethodCall& call, MethodChannel::Answer answer) {
+        if (call.method != QLatin1String("takePendingOpen")) return answer(MethodResult::notImplemented());
+        const auto path = std::exchange(parked, std::nullopt);
+        answer(MethodResult::success(path ? QVariant(*path) : QVariant()));
+    });
+    f.shell = std::make_unique<CvAppShell>(ShellServices{f.settingsScope, f.statusScope, f.frames, f.timers,
+                                                         f.preferences, f.presets, smallEngine(),
+                                                         &f.channels.second()});
+    CvAppShell& shell = *f.shell;
+    EXPECT_EQ(shell.tab(0).songIo().intent(), std::nullopt);
+    runPosted();
+    EXPECT_EQ(shell.tab(0).songIo().intent(), SongIoIntent::openPath);
+    EXPECT_EQ(shell.tab(0).songIo().path(), QStringLiteral("/songs/launch.cvt"));
+    EXPECT_EQ(parked, std::nullopt);
+
+    shell.tab(0).songIo().consume();
+    shell.tab(0).songInfo().setFilePath(QStringLiteral("/songs/launch.cvt"));
+    runner.invokeMethod(QStringLiteral("openFile"), QStringLiteral("/songs/launch.cvt"));
+    runPosted();
+    EXPECT_EQ(shell.tabCount(), 1) << "a file already open only comes to the front";
+    runner.invokeMethod(QStringLiteral("openFile"), QStringLiteral("/songs/later.cvt"));
+    runPosted();
+    ASSERT_EQ(shell.tabCount(), 2);
+    EXPECT_EQ(shell.tab(1).songIo().path(), QStringLiteral("/songs/later.cvt"));
+}
+
+TEST(AppShellLayout, SettingsReachTheEngineAndTheActiveZoomIsRemembered) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    f.settings.setInstrumentPatch(40);
+    f.settings.setAudioBufferFrames(1024);
+    f.settings.setChordVoicing(ChordVoicingStyle::rich);
+    EXPECT_EQ(shell.audioEngine().instrument(), 40);
+    EXPECT_EQ(shell.audioEngine().bufferFrames(), 1024);
+    EXPECT_EQ(shell.audioEngine().voicingStyle, ChordVoicingStyle::rich);
+
+    shell.neuerTab();
+    shell.tab(1).zoom().setZoom(1.5);
+    EXPECT_DOUBLE_EQ(f.settings.settings().zoomLevel, 1.5);
+    EXPECT_FALSE(f.settings.settings().zoomFitMode);
+    shell.tab(0).zoom().setZoom(0.7);
+    EXPECT_DOUBLE_EQ(f.settings.settings().zoomLevel, 1.5) << "only the active tab's zoom is kept";
+    shell.tabWechselnAuf(0);
+    shell.tab(0).zoom().setZoom(0.8);
+    EXPECT_DOUBLE_EQ(f.settings.settings().zoomLevel, 0.8);
+}
+
+TEST(AppShellLayout, TheSheetAreaFillsTheFrameAboveTheStatusBar) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1280, 820);
+    shell.show();
+    runPosted();
+    const QRect bar = shell.statusBar()->geometry();
+    EXPECT_EQ(bar.height(), CvStatusBar::kHeight);
+    EXPECT_EQ(bar.bottom(), shell.height() - 1);
+    EXPECT_EQ(bar.width(), shell.width());
+    for (QWidget* place : {shell.menuBarPlace(), shell.topToolbarPlace(), shell.tabBarPlace()})
+        EXPECT_EQ(place->height(), 0) << place->objectName().toStdString();
+    EXPECT_EQ(shell.songToolbarPlace()->width(), 0);
+    EXPECT_EQ(shell.sheetArea()->height(), shell.height() - CvStatusBar::kHeight);
+
+    shell.neuerTab();
+    runPosted();
+    EXPECT_FALSE(shell.workspaceOf(shell.tab(0))->isVisible()) << "hidden, but kept";
+    EXPECT_TRUE(shell.workspaceOf(shell.tab(1))->isVisible());
+    EXPECT_TRUE(shell.tab(1).zoom().fitMode()) << "a new tab starts fitted to the width";
+}
+
+TEST(AppShellLayout, ALostAudioDeviceIsReportedInTheMessageBar) {
+    ShellFixture f;
+    f.shell->resize(1000, 700);
+    f.shell->show();
+    emit f.shell->audioEngine().unavailableChanged(true);
+    EXPECT_TRUE(f.shell->messageBar().isVisible());
+    EXPECT_EQ(f.shell->messageBar().text(), CvStrings(AppLanguage::de).audioUnavailable());
+    f.timers.advance(TransientMessageBar::kDuration);
+    EXPECT_FALSE(f.shell->messageBar().isVisible());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A shell with the real services on temporary folders, an in-memory preference store, a clock the
+// test moves, and the runner's end of the channels.
+
+#include "audio/audio_engine.h"
+#include "buses/frame_scheduler.h"
+#include "buses/status_overlay_controller.h"
+#include "embed/local_messenger.h"
+#include "platform/bookmark_service.h"
+#include "platform/memory_preference_store.h"
+#include "platform/secure_bookmarks.h"
+#include "platform/standard_folders.h"
+#include "platform/timer_source.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "settings/preset_store.h"
+#include "shell/cv_app_shell.h"
+#include "support/gui_app.h"
+
+#include <QTemporaryDir>
+
+namespace cv::test {
+
+inline std::unique_ptr<AudioEngine> smallEngine() {
+    return std::make_unique<AudioEngine>(AudioEngineParts{
+        .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
+}
+
+struct ShellFixture {
+    QTemporaryDir dir;
+    MemoryPreferenceStore preferences;
+    PathBookmarkService bookmarkService;
+    CvSecureBookmarks bookmarks{bookmarkService};
+    FixedStandardFolders folders{dir.path(), dir.path()};
+    PresetStore presets{bookmarks, folders};
+    ManualTimerSource timers;
+    FrameScheduler frames;
+    AppSettingsController settings{AppSettings{}, preferences};
+    AppSettingsScope settingsScope{settings};
+    StatusOverlayController status{timers};
+    StatusOverlayScope statusScope{status};
+    LocalMessengerPair channels; // first: the runner's end
+    std::unique_ptr<CvAppShell> shell;
+
+    explicit ShellFixture(bool withChannels = true) {
+        shell = std::make_unique<CvAppShell>(ShellServices{settingsScope, statusScope, frames, timers,
+                                                           preferences, presets, smallEngine(),
+                                                           withChannels ? &channels.second() : nullptr});
+    }
+    ~ShellFixture() { shell.reset(); }
+};
+
+// Plays a tab's page for the close and copy questions: answers each at once with the script.
+struct PageAnswers : QObject {
+    PageAnswers(DokumentTab& tab, bool mayClose) : tab(tab), mayClose(mayClose) {
+        connect(&tab.tabAktion(), &RequestBus::changed, this, [this] {
+            ++asked;
+            if (this->tab.tabAktion().pending() == TabAktion::schliessen)
+                this->tab.tabAktion().schliessenAntworten(this->mayClose);
+        });
+    }
+    DokumentTab& tab;
+    bool mayClose;
+    int asked = 0;
+};
+
+} // namespace cv::test
