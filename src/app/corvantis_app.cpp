@@ -4,6 +4,9 @@
 #include "audio/audio_engine.h"
 #include "platform/secure_bookmarks.h"
 #include "shell/cv_app_shell.h"
+#include "widgets/cv_theme_applier.h"
+
+#include <QApplication>
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -19,6 +22,9 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
     settingsScope_ = std::make_unique<AppSettingsScope>(*settingsController_);
     // The toolkit's own texts and conventions stay English; ours follow the chosen language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The theme of the active scheme, applied again whenever the scheme changes.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        new CvThemeBinding(*application, *settingsController_, this);
 
     auto makeEngine = services.makeEngine;
     std::unique_ptr<AudioEngine> engine = makeEngine ? makeEngine() : std::make_unique<AudioEngine>();

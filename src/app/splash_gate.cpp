@@ -1,6 +1,9 @@
 #include "app/splash_gate.h"
 
 #include "theme/cv_colors.h"
+#include "widgets/small_controls.h"
+
+#include <QVBoxLayout>
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -10,6 +13,9 @@ namespace cv {
 
 SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("SplashScreen"));
+    // The word mark's logo picture does not exist yet: its place on the card stays empty.
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new CvWordmark(kWordmarkSize, QImage(), this), 0, Qt::AlignCenter);
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {

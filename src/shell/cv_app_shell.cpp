@@ -9,6 +9,7 @@
 #include "shell/duplikat_name.h"
 #include "shell/transient_message_bar.h"
 #include "theme/cv_colors.h"
+#include "widgets/cv_status_overlay.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -139,6 +140,10 @@ void CvAppShell::buildLayout() {
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(sheetArea_);
     sheetLayout->addWidget(stack_);
+    // The status pill lies over the workspaces at the sheet area's top-left corner.
+    statusPill_ = new CvStatusOverlay(status_, sheetArea_);
+    statusPill_->placePill(QPoint(12, 12));
+    statusPill_->raise();
     row->addWidget(sheetArea_, 1);
     column->addWidget(workArea, 1);
 

@@ -31,6 +31,7 @@ namespace cv {
 
 class AppSettingsScope;
 class CvStatusBar;
+class CvStatusOverlay;
 class CvWorkspace;
 class FrameScheduler;
 class PresetStore;
@@ -84,6 +85,7 @@ class CvAppShell : public QWidget {
     QWidget* songToolbarPlace() const { return songToolbarPlace_; }
     QWidget* sheetArea() const { return sheetArea_; }
     CvStatusBar* statusBar() const { return statusBar_; }
+    CvStatusOverlay* statusPill() const { return statusPill_; }
 
     // Opens a song file: the tab that shows the path comes to the front, else the file goes where
     // new content goes.
@@ -149,6 +151,7 @@ class CvAppShell : public QWidget {
     QWidget* sheetArea_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     CvStatusBar* statusBar_ = nullptr;
+    CvStatusOverlay* statusPill_ = nullptr;
     TransientMessageBar* messageBar_ = nullptr;
 };
 
