@@ -1,0 +1,57 @@
+#pragma once
+// Engraved output as plain data: what a painter draws, item by item, in the row's coordinates (y grows
+// downwards). Geometry produces it, painters only read it, and tests compare it as text.
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+namespace cv {
+
+using Argb = quint32;
+
+inline constexpr Argb kInk = 0xFF1A1A1A;
+inline constexpr Argb kBarlineInk = 0xFF333333;
+inline constexpr Argb kPrintStaffInk = 0xFF555555;
+inline constexpr Argb kChordToneGreen = 0xFF3FAA6E;
+
+// The colour with its alpha replaced (0..1).
+Argb withAlpha(Argb color, double alpha);
+
+struct DrawItem {
+    enum class Kind {
+        glyph,    // music-font text, left end of its baseline at `at`
+        text,     // text centred on `at` (both ways)
+        rect,     // rectangle, filled or stroked
+        ellipse,  // ellipse in `rect` rotated by `rotation` degrees about its centre; filled or stroked
+        polyline, // open stroked line through `points`
+        shape,    // closed filled path: points[0], then (control, end) pairs of quadratic curves
+        polygon,  // closed filled polygon through `points`
+    };
+    Kind kind = Kind::rect;
+    Argb color = kInk;
+    QString text;
+    QString family;
+    double size = 0;
+    int weight = 400;
+    bool italic = false;
+    QPointF at;
+    QRectF rect;
+    double rotation = 0;
+    double strokeWidth = 0; // 0: filled
+    bool roundCap = false;  // stroked lines: round caps, else square
+    QList<QPointF> points;
+
+    friend bool operator==(const DrawItem&, const DrawItem&) = default;
+};
+
+using DisplayList = QList<DrawItem>;
+
+// One line per item, numbers to two decimals, for readable diffs of engraving changes.
+QString describe(const DisplayList& items);
+
+// Moves every item by (dx, dy).
+DisplayList translated(DisplayList items, double dx, double dy);
+
+} // namespace cv

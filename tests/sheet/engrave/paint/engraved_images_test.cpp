@@ -1,0 +1,111 @@
+// Engraved bars painted offscreen with the real music fonts, compared with stored reference images
+// within a small tolerance. The pictures are also written to the build tree for looking at them;
+// CV_UPDATE_GOLDEN=1 rewrites the references.
+#include "sheet/engrave/engraved_bar.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::test;
+
+// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
+namespace {
+
+class EngravedImages : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "engraved_images_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) app = new QGuiApplication(argc, argv);
+        ASSERT_TRUE(registerMusicFonts(fontFolder()).isEmpty());
+    }
+    static inline QGuiApplication* app = nullptr;
+};
+
+QImage render(const BarCase& c, const GlyphMetrics& metrics) {
+    QImage image(static_cast<int>(c.width), static_cast<int>(c.height), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintDisplayList(p, engraveBar(c, metrics));
+    p.end();
+    return image;
+}
+
+// Share of pixels whose colour differs by more than a quarter of the range in some channel.
+double differingShare(const QImage& a, const QImage& b) {
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                std::abs(qBlue(p) - qBlue(q)) > 64) {
+                ++differing;
+            }
+        }
+    }
+    return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+} // namespace
+
+TEST_F(EngravedImages, FontsAreRegisteredUnderTheEngravingsNames) {
+    for (const char* family : {"Bravura", "BravuraText", "Petaluma", "PetalumaScript", "Sebastian",
+                               "IBM Plex Sans", "Norfolk PlainChords Std"}) {
+        const QString requested = QString::fromLatin1(family);
+        const QString resolved = QFont::substitute(requested);
+        EXPECT_TRUE(QFontDatabase::hasFamily(resolved)) << family << " -> " << resolved.toStdString();
+    }
+    // Music glyphs come from the music font, never a fallback box.
+    QFont bravura(QStringLiteral("Bravura"));
+    bravura.setPixelSize(36);
+    EXPECT_TRUE(QFontMetricsF(bravura).inFontUcs4(smufl::noteheadBlack));
+}
+
+TEST_F(EngravedImages, BarsMatchTheirReferencePictures) {
+    const SmuflMetrics metrics = SmuflMetrics::fromFolder(fontFolder());
+    const bool update = qEnvironmentVariableIsSet("CV_UPDATE_GOLDEN");
+    const QString outDir = QStringLiteral(CV_BUILD_DIR "/engraved-images");
+    QDir().mkpath(outDir);
+    QList<QImage> images;
+    for (const BarCase& c : barCases()) {
+        const QImage image = render(c, metrics);
+        images << image;
+        image.save(outDir + QLatin1Char('/') + c.name + QStringLiteral(".png"));
+        const QString reference =
+            QStringLiteral(CV_TEST_DATA_DIR "/engrave/") + c.name + QStringLiteral(".png");
+        if (update) {
+            ASSERT_TRUE(image.save(reference));
+            continue;
+        }
+        const QImage expected(reference);
+        ASSERT_FALSE(expected.isNull()) << reference.toStdString();
+        ASSERT_EQ(expected.size(), image.size()) << c.name.toStdString();
+        // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
+        EXPECT_LT(differingShare(image, expected.convertToFormat(QImage::Format_ARGB32)), 0.004)
+            << c.name.toStdString();
+    }
+    // Contact sheets at twice the size, five bars each, for looking at the engraving.
+    for (qsizetype first = 0; first < images.size(); first += 5) {
+        QImage sheet(2 * 420, 2 * 150 * 5, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (qsizetype i = first; i < std::min(first + 5, images.size()); ++i) {
+            p.drawImage(QRectF(0, (i - first) * 300, 2 * images[i].width(), 2 * images[i].height()),
+                        images[i]);
+        }
+        p.end();
+        sheet.save(outDir + QStringLiteral("/contact_sheet_%1.png").arg(first / 5 + 1));
+    }
+}
