@@ -21,7 +21,7 @@ Argb withAlpha(Argb color, double alpha);
 
 struct DrawItem {
     enum class Kind {
-        glyph,    // music-font text, left end of its baseline at `at`
+        glyph,    // music-font text, left end of its baseline at `at` (of its top with `fromTop`)
         text,     // text centred on `at` (both ways)
         rect,     // rectangle, filled or stroked
         ellipse,  // ellipse in `rect` rotated by `rotation` degrees about its centre; filled or stroked
@@ -41,6 +41,7 @@ struct DrawItem {
     double rotation = 0;
     double strokeWidth = 0; // 0: filled
     bool roundCap = false;  // stroked lines: round caps, else square
+    bool fromTop = false;   // glyphs: `at` is the top of a line box as tall as the size
     QList<QPointF> points;
 
     friend bool operator==(const DrawItem&, const DrawItem&) = default;

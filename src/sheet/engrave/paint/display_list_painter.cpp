@@ -36,7 +36,13 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
         case DrawItem::Kind::glyph: {
             QFont f = fontOf(i);
             QPainterPath path;
-            path.addText(i.at, f, i.text);
+            QPointF at = i.at;
+            if (i.fromTop) {
+                // A line box as tall as the font size, its ascent and descent in the font's proportion.
+                const QFontMetricsF fm(f);
+                at.ry() += i.size * fm.ascent() / (fm.ascent() + fm.descent());
+            }
+            path.addText(at, f, i.text);
             painter.fillPath(path, color);
             break;
         }

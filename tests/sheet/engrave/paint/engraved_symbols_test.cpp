@@ -1,0 +1,176 @@
+// Barlines, repeat signs, line-start headers and chord names painted with the real fonts: display lists
+// and pictures compared with stored ones (CV_UPDATE_GOLDEN=1 rewrites them); the pictures also go to
+// the build tree for looking at them.
+#include "sheet/engrave/barlines.h"
+#include "sheet/engrave/chord_typesetting.h"
+#include "sheet/engrave/engraved_bar.h"
+#include "sheet/engrave/line_headers.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
+#include "sheet/engrave/paint/text_measure.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::test;
+
+// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
+namespace {
+
+struct SymbolCase {
+    QString name;
+    QSizeF size;
+    DisplayList items;
+};
+
+DisplayList staffLines(double width, double middleY, double scale) {
+    DisplayList items;
+    for (int k = -2; k <= 2; ++k) {
+        items << DrawItem{.kind = DrawItem::Kind::rect,
+                          .color = kPrintStaffInk,
+                          .rect = QRectF(0, middleY + k * 9 * scale - 0.65, width, 1.3)};
+    }
+    return items;
+}
+
+QList<SymbolCase> symbolCases() {
+    QList<SymbolCase> cases;
+    const TextMeasure measure = qtTextMeasure(QString());
+    {
+        const double s = 1.5;
+        DisplayList items = staffLines(260, 60, s);
+        items << barlineItems({.endBarline = Barline::repeatBoth,
+                               .startBarline = Barline::repeatStart,
+                               .color = kBarlineInk,
+                               .scale = s,
+                               .repeatCount = 3,
+                               .top = 60 - 18.5 * s,
+                               .bottom = 60 + 18.5 * s},
+                              260, 120, measure);
+        cases << SymbolCase{QStringLiteral("barlines_repeats"), QSizeF(260, 120), items};
+    }
+    {
+        const double s = 1.5;
+        DisplayList items = staffLines(260, 60, s);
+        items << barlineItems({.lastInLine = true,
+                               .sectionDoubleAtStart = true,
+                               .endBarline = Barline::finalDouble,
+                               .scale = s,
+                               .top = 60 - 18.5 * s,
+                               .bottom = 60 + 18.5 * s},
+                              260, 120, measure);
+        cases << SymbolCase{QStringLiteral("barlines_final_and_section"), QSizeF(260, 120), items};
+    }
+    {
+        DisplayList items = staffLines(260, 60, 1.5);
+        items << printBarlinePartItems(
+            printBarlineParts(Barline::normal, false, true, false, true, false, true), 260, 60, 1.5, 0);
+        cases << SymbolCase{QStringLiteral("print_barline_parts"), QSizeF(260, 120), items};
+    }
+    cases << SymbolCase{QStringLiteral("header_treble_three_flats_repeat"), QSizeF(160, 160),
+                        printHeaderLayout({.height = 160, .flats = 3, .startsWithRepeat = true}, 160).items};
+    cases << SymbolCase{QStringLiteral("header_bass_seven_sharps"), QSizeF(160, 160),
+                        printHeaderLayout({.height = 160, .bassClef = true, .sharps = 9}, 160).items};
+    cases << SymbolCase{QStringLiteral("header_no_staff_five_sharps"), QSizeF(160, 160),
+                        printHeaderLayout({.height = 160, .staff = false, .sharps = 5}, 160).items};
+    {
+        DisplayList items;
+        double x = 8;
+        for (const char* chord : {"F#m7", "Bbmaj7(#11)", "C°7", "Cø7", "N.C."}) {
+            const QString text = QString::fromUtf8(chord);
+            const QList<ChordRun> runs = typesetChordName(text, 33.8, true);
+            items << chordNameItems(runs, chordFontFamily(PrintLook::formal), 400, QPointF(x, 60), kInk,
+                                    qtRunMeasure());
+            x += measureText(text, chordFontFamily(PrintLook::formal), 33.8, 400).width() + 24;
+        }
+        cases << SymbolCase{QStringLiteral("chord_names_formal"), QSizeF(x, 90), items};
+    }
+    {
+        DisplayList items;
+        double x = 8;
+        for (const char* chord : {"Bb7", "C/E", "Cø7", "Ebmaj7(#11)"}) {
+            const QString text = QString::fromUtf8(chord);
+            items << chordNameItems(chartChordRuns(text), QStringLiteral("PetalumaScript"), 700,
+                                    QPointF(x, 80), kInk, qtRunMeasure());
+            x += measureText(text, QStringLiteral("PetalumaScript"), 60, 700).width() + 24;
+        }
+        cases << SymbolCase{QStringLiteral("chord_names_chart"), QSizeF(x, 110), items};
+    }
+    return cases;
+}
+
+class EngravedSymbols : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "engraved_symbols_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+        ASSERT_TRUE(registerMusicFonts(fontFolder()).isEmpty());
+    }
+};
+
+double differingShare(const QImage& a, const QImage& b) {
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
+                std::abs(qBlue(p) - qBlue(q)) > 64) {
+                ++differing;
+            }
+        }
+    }
+    return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+} // namespace
+
+TEST_F(EngravedSymbols, DisplayListsAndPicturesMatchTheStoredOnes) {
+    const bool update = qEnvironmentVariableIsSet("CV_UPDATE_GOLDEN");
+    const QString outDir = QStringLiteral(CV_BUILD_DIR "/engraved-images");
+    QDir().mkpath(outDir);
+    QList<QImage> images;
+    for (const SymbolCase& c : symbolCases()) {
+        const QString base = QStringLiteral(CV_TEST_DATA_DIR "/engrave/") + c.name;
+        QImage image(c.size.toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        paintDisplayList(p, c.items);
+        p.end();
+        images << image;
+        image.save(outDir + QLatin1Char('/') + c.name + QStringLiteral(".png"));
+        const QString text = describe(c.items);
+        QFile f(base + QStringLiteral(".txt"));
+        if (update) {
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.toUtf8());
+            ASSERT_TRUE(image.save(base + QStringLiteral(".png")));
+            continue;
+        }
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << base.toStdString();
+        EXPECT_EQ(text.toStdString(), QString::fromUtf8(f.readAll()).toStdString()) << c.name.toStdString();
+        const QImage expected(base + QStringLiteral(".png"));
+        ASSERT_EQ(expected.size(), image.size()) << c.name.toStdString();
+        // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
+        EXPECT_LT(differingShare(image, expected.convertToFormat(QImage::Format_ARGB32)), 0.004)
+            << c.name.toStdString();
+    }
+    QImage sheet(2 * 560, 2 * 160 * static_cast<int>(images.size()), QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        p.drawImage(QRectF(0, i * 320, 2 * images[i].width(), 2 * images[i].height()), images[i]);
+    }
+    p.end();
+    sheet.save(outDir + QStringLiteral("/symbols_sheet.png"));
+}
