@@ -15,7 +15,8 @@ using namespace cv;
 using namespace cv::test;
 
 // Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() {
+// Weak: each test file of the layer may carry it, whether they link apart or together.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libfreetype\n";
 }
 
