@@ -11,10 +11,11 @@ using namespace cv;
 namespace {
 
 QStringList chordTexts() {
-    const QStringList roots{"C", "C#", "Db", "D", "Eb", "E", "F", "F#", "Gb", "G", "Ab", "A", "Bb", "B", "H", "c", "fis"};
-    const QStringList suffixes{"",      "m",     "7",       "maj7",  "m7",     "m7b5",   "dim7",  "aug",   "6/9",
-                               "9",     "13",    "7b9#11",  "sus4",  "7sus4",  "add9",   "m(maj7)", "o/", "Δ9",
-                               "-7",    "MIN7",  "M7",      "+7",    "7(b9)",  "7no3",   "5",     "ø",     "j"};
+    const QStringList roots{"C", "C#", "Db", "D",  "Eb", "E", "F", "F#", "Gb",
+                            "G", "Ab", "A",  "Bb", "B",  "H", "c", "fis"};
+    const QStringList suffixes{"",   "m",    "7",      "maj7", "m7",    "m7b5", "dim7",    "aug", "6/9",
+                               "9",  "13",   "7b9#11", "sus4", "7sus4", "add9", "m(maj7)", "o/",  "Δ9",
+                               "-7", "MIN7", "M7",     "+7",   "7(b9)", "7no3", "5",       "ø",   "j"};
     const QStringList basses{"", "", "", "/E", "/Bb", "/g"};
     QStringList out;
     int i = 0;
@@ -35,14 +36,16 @@ const QStringList& texts() {
 
 void BM_Normalize(benchmark::State& state) {
     for (auto _ : state) {
-        for (const QString& t : texts()) benchmark::DoNotOptimize(ChordSyntax::normalize(t));
+        for (const QString& t : texts())
+            benchmark::DoNotOptimize(ChordSyntax::normalize(t));
     }
     state.SetItemsProcessed(state.iterations() * texts().size());
 }
 
 void BM_IsValid(benchmark::State& state) {
     for (auto _ : state) {
-        for (const QString& t : texts()) benchmark::DoNotOptimize(ChordSyntax::isValid(t));
+        for (const QString& t : texts())
+            benchmark::DoNotOptimize(ChordSyntax::isValid(t));
     }
     state.SetItemsProcessed(state.iterations() * texts().size());
 }

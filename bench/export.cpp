@@ -10,13 +10,15 @@ using namespace cv;
 namespace {
 
 SongPtr songOfBars(int count) {
-    const QStringList chords{"Cmaj7", "Am7", "Dm7/G", "G7b9", "F#m7b5", "B7#9", "Ebmaj9#11", "Ab13", "N.C.", "Csus4"};
+    const QStringList chords{"Cmaj7", "Am7",       "Dm7/G", "G7b9", "F#m7b5",
+                             "B7#9",  "Ebmaj9#11", "Ab13",  "N.C.", "Csus4"};
     QList<BarPtr> bars;
     QList<VoltaPairPtr> voltas;
     for (int i = 0; i < count; ++i) {
         Bar b;
-        b.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = chords[i % chords.size()]},
-                       ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = chords[(i * 3 + 1) % chords.size()]}};
+        b.chordBars = {
+            ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = chords[i % chords.size()]},
+            ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = chords[(i * 3 + 1) % chords.size()]}};
         if (i % 20 != 19) {
             for (int k = 0; k < 8; ++k) {
                 b.notes.append(Note{.startBeat = k * 0.5,
@@ -32,7 +34,8 @@ SongPtr songOfBars(int count) {
         if (i % 64 == 32) b.sectionLabel = QStringLiteral("B");
         bars.append(Bar::make(std::move(b)));
     }
-    SongFields fields{.title = QStringLiteral("Benchmark"), .composer = QStringLiteral("Nobody"), .tempoBpm = 140};
+    SongFields fields{
+        .title = QStringLiteral("Benchmark"), .composer = QStringLiteral("Nobody"), .tempoBpm = 140};
     fields.bars = bars;
     fields.voltaPairs = voltas;
     return Song::make(std::move(fields));

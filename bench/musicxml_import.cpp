@@ -15,20 +15,33 @@ QString scoreText(int measures) {
         s += QStringLiteral("<measure number=\"%1\">").arg(i + 1);
         if (i == 0) {
             s += QStringLiteral("<attributes><divisions>24</divisions><key><fifths>-1</fifths></key>"
-                                "<time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign></clef></attributes>");
+                                "<time><beats>4</beats><beat-type>4</beat-type></time><clef><sign>G</sign></"
+                                "clef></attributes>");
         }
-        if (i % 8 == 0) s += QStringLiteral("<direction><direction-type><rehearsal>A</rehearsal></direction-type></direction>");
-        if (i % 16 == 14) s += QStringLiteral("<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>");
-        s += QStringLiteral("<harmony><root><root-step>%1</root-step></root><kind>minor-seventh</kind></harmony>")
+        if (i % 8 == 0)
+            s += QStringLiteral(
+                "<direction><direction-type><rehearsal>A</rehearsal></direction-type></direction>");
+        if (i % 16 == 14)
+            s += QStringLiteral("<barline location=\"left\"><ending number=\"1\" type=\"start\"/></barline>");
+        s += QStringLiteral(
+                 "<harmony><root><root-step>%1</root-step></root><kind>minor-seventh</kind></harmony>")
                  .arg(QLatin1String(steps[i % 7]));
         for (int n = 0; n < 4; ++n) {
-            if (n == 2) s += QStringLiteral("<harmony><root><root-step>G</root-step></root><kind text=\"7\">dominant</kind></harmony>");
-            s += QStringLiteral("<note><pitch><step>%1</step><octave>4</octave></pitch><duration>24</duration><voice>1</voice>"
-                                "<type>quarter</type><lyric><syllabic>single</syllabic><text>la</text></lyric></note>")
+            if (n == 2)
+                s += QStringLiteral("<harmony><root><root-step>G</root-step></root><kind "
+                                    "text=\"7\">dominant</kind></harmony>");
+            s += QStringLiteral(
+                     "<note><pitch><step>%1</step><octave>4</octave></pitch><duration>24</duration><voice>1</"
+                     "voice>"
+                     "<type>quarter</type><lyric><syllabic>single</syllabic><text>la</text></lyric></note>")
                      .arg(QLatin1String(steps[(i + n) % 7]));
         }
-        if (i % 16 == 14) s += QStringLiteral("<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat direction=\"backward\"/></barline>");
-        if (i % 16 == 15) s += QStringLiteral("<barline location=\"right\"><ending number=\"2\" type=\"discontinue\"/></barline>");
+        if (i % 16 == 14)
+            s += QStringLiteral("<barline location=\"right\"><ending number=\"1\" type=\"stop\"/><repeat "
+                                "direction=\"backward\"/></barline>");
+        if (i % 16 == 15)
+            s += QStringLiteral(
+                "<barline location=\"right\"><ending number=\"2\" type=\"discontinue\"/></barline>");
         s += QStringLiteral("</measure>");
     }
     return s + QStringLiteral("</part></score-partwise>");
@@ -43,7 +56,14 @@ void BM_MusicXmlImport(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_MusicXmlImport)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_MusicXmlImport)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

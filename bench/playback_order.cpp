@@ -1,7 +1,7 @@
 // Playback order and arrangement check of a song with nested repeats, voltas and a D.S. al Coda,
 // by bar count.
-#include "model/arrangement_check.h"
 #include "model/playback_order.h"
+#include "model/arrangement_check.h"
 
 #include <benchmark/benchmark.h>
 

@@ -36,7 +36,8 @@ void lineStartsAndEveryStartBeat(benchmark::State& state) {
         const SongPtr song = Song::make({.bars = bars}); // a new object: nothing cached
         benchmark::DoNotOptimize(lineStarts(*song).size());
         double sum = 0;
-        for (int i = 0; i <= bars.size(); ++i) sum += barStartBeat(*song, i);
+        for (int i = 0; i <= bars.size(); ++i)
+            sum += barStartBeat(*song, i);
         benchmark::DoNotOptimize(sum);
     }
     state.SetComplexityN(state.range(0));
@@ -48,11 +49,14 @@ void everyLineSlotsAndBarAtEveryBeat(benchmark::State& state) {
     for (auto _ : state) {
         const SongPtr song = Song::make({.bars = bars});
         int slotCount = 0;
-        for (int line = 0; line < lineCount(*song); ++line) slotCount += slotsInLine(*song, line);
+        for (int line = 0; line < lineCount(*song); ++line)
+            slotCount += slotsInLine(*song, line);
         int last = 0;
         const double end = barStartBeat(*song, static_cast<int>(bars.size()));
-        for (double beat = 0; beat < end; beat += 1.0) last = barIndexAtBeat(*song, beat);
-        for (int i = 0; i < bars.size(); ++i) benchmark::DoNotOptimize(soundingChordsAt(*song, i));
+        for (double beat = 0; beat < end; beat += 1.0)
+            last = barIndexAtBeat(*song, beat);
+        for (int i = 0; i < bars.size(); ++i)
+            benchmark::DoNotOptimize(soundingChordsAt(*song, i));
         benchmark::DoNotOptimize(slotCount + last);
     }
     state.SetComplexityN(state.range(0));

@@ -2,10 +2,10 @@
 // rendering the same notes directly with nothing of ours around it. Both run on the
 // application's General MIDI SoundFont with reverb and chorus on, create their synthesiser
 // per rendering and render 512-frame blocks; "x_realtime" is seconds of audio per second.
+#include "audio/wav_render.h"
 #include "audio/playback/playback_events.h"
 #include "audio/sound_font_asset.h"
 #include "audio/sound_font_synth.h"
-#include "audio/wav_render.h"
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -22,10 +22,12 @@ SongPtr hundredBarSong() {
     for (int b = 0; b < 100; ++b) {
         QList<Note> notes;
         for (int e = 0; e < 8; ++e) {
-            notes << Note{.startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
+            notes << Note{
+                .startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
         }
-        bars << Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
-                           .notes = notes});
+        bars << Bar::make(
+            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
+             .notes = notes});
     }
     return Song::make({.tempoBpm = 120, .bars = bars});
 }
@@ -63,7 +65,8 @@ void BM_FluidSynthDirect(benchmark::State& state) {
     SystemRandomSource random;
     const QList<SeqEvent> events = buildEvents(*hundredBarSong(), {}, random);
     const QByteArray path = soundFontPath().toLocal8Bit();
-    const std::int64_t blocks = (events.last().sample + kTailFrames + kRenderBlockFrames - 1) / kRenderBlockFrames;
+    const std::int64_t blocks =
+        (events.last().sample + kTailFrames + kRenderBlockFrames - 1) / kRenderBlockFrames;
     std::vector<float> left(kRenderBlockFrames), right(kRenderBlockFrames);
     double seconds = 0;
     for (auto _ : state) {
@@ -80,8 +83,10 @@ void BM_FluidSynthDirect(benchmark::State& state) {
         for (std::int64_t b = 0; b < blocks; ++b) {
             for (; next < events.size() && events[next].sample < (b + 1) * kRenderBlockFrames; ++next) {
                 const SeqEvent& e = events[next];
-                if (e.on) fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
-                else fluid_synth_noteoff(synth, e.channel, e.key);
+                if (e.on)
+                    fluid_synth_noteon(synth, e.channel, e.key, e.velocity);
+                else
+                    fluid_synth_noteoff(synth, e.channel, e.key);
             }
             fluid_synth_write_float(synth, kRenderBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
             benchmark::DoNotOptimize(left.data());
@@ -96,7 +101,8 @@ void BM_FluidSynthDirect(benchmark::State& state) {
 void BM_BuildEvents(benchmark::State& state) {
     const SongPtr song = hundredBarSong();
     SystemRandomSource random;
-    for (auto _ : state) benchmark::DoNotOptimize(buildEvents(*song, {}, random));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildEvents(*song, {}, random));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ CV_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfluidsynth-dev libpugixml-dev libzip-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev
+  libfluidsynth-dev libpugixml-dev libzip-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev clang-format-14
   fluid-soundfont-gm timgm6mb-soundfont
   fonts-noto-color-emoji
   xvfb libx11-dev

@@ -7,6 +7,8 @@ void AudioExportBus::requestExport(AudioExportFormat format) {
     emit changed();
 }
 
-std::optional<AudioExportFormat> AudioExportBus::take() { return std::exchange(pending_, std::nullopt); }
+std::optional<AudioExportFormat> AudioExportBus::take() {
+    return std::exchange(pending_, std::nullopt);
+}
 
 } // namespace cv

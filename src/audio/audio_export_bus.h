@@ -11,7 +11,7 @@ enum class AudioExportFormat { wav, midi };
 
 class AudioExportBus : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
 
     std::optional<AudioExportFormat> pending() const { return pending_; }
@@ -20,10 +20,10 @@ public:
     // Returns the pending request and clears it (without notifying).
     std::optional<AudioExportFormat> take();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     std::optional<AudioExportFormat> pending_;
 };
 

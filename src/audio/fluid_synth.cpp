@@ -57,8 +57,9 @@ int readCb(void* buf, fluid_long_long_t count, void* handle) {
     auto* h = static_cast<Handle*>(handle);
     if (count < 0) return FLUID_FAILED;
     if (h->file) {
-        return std::fread(buf, 1, static_cast<size_t>(count), h->file) == static_cast<size_t>(count) ? FLUID_OK
-                                                                                                    : FLUID_FAILED;
+        return std::fread(buf, 1, static_cast<size_t>(count), h->file) == static_cast<size_t>(count)
+                   ? FLUID_OK
+                   : FLUID_FAILED;
     }
     if (h->pos + count > h->bytes.size()) return FLUID_FAILED;
     std::copy_n(h->bytes.constData() + h->pos, count, static_cast<char*>(buf));
@@ -70,9 +71,12 @@ int seekCb(void* handle, fluid_long_long_t offset, int origin) {
     auto* h = static_cast<Handle*>(handle);
     if (h->file) return fseeko(h->file, static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
     fluid_long_long_t base = 0;
-    if (origin == SEEK_CUR) base = h->pos;
-    else if (origin == SEEK_END) base = h->bytes.size();
-    else if (origin != SEEK_SET) return FLUID_FAILED;
+    if (origin == SEEK_CUR)
+        base = h->pos;
+    else if (origin == SEEK_END)
+        base = h->bytes.size();
+    else if (origin != SEEK_SET)
+        return FLUID_FAILED;
     const fluid_long_long_t target = base + offset;
     if (target < 0 || target > h->bytes.size()) return FLUID_FAILED;
     h->pos = target;
@@ -93,7 +97,7 @@ int closeCb(void* handle) {
 }
 
 class FluidSoundFontSynth final : public SoundFontSynth {
-public:
+  public:
     FluidSoundFontSynth(const SoundFontSource& source, const SynthOptions& options) {
         installLogging();
         settings_ = new_fluid_settings();
@@ -113,12 +117,14 @@ public:
 
         const QByteArray name = source.loaderName();
         sfontId_ = name.isEmpty() ? FLUID_FAILED : fluid_synth_sfload(synth_, name.constData(), 1);
-        fluid_sfont_t* sfont = sfontId_ == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(synth_, sfontId_);
+        fluid_sfont_t* sfont =
+            sfontId_ == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(synth_, sfontId_);
         if (!sfont) {
             release();
-            throw SoundFontError(source.isFile()
-                                     ? QStringLiteral("SoundFont could not be loaded: %1").arg(source.path()).toStdString()
-                                     : std::string("SoundFont could not be loaded from memory"));
+            throw SoundFontError(
+                source.isFile()
+                    ? QStringLiteral("SoundFont could not be loaded: %1").arg(source.path()).toStdString()
+                    : std::string("SoundFont could not be loaded from memory"));
         }
         fluid_sfont_iteration_start(sfont);
         while (fluid_preset_t* p = fluid_sfont_iteration_next(sfont)) {
@@ -180,8 +186,10 @@ public:
         }
     }
 
-private:
-    static bool valid(int channel, int key) { return channel >= 0 && channel < kChannels && key >= 0 && key <= 127; }
+  private:
+    static bool valid(int channel, int key) {
+        return channel >= 0 && channel < kChannels && key >= 0 && key <= 127;
+    }
 
     void release() {
         if (synth_) delete_fluid_synth(synth_);

@@ -31,6 +31,8 @@ QString locateAsset(const QString& relative, const QStringList& roots) {
     return {};
 }
 
-QString generalMidiSoundFontPath() { return locateAsset(QString::fromLatin1(kGeneralMidiSoundFontAsset)); }
+QString generalMidiSoundFontPath() {
+    return locateAsset(QString::fromLatin1(kGeneralMidiSoundFontAsset));
+}
 
 } // namespace cv

@@ -41,11 +41,14 @@ int presetIndexForPatch(const QList<SoundFontPreset>& presets, int patch) {
     return 0;
 }
 
-void selectClickKit(SoundFontSynth& synth) { synth.selectPreset(9, 0); }
+void selectClickKit(SoundFontSynth& synth) {
+    synth.selectPreset(9, 0);
+}
 
 void applyInstrument(SoundFontSynth& synth, int patch) {
     const int index = presetIndexForPatch(synth.presets(), patch);
-    for (int channel : {0, 1, 3}) synth.selectPreset(channel, index);
+    for (int channel : {0, 1, 3})
+        synth.selectPreset(channel, index);
 }
 
 } // namespace cv

@@ -16,7 +16,7 @@ namespace cv {
 
 // A SoundFont that cannot be read (missing file, not an SF2, damaged).
 class SoundFontError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -30,7 +30,7 @@ struct SoundFontPreset {
 // Where a SoundFont comes from: a file, or bytes already in memory. Copies share the bytes, so
 // synthesisers made from one source share one loaded set of samples.
 class SoundFontSource {
-public:
+  public:
     static SoundFontSource fromFile(const QString& path);
     static SoundFontSource fromBytes(const QByteArray& bytes);
 
@@ -39,7 +39,7 @@ public:
     // The name under which the synthesiser opens it: the path, or a key of the in-memory table.
     QByteArray loaderName() const;
 
-private:
+  private:
     struct MemoryEntry;
     QString path_;
     std::shared_ptr<MemoryEntry> memoryKey_;
@@ -52,7 +52,7 @@ struct SynthOptions {
 };
 
 class SoundFontSynth {
-public:
+  public:
     virtual ~SoundFontSynth() = default;
 
     // The presets in the order the SoundFont lists them (by bank, then program).
@@ -71,7 +71,8 @@ public:
 };
 
 // Creates a synthesiser with this SoundFont loaded; throws SoundFontError when it cannot be read.
-std::unique_ptr<SoundFontSynth> createSoundFontSynth(const SoundFontSource& source, SynthOptions options = {});
+std::unique_ptr<SoundFontSynth> createSoundFontSynth(const SoundFontSource& source,
+                                                     SynthOptions options = {});
 
 // The preset that plays a General MIDI program: for patch < 128 the first preset of bank 0 with
 // that program, for 128 and above the first drum kit (bank above 127); 0 when none matches.

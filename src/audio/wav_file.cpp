@@ -6,7 +6,8 @@ namespace cv {
 namespace {
 
 void putU32(char* at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void putU16(char* at, std::uint16_t v) {

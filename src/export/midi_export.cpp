@@ -43,7 +43,9 @@ qint64 ticksOf(double beat) {
     return t >= static_cast<double>(kMaxTick) ? kMaxTick : static_cast<qint64>(t);
 }
 
-bool isMidiKey(int key) { return key >= 0 && key <= 127; }
+bool isMidiKey(int key) {
+    return key >= 0 && key <= 127;
+}
 
 // One note as an on and an off event. A key outside the MIDI range cannot be written (the low
 // bits would sound another note), and a note without length would leave its note-on hanging,
@@ -61,7 +63,8 @@ void writeVarLen(QByteArray& out, quint32 value) {
         groups[n++] = static_cast<quint8>(value & 0x7F);
         value >>= 7;
     } while (value != 0);
-    while (n > 1) out.append(static_cast<char>(groups[--n] | 0x80));
+    while (n > 1)
+        out.append(static_cast<char>(groups[--n] | 0x80));
     out.append(static_cast<char>(groups[0]));
 }
 
@@ -71,7 +74,8 @@ void writeU16(QByteArray& out, quint16 value) {
 }
 
 void writeU32(QByteArray& out, quint32 value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.append(static_cast<char>((value >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
 }
 
 // How often a positive integer can be halved while it is greater than 1 (4 gives 2, 8 gives 3).
@@ -139,7 +143,8 @@ void addMelodyEvents(const Song& song, QList<Ev>& events) {
     // Tied neighbours of the same key that join end to start sound as one note.
     for (qsizetype first = 0; first < notes.size();) {
         qsizetype last = first;
-        while (notes.at(last).tied && last + 1 < notes.size() && notes.at(last + 1).key == notes.at(last).key &&
+        while (notes.at(last).tied && last + 1 < notes.size() &&
+               notes.at(last + 1).key == notes.at(last).key &&
                std::abs(notes.at(last + 1).onBeat - notes.at(last).offBeat) < 0.000001) {
             ++last;
         }

@@ -10,7 +10,7 @@
 namespace cv {
 
 class MidiExport {
-public:
+  public:
     static constexpr int ticksPerQuarter = 960;
 
     static QByteArray encode(const Song& song);

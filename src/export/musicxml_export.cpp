@@ -29,17 +29,12 @@ struct NotePart {
 
 // Largest first: the whole note, then every shorter type of the schema, each dotted and plain.
 constexpr std::array<NotePart, 21> kNoteParts = {{
-    {4.0, 0, "whole"},
-    {3.0, 1, "half"},          {2.0, 0, "half"},
-    {1.5, 1, "quarter"},       {1.0, 0, "quarter"},
-    {0.75, 1, "eighth"},       {0.5, 0, "eighth"},
-    {0.375, 1, "16th"},        {0.25, 0, "16th"},
-    {0.1875, 1, "32nd"},       {0.125, 0, "32nd"},
-    {0.09375, 1, "64th"},      {0.0625, 0, "64th"},
-    {0.046875, 1, "128th"},    {0.03125, 0, "128th"},
-    {0.0234375, 1, "256th"},   {0.015625, 0, "256th"},
-    {0.01171875, 1, "512th"},  {0.0078125, 0, "512th"},
-    {0.005859375, 1, "1024th"}, {0.00390625, 0, "1024th"},
+    {4.0, 0, "whole"},         {3.0, 1, "half"},         {2.0, 0, "half"},        {1.5, 1, "quarter"},
+    {1.0, 0, "quarter"},       {0.75, 1, "eighth"},      {0.5, 0, "eighth"},      {0.375, 1, "16th"},
+    {0.25, 0, "16th"},         {0.1875, 1, "32nd"},      {0.125, 0, "32nd"},      {0.09375, 1, "64th"},
+    {0.0625, 0, "64th"},       {0.046875, 1, "128th"},   {0.03125, 0, "128th"},   {0.0234375, 1, "256th"},
+    {0.015625, 0, "256th"},    {0.01171875, 1, "512th"}, {0.0078125, 0, "512th"}, {0.005859375, 1, "1024th"},
+    {0.00390625, 0, "1024th"},
 }};
 
 // Divisions per quarter note: 12 when they hold every position and length of the song, else the
@@ -88,27 +83,55 @@ std::int64_t divisionsFor(const QList<double>& values) {
     return d;
 }
 
-bool isPowerOfTwo(std::int64_t v) { return v > 0 && (v & (v - 1)) == 0; }
+bool isPowerOfTwo(std::int64_t v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
 
 struct Spelling {
     char step;
     int alter;
 };
 
-constexpr std::array<Spelling, 12> kSharpSpelling = {{{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0},
-                                                      {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
-constexpr std::array<Spelling, 12> kFlatSpelling = {{{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0},
-                                                     {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
+constexpr std::array<Spelling, 12> kSharpSpelling = {{{'C', 0},
+                                                      {'C', 1},
+                                                      {'D', 0},
+                                                      {'D', 1},
+                                                      {'E', 0},
+                                                      {'F', 0},
+                                                      {'F', 1},
+                                                      {'G', 0},
+                                                      {'G', 1},
+                                                      {'A', 0},
+                                                      {'A', 1},
+                                                      {'B', 0}}};
+constexpr std::array<Spelling, 12> kFlatSpelling = {{{'C', 0},
+                                                     {'D', -1},
+                                                     {'D', 0},
+                                                     {'E', -1},
+                                                     {'E', 0},
+                                                     {'F', 0},
+                                                     {'G', -1},
+                                                     {'G', 0},
+                                                     {'A', -1},
+                                                     {'A', 0},
+                                                     {'B', -1},
+                                                     {'B', 0}}};
 
-bool isNaturalClass(int pc) { return kSharpSpelling[static_cast<std::size_t>(mod12(pc))].alter == 0; }
+bool isNaturalClass(int pc) {
+    return kSharpSpelling[static_cast<std::size_t>(mod12(pc))].alter == 0;
+}
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
 
 void addText(pugi::xml_node parent, const char* name, const std::string& text) {
     parent.append_child(name).text().set(text.c_str());
 }
 
-void addText(pugi::xml_node parent, const char* name, int value) { parent.append_child(name).text().set(value); }
+void addText(pugi::xml_node parent, const char* name, int value) {
+    parent.append_child(name).text().set(value);
+}
 
 // The note type of one triplet note: the value it stands in for, two thirds of it per three.
 const char* tupletBaseType(double length) {
@@ -122,13 +145,18 @@ const char* tupletBaseType(double length) {
 
 const char* rightBarStyle(Barline b) {
     switch (b) {
-    case Barline::doubleBarline: return "light-light";
-    case Barline::finalDouble: return "light-heavy";
-    case Barline::finalThin: return "regular";
+    case Barline::doubleBarline:
+        return "light-light";
+    case Barline::finalDouble:
+        return "light-heavy";
+    case Barline::finalThin:
+        return "regular";
     case Barline::repeatEnd:
-    case Barline::repeatBoth: return "light-heavy";
+    case Barline::repeatBoth:
+        return "light-heavy";
     case Barline::normal:
-    case Barline::repeatStart: return nullptr;
+    case Barline::repeatStart:
+        return nullptr;
     }
     return nullptr;
 }
@@ -141,13 +169,20 @@ struct JumpText {
 
 JumpText jumpText(JumpInstruction j) {
     switch (j) {
-    case JumpInstruction::dc: return {"D.C.", "dacapo", "yes"};
-    case JumpInstruction::dcAlFine: return {"D.C. al Fine", "dacapo", "yes"};
-    case JumpInstruction::dcAlCoda: return {"D.C. al Coda", "dacapo", "yes"};
-    case JumpInstruction::ds: return {"D.S.", "dalsegno", "1"};
-    case JumpInstruction::dsAlFine: return {"D.S. al Fine", "dalsegno", "1"};
-    case JumpInstruction::dsAlCoda: return {"D.S. al Coda", "dalsegno", "1"};
-    case JumpInstruction::toCoda: return {"To Coda", "tocoda", "1"};
+    case JumpInstruction::dc:
+        return {"D.C.", "dacapo", "yes"};
+    case JumpInstruction::dcAlFine:
+        return {"D.C. al Fine", "dacapo", "yes"};
+    case JumpInstruction::dcAlCoda:
+        return {"D.C. al Coda", "dacapo", "yes"};
+    case JumpInstruction::ds:
+        return {"D.S.", "dalsegno", "1"};
+    case JumpInstruction::dsAlFine:
+        return {"D.S. al Fine", "dalsegno", "1"};
+    case JumpInstruction::dsAlCoda:
+        return {"D.S. al Coda", "dalsegno", "1"};
+    case JumpInstruction::toCoda:
+        return {"To Coda", "tocoda", "1"};
     }
     return {"D.C.", "dacapo", "yes"};
 }
@@ -196,7 +231,8 @@ void dropNonCharacters(std::string& xml) {
     std::string kept;
     kept.reserve(xml.size());
     for (std::size_t i = 0; i < xml.size(); ++i) {
-        if (xml.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < xml.size() && (xml[i + 2] == '\xBE' || xml[i + 2] == '\xBF')) {
+        if (xml.compare(i, 2, "\xEF\xBF") == 0 && i + 2 < xml.size() &&
+            (xml[i + 2] == '\xBE' || xml[i + 2] == '\xBF')) {
             i += 2;
             continue;
         }
@@ -211,7 +247,7 @@ struct StringWriter : pugi::xml_writer {
 };
 
 class Builder {
-public:
+  public:
     explicit Builder(const Song& song) : song_(song) {}
 
     QString encode() {
@@ -230,7 +266,8 @@ public:
             creator.append_attribute("type").set_value("composer");
             creator.text().set(utf8(composer).c_str());
         }
-        addText(identification.append_child("encoding"), "software", std::string("Corvantis Pro " CV_APP_VERSION));
+        addText(identification.append_child("encoding"), "software",
+                std::string("Corvantis Pro " CV_APP_VERSION));
         pugi::xml_node scorePart = score.append_child("part-list").append_child("score-part");
         scorePart.append_attribute("id").set_value("P1");
         addText(scorePart, "part-name", title.isEmpty() ? std::string("Lead Sheet") : utf8(title));
@@ -246,7 +283,7 @@ public:
         return QString::fromStdString(writer.out);
     }
 
-private:
+  private:
     // After this step every written bar has its plan and the divisions hold all its values.
     void planBars() {
         QList<double> values;
@@ -262,7 +299,8 @@ private:
             plan.chords = bar.repeatPrevBar ? soundingChordsAt(song_, i) : bar.chordBars;
             plan.notes = soundingNotes(bar.notes, plan.chords, plan.length);
             values.append(plan.length);
-            for (const ChordBar& c : plan.chords) keep(c.startBeat, plan.length);
+            for (const ChordBar& c : plan.chords)
+                keep(c.startBeat, plan.length);
             for (const Note& n : plan.notes) {
                 keep(n.startBeat, plan.length);
                 keep(n.startBeat + n.lengthBeats, plan.length);
@@ -538,46 +576,56 @@ private:
         if (lastBeat > cuts.last() && lastBeat < end) cuts.append(lastBeat);
         cuts.append(end);
         QList<WrittenPart> parts;
-        for (qsizetype k = 1; k < cuts.size(); ++k) parts.append(pieceParts(cuts[k] - cuts[k - 1]));
+        for (qsizetype k = 1; k < cuts.size(); ++k)
+            parts.append(pieceParts(cuts[k] - cuts[k - 1]));
         return parts;
     }
 
     // The denominator of a length in divisions as a fraction of a beat in lowest terms.
-    std::int64_t fractionDenominator(std::int64_t length) const { return divisions_ / std::gcd(length, divisions_); }
+    std::int64_t fractionDenominator(std::int64_t length) const {
+        return divisions_ / std::gcd(length, divisions_);
+    }
 
     QList<WrittenPart> pieceParts(std::int64_t length) const {
         std::int64_t odd = fractionDenominator(length);
-        while (odd % 2 == 0) odd /= 2;
+        while (odd % 2 == 0)
+            odd /= 2;
         std::int64_t actual = 0, normal = 0;
         if (odd > 1 && odd <= kMaxTupletNotes) {
             actual = odd;
             normal = 1;
-            while (normal * 2 < odd) normal *= 2;
+            while (normal * 2 < odd)
+                normal *= 2;
             // 3 in the time of 2 is how the song's own triplets are written, and reading it back
             // makes a triplet with its own bracket numbering: other lengths in thirds take the
             // same ratio as 6 in the time of 4.
             if (actual == 3) actual = 6, normal = 4;
         }
         // Divisions per written beat, and the length in written beats.
-        const double scale = static_cast<double>(divisions_) * (actual ? double(normal) / double(actual) : 1.0);
+        const double scale =
+            static_cast<double>(divisions_) * (actual ? double(normal) / double(actual) : 1.0);
         double remaining = static_cast<double>(length) / scale;
         QList<WrittenPart> parts;
         double written = 0.0;
         std::int64_t used = 0;
         while (remaining > kFractionTolerance) {
-            const auto row = std::find_if(kNoteParts.begin(), kNoteParts.end(), [remaining](const NotePart& p) {
-                return p.beats <= remaining + kFractionTolerance;
-            });
+            const auto row =
+                std::find_if(kNoteParts.begin(), kNoteParts.end(), [remaining](const NotePart& p) {
+                    return p.beats <= remaining + kFractionTolerance;
+                });
             if (row == kNoteParts.end()) break;
             written += row->beats;
             remaining -= row->beats;
             const std::int64_t boundary = std::min<std::int64_t>(std::llround(written * scale), length);
-            if (boundary > used) parts.append({.duration = boundary - used, .value = &*row, .actual = actual, .normal = normal});
+            if (boundary > used)
+                parts.append(
+                    {.duration = boundary - used, .value = &*row, .actual = actual, .normal = normal});
             used = std::max(used, boundary);
         }
         // What no note value holds (below the shortest) goes to the last part.
         if (parts.isEmpty()) {
-            parts.append({.duration = length, .value = &kNoteParts.back(), .actual = actual, .normal = normal});
+            parts.append(
+                {.duration = length, .value = &kNoteParts.back(), .actual = actual, .normal = normal});
         } else {
             parts.last().duration += length - used;
         }
@@ -595,12 +643,15 @@ private:
             const std::int64_t duration = placed.end - placed.start;
             writeNote(measure, {.note = &note,
                                 .duration = duration,
-                                .type = tupletBaseType(static_cast<double>(duration) / static_cast<double>(divisions_)),
+                                .type = tupletBaseType(static_cast<double>(duration) /
+                                                       static_cast<double>(divisions_)),
                                 .tieStop = pitched && tieIn,
                                 .tieStart = pitched && tiedOn,
                                 .actual = 3,
                                 .normal = 2,
-                                .tupletType = index == 0 ? "start" : index == 2 ? "stop" : nullptr,
+                                .tupletType = index == 0   ? "start"
+                                              : index == 2 ? "stop"
+                                                           : nullptr,
                                 .lyric = lyric});
         } else {
             const QList<WrittenPart> parts = writtenParts(placed.start, placed.end);
@@ -639,7 +690,8 @@ private:
         if (e.tieStart) note.append_child("tie").append_attribute("type").set_value("start");
         addText(note, "voice", 1);
         addText(note, "type", std::string(e.type));
-        for (int d = 0; d < e.dots; ++d) note.append_child("dot");
+        for (int d = 0; d < e.dots; ++d)
+            note.append_child("dot");
         if (accidental) addText(note, "accidental", std::string(accidental));
         if (e.actual > 0) {
             pugi::xml_node mod = note.append_child("time-modification");
@@ -651,7 +703,8 @@ private:
             pugi::xml_node notations = note.append_child("notations");
             if (e.tieStop) notations.append_child("tied").append_attribute("type").set_value("stop");
             if (e.tieStart) notations.append_child("tied").append_attribute("type").set_value("start");
-            if (e.tupletType) notations.append_child("tuplet").append_attribute("type").set_value(e.tupletType);
+            if (e.tupletType)
+                notations.append_child("tuplet").append_attribute("type").set_value(e.tupletType);
         }
         if (!e.lyric.isEmpty()) {
             pugi::xml_node lyric = note.append_child("lyric");
@@ -668,7 +721,8 @@ private:
         char step = 'C';
         int alter = 0;
         int base = midi;
-        const bool forced = forcedAcc && *forcedAcc >= -1 && *forcedAcc <= 1 && isNaturalClass(midi - *forcedAcc);
+        const bool forced =
+            forcedAcc && *forcedAcc >= -1 && *forcedAcc <= 1 && isNaturalClass(midi - *forcedAcc);
         if (forced) {
             base = midi - *forcedAcc;
             step = kSharpSpelling[static_cast<std::size_t>(mod12(base))].step;
@@ -699,6 +753,8 @@ private:
 
 } // namespace
 
-QString MusicXmlExport::encode(const Song& song) { return Builder(song).encode(); }
+QString MusicXmlExport::encode(const Song& song) {
+    return Builder(song).encode();
+}
 
 } // namespace cv

@@ -12,7 +12,7 @@
 namespace cv {
 
 class MusicXmlExport {
-public:
+  public:
     static QString encode(const Song& song);
 };
 

@@ -16,7 +16,9 @@ QString zipFailure(const QString& detail) {
     return QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ") + detail + QLatin1Char(')');
 }
 
-QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
+QString zipErrorText(zip_error_t* error) {
+    return QString::fromUtf8(zip_error_strerror(error));
+}
 
 // Strict UTF-8; a byte-order mark is kept as the text's first character.
 std::optional<QString> decodeUtf8(QByteArrayView bytes) {
@@ -50,7 +52,7 @@ struct Entry {
 };
 
 class Archive {
-public:
+  public:
     explicit Archive(const QByteArray& bytes) : bytes_(bytes) {
         zip_error_t error;
         zip_error_init(&error);
@@ -111,7 +113,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static QString tooLarge() {
         return QStringLiteral("keine gültige .mxl-Datei (Eintrag entpackt größer als %1 MB)")
             .arg(kMxlMaxEntryBytes / (1024 * 1024));
@@ -139,14 +141,17 @@ std::optional<QString> partiturName(const Archive& archive) {
     for (const Entry& e : archive.entries()) {
         const QString lower = e.name.toLower();
         if (e.isDirectory() || lower.startsWith(QLatin1String("meta-inf/"))) continue;
-        if (lower.endsWith(QLatin1String(".musicxml")) || lower.endsWith(QLatin1String(".xml"))) return e.name;
+        if (lower.endsWith(QLatin1String(".musicxml")) || lower.endsWith(QLatin1String(".xml")))
+            return e.name;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-bool istMxl(const QString& path) { return path.toLower().endsWith(QLatin1String(".mxl")); }
+bool istMxl(const QString& path) {
+    return path.toLower().endsWith(QLatin1String(".mxl"));
+}
 
 QString mxlEntpacken(const QByteArray& bytes) {
     const Archive archive(bytes);
@@ -154,7 +159,8 @@ QString mxlEntpacken(const QByteArray& bytes) {
     if (!name) throw SongFormatError(QStringLiteral("keine MusicXML-Partitur in der .mxl gefunden"));
     const Entry* entry = archive.find(*name);
     if (!entry || entry->isDirectory()) {
-        throw SongFormatError(QChar(0x201E) + *name + QLatin1Char('"') + QStringLiteral(" fehlt in der .mxl"));
+        throw SongFormatError(QChar(0x201E) + *name + QLatin1Char('"') +
+                              QStringLiteral(" fehlt in der .mxl"));
     }
     return alsText(archive.read(*entry));
 }

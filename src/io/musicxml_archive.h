@@ -13,11 +13,12 @@ namespace cv {
 // The file could not be read, or a plain file is not UTF-8: carries the reader's description,
 // which the page shows inside its localised read-error text.
 class FileReadError : public std::runtime_error {
-public:
-    explicit FileReadError(const QString& detail) : std::runtime_error(detail.toStdString()), detail_(detail) {}
+  public:
+    explicit FileReadError(const QString& detail)
+        : std::runtime_error(detail.toStdString()), detail_(detail) {}
     const QString& detail() const { return detail_; }
 
-private:
+  private:
     QString detail_;
 };
 

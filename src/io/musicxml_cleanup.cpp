@@ -19,7 +19,7 @@ namespace {
 // itself, on small songs of blank bars around it; what depends on the whole song (voltas and
 // rests already set) is counted here.
 class RestRuns {
-public:
+  public:
     explicit RestRuns(const Song& song) : size_(static_cast<int>(song.bars.size())) {
         const BarPtr blank = Bar::make();
         auto allowed = [](QList<BarPtr> bars) {
@@ -65,7 +65,7 @@ public:
                anywhereBad_[last + 1] == anywhereBad_[first];
     }
 
-private:
+  private:
     int size_;
     QList<bool> firstOk_, lastOk_;
     QList<int> innerBad_, anywhereBad_; // running counts of bars refused there, per bar and one more

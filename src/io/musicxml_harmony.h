@@ -10,7 +10,7 @@
 namespace cv {
 
 class MusicXmlHarmony {
-public:
+  public:
     // The chord text of a harmony element, "N.C." for the kind "none", or none when the element
     // has no kind or no root step.
     static std::optional<QString> read(const pugi::xml_node& harmony);

@@ -87,8 +87,8 @@ int fifthsOf(const pugi::xml_node& key) {
 }
 
 QString keyNameOf(int fifths) {
-    static const char* const names[] = {"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur", "Es-Dur",
-                                        "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",  "D-Dur",
+    static const char* const names[] = {"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur",  "Es-Dur",
+                                        "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",   "D-Dur",
                                         "A-Dur",   "E-Dur",   "H-Dur",   "Fis-Dur", "Cis-Dur"};
     return QString::fromUtf8(names[fifths + 7]);
 }
@@ -113,7 +113,8 @@ QList<VoltaPairPtr> voltaGroups(const QList<EndingSpan>& endings) {
     QList<VoltaPairPtr> groups;
     for (qsizetype k = 0; k < endings.size(); ++k) {
         if (endings[k].passes.contains(1) && k + 1 < endings.size()) {
-            groups.append(VoltaPair::make(QList<VoltaEndingPtr>{toEnding(endings[k]), toEnding(endings[k + 1])}));
+            groups.append(
+                VoltaPair::make(QList<VoltaEndingPtr>{toEnding(endings[k]), toEnding(endings[k + 1])}));
             ++k;
         }
     }
@@ -142,12 +143,14 @@ ParsedScore parseScore(const std::vector<pugi::xml_node>& measures) {
         const pugi::xml_node time = firstAttribute(measures[i], "time");
         bool timeChanged = false;
         if (const auto b = timeValue(time, "beats"); b && *b != beats) beats = *b, timeChanged = true;
-        if (const auto t = timeValue(time, "beat-type"); t && *t != beatType) beatType = *t, timeChanged = true;
+        if (const auto t = timeValue(time, "beat-type"); t && *t != beatType)
+            beatType = *t, timeChanged = true;
 
         // Divisions apply where they stand, also in the middle of a measure.
         ParsedMeasure parsed = parseMeasure(measures[i], divisions, staff, beats * 4.0 / beatType);
         BarPtr bar = parsed.bar;
-        if (timeChanged && i != 0) bar = bar->copyWith({.timeSigDenominator = beatType, .timeSigNumerator = beats});
+        if (timeChanged && i != 0)
+            bar = bar->copyWith({.timeSigDenominator = beatType, .timeSigNumerator = beats});
         score.bars.append(bar);
         forwardRepeats.append(parsed.forwardRepeat);
 
@@ -168,7 +171,8 @@ ParsedScore parseScore(const std::vector<pugi::xml_node>& measures) {
     for (int j = 1; j < forwardRepeats.size(); ++j) {
         if (!forwardRepeats[j]) continue;
         const BarPtr& before = score.bars[j - 1];
-        const Barline barline = before->endBarline == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
+        const Barline barline =
+            before->endBarline == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
         score.bars[j - 1] = before->copyWith({.endBarline = barline});
     }
     if (!forwardRepeats.isEmpty() && forwardRepeats.front()) {
@@ -188,14 +192,15 @@ SongPtr MusicXmlImport::decode(const QString& text) {
     const pugi::xml_node root = xml::rootElement(doc);
     const QString rootName = xml::localName(root);
     if (rootName != QLatin1String("score-partwise")) {
-        throw SongFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") + rootName +
-                          QStringLiteral("> (score-timewise wird nicht gelesen)."));
+        throw SongFormatError(QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <") +
+                              rootName + QStringLiteral("> (score-timewise wird nicht gelesen)."));
     }
     const pugi::xml_node part = selectPart(root);
     if (!part) throw SongFormatError(QStringLiteral("MusicXML ohne <part>: nichts zu lesen."));
 
     std::vector<pugi::xml_node> measures;
-    for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure")) measures.push_back(m);
+    for (pugi::xml_node m = part.child("measure"); m; m = m.next_sibling("measure"))
+        measures.push_back(m);
     // The header takes key, time and clef from the first measure that has attributes.
     pugi::xml_node firstMeasure;
     for (const pugi::xml_node& m : measures) {
@@ -209,7 +214,8 @@ SongPtr MusicXmlImport::decode(const QString& text) {
     ParsedScore score = parseScore(measures);
     const int fifths = fifthsOf(firstAttribute(firstMeasure, "key"));
     const SongPtr song = Song::make({
-        .title = firstText(root, "work-title").value_or(firstText(root, "movement-title").value_or(QString())),
+        .title =
+            firstText(root, "work-title").value_or(firstText(root, "movement-title").value_or(QString())),
         .composer = composerOf(root),
         .tempoBpm = tempoOf(part).value_or(120),
         .timeSigNumerator = timeValue(firstTime, "beats").value_or(4),

@@ -12,7 +12,7 @@
 namespace cv {
 
 class MusicXmlImport {
-public:
+  public:
     // The song of a MusicXML document. Throws SongFormatError for text that is no XML, a timewise
     // document and a document without a part.
     static SongPtr decode(const QString& text);

@@ -25,7 +25,9 @@ struct HarmonyMark {
 constexpr double kMaxMeasureSpan = 4.0;
 constexpr double kMinMeasureLimit = 1024.0;
 
-bool hasChild(const pugi::xml_node& node, const char* name) { return static_cast<bool>(node.child(name)); }
+bool hasChild(const pugi::xml_node& node, const char* name) {
+    return static_cast<bool>(node.child(name));
+}
 
 // A negative duration counts 0, like a missing one: time never runs backwards inside a note.
 double durBeats(const pugi::xml_node& element, int64_t divisions) {
@@ -43,9 +45,12 @@ bool tieStart(const pugi::xml_node& note) {
 
 std::optional<JumpInstruction> jumpFromLabel(const QString& text) {
     static const std::pair<const char*, JumpInstruction> table[] = {
-        {"D.C.", JumpInstruction::dc},           {"D.C. al Fine", JumpInstruction::dcAlFine},
-        {"D.C. al Coda", JumpInstruction::dcAlCoda}, {"D.S.", JumpInstruction::ds},
-        {"D.S. al Fine", JumpInstruction::dsAlFine}, {"D.S. al Coda", JumpInstruction::dsAlCoda},
+        {"D.C.", JumpInstruction::dc},
+        {"D.C. al Fine", JumpInstruction::dcAlFine},
+        {"D.C. al Coda", JumpInstruction::dcAlCoda},
+        {"D.S.", JumpInstruction::ds},
+        {"D.S. al Fine", JumpInstruction::dsAlFine},
+        {"D.S. al Coda", JumpInstruction::dsAlCoda},
         {"To Coda", JumpInstruction::toCoda}};
     for (const auto& [label, jump] : table) {
         if (text == QLatin1String(label)) return jump;
@@ -100,8 +105,10 @@ int pitchToMidi(const pugi::xml_node& pitch) {
         stepValue = stepValues[step[0].unicode() - 'A'];
     }
     // Bounded before the arithmetic so that no file can overflow it.
-    const int64_t alter = std::clamp<int64_t>(xml::parseInt(xml::childText(pitch, "alter")).value_or(0), -1000, 1000);
-    const auto octaveText = pitch.child("octave") ? xml::parseInt(xml::childText(pitch, "octave")) : std::optional<int64_t>(4);
+    const int64_t alter =
+        std::clamp<int64_t>(xml::parseInt(xml::childText(pitch, "alter")).value_or(0), -1000, 1000);
+    const auto octaveText =
+        pitch.child("octave") ? xml::parseInt(xml::childText(pitch, "octave")) : std::optional<int64_t>(4);
     const int64_t octave = std::clamp<int64_t>(octaveText.value_or(4), -1000, 1000);
     return midiPitchInRange((octave + 1) * 12 + stepValue + alter);
 }
@@ -129,7 +136,8 @@ ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
             const std::optional<QString> chord = MusicXmlHarmony::read(el);
             if (!chord || chord->isEmpty()) continue;
             const auto offset = xml::parseNumber(xml::childText(el, "offset"));
-            harmonies.append({*chord, offset ? *offset / static_cast<double>(divisions) + position : position});
+            harmonies.append(
+                {*chord, offset ? *offset / static_cast<double>(divisions) + position : position});
         } else if (std::strcmp(name, "note") == 0) {
             if (el.child("voice") && xml::childText(el, "voice") != QLatin1String("1")) continue;
             if (staff && el.child("staff") && xml::childText(el, "staff") != *staff) continue;
@@ -202,7 +210,8 @@ ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
                      [](const HarmonyMark& a, const HarmonyMark& b) { return a.start < b.start; });
     for (qsizetype k = 0; k < harmonies.size(); ++k) {
         const double start = std::clamp(harmonies[k].start, 0.0, barLength);
-        const double end = k + 1 < harmonies.size() ? std::clamp(harmonies[k + 1].start, 0.0, barLength) : barLength;
+        const double end =
+            k + 1 < harmonies.size() ? std::clamp(harmonies[k + 1].start, 0.0, barLength) : barLength;
         if (end - start > 0.001) {
             chordBars.append({.startBeat = start, .lengthBeats = end - start, .chord = harmonies[k].chord});
         }
@@ -210,7 +219,8 @@ ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
 
     ParsedMeasure result;
     Barline endBarline = Barline::normal;
-    for (pugi::xml_node barline = measure.child("barline"); barline; barline = barline.next_sibling("barline")) {
+    for (pugi::xml_node barline = measure.child("barline"); barline;
+         barline = barline.next_sibling("barline")) {
         const QString location = xml::attribute(barline, "location").value_or(QStringLiteral("right"));
         const QString style = xml::childText(barline, "bar-style");
         const QString direction = xml::attribute(barline.child("repeat"), "direction").value_or(QString());
@@ -237,7 +247,8 @@ ParsedMeasure parseMeasure(const pugi::xml_node& measure, int64_t& divisions,
     for (pugi::xml_node direction = measure.child("direction"); direction;
          direction = direction.next_sibling("direction")) {
         if (const pugi::xml_node type = direction.child("direction-type")) {
-            if (const QString label = xml::childText(type, "rehearsal"); !label.isEmpty()) sectionLabel = label;
+            if (const QString label = xml::childText(type, "rehearsal"); !label.isEmpty())
+                sectionLabel = label;
             if (type.child("segno")) segno = true;
             if (type.child("coda")) coda = true;
             if (const pugi::xml_node words = type.child("words")) {

@@ -47,7 +47,8 @@ int64_t decimalExponent(const char* p, const char* e) {
         ++p;
         bool neg = false;
         if (*p == '+' || *p == '-') neg = (*p++ == '-');
-        for (; p != e; ++p) explicitExp = std::min<int64_t>(explicitExp * 10 + (*p - '0'), 1'000'000'000);
+        for (; p != e; ++p)
+            explicitExp = std::min<int64_t>(explicitExp * 10 + (*p - '0'), 1'000'000'000);
         if (neg) explicitExp = -explicitExp;
     }
     return exponent + explicitExp;
@@ -59,8 +60,9 @@ std::optional<QString> parse(const QByteArray& utf8, pugi::xml_document& doc) {
     // parse_default resolves the predefined entities and character references; DOCTYPE is skipped
     // (never loaded), so declared entities stay as written instead of expanding. As a fragment the
     // reader keeps text beside the root element, which the check below refuses.
-    const pugi::xml_parse_result r = doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
-                                                     pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
+    const pugi::xml_parse_result r =
+        doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()),
+                        pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
     if (!r) {
         return QString::fromUtf8(r.description()) + QStringLiteral(" (Zeichen ") + QString::number(r.offset) +
                QLatin1Char(')');
@@ -76,7 +78,9 @@ std::optional<QString> parse(const QByteArray& utf8, pugi::xml_document& doc) {
     return std::nullopt;
 }
 
-pugi::xml_node rootElement(const pugi::xml_document& doc) { return doc.document_element(); }
+pugi::xml_node rootElement(const pugi::xml_document& doc) {
+    return doc.document_element();
+}
 
 QString localName(const pugi::xml_node& element) {
     const char* name = element.name();
@@ -102,13 +106,16 @@ pugi::xml_node firstDescendant(const pugi::xml_node& node, const char* name) {
 QString text(const pugi::xml_node& node) {
     if (!node) return {};
     QByteArray joined;
-    for (pugi::xml_node n = node.first_child() ? node.first_child() : pugi::xml_node(); n; n = nextInOrder(n, node)) {
+    for (pugi::xml_node n = node.first_child() ? node.first_child() : pugi::xml_node(); n;
+         n = nextInOrder(n, node)) {
         if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) joined.append(n.value());
     }
     return QString::fromUtf8(joined).trimmed();
 }
 
-QString childText(const pugi::xml_node& node, const char* name) { return text(node.child(name)); }
+QString childText(const pugi::xml_node& node, const char* name) {
+    return text(node.child(name));
+}
 
 std::optional<QString> attribute(const pugi::xml_node& node, const char* name) {
     const pugi::xml_attribute a = node.attribute(name);
@@ -136,12 +143,14 @@ std::optional<int64_t> parseInt(const QString& text) {
         return static_cast<int64_t>(magnitude);
     }
     if (magnitude > maxPositive + 1) return std::nullopt;
-    return magnitude == maxPositive + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+    return magnitude == maxPositive + 1 ? std::numeric_limits<int64_t>::min()
+                                        : -static_cast<int64_t>(magnitude);
 }
 
 std::optional<int> parseInt32(const QString& text) {
     const auto v = parseInt(text);
-    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max()) return std::nullopt;
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        return std::nullopt;
     return static_cast<int>(*v);
 }
 
@@ -154,17 +163,20 @@ std::optional<double> parseNumber(const QString& text) {
     if (p != e && (*p == '+' || *p == '-')) ++p;
     const char* mantissa = p;
     int digits = 0;
-    while (p != e && *p >= '0' && *p <= '9') ++p, ++digits;
+    while (p != e && *p >= '0' && *p <= '9')
+        ++p, ++digits;
     if (p != e && *p == '.') {
         ++p;
-        while (p != e && *p >= '0' && *p <= '9') ++p, ++digits;
+        while (p != e && *p >= '0' && *p <= '9')
+            ++p, ++digits;
     }
     if (digits == 0) return std::nullopt;
     if (p != e && (*p == 'e' || *p == 'E')) {
         ++p;
         if (p != e && (*p == '+' || *p == '-')) ++p;
         const char* expDigits = p;
-        while (p != e && *p >= '0' && *p <= '9') ++p;
+        while (p != e && *p >= '0' && *p <= '9')
+            ++p;
         if (p == expDigits) return std::nullopt;
     }
     if (p != e || text.size() != s.size()) return std::nullopt;

@@ -17,7 +17,9 @@ bool hasJump(const Bar& bar, std::initializer_list<JumpInstruction> jumps) {
 }
 
 // The end of an ending as the check reads it: its second segment's last bar when that is set.
-int endingEnd(const VoltaEnding& e) { return e.lastBar2.value_or(e.lastBar); }
+int endingEnd(const VoltaEnding& e) {
+    return e.lastBar2.value_or(e.lastBar);
+}
 
 // First bar from `from` to `to` (cut to the song) that ends with a repeat sign, or none.
 std::optional<int> firstRepeatEnd(const Song& song, int from, int to) {
@@ -32,10 +34,14 @@ ArrangementLink linkVon(std::optional<PlaybackJump> jump, std::optional<int> pre
     if (!previousLastBar) return ArrangementLink::anfang;
     if (!jump) return ArrangementLink::uebersprungen;
     switch (*jump) {
-    case PlaybackJump::wiederholung: return ArrangementLink::wiederholung;
-    case PlaybackJump::daCapo: return ArrangementLink::daCapo;
-    case PlaybackJump::dalSegno: return ArrangementLink::dalSegno;
-    case PlaybackJump::zurCoda: return ArrangementLink::zurCoda;
+    case PlaybackJump::wiederholung:
+        return ArrangementLink::wiederholung;
+    case PlaybackJump::daCapo:
+        return ArrangementLink::daCapo;
+    case PlaybackJump::dalSegno:
+        return ArrangementLink::dalSegno;
+    case PlaybackJump::zurCoda:
+        return ArrangementLink::zurCoda;
     }
     return ArrangementLink::uebersprungen;
 }
@@ -46,7 +52,8 @@ QList<ArrangementSegment> flowSegments(const Song& song, const PlaybackExpansion
     const QList<int>& order = e.order;
     for (qsizetype s = 0; s < order.size();) {
         qsizetype t = s;
-        while (t + 1 < order.size() && order[t + 1] == order[t] + 1) ++t;
+        while (t + 1 < order.size() && order[t + 1] == order[t] + 1)
+            ++t;
         ArrangementSegment seg;
         seg.firstBar = order[s];
         seg.lastBar = order[t];
@@ -56,13 +63,15 @@ QList<ArrangementSegment> flowSegments(const Song& song, const PlaybackExpansion
         const std::optional<int> previous =
             segments.isEmpty() ? std::nullopt : std::optional<int>(segments.last().lastBar);
         const auto jump = e.jumps.constFind(static_cast<int>(s));
-        seg.link = linkVon(jump == e.jumps.constEnd() ? std::nullopt : std::optional<PlaybackJump>(*jump), previous);
+        seg.link =
+            linkVon(jump == e.jumps.constEnd() ? std::nullopt : std::optional<PlaybackJump>(*jump), previous);
         for (int b = seg.firstBar; b <= seg.lastBar; ++b) {
             const auto& label = song.bars[b]->sectionLabel;
             if (label && !label->trimmed().isEmpty()) seg.labels << label->trimmed();
         }
         if (previous && *previous + 1 < seg.firstBar) {
-            for (int b = *previous + 1; b < seg.firstBar; ++b) seg.skippedBars << b;
+            for (int b = *previous + 1; b < seg.firstBar; ++b)
+                seg.skippedBars << b;
         }
         segments << seg;
         s = t + 1;
@@ -82,7 +91,8 @@ ArrangementReport checkArrangement(const Song& song) {
         if (b.codaMarker) codas << i;
         if (b.fineMarker) fines << i;
         if (hasJump(b, {JumpInstruction::toCoda})) toCodas << i;
-        if (hasJump(b, {JumpInstruction::ds, JumpInstruction::dsAlFine, JumpInstruction::dsAlCoda})) dsBars << i;
+        if (hasJump(b, {JumpInstruction::ds, JumpInstruction::dsAlFine, JumpInstruction::dsAlCoda}))
+            dsBars << i;
         if (hasJump(b, {JumpInstruction::dcAlCoda, JumpInstruction::dsAlCoda})) alCodaBars << i;
         if (hasJump(b, {JumpInstruction::dcAlFine, JumpInstruction::dsAlFine})) alFineBars << i;
     }
@@ -92,7 +102,8 @@ ArrangementReport checkArrangement(const Song& song) {
         issues << ArrangementIssue{kind, severity, bar, std::move(related)};
     };
     const auto eachAt = [&](const QList<int>& bars, Kind kind) {
-        for (int b : bars) add(kind, Severity::fehler, b);
+        for (int b : bars)
+            add(kind, Severity::fehler, b);
     };
     // Jumps without their targets.
     if (segnos.isEmpty()) eachAt(dsBars, Kind::dsOhneSegno);
@@ -103,9 +114,12 @@ ArrangementReport checkArrangement(const Song& song) {
     if (!segnos.isEmpty() && dsBars.isEmpty()) add(Kind::segnoOhneDs, Severity::hinweis, segnos.first());
     if (!codas.isEmpty() && alCodaBars.isEmpty()) add(Kind::codaOhneAlCoda, Severity::hinweis, codas.first());
     if (!fines.isEmpty() && alFineBars.isEmpty()) add(Kind::fineOhneAlFine, Severity::hinweis, fines.first());
-    if (!toCodas.isEmpty() && alCodaBars.isEmpty()) add(Kind::toCodaOhneAlCoda, Severity::hinweis, toCodas.first());
-    for (qsizetype k = 1; k < segnos.size(); ++k) add(Kind::zweitesSegno, Severity::hinweis, segnos[k]);
-    for (qsizetype k = 1; k < codas.size(); ++k) add(Kind::zweiteCoda, Severity::hinweis, codas[k]);
+    if (!toCodas.isEmpty() && alCodaBars.isEmpty())
+        add(Kind::toCodaOhneAlCoda, Severity::hinweis, toCodas.first());
+    for (qsizetype k = 1; k < segnos.size(); ++k)
+        add(Kind::zweitesSegno, Severity::hinweis, segnos[k]);
+    for (qsizetype k = 1; k < codas.size(); ++k)
+        add(Kind::zweiteCoda, Severity::hinweis, codas[k]);
     // Endings that distinguish nothing: no repeat sign across the group, or one in its last ending.
     for (const VoltaPairPtr& group : song.voltaPairs) {
         if (group->endings.isEmpty()) continue;
@@ -123,7 +137,8 @@ ArrangementReport checkArrangement(const Song& song) {
     const PlaybackExpansion e = expandPlaybackOrderDetailed(song);
     if (e.abgebrochen) add(Kind::ablaufDrehtSich, Severity::fehler, std::nullopt);
     QList<bool> sounds(n, false);
-    for (int b : e.order) sounds[b] = true;
+    for (int b : e.order)
+        sounds[b] = true;
     QList<int> silent;
     for (int i = 0; i < n; ++i) {
         if (!sounds[i] && !song.bars[i]->hidden) silent << i;

@@ -16,14 +16,26 @@ enum class ArrangementSeverity { fehler, hinweis };
 CV_ENUM_INFO(ArrangementSeverity, "fehler", "hinweis")
 
 enum class ArrangementIssueKind {
-    dsOhneSegno, alCodaOhneCoda, alCodaOhneToCoda, alFineOhneFine, segnoOhneDs, codaOhneAlCoda, fineOhneAlFine,
-    toCodaOhneAlCoda, zweitesSegno, zweiteCoda, voltaOhneWiederholung, letzteVoltaMitWiederholung, taktKlingtNie,
-    wiederholungGreiftNie, ablaufDrehtSich
+    dsOhneSegno,
+    alCodaOhneCoda,
+    alCodaOhneToCoda,
+    alFineOhneFine,
+    segnoOhneDs,
+    codaOhneAlCoda,
+    fineOhneAlFine,
+    toCodaOhneAlCoda,
+    zweitesSegno,
+    zweiteCoda,
+    voltaOhneWiederholung,
+    letzteVoltaMitWiederholung,
+    taktKlingtNie,
+    wiederholungGreiftNie,
+    ablaufDrehtSich
 };
 CV_ENUM_INFO(ArrangementIssueKind, "dsOhneSegno", "alCodaOhneCoda", "alCodaOhneToCoda", "alFineOhneFine",
-             "segnoOhneDs", "codaOhneAlCoda", "fineOhneAlFine", "toCodaOhneAlCoda", "zweitesSegno", "zweiteCoda",
-             "voltaOhneWiederholung", "letzteVoltaMitWiederholung", "taktKlingtNie", "wiederholungGreiftNie",
-             "ablaufDrehtSich")
+             "segnoOhneDs", "codaOhneAlCoda", "fineOhneAlFine", "toCodaOhneAlCoda", "zweitesSegno",
+             "zweiteCoda", "voltaOhneWiederholung", "letzteVoltaMitWiederholung", "taktKlingtNie",
+             "wiederholungGreiftNie", "ablaufDrehtSich")
 
 // How a run of the playing order is reached.
 enum class ArrangementLink { anfang, wiederholung, daCapo, dalSegno, zurCoda, uebersprungen };

@@ -5,8 +5,8 @@
 
 namespace cv {
 
-QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefStepOffset, AutoChordNotesMode mode,
-                                                const QList<int>& explicitPitches) {
+QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefStepOffset,
+                                                AutoChordNotesMode mode, const QList<int>& explicitPitches) {
     const int base = clefStepOffset == 0 ? 60 : 48;
     if (mode == AutoChordNotesMode::triad) {
         const std::optional<int> root = ChordTones::root(chord);
@@ -21,7 +21,8 @@ QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefSt
                 }
                 return out;
             }
-            for (const int tone : *tones) out << base + *root + mod12(tone - *root);
+            for (const int tone : *tones)
+                out << base + *root + mod12(tone - *root);
             return out;
         }
     } else if (mode == AutoChordNotesMode::root) {

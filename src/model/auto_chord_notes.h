@@ -15,7 +15,8 @@ namespace cv {
 // in the treble clef, 48 + root class in the bass clef), in ascending pitch-class order; root: the root
 // alone. Otherwise (mode none, no readable root or tones) one absent entry: callers keep the present
 // pitches only. An explicit pitch that would leave MIDI 0..127 is absent.
-QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefStepOffset, AutoChordNotesMode mode,
+QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefStepOffset,
+                                                AutoChordNotesMode mode,
                                                 const QList<int>& explicitPitches = {});
 
 } // namespace cv

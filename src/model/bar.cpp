@@ -13,8 +13,10 @@ template <typename T> void take(T& field, const std::optional<T>& value) {
 }
 
 template <typename T> void takeOptional(std::optional<T>& field, const std::optional<T>& value, bool clear) {
-    if (clear) field.reset();
-    else if (value) field = value;
+    if (clear)
+        field.reset();
+    else if (value)
+        field = value;
 }
 
 size_t hashOptional(const std::optional<int>& v, size_t seed) {
@@ -35,9 +37,13 @@ ChordBar ChordBar::copyWith(const Changes& c) const {
     return r;
 }
 
-bool ChordBar::isNoChord() const { return chord.toUpper() == QLatin1String("N.C."); }
+bool ChordBar::isNoChord() const {
+    return chord.toUpper() == QLatin1String("N.C.");
+}
 
-bool ChordBar::isSlash() const { return chord == QLatin1String("/"); }
+bool ChordBar::isSlash() const {
+    return chord == QLatin1String("/");
+}
 
 QString ChordBar::debugText() const {
     QString s = QStringLiteral("ChordBar(start: ") + shortestRealText(startBeat) + QStringLiteral(", len: ") +
@@ -87,9 +93,13 @@ size_t qHash(const Note& n, size_t seed) noexcept {
     return hashOptional(n.forcedAcc, h);
 }
 
-BarPtr Bar::make() { return std::make_shared<const Bar>(); }
+BarPtr Bar::make() {
+    return std::make_shared<const Bar>();
+}
 
-BarPtr Bar::make(Bar fields) { return std::make_shared<const Bar>(std::move(fields)); }
+BarPtr Bar::make(Bar fields) {
+    return std::make_shared<const Bar>(std::move(fields));
+}
 
 BarPtr Bar::copyWith(const Changes& c) const {
     Bar r = *this;
@@ -131,13 +141,18 @@ bool Bar::isBlank() const {
     return true;
 }
 
-bool Bar::isBlankForMultiRest() const { return notes.isEmpty() && chordBars.isEmpty(); }
+bool Bar::isBlankForMultiRest() const {
+    return notes.isEmpty() && chordBars.isEmpty();
+}
 
 bool Bar::effectiveSlashes(bool globalSlashes) const {
     switch (slashes) {
-    case BarSlashes::on: return true;
-    case BarSlashes::off: return false;
-    case BarSlashes::inheritFromGlobal: break;
+    case BarSlashes::on:
+        return true;
+    case BarSlashes::off:
+        return false;
+    case BarSlashes::inheritFromGlobal:
+        break;
     }
     return globalSlashes;
 }

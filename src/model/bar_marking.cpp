@@ -22,7 +22,8 @@ BarMarking stepBarMarking(const Song& song, int anchor, bool extend, int cursor,
     if (extend) {
         r.anchor = anchor;
         r.cursor = moved;
-        for (qint64 i = std::min(anchor, moved); i <= std::max(anchor, moved); ++i) r.marked.insert(static_cast<int>(i));
+        for (qint64 i = std::min(anchor, moved); i <= std::max(anchor, moved); ++i)
+            r.marked.insert(static_cast<int>(i));
     } else {
         r.anchor = moved;
         r.cursor = moved;

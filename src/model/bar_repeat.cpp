@@ -24,7 +24,8 @@ std::optional<BarRepeatBlock> barRepeatBlockReason(const Song& song, int bar) {
         return BarRepeatBlock::inMultiRest;
     }
     int source = bar - 1;
-    while (source >= 0 && song.bars[source]->repeatPrevBar) --source;
+    while (source >= 0 && song.bars[source]->repeatPrevBar)
+        --source;
     if (source < 0 || !hasNonBlankChord(*song.bars[source])) return BarRepeatBlock::nothingToRepeat;
     return std::nullopt;
 }
@@ -39,6 +40,8 @@ BarPtr applyBarRepeatRules(const BarPtr& newBar, const BarPtr& oldBar) {
     return newBar;
 }
 
-bool istGueltigeAkkordEingabe(const QString& text) { return text == repeatSign || ChordSyntax::isValid(text); }
+bool istGueltigeAkkordEingabe(const QString& text) {
+    return text == repeatSign || ChordSyntax::isValid(text);
+}
 
 } // namespace cv

@@ -21,13 +21,21 @@ constexpr double kTransitionWeight = 0.55;
 
 // Degrees that take the cadence bonuses: the key's own tonic and the chord on its fifth. A minor
 // key's chords are those of its relative major, where they sit on other degrees (Am, Em in C).
-int tonicDegree(const KeyGuess& key) { return key.minor ? 5 : 0; }
-int dominantDegree(const KeyGuess& key) { return key.minor ? 2 : 4; }
+int tonicDegree(const KeyGuess& key) {
+    return key.minor ? 5 : 0;
+}
+int dominantDegree(const KeyGuess& key) {
+    return key.minor ? 2 : 4;
+}
 
 // Tonic of the major scale the chords are built on: a minor key uses its relative major.
-int scaleTonic(const KeyGuess& key) { return key.minor ? mod12(key.tonicPc + 3) : mod12(key.tonicPc); }
+int scaleTonic(const KeyGuess& key) {
+    return key.minor ? mod12(key.tonicPc + 3) : mod12(key.tonicPc);
+}
 
-bool hasText(const std::optional<QString>& label) { return label && !label->trimmed().isEmpty(); }
+bool hasText(const std::optional<QString>& label) {
+    return label && !label->trimmed().isEmpty();
+}
 
 // Any section label or barline other than a plain one: phrase ends then come only from marks.
 bool hasStructureMarks(const QList<BarPtr>& bars) {
@@ -43,8 +51,10 @@ bool phraseEndsAfter(const QList<BarPtr>& bars, int i, bool structured) {
     case Barline::repeatEnd:
     case Barline::repeatBoth:
     case Barline::doubleBarline:
-    case Barline::finalDouble: return true;
-    default: break;
+    case Barline::finalDouble:
+        return true;
+    default:
+        break;
     }
     const Bar& next = *bars[i + 1];
     if (hasText(next.sectionLabel) || next.endBarline == Barline::repeatStart) return true;
@@ -85,14 +95,21 @@ QStringList stufenNamen(const KeyGuess& key, bool sevenths) {
 
 QList<int> akkordPcs(int root, const QString& suffix) {
     QList<int> intervals;
-    if (suffix == QLatin1String("m")) intervals = {0, 3, 7};
-    else if (suffix == QLatin1String("7")) intervals = {0, 4, 7, 10};
-    else if (suffix == QLatin1String("maj7")) intervals = {0, 4, 7, 11};
-    else if (suffix == QLatin1String("m7")) intervals = {0, 3, 7, 10};
-    else if (suffix == QLatin1String("m7b5")) intervals = {0, 3, 6, 10};
-    else intervals = {0, 4, 7};
+    if (suffix == QLatin1String("m"))
+        intervals = {0, 3, 7};
+    else if (suffix == QLatin1String("7"))
+        intervals = {0, 4, 7, 10};
+    else if (suffix == QLatin1String("maj7"))
+        intervals = {0, 4, 7, 11};
+    else if (suffix == QLatin1String("m7"))
+        intervals = {0, 3, 7, 10};
+    else if (suffix == QLatin1String("m7b5"))
+        intervals = {0, 3, 6, 10};
+    else
+        intervals = {0, 4, 7};
     QList<int> pcs;
-    for (int i : intervals) pcs.append(mod12(root + i));
+    for (int i : intervals)
+        pcs.append(mod12(root + i));
     return pcs;
 }
 
@@ -105,7 +122,7 @@ double uebergang(int from, int to) {
     static constexpr std::array<int, 7> fifthDown = {3, 4, 5, 6, 0, 1, 2};
     if (fifthDown[static_cast<std::size_t>(from)] == to) return 0.3;
     static const std::array<QList<int>, 7> goodMoves = {
-        QList<int>{3, 4, 5, 1}, QList<int>{4, 0}, QList<int>{5, 3}, QList<int>{0, 4, 1},
+        QList<int>{3, 4, 5, 1}, QList<int>{4, 0},    QList<int>{5, 3}, QList<int>{0, 4, 1},
         QList<int>{0, 5, 3},    QList<int>{3, 1, 4}, QList<int>{0, 2}};
     return goodMoves[static_cast<std::size_t>(from)].contains(to) ? 0.18 : 0.0;
 }
@@ -152,7 +169,8 @@ QList<ChordGuess> guessChordsForBar(const Bar& bar, const KeyGuess& key, bool se
     return guesses;
 }
 
-QMap<int, QList<ChordGuess>> guessChordsForBars(const QList<BarPtr>& bars, const KeyGuess& key, bool sevenths) {
+QMap<int, QList<ChordGuess>> guessChordsForBars(const QList<BarPtr>& bars, const KeyGuess& key,
+                                                bool sevenths) {
     QMap<int, QList<ChordGuess>> out;
     for (qsizetype i = 0; i < bars.size(); ++i) {
         QList<ChordGuess> g = guessChordsForBar(*bars[i], key, sevenths);
@@ -161,7 +179,9 @@ QMap<int, QList<ChordGuess>> guessChordsForBars(const QList<BarPtr>& bars, const
     return out;
 }
 
-bool phraseEndsAfter(const QList<BarPtr>& bars, int i) { return phraseEndsAfter(bars, i, hasStructureMarks(bars)); }
+bool phraseEndsAfter(const QList<BarPtr>& bars, int i) {
+    return phraseEndsAfter(bars, i, hasStructureMarks(bars));
+}
 
 QList<ProgressionStep> suggestProgression(const QList<BarPtr>& bars, const KeyGuess& key, bool sevenths) {
     struct Step {
@@ -201,9 +221,12 @@ QList<ProgressionStep> suggestProgression(const QList<BarPtr>& bars, const KeyGu
         for (int d = 0; d < names.size(); ++d) {
             double x = scoreOf(s.candidates, names[d]);
             if (!(x > 0)) continue;
-            if (d == kFlatSeventhDegree) x -= kFlatSeventhPenalty;
-            else if (endsHere && d == tonic) x += kCadenceTonicBonus;
-            else if (endsNext && d == dominant) x += kCadenceDominantBonus;
+            if (d == kFlatSeventhDegree)
+                x -= kFlatSeventhPenalty;
+            else if (endsHere && d == tonic)
+                x += kCadenceTonicBonus;
+            else if (endsNext && d == dominant)
+                x += kCadenceDominantBonus;
             Entry e{true, x, -1};
             if (!kept.isEmpty()) {
                 bool first = true;

@@ -14,15 +14,15 @@
 namespace cv {
 
 struct ChordGuess {
-    QString chord; // e.g. "Dm", "G7", "Bb"
+    QString chord;      // e.g. "Dm", "G7", "Bb"
     double score = 0.0; // 0..1
     friend bool operator==(const ChordGuess&, const ChordGuess&) = default;
 };
 
 struct ProgressionStep {
-    int barIndex = 0;            // index into the analysed bar list
-    QString chord;               // the suggested chord
-    double score = 0.0;          // local score of that chord in its bar; 0 when it is no candidate
+    int barIndex = 0;               // index into the analysed bar list
+    QString chord;                  // the suggested chord
+    double score = 0.0;             // local score of that chord in its bar; 0 when it is no candidate
     QList<ChordGuess> alternatives; // the bar's best three candidates
     // The suggestion is not the bar's best local candidate.
     bool differsFromLocal() const { return !alternatives.isEmpty() && alternatives.first().chord != chord; }
@@ -39,7 +39,8 @@ struct ChordDegree {
 QList<ChordGuess> guessChordsForBar(const Bar& bar, const KeyGuess& key, bool sevenths, int limit = 3);
 
 // Bar index to its best three candidates; bars without candidates are absent.
-QMap<int, QList<ChordGuess>> guessChordsForBars(const QList<BarPtr>& bars, const KeyGuess& key, bool sevenths);
+QMap<int, QList<ChordGuess>> guessChordsForBars(const QList<BarPtr>& bars, const KeyGuess& key,
+                                                bool sevenths);
 
 // One chord per bar with candidates, in bar order, chained for good successions.
 QList<ProgressionStep> suggestProgression(const QList<BarPtr>& bars, const KeyGuess& key, bool sevenths);

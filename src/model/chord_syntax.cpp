@@ -17,11 +17,11 @@ using Replacer = QString (*)(const QRegularExpressionMatch&);
 
 struct Rule {
     QRegularExpression re;
-    QString triggers;            // a match needs one of these characters; saves running the pattern
-    QString fixed;               // used when replacer is null
+    QString triggers; // a match needs one of these characters; saves running the pattern
+    QString fixed;    // used when replacer is null
     Replacer replacer = nullptr;
-    bool germanBOnly = false;    // the typed "B" read as B flat
-    QString word;                // for word rules: a match needs this word in some letter case
+    bool germanBOnly = false; // the typed "B" read as B flat
+    QString word;             // for word rules: a match needs this word in some letter case
 
     bool mayMatch(const QString& text) const {
         // Qt's caseless search folds more letters than the pattern does, so it only ever lets more through.
@@ -49,7 +49,9 @@ Rule wordRule(QLatin1StringView word, const QString& replacement) {
     return rule;
 }
 
-QString g(const QRegularExpressionMatch& m, int n) { return m.captured(n); }
+QString g(const QRegularExpressionMatch& m, int n) {
+    return m.captured(n);
+}
 
 // The rewriting rules of a chord text, applied in this order.
 const QList<Rule>& rewriteRules() {
@@ -71,7 +73,8 @@ const QList<Rule>& rewriteRules() {
         r << mappedRule(L("^([A-Ga-g][b#]?)o(?!mit)"), L("o"),
                         [](const QRegularExpressionMatch& m) { return g(m, 1) + QStringLiteral("°"); });
         r << mappedRule(L("ø(\\d+)?"), L("ø"), [](const QRegularExpressionMatch& m) {
-            return QStringLiteral("m") + ecma::group(m, 1).value_or(QStringLiteral("7")) + QStringLiteral("b5");
+            return QStringLiteral("m") + ecma::group(m, 1).value_or(QStringLiteral("7")) +
+                   QStringLiteral("b5");
         });
         r << mappedRule(L("Δ(\\d+)?"), L("Δ"), [](const QRegularExpressionMatch& m) {
             return QStringLiteral("maj") + ecma::group(m, 1).value_or(QStringLiteral("7"));
@@ -131,14 +134,26 @@ bool isNoChordSpelling(const QString& compact) {
 
 } // namespace
 
-void ChordSyntax::setInternationalNoteNames(bool on) { g_internationalNoteNames.store(on); }
-bool ChordSyntax::internationalNoteNames() { return g_internationalNoteNames.load(); }
-void ChordSyntax::setHalfDiminishedAsSymbol(bool on) { g_halfDiminishedAsSymbol.store(on); }
-bool ChordSyntax::halfDiminishedAsSymbol() { return g_halfDiminishedAsSymbol.load(); }
+void ChordSyntax::setInternationalNoteNames(bool on) {
+    g_internationalNoteNames.store(on);
+}
+bool ChordSyntax::internationalNoteNames() {
+    return g_internationalNoteNames.load();
+}
+void ChordSyntax::setHalfDiminishedAsSymbol(bool on) {
+    g_halfDiminishedAsSymbol.store(on);
+}
+bool ChordSyntax::halfDiminishedAsSymbol() {
+    return g_halfDiminishedAsSymbol.load();
+}
 
-QString ChordSyntax::normalize(const QString& text) { return normalizeWith(text, false); }
+QString ChordSyntax::normalize(const QString& text) {
+    return normalizeWith(text, false);
+}
 
-QString ChordSyntax::normalizeTyped(const QString& text) { return normalizeWith(text, !internationalNoteNames()); }
+QString ChordSyntax::normalizeTyped(const QString& text) {
+    return normalizeWith(text, !internationalNoteNames());
+}
 
 QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
     // Removing every white-space run also trims; QString::trimmed would drop U+0085 too, which is no
@@ -201,7 +216,8 @@ QString ChordSyntax::parenthesizeTensionsOf(const QString& text) {
     if (!r.hasMatch()) return text;
     QString tail = text.mid(r.capturedEnd(0));
     // Unwrap runs that are already bracketed so that each run ends up in exactly one pair.
-    tail = ecma::replaceAll(tail, bracketedRun, [](const QRegularExpressionMatch& m) { return m.captured(1); });
+    tail =
+        ecma::replaceAll(tail, bracketedRun, [](const QRegularExpressionMatch& m) { return m.captured(1); });
     tail = ecma::replaceAll(tail, run, [](const QRegularExpressionMatch& m) {
         return QStringLiteral("(") + m.captured(0) + QStringLiteral(")");
     });

@@ -6,7 +6,7 @@
 namespace cv {
 
 class ChordSyntax {
-public:
+  public:
     ChordSyntax() = delete;
 
     // Special chord texts, compared after normalisation.
@@ -39,7 +39,7 @@ public:
     static void setHalfDiminishedAsSymbol(bool on);
     static bool halfDiminishedAsSymbol();
 
-private:
+  private:
     static QString normalizeWith(const QString& text, bool germanB);
     static bool isValidNormalized(const QString& text);
     static QString parenthesizeTensionsOf(const QString& text);

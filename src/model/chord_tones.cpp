@@ -12,20 +12,28 @@ namespace {
 
 std::optional<int> rootLetterClass(QChar c) {
     switch (c.toUpper().unicode()) {
-    case 'C': return 0;
-    case 'D': return 2;
-    case 'E': return 4;
-    case 'F': return 5;
-    case 'G': return 7;
-    case 'A': return 9;
-    case 'B': return 11;
-    default: return std::nullopt;
+    case 'C':
+        return 0;
+    case 'D':
+        return 2;
+    case 'E':
+        return 4;
+    case 'F':
+        return 5;
+    case 'G':
+        return 7;
+    case 'A':
+        return 9;
+    case 'B':
+        return 11;
+    default:
+        return std::nullopt;
     }
 }
 
 // Intervals above the root, as a set of semitones 0..11.
 class Intervals {
-public:
+  public:
     void add(int i) { bits_.set(static_cast<std::size_t>(mod12(i))); }
     void remove(int i) { bits_.reset(static_cast<std::size_t>(mod12(i))); }
     QList<int> pitchClassesAbove(int root) const {
@@ -40,7 +48,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::bitset<12> bits_;
 };
 
@@ -146,12 +154,24 @@ std::optional<QList<int>> ChordTones::tones(const QString& chord) {
     Intervals iv;
     iv.add(0);
     switch (quality) {
-    case Quality::sus2: iv.add(2), iv.add(7); break;
-    case Quality::sus4: iv.add(5), iv.add(7); break;
-    case Quality::diminished: iv.add(3), iv.add(6); break;
-    case Quality::augmented: iv.add(4), iv.add(8); break;
-    case Quality::minor: iv.add(3), iv.add(7); break;
-    case Quality::major: iv.add(4), iv.add(7); break;
+    case Quality::sus2:
+        iv.add(2), iv.add(7);
+        break;
+    case Quality::sus4:
+        iv.add(5), iv.add(7);
+        break;
+    case Quality::diminished:
+        iv.add(3), iv.add(6);
+        break;
+    case Quality::augmented:
+        iv.add(4), iv.add(8);
+        break;
+    case Quality::minor:
+        iv.add(3), iv.add(7);
+        break;
+    case Quality::major:
+        iv.add(4), iv.add(7);
+        break;
     }
 
     int extension = 0;

@@ -18,7 +18,7 @@ struct ParsedRootAt {
 std::optional<ParsedRootAt> parseRootAt(QStringView text);
 
 class ChordTones {
-public:
+  public:
     ChordTones() = delete;
 
     // Pitch classes of the chord, distinct and ascending; none for an empty text, "N.C.", "/", the product
@@ -31,7 +31,7 @@ public:
     // Whether notes of this chord are spelt with flats (read from the stored text as it is).
     static bool preferFlat(const QString& chord);
 
-private:
+  private:
     // The stored text in canonical form, or none when it names no chord with tones.
     static std::optional<QString> readableChord(const QString& chord);
 };

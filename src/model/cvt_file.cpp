@@ -50,13 +50,27 @@ void writeString(std::string& out, const std::string& s) {
     for (const char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -114,16 +128,26 @@ void writeValue(std::string& out, const OrderedJson& v, int depth) {
         out += ']';
         return;
     }
-    case OrderedJson::value_t::string: writeString(out, v.get_ref<const std::string&>()); return;
-    case OrderedJson::value_t::boolean: out += v.get<bool>() ? "true" : "false"; return;
-    case OrderedJson::value_t::number_integer: out += std::to_string(v.get<std::int64_t>()); return;
-    case OrderedJson::value_t::number_unsigned: out += std::to_string(v.get<std::uint64_t>()); return;
+    case OrderedJson::value_t::string:
+        writeString(out, v.get_ref<const std::string&>());
+        return;
+    case OrderedJson::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        return;
+    case OrderedJson::value_t::number_integer:
+        out += std::to_string(v.get<std::int64_t>());
+        return;
+    case OrderedJson::value_t::number_unsigned:
+        out += std::to_string(v.get<std::uint64_t>());
+        return;
     case OrderedJson::value_t::number_float: {
         const double d = v.get<double>();
         out += std::isfinite(d) ? shortestReal(d) : std::string("null");
         return;
     }
-    default: out += "null"; return;
+    default:
+        out += "null";
+        return;
     }
 }
 
@@ -165,9 +189,11 @@ SongPtr CvtFile::decode(const QString& text) {
     std::string error;
     const json top = parse(text, &error);
     if (top.is_discarded()) {
-        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") + QString::fromStdString(error));
+        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") +
+                              QString::fromStdString(error));
     }
-    if (!top.is_object()) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
+    if (!top.is_object())
+        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
     const std::optional<int> version = json_read::integer(top, "formatVersion");
     if (!version) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
     if (*version > formatVersion) {

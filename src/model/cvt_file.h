@@ -31,16 +31,16 @@ struct CvtEditorState {
 // An unreadable song file; the message is the German text the page shows through its
 // localised "invalid file" wording.
 class SongFormatError : public std::runtime_error {
-public:
+  public:
     explicit SongFormatError(const QString& message);
     QString message() const { return message_; }
 
-private:
+  private:
     QString message_;
 };
 
 class CvtFile {
-public:
+  public:
     static constexpr int formatVersion = 1;
 
     // The file text: two-space indentation, no trailing newline.

@@ -24,7 +24,8 @@ QString caseless(QLatin1StringView word);
 QRegularExpression compile(const QString& pattern);
 
 // Replaces every match of re in text, left to right, with what replacement returns for it.
-template <typename Fn> QString replaceAll(const QString& text, const QRegularExpression& re, Fn&& replacement) {
+template <typename Fn>
+QString replaceAll(const QString& text, const QRegularExpression& re, Fn&& replacement) {
     QRegularExpressionMatchIterator it = re.globalMatch(text);
     if (!it.hasNext()) return text;
     QString out;

@@ -26,7 +26,8 @@ QSet<QString> claimedIds(const QList<BarPtr>& bars) {
 
 QString newCtIdIn(const QList<BarPtr>& bars, const QList<FreeTextPtr>& texts, int start, qint64 nowMicros) {
     QSet<QString> used = claimedIds(bars);
-    for (const FreeTextPtr& t : texts) used.insert(t->id);
+    for (const FreeTextPtr& t : texts)
+        used.insert(t->id);
     const QString prefix = QString::number(nowMicros) + QStringLiteral("_ct");
     // There are fewer used ids than counters to try, so this ends.
     for (qint64 n = start;; ++n) {
@@ -102,7 +103,8 @@ QList<FreeTextPtr> shiftLinkedTextsForInsert(const QList<FreeTextPtr>& texts, in
     return result;
 }
 
-QList<FreeTextPtr> shiftLinkedTextsForDelete(const QList<FreeTextPtr>& texts, int from, int to, int barsLeft) {
+QList<FreeTextPtr> shiftLinkedTextsForDelete(const QList<FreeTextPtr>& texts, int from, int to,
+                                             int barsLeft) {
     const qint64 n = qint64(to) - from + 1;
     if (n < 1) return texts;
     QList<FreeTextPtr> result;
@@ -121,13 +123,17 @@ QList<FreeTextPtr> shiftLinkedTextsForDelete(const QList<FreeTextPtr>& texts, in
     return result;
 }
 
-QString newCtId(const Song& song, int start) { return newCtId(song, start, clockMicros()); }
+QString newCtId(const Song& song, int start) {
+    return newCtId(song, start, clockMicros());
+}
 
 QString newCtId(const Song& song, int start, qint64 nowMicros) {
     return newCtIdIn(song.bars, song.freeTexts, start, nowMicros);
 }
 
-std::optional<CtChordRef> findCtChord(const Song& song, const QString& id) { return findCtChordIn(song.bars, id); }
+std::optional<CtChordRef> findCtChord(const Song& song, const QString& id) {
+    return findCtChordIn(song.bars, id);
+}
 
 bool chordHasCtBox(const Song& song, int barIdx, const ChordBar& block) {
     if (block.ctId) {
@@ -151,13 +157,13 @@ std::optional<TextAnchor> textAnchor(const Song& song, const FreeTextAnnotation&
     return TextAnchor{*text.linkedBarIdx, text.linkedBeatPos.value_or(0.0)};
 }
 
-std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted,
-                                                                const Song& song) {
+std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars,
+                                                               const QList<int>& pasted, const Song& song) {
     return ctLinksAfterPasteWith(bars, pasted, song, clockMicros);
 }
 
-std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted,
-                                                                const Song& song, qint64 nowMicros) {
+std::pair<QList<BarPtr>, QList<FreeTextPtr>>
+ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted, const Song& song, qint64 nowMicros) {
     return ctLinksAfterPasteWith(bars, pasted, song, [nowMicros] { return nowMicros; });
 }
 

@@ -50,9 +50,9 @@ std::optional<TextAnchor> textAnchor(const Song& song, const FreeTextAnnotation&
 
 // Bars and free texts after a paste: every chord block with a ctId in the pasted bars gets a new
 // identifier and a new chord text block; text blocks whose chord block the paste overwrote go.
-std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted,
-                                                                const Song& song);
-std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted,
-                                                                const Song& song, qint64 nowMicros);
+std::pair<QList<BarPtr>, QList<FreeTextPtr>> ctLinksAfterPaste(const QList<BarPtr>& bars,
+                                                               const QList<int>& pasted, const Song& song);
+std::pair<QList<BarPtr>, QList<FreeTextPtr>>
+ctLinksAfterPaste(const QList<BarPtr>& bars, const QList<int>& pasted, const Song& song, qint64 nowMicros);
 
 } // namespace cv

@@ -43,14 +43,16 @@ constexpr std::array<KeyEntry, 12> kMinorKeys = {{{"c-Moll", 3, 0},
                                                   {"b-Moll", 5, 0},
                                                   {"h-Moll", 0, 2}}};
 
-constexpr std::array<const char*, 12> kGermanSharpNotes = {"C",   "Cis", "D",   "Dis", "E",  "F",
+constexpr std::array<const char*, 12> kGermanSharpNotes = {"C",   "Cis", "D",   "Dis", "E",   "F",
                                                            "Fis", "G",   "Gis", "A",   "Ais", "H"};
 constexpr std::array<const char*, 12> kGermanFlatNotes = {"C",   "Des", "D",  "Es", "E", "F",
                                                           "Ges", "G",   "As", "A",  "B", "H"};
 
 constexpr int kFewEntries = 8;
 
-double lengthWeight(double lengthBeats) { return lengthBeats > 0 ? lengthBeats : 1.0; }
+double lengthWeight(double lengthBeats) {
+    return lengthBeats > 0 ? lengthBeats : 1.0;
+}
 
 // Neither empty nor "N.C." (in any letter case).
 bool isCountedChordText(const QString& text) {
@@ -58,7 +60,8 @@ bool isCountedChordText(const QString& text) {
 }
 
 bool isDominantSeventh(const QList<int>& tones, int root) {
-    return tones.contains(mod12(root + 4)) && tones.contains(mod12(root + 7)) && tones.contains(mod12(root + 10));
+    return tones.contains(mod12(root + 4)) && tones.contains(mod12(root + 7)) &&
+           tones.contains(mod12(root + 10));
 }
 
 KeyGuess guessFor(int tonic, bool minor, double correlation) {
@@ -74,7 +77,8 @@ KeyGuess guessFor(int tonic, bool minor, double correlation) {
 
 double weightSum(const QList<WeightedPitch>& material) {
     double sum = 0.0;
-    for (const WeightedPitch& w : material) sum += w.weight;
+    for (const WeightedPitch& w : material)
+        sum += w.weight;
     return sum;
 }
 
@@ -101,7 +105,8 @@ QList<WeightedPitch> weightedPitchesOfChords(const QList<BarPtr>& bars) {
             const auto root = ChordTones::root(c.chord);
             if (!tones || tones->isEmpty() || !root) continue;
             const double w = lengthWeight(c.lengthBeats);
-            for (int t : *tones) out.append({t, t == *root ? 1.5 * w : w});
+            for (int t : *tones)
+                out.append({t, t == *root ? 1.5 * w : w});
             if (isDominantSeventh(*tones, *root)) out.append({mod12(*root + 5), 3.0});
             lastRoot = root;
         }
@@ -136,7 +141,8 @@ QList<WeightedPitch> normiert(const QList<WeightedPitch>& material, double targe
     if (!(total > 0)) return {};
     QList<WeightedPitch> out;
     out.reserve(material.size());
-    for (const WeightedPitch& w : material) out.append({w.pitchMidi, w.weight * target / total});
+    for (const WeightedPitch& w : material)
+        out.append({w.pitchMidi, w.weight * target / total});
     return out;
 }
 
@@ -145,14 +151,16 @@ QList<KeyGuess> guessKey(const QList<WeightedPitch>& material) {
 
     // After this step h is the pitch-class histogram with the final entry's bonus.
     KeyProfile h{};
-    for (const WeightedPitch& w : material) h[static_cast<std::size_t>(mod12(w.pitchMidi))] += w.weight;
+    for (const WeightedPitch& w : material)
+        h[static_cast<std::size_t>(mod12(w.pitchMidi))] += w.weight;
     h[static_cast<std::size_t>(mod12(material.last().pitchMidi))] += 2.0;
 
     QList<KeyGuess> guesses;
     guesses.reserve(24);
     for (int j = 0; j < 12; ++j) {
         KeyProfile r{};
-        for (int l = 0; l < 12; ++l) r[static_cast<std::size_t>(l)] = h[static_cast<std::size_t>((j + l) % 12)];
+        for (int l = 0; l < 12; ++l)
+            r[static_cast<std::size_t>(l)] = h[static_cast<std::size_t>((j + l) % 12)];
         guesses.append(guessFor(j, false, korrelation(r, kMajorKeyProfile)));
         guesses.append(guessFor(j, true, korrelation(r, kMinorKeyProfile)));
     }
@@ -206,10 +214,11 @@ QList<KeyDoubt> explainKeyDoubt(const HarmonyResult& result, const QList<BarPtr>
                 if (!sa.contains(pc)) onlyB.append(pc);
             if (onlyA.size() == 1 && onlyB.size() == 1) {
                 const auto& names = b.flats == 0 ? kGermanSharpNotes : kGermanFlatNotes;
-                doubts.append({.kind = KeyDoubtKind::oneToneApart,
-                               .keyA = a.keyName,
-                               .keyB = b.keyName,
-                               .tone = QString::fromUtf8(names[static_cast<std::size_t>(mod12(onlyB.first()))])});
+                doubts.append(
+                    {.kind = KeyDoubtKind::oneToneApart,
+                     .keyA = a.keyName,
+                     .keyB = b.keyName,
+                     .tone = QString::fromUtf8(names[static_cast<std::size_t>(mod12(onlyB.first()))])});
             }
         }
     }

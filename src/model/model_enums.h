@@ -23,9 +23,19 @@ enum class SectionLabelSize { small, medium, large };
 enum class BowToNext { none, tie, slur };
 enum class FreeTextSize { small, medium, large };
 enum class ChordAction {
-    cut, copy, paste, delete_, hideAndMakeTextblock, clearManualNotes, setModeAWithNotes,
-    setModeAWithoutNotes, setModeBWithNotes, setModeBWithoutNotes, setModeBWithTriad,
-    setModeBWithSlashes, resetModeToGlobal
+    cut,
+    copy,
+    paste,
+    delete_,
+    hideAndMakeTextblock,
+    clearManualNotes,
+    setModeAWithNotes,
+    setModeAWithoutNotes,
+    setModeBWithNotes,
+    setModeBWithoutNotes,
+    setModeBWithTriad,
+    setModeBWithSlashes,
+    resetModeToGlobal
 };
 enum class SelectionMode { single, extend };
 
@@ -67,7 +77,8 @@ template <typename E> QString enumName(E value) {
 // The diagnostic form, e.g. "SongFeel.none".
 template <typename E> QString enumDebugText(E value) {
     const auto t = EnumInfo<E>::typeName;
-    return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size())) + QLatin1Char('.') + enumName(value);
+    return QString::fromLatin1(t.data(), static_cast<qsizetype>(t.size())) + QLatin1Char('.') +
+           enumName(value);
 }
 
 // The value with exactly this name, or none.

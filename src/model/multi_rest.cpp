@@ -6,11 +6,17 @@ namespace cv {
 
 namespace {
 
-bool isHeadCount(const Bar& bar) { return bar.multiRestCount.has_value() && *bar.multiRestCount > 1; }
+bool isHeadCount(const Bar& bar) {
+    return bar.multiRestCount.has_value() && *bar.multiRestCount > 1;
+}
 
-bool hasContent(const Bar& bar) { return !bar.notes.isEmpty() || !bar.chordBars.isEmpty(); }
+bool hasContent(const Bar& bar) {
+    return !bar.notes.isEmpty() || !bar.chordBars.isEmpty();
+}
 
-bool inRange(qsizetype i, qsizetype lo, qsizetype hi) { return i >= lo && i <= hi; }
+bool inRange(qsizetype i, qsizetype lo, qsizetype hi) {
+    return i >= lo && i <= hi;
+}
 
 bool endingCovers(const VoltaEnding& e, int bar) {
     if (inRange(bar, e.firstBar, e.lastBar)) return true;
@@ -33,7 +39,9 @@ std::optional<int> multiRestLengthIn(const QList<BarPtr>& bars, int index) {
     return static_cast<int>(a);
 }
 
-std::optional<int> multiRestLengthAt(const Song& song, int index) { return multiRestLengthIn(song.bars, index); }
+std::optional<int> multiRestLengthAt(const Song& song, int index) {
+    return multiRestLengthIn(song.bars, index);
+}
 
 std::optional<int> multiRestHeadOf(const Song& song, int bar) {
     if (bar < 0 || bar >= song.bars.size()) return std::nullopt;
@@ -88,7 +96,8 @@ QList<BarPtr> dissolveDirtyMultiRests(const QList<BarPtr>& bars) {
         const auto span = multiRestLengthIn(bars, i);
         if (!span) continue;
         bool dirty = false;
-        for (int j = i; j < i + *span && !dirty; ++j) dirty = hasContent(*bars[j]);
+        for (int j = i; j < i + *span && !dirty; ++j)
+            dirty = hasContent(*bars[j]);
         if (!dirty) continue;
         result[i] = bars[i]->copyWith({.clearMultiRest = true});
         changed = true;

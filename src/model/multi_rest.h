@@ -12,8 +12,18 @@ namespace cv {
 
 // Why a run of bars cannot become a multi-bar rest, in the order the checks run.
 enum class MultiRestBlock {
-    tooShort, outOfRange, notBlank, hidden, alreadyMultiRest, barline, timeSigChange, marker,
-    jumpInstruction, sectionLabel, lineBreak, volta
+    tooShort,
+    outOfRange,
+    notBlank,
+    hidden,
+    alreadyMultiRest,
+    barline,
+    timeSigChange,
+    marker,
+    jumpInstruction,
+    sectionLabel,
+    lineBreak,
+    volta
 };
 CV_ENUM_INFO(MultiRestBlock, "tooShort", "outOfRange", "notBlank", "hidden", "alreadyMultiRest", "barline",
              "timeSigChange", "marker", "jumpInstruction", "sectionLabel", "lineBreak", "volta")

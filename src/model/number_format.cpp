@@ -21,8 +21,10 @@ std::string shortestReal(double value) {
     std::string sign;
     std::string digits;
     for (std::size_t i = 0; i < e; ++i) {
-        if (sci[i] == '-') sign = "-";
-        else if (sci[i] != '.') digits += sci[i];
+        if (sci[i] == '-')
+            sign = "-";
+        else if (sci[i] != '.')
+            digits += sci[i];
     }
     const int exp10 = std::stoi(sci.substr(e + 1));
     if (value == 0) return sign + "0.0";
@@ -35,7 +37,9 @@ std::string shortestReal(double value) {
     return sign + mantissa + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
 }
 
-QString shortestRealText(double value) { return QString::fromStdString(shortestReal(value)); }
+QString shortestRealText(double value) {
+    return QString::fromStdString(shortestReal(value));
+}
 
 int truncToInt(double value) {
     if (std::isnan(value)) return 0;

@@ -14,6 +14,8 @@ QString shortestRealText(double value);
 int truncToInt(double value);
 
 // Non-negative remainder modulo 12.
-constexpr int mod12(int x) { return ((x % 12) + 12) % 12; }
+constexpr int mod12(int x) {
+    return ((x % 12) + 12) % 12;
+}
 
 } // namespace cv

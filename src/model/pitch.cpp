@@ -26,7 +26,8 @@ constexpr int kSearchLow = -30;
 constexpr int kSearchHigh = 30;
 
 int clampToInt(long long v) {
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int naturalOfTrebleStep(long long t) {
@@ -45,7 +46,9 @@ bool isNatural(int pitchClass) {
     return std::find(kNaturals.begin(), kNaturals.end(), pitchClass) != kNaturals.end();
 }
 
-int clampPitch(int p) { return std::clamp(p, 0, 127); }
+int clampPitch(int p) {
+    return std::clamp(p, 0, 127);
+}
 
 } // namespace
 
@@ -93,7 +96,8 @@ StaffPitch pitchForStaffStepInChord(int step, const std::optional<QList<int>>& c
         keyPitch = n - 1;
     }
     if (chordTones && !chordTones->isEmpty()) {
-        // A natural chord tone wins over the key signature; a black-key chord tone next to the step comes next.
+        // A natural chord tone wins over the key signature; a black-key chord tone next to the step comes
+        // next.
         if (chordTones->contains(c)) return {std::nullopt, n};
         if (preferFlat) {
             const int below = mod12(n - 1);

@@ -47,7 +47,9 @@ bool endsWithRepeat(const Bar& bar) {
     return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
 }
 
-qint64 playbackStepLimit(qsizetype barCount) { return 64 * qint64(barCount) + 128; }
+qint64 playbackStepLimit(qsizetype barCount) {
+    return 64 * qint64(barCount) + 128;
+}
 
 PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
     PlaybackExpansion result;
@@ -72,7 +74,9 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
     bool afterJump = false, alFine = false, alCoda = false, inCoda = false;
     QHash<int, int> repeatEndsReached;
     QSet<int> takenJumps;
-    const auto record = [&](PlaybackJump jump) { result.jumps.insert(static_cast<int>(result.order.size()), jump); };
+    const auto record = [&](PlaybackJump jump) {
+        result.jumps.insert(static_cast<int>(result.order.size()), jump);
+    };
 
     while (c < n) {
         if (++steps > limit) {
@@ -85,7 +89,8 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
         }
         // Volta endings: before a D.C. or D.S. by pass, after it only the last ending of each group.
         if (const VoltaInfo& v = voltas[c]; v.ending) {
-            const bool sounds = afterJump ? v.isLast : (v.ending->passes.isEmpty() || v.ending->passes.contains(pass));
+            const bool sounds =
+                afterJump ? v.isLast : (v.ending->passes.isEmpty() || v.ending->passes.contains(pass));
             if (!sounds) {
                 ++c;
                 continue;
@@ -154,6 +159,8 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
     return result;
 }
 
-QList<int> expandPlaybackOrder(const Song& song) { return expandPlaybackOrderDetailed(song).order; }
+QList<int> expandPlaybackOrder(const Song& song) {
+    return expandPlaybackOrderDetailed(song).order;
+}
 
 } // namespace cv

@@ -16,9 +16,9 @@ enum class PlaybackJump { wiederholung, daCapo, dalSegno, zurCoda };
 CV_ENUM_INFO(PlaybackJump, "wiederholung", "daCapo", "dalSegno", "zurCoda")
 
 struct PlaybackExpansion {
-    bool abgebrochen = false;          // the step limit stopped it; the rest is what was built so far
-    QMap<int, PlaybackJump> jumps;     // position in `order` -> the jump that reached it
-    QList<int> order;                  // bar indices in playing order
+    bool abgebrochen = false;      // the step limit stopped it; the rest is what was built so far
+    QMap<int, PlaybackJump> jumps; // position in `order` -> the jump that reached it
+    QList<int> order;              // bar indices in playing order
 };
 
 PlaybackExpansion expandPlaybackOrderDetailed(const Song& song);

@@ -2,7 +2,9 @@
 
 namespace cv {
 
-SongPtr Song::make(SongFields fields) { return std::make_shared<const Song>(std::move(fields)); }
+SongPtr Song::make(SongFields fields) {
+    return std::make_shared<const Song>(std::move(fields));
+}
 
 SongPtr Song::copyWith(const Changes& c) const {
     SongFields f = fields();

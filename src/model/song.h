@@ -32,8 +32,8 @@ struct SongFields {
     int barsPerLine = 4;
     std::optional<int> firstLineBarsPerLine; // none = barsPerLine
     bool manualLineBreaks = false;
-    SongModus modus = SongModus::modeA;       // carried, not read for display
-    ChordStyle style = ChordStyle::balken;    // carried, not read for display
+    SongModus modus = SongModus::modeA;    // carried, not read for display
+    ChordStyle style = ChordStyle::balken; // carried, not read for display
     QList<VoltaPairPtr> voltaPairs;
     QList<FreeTextPtr> freeTexts;
     AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
@@ -47,7 +47,7 @@ struct SongBarTable; // per-bar lookups of the geometry code, see song_bar_table
 
 // Equality is identity: compare SongPtr values.
 class Song final : public SongFields {
-public:
+  public:
     explicit Song(SongFields fields = {}) : SongFields(std::move(fields)) {}
     Song(const Song&) = delete;
     Song& operator=(const Song&) = delete;
@@ -94,7 +94,7 @@ public:
         return *barTable_;
     }
 
-private:
+  private:
     mutable std::once_flag lineStartsOnce_;
     mutable QList<int> lineStarts_;
     mutable std::once_flag barTableOnce_;

@@ -21,8 +21,8 @@ QList<int> computeLineStarts(const Song& song) {
         i = std::min(i + span - 1, n - 1);
         ++slotCount;
         if (i == n - 1) break; // no line starts after the last slot
-        const int allowed = (starts.size() == 1 && song.firstLineBarsPerLine) ? *song.firstLineBarsPerLine
-                                                                                : song.barsPerLine;
+        const int allowed =
+            (starts.size() == 1 && song.firstLineBarsPerLine) ? *song.firstLineBarsPerLine : song.barsPerLine;
         const bool full = !song.manualLineBreaks && allowed >= 1 && slotCount >= allowed;
         if (song.bars[i]->breakAfter || full) {
             starts << i + 1;
@@ -67,15 +67,23 @@ std::shared_ptr<const SongBarTable> computeBarTable(const Song& song) {
     return t;
 }
 
-bool validBar(const Song& song, int bar) { return bar >= 0 && bar < song.bars.size(); }
+bool validBar(const Song& song, int bar) {
+    return bar >= 0 && bar < song.bars.size();
+}
 
 } // namespace
 
-const QList<int>& lineStarts(const Song& song) { return song.cachedLineStarts(computeLineStarts); }
+const QList<int>& lineStarts(const Song& song) {
+    return song.cachedLineStarts(computeLineStarts);
+}
 
-const SongBarTable& songBarTable(const Song& song) { return song.cachedBarTable(computeBarTable); }
+const SongBarTable& songBarTable(const Song& song) {
+    return song.cachedBarTable(computeBarTable);
+}
 
-int lineCount(const Song& song) { return static_cast<int>(lineStarts(song).size()); }
+int lineCount(const Song& song) {
+    return static_cast<int>(lineStarts(song).size());
+}
 
 int barsInLine(const Song& song, int line) {
     const QList<int>& starts = lineStarts(song);
@@ -92,7 +100,9 @@ int lastLineStartingAtOrBefore(const QList<int>& starts, int bar) {
 }
 } // namespace
 
-int lineOfBar(const Song& song, int bar) { return std::max(lastLineStartingAtOrBefore(lineStarts(song), bar), 0); }
+int lineOfBar(const Song& song, int bar) {
+    return std::max(lastLineStartingAtOrBefore(lineStarts(song), bar), 0);
+}
 
 int colOfBar(const Song& song, int bar) {
     const QList<int>& starts = lineStarts(song);
@@ -117,7 +127,9 @@ QList<int> slotHeadsInLine(const Song& song, int line) {
     return heads;
 }
 
-int slotsInLine(const Song& song, int line) { return static_cast<int>(slotHeadsInLine(song, line).size()); }
+int slotsInLine(const Song& song, int line) {
+    return static_cast<int>(slotHeadsInLine(song, line).size());
+}
 
 TimeSig timeSigAt(const Song& song, int bar) {
     if (song.bars.isEmpty()) return {song.timeSigDenominator, song.timeSigNumerator};
@@ -147,8 +159,10 @@ int barIndexAtBeat(const Song& song, double beat) {
         int lo = 0, hi = n;
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            if (holds(mid)) hi = mid;
-            else lo = mid + 1;
+            if (holds(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         return std::min(lo, n - 1);
     }
@@ -167,8 +181,8 @@ bool showsTimeSigAt(const Song& song, int bar) {
     if (!validBar(song, bar) || !song.bars[bar]->hasOwnTimeSig()) return false;
     const Bar& b = *song.bars[bar];
     const TimeSig own{*b.timeSigDenominator, *b.timeSigNumerator};
-    const TimeSig before = bar == 0 ? TimeSig{song.timeSigDenominator, song.timeSigNumerator}
-                                    : timeSigAt(song, bar - 1);
+    const TimeSig before =
+        bar == 0 ? TimeSig{song.timeSigDenominator, song.timeSigNumerator} : timeSigAt(song, bar - 1);
     return own != before;
 }
 

@@ -13,9 +13,9 @@ namespace cv {
 const QList<int>& lineStarts(const Song& song);
 
 int lineCount(const Song& song);
-int barsInLine(const Song& song, int line);  // bars, not slots
-int lineOfBar(const Song& song, int bar);    // last line starting at or before the bar
-int colOfBar(const Song& song, int bar);     // position of the bar within its line
+int barsInLine(const Song& song, int line); // bars, not slots
+int lineOfBar(const Song& song, int bar);   // last line starting at or before the bar
+int colOfBar(const Song& song, int bar);    // position of the bar within its line
 int firstBarOfLine(const Song& song, int line);
 int slotsInLine(const Song& song, int line); // a multi-bar rest counts once
 QList<int> slotHeadsInLine(const Song& song, int line);
@@ -23,7 +23,8 @@ QList<int> slotHeadsInLine(const Song& song, int line);
 TimeSig timeSigAt(const Song& song, int bar);
 double barLengthInBeatsAt(const Song& song, int bar); // quarter-note beats: 6/8 gives 3.0
 double barStartBeat(const Song& song, int bar);       // bar count gives the song's length
-int barIndexAtBeat(const Song& song, double beat);    // a beat within 1e-9 before a bar end counts to the next bar
+int barIndexAtBeat(const Song& song,
+                   double beat); // a beat within 1e-9 before a bar end counts to the next bar
 
 // The counting unit of a time signature in quarter-note beats (a dotted quarter in 6/8, 9/8, 12/8).
 double beatUnitInBeats(int num, int den);

@@ -12,7 +12,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 OrderedJson offsetJson(const Offset& o) {
     OrderedJson j = OrderedJson::object();
@@ -21,7 +23,9 @@ OrderedJson offsetJson(const Offset& o) {
     return j;
 }
 
-template <typename E> std::string nameOf(E value) { return utf8(enumName(value)); }
+template <typename E> std::string nameOf(E value) {
+    return utf8(enumName(value));
+}
 
 [[noreturn]] void typeError(const char* key, const char* expected) {
     throw SongTypeError(std::string("\"") + key + "\": expected " + expected);
@@ -37,8 +41,9 @@ const json* member(const json& obj, const char* key) {
 int saturatingInt(const json& v) {
     if (v.is_number_unsigned()) {
         const auto u = v.get<std::uint64_t>();
-        return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                               : static_cast<int>(u);
+        return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                   ? std::numeric_limits<int>::max()
+                   : static_cast<int>(u);
     }
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
@@ -94,13 +99,15 @@ template <typename T, typename Read> QList<T> listValue(const json& obj, const c
     if (!v) return out;
     if (!v->is_array()) typeError(key, "an array");
     out.reserve(static_cast<qsizetype>(v->size()));
-    for (const json& e : *v) out.push_back(read(e));
+    for (const json& e : *v)
+        out.push_back(read(e));
     return out;
 }
 
 // Song-file values the model cannot use safely: a time signature below 1/1 and bar references
-// that name no bar. (Numbers beyond their range are brought into it as they are read.) Such values are never written by the program; a damaged or hand-edited file
-// is read with them dropped rather than corrupting geometry and playback.
+// that name no bar. (Numbers beyond their range are brought into it as they are read.) Such values are never
+// written by the program; a damaged or hand-edited file is read with them dropped rather than corrupting
+// geometry and playback.
 void dropDanglingReferences(SongFields& f) {
     const int barCount = static_cast<int>(f.bars.size());
     const auto inside = [barCount](int i) { return i >= 0 && i < barCount; };
@@ -207,12 +214,14 @@ OrderedJson toJson(const Bar& b) {
     OrderedJson j = OrderedJson::object();
     if (!b.chordBars.isEmpty()) {
         OrderedJson a = OrderedJson::array();
-        for (const ChordBar& c : b.chordBars) a.push_back(toJson(c));
+        for (const ChordBar& c : b.chordBars)
+            a.push_back(toJson(c));
         j["chordBars"] = std::move(a);
     }
     if (!b.notes.isEmpty()) {
         OrderedJson a = OrderedJson::array();
-        for (const Note& n : b.notes) a.push_back(toJson(n));
+        for (const Note& n : b.notes)
+            a.push_back(toJson(n));
         j["notes"] = std::move(a);
     }
     if (!b.lyrics.isEmpty()) j["lyrics"] = utf8(b.lyrics);
@@ -256,7 +265,8 @@ OrderedJson toJson(const VoltaEnding& e) {
     if (e.lastBar2) j["lastBar2"] = *e.lastBar2;
     if (!e.passes.isEmpty()) {
         OrderedJson a = OrderedJson::array();
-        for (int p : e.passes) a.push_back(p);
+        for (int p : e.passes)
+            a.push_back(p);
         j["passes"] = std::move(a);
     }
     return j;
@@ -264,7 +274,8 @@ OrderedJson toJson(const VoltaEnding& e) {
 
 OrderedJson toJson(const VoltaPair& g) {
     OrderedJson a = OrderedJson::array();
-    for (const VoltaEndingPtr& e : g.endings) a.push_back(toJson(*e));
+    for (const VoltaEndingPtr& e : g.endings)
+        a.push_back(toJson(*e));
     OrderedJson j = OrderedJson::object();
     j["endings"] = std::move(a);
     return j;
@@ -299,21 +310,25 @@ OrderedJson toJson(const Song& s) {
     j["modus"] = nameOf(s.modus);
     j["style"] = nameOf(s.style);
     OrderedJson bars = OrderedJson::array();
-    for (const BarPtr& b : s.bars) bars.push_back(toJson(*b));
+    for (const BarPtr& b : s.bars)
+        bars.push_back(toJson(*b));
     j["bars"] = std::move(bars);
     if (s.firstLineBarsPerLine) j["firstLineBarsPerLine"] = *s.firstLineBarsPerLine;
     if (!s.composer.isEmpty()) j["composer"] = utf8(s.composer);
     if (!s.voltaPairs.isEmpty()) {
         OrderedJson a = OrderedJson::array();
-        for (const VoltaPairPtr& g : s.voltaPairs) a.push_back(toJson(*g));
+        for (const VoltaPairPtr& g : s.voltaPairs)
+            a.push_back(toJson(*g));
         j["voltaPairs"] = std::move(a);
     }
     if (!s.freeTexts.isEmpty()) {
         OrderedJson a = OrderedJson::array();
-        for (const FreeTextPtr& t : s.freeTexts) a.push_back(toJson(*t));
+        for (const FreeTextPtr& t : s.freeTexts)
+            a.push_back(toJson(*t));
         j["freeTexts"] = std::move(a);
     }
-    if (s.autoChordNotesMode != AutoChordNotesMode::none) j["autoChordNotesMode"] = nameOf(s.autoChordNotesMode);
+    if (s.autoChordNotesMode != AutoChordNotesMode::none)
+        j["autoChordNotesMode"] = nameOf(s.autoChordNotesMode);
     if (!s.lineAutoChordNotes.isEmpty()) {
         OrderedJson m = OrderedJson::object();
         for (auto it = s.lineAutoChordNotes.cbegin(); it != s.lineAutoChordNotes.cend(); ++it) {
@@ -350,7 +365,8 @@ Note noteFromJson(const json& j) {
         n.bowToNext = enumValue(j, "bowToNext", BowToNext::none, /*anyKind=*/true);
     } else {
         const auto tied = j.find("tiedToNext");
-        n.bowToNext = (tied != j.end() && tied->is_boolean() && tied->get<bool>()) ? BowToNext::tie : BowToNext::none;
+        n.bowToNext =
+            (tied != j.end() && tied->is_boolean() && tied->get<bool>()) ? BowToNext::tie : BowToNext::none;
     }
     n.tupletRatio = integer(j, "tupletRatio");
     n.tupletIndex = integer(j, "tupletIndex");
@@ -426,7 +442,8 @@ VoltaPairPtr voltaPairFromJson(const json& j) {
     const auto endings = j.find("endings");
     if (endings != j.end() && endings->is_array()) {
         QList<VoltaEndingPtr> list;
-        for (const json& e : *endings) list.push_back(voltaEndingFromJson(e));
+        for (const json& e : *endings)
+            list.push_back(voltaEndingFromJson(e));
         return VoltaPair::make(std::move(list));
     }
     // The older layout: four required bar numbers and optional second segments.

@@ -16,7 +16,7 @@ using OrderedJson = nlohmann::ordered_json;
 // A value of the wrong kind or a missing required key. Not a format error: the page shows
 // only format errors, but neither kind ends the program.
 class SongTypeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

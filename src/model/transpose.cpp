@@ -19,16 +19,27 @@ constexpr std::array<const char*, 12> kSharpNames = {"C",  "C#", "D",  "D#", "E"
 
 // Major key signature by tonic pitch class. D♭, G♭ and A♭ take flats; B and E take sharps.
 constexpr std::array<KeySig, 12> kMajorSigByTonic = {{
-    {0, 0}, {5, 0}, {0, 2}, {3, 0}, {0, 4}, {1, 0}, {6, 0}, {0, 1}, {4, 0}, {0, 3}, {2, 0}, {0, 5},
+    {0, 0},
+    {5, 0},
+    {0, 2},
+    {3, 0},
+    {0, 4},
+    {1, 0},
+    {6, 0},
+    {0, 1},
+    {4, 0},
+    {0, 3},
+    {2, 0},
+    {0, 5},
 }};
 
 // German key names by signature k = sharps, or −flats; index k + 7.
-constexpr std::array<const char*, 15> kMajorNames = {"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur", "Es-Dur",
-                                                     "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",  "D-Dur",
+constexpr std::array<const char*, 15> kMajorNames = {"Ces-Dur", "Ges-Dur", "Des-Dur", "As-Dur",  "Es-Dur",
+                                                     "B-Dur",   "F-Dur",   "C-Dur",   "G-Dur",   "D-Dur",
                                                      "A-Dur",   "E-Dur",   "H-Dur",   "Fis-Dur", "Cis-Dur"};
-constexpr std::array<const char*, 15> kMinorNames = {"as-Moll", "es-Moll", "b-Moll",   "f-Moll",  "c-Moll",
-                                                     "g-Moll",  "d-Moll",  "a-Moll",   "e-Moll",  "h-Moll",
-                                                     "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll"};
+constexpr std::array<const char*, 15> kMinorNames = {
+    "as-Moll", "es-Moll", "b-Moll",   "f-Moll",   "c-Moll",   "g-Moll",   "d-Moll",  "a-Moll",
+    "e-Moll",  "h-Moll",  "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll"};
 
 std::optional<QString> keyNameFromTable(const std::array<const char*, 15>& table, int sharps, int flats) {
     const int k = sharps > 0 ? sharps : -flats;
@@ -38,14 +49,24 @@ std::optional<QString> keyNameFromTable(const std::array<const char*, 15>& table
 
 bool isNaturalPc(int pc) {
     switch (mod12(pc)) {
-    case 0: case 2: case 4: case 5: case 7: case 9: case 11: return true;
-    default: return false;
+    case 0:
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+        return true;
+    default:
+        return false;
     }
 }
 
 // The pitch moved by n, folded back by octaves into the MIDI range so that a note at the edge of
 // the keyboard keeps its pitch class instead of becoming an unplayable number.
-int movedPitch(int pitch, int n) { return midiPitchInRange(static_cast<std::int64_t>(pitch) + n); }
+int movedPitch(int pitch, int n) {
+    return midiPitchInRange(static_cast<std::int64_t>(pitch) + n);
+}
 
 Note movedNote(const Note& note, int n) {
     if (!note.pitchMidi) return note;
@@ -71,33 +92,48 @@ FreeTextPtr movedChordTextBlock(const FreeTextPtr& text, int n, bool preferFlat)
 
 int transposePresetSemitones(TransposePreset p) {
     switch (p) {
-    case TransposePreset::concert: return 0;
-    case TransposePreset::bFlat: return 2;
-    case TransposePreset::eFlat: return 9;
-    case TransposePreset::f: return 7;
-    case TransposePreset::a: return 3;
+    case TransposePreset::concert:
+        return 0;
+    case TransposePreset::bFlat:
+        return 2;
+    case TransposePreset::eFlat:
+        return 9;
+    case TransposePreset::f:
+        return 7;
+    case TransposePreset::a:
+        return 3;
     }
     return 0;
 }
 
 QString transposePresetSaveAsSuffix(TransposePreset p) {
     switch (p) {
-    case TransposePreset::concert: return QStringLiteral("C");
-    case TransposePreset::bFlat: return QStringLiteral("Bb");
-    case TransposePreset::eFlat: return QStringLiteral("Eb");
-    case TransposePreset::f: return QStringLiteral("F");
-    case TransposePreset::a: return QStringLiteral("A");
+    case TransposePreset::concert:
+        return QStringLiteral("C");
+    case TransposePreset::bFlat:
+        return QStringLiteral("Bb");
+    case TransposePreset::eFlat:
+        return QStringLiteral("Eb");
+    case TransposePreset::f:
+        return QStringLiteral("F");
+    case TransposePreset::a:
+        return QStringLiteral("A");
     }
     return {};
 }
 
 QString transposePresetBadgeLabel(TransposePreset p) {
     switch (p) {
-    case TransposePreset::concert: return QStringLiteral("C");
-    case TransposePreset::bFlat: return QStringLiteral("B\u266D");
-    case TransposePreset::eFlat: return QStringLiteral("E\u266D");
-    case TransposePreset::f: return QStringLiteral("F");
-    case TransposePreset::a: return QStringLiteral("A");
+    case TransposePreset::concert:
+        return QStringLiteral("C");
+    case TransposePreset::bFlat:
+        return QStringLiteral("B\u266D");
+    case TransposePreset::eFlat:
+        return QStringLiteral("E\u266D");
+    case TransposePreset::f:
+        return QStringLiteral("F");
+    case TransposePreset::a:
+        return QStringLiteral("A");
     }
     return {};
 }
@@ -143,13 +179,15 @@ SongPtr verschoben(const SongPtr& song, int n) {
         }
         QList<Note> notes;
         notes.reserve(bar->notes.size());
-        for (const Note& note : bar->notes) notes.append(movedNote(note, n));
+        for (const Note& note : bar->notes)
+            notes.append(movedNote(note, n));
         bars.append(bar->copyWith({.chordBars = std::move(chords), .notes = std::move(notes)}));
     }
 
     QList<FreeTextPtr> texts;
     texts.reserve(song->freeTexts.size());
-    for (const FreeTextPtr& t : song->freeTexts) texts.append(movedChordTextBlock(t, n, preferFlat));
+    for (const FreeTextPtr& t : song->freeTexts)
+        texts.append(movedChordTextBlock(t, n, preferFlat));
 
     return song->copyWith({.bars = std::move(bars),
                            .freeTexts = std::move(texts),
@@ -194,7 +232,9 @@ KeySig transposeKeySig(int sharps, int flats, int n) {
     return kMajorSigByTonic[static_cast<std::size_t>(mod12(tonicPcFromKeySig(sharps, flats) + mod12(n)))];
 }
 
-bool preferFlatForKeySig(int sharps, int flats) { return !(sharps > 0 && flats == 0); }
+bool preferFlatForKeySig(int sharps, int flats) {
+    return !(sharps > 0 && flats == 0);
+}
 
 std::optional<QString> germanMajorKeyName(int sharps, int flats) {
     return keyNameFromTable(kMajorNames, sharps, flats);

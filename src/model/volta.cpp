@@ -4,7 +4,9 @@
 
 namespace cv {
 
-VoltaEndingPtr VoltaEnding::make(VoltaEnding fields) { return std::make_shared<const VoltaEnding>(std::move(fields)); }
+VoltaEndingPtr VoltaEnding::make(VoltaEnding fields) {
+    return std::make_shared<const VoltaEnding>(std::move(fields));
+}
 
 VoltaEndingPtr VoltaEnding::copyWith(QList<int> newPasses) const {
     VoltaEnding r = *this;
@@ -18,14 +20,19 @@ VoltaPairPtr VoltaPair::make(QList<VoltaEndingPtr> endings) {
 
 VoltaPairPtr VoltaPair::make(int volta1FirstBar, int volta1LastBar, int volta2FirstBar, int volta2LastBar,
                              SecondSegments s) {
-    return make({VoltaEnding::make({volta1FirstBar, volta1LastBar, s.volta1FirstBar2, s.volta1LastBar2, {1}}),
-                 VoltaEnding::make({volta2FirstBar, volta2LastBar, s.volta2FirstBar2, s.volta2LastBar2, {2}})});
+    return make(
+        {VoltaEnding::make({volta1FirstBar, volta1LastBar, s.volta1FirstBar2, s.volta1LastBar2, {1}}),
+         VoltaEnding::make({volta2FirstBar, volta2LastBar, s.volta2FirstBar2, s.volta2LastBar2, {2}})});
 }
 
-VoltaPairPtr VoltaPair::copyWith(QList<VoltaEndingPtr> newEndings) const { return make(std::move(newEndings)); }
+VoltaPairPtr VoltaPair::copyWith(QList<VoltaEndingPtr> newEndings) const {
+    return make(std::move(newEndings));
+}
 
 // An empty group answers 0 / none rather than failing.
-int VoltaPair::volta1FirstBar() const { return endings.isEmpty() ? 0 : endings.first()->firstBar; }
+int VoltaPair::volta1FirstBar() const {
+    return endings.isEmpty() ? 0 : endings.first()->firstBar;
+}
 
 std::optional<int> VoltaPair::volta1FirstBar2() const {
     return endings.isEmpty() ? std::nullopt : endings.first()->firstBar2;
@@ -59,12 +66,14 @@ QString voltaEndingLabel(const QList<int>& passes, int number) {
     std::sort(sorted.begin(), sorted.end());
     if (sorted.size() == 1) return QString::number(sorted.first()) + stop;
     bool run = true;
-    for (qsizetype i = 1; i < sorted.size() && run; ++i) run = qint64(sorted[i]) == qint64(sorted[i - 1]) + 1;
+    for (qsizetype i = 1; i < sorted.size() && run; ++i)
+        run = qint64(sorted[i]) == qint64(sorted[i - 1]) + 1;
     if (run) {
         return QString::number(sorted.first()) + stop + QChar(0x2013) + QString::number(sorted.last()) + stop;
     }
     QStringList parts;
-    for (int p : sorted) parts << QString::number(p) + stop;
+    for (int p : sorted)
+        parts << QString::number(p) + stop;
     return parts.join(QLatin1Char(','));
 }
 
@@ -78,7 +87,8 @@ std::pair<VoltaPairPtr, QList<BarPtr>> voltaWithFirstEndingPassCount(const Volta
     count = std::max(count, 1);
     if (!group || group->endings.isEmpty()) return {group, bars};
     QList<int> firstPasses;
-    for (int p = 1; p <= count; ++p) firstPasses << p;
+    for (int p = 1; p <= count; ++p)
+        firstPasses << p;
     QList<VoltaEndingPtr> endings = group->endings;
     endings[0] = endings[0]->copyWith(firstPasses);
     if (endings.size() >= 2) endings[1] = endings[1]->copyWith({count + 1});

@@ -14,7 +14,8 @@ const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 int peak(const std::vector<int16_t>& s) {
     int p = 0;
-    for (int16_t v : s) p = std::max(p, std::abs(int(v)));
+    for (int16_t v : s)
+        p = std::max(p, std::abs(int(v)));
     return p;
 }
 
@@ -25,8 +26,10 @@ std::vector<int16_t> renderFrames(SoundFontSynth& synth, int frames) {
 }
 
 class SynthTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { synth_ = createSoundFontSynth(SoundFontSource::fromFile(kTimGm)).release(); }
+  protected:
+    static void SetUpTestSuite() {
+        synth_ = createSoundFontSynth(SoundFontSource::fromFile(kTimGm)).release();
+    }
     static void TearDownTestSuite() { delete synth_; }
     static SoundFontSynth* synth_;
 };

@@ -10,8 +10,9 @@ TEST(WavFromPcm, HeaderBytesFieldByField) {
     const QByteArray wav = wavFromPcm(pcm);
     ASSERT_EQ(wav.size(), 44 + 6);
     // The whole header, byte for byte: data length 6, RIFF size 42.
-    const QByteArray expected("RIFF\x2a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x06\0\0\0",
-                              44);
+    const QByteArray expected(
+        "RIFF\x2a\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\x06\0\0\0",
+        44);
     EXPECT_EQ(wav.left(44).toHex(' '), expected.toHex(' '));
     EXPECT_EQ(wav.mid(44), pcm);
 }

@@ -16,11 +16,14 @@ using namespace cv;
 
 namespace {
 
-std::string hex(const QByteArray& bytes) { return bytes.toHex(' ').toUpper().toStdString(); }
+std::string hex(const QByteArray& bytes) {
+    return bytes.toHex(' ').toUpper().toStdString();
+}
 
 QByteArray bytesOf(std::initializer_list<int> values) {
     QByteArray out;
-    for (const int v : values) out.append(static_cast<char>(v));
+    for (const int v : values)
+        out.append(static_cast<char>(v));
     return out;
 }
 
@@ -48,7 +51,8 @@ struct Event {
 };
 
 std::ostream& operator<<(std::ostream& os, const Event& e) {
-    return os << (e.on ? "on" : "off") << "@" << e.tick << " ch" << e.channel << " key" << e.key << " v" << e.velocity;
+    return os << (e.on ? "on" : "off") << "@" << e.tick << " ch" << e.channel << " key" << e.key << " v"
+              << e.velocity;
 }
 
 // The track as written: meta events up to the programs, then note events. Fails the test on any
@@ -89,11 +93,16 @@ Track parse(const QByteArray& file) {
             const quint32 len = readVarLen(file, pos);
             const QByteArray data = file.mid(pos, len);
             pos += len;
-            if (type == 0x03) t.name = data;
-            else if (type == 0x51) t.tempo = data;
-            else if (type == 0x58) t.timeSig = data;
-            else if (type == 0x2F) ended = true;
-            else ADD_FAILURE() << "unexpected meta event " << int(type);
+            if (type == 0x03)
+                t.name = data;
+            else if (type == 0x51)
+                t.tempo = data;
+            else if (type == 0x58)
+                t.timeSig = data;
+            else if (type == 0x2F)
+                ended = true;
+            else
+                ADD_FAILURE() << "unexpected meta event " << int(type);
         } else if (status == 0xC0 || status == 0xC1) {
             EXPECT_EQ(u8(pos++), 0) << "program";
             EXPECT_EQ(tick, 0);
@@ -124,23 +133,25 @@ QList<Event> sorted(QList<Event> events) {
 TEST(MidiExport, OneBarCSongGivesTheExactBytes) {
     const QByteArray file = MidiExport::encode(*songOf({Bar::make({.chordBars = {chord(0, 4, "C")}})}));
     ASSERT_EQ(file.size(), 93);
-    const QByteArray head = bytesOf({0x4D, 0x54, 0x68, 0x64, 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0,
-                                     0x4D, 0x54, 0x72, 0x6B, 0, 0, 0, 71,
-                                     0, 0xFF, 0x03, 9}) + QByteArray("Corvantis") +
-                            bytesOf({0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20,
-                                     0, 0xFF, 0x58, 4, 4, 2, 0x18, 0x08,
-                                     0, 0xC0, 0, 0, 0xC1, 0});
+    const QByteArray head = bytesOf({0x4D, 0x54, 0x68, 0x64, 0,    0, 0, 6, 0,  0, 0,    1,    0x03,
+                                     0xC0, 0x4D, 0x54, 0x72, 0x6B, 0, 0, 0, 71, 0, 0xFF, 0x03, 9}) +
+                            QByteArray("Corvantis") +
+                            bytesOf({0, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0, 0xFF, 0x58, 4,
+                                     4, 2,    0x18, 0x08, 0,    0xC0, 0,    0, 0xC1, 0});
     EXPECT_EQ(hex(file.left(head.size())), hex(head));
 
     // Four note-ons at tick 0 and four note-offs at tick 3840 (9E 00), each group in any order.
     QList<QByteArray> ons, offs;
     qsizetype pos = head.size();
-    for (int i = 0; i < 4; ++i, pos += 4) ons << file.mid(pos, 4);
+    for (int i = 0; i < 4; ++i, pos += 4)
+        ons << file.mid(pos, 4);
     offs << file.mid(pos, 5);
     pos += 5;
-    for (int i = 0; i < 3; ++i, pos += 4) offs << file.mid(pos, 4);
+    for (int i = 0; i < 3; ++i, pos += 4)
+        offs << file.mid(pos, 4);
     EXPECT_EQ(hex(file.mid(pos)), "00 FF 2F 00");
-    for (const QByteArray& on : ons) EXPECT_EQ(hex(on.left(2)), "00 90") << hex(on);
+    for (const QByteArray& on : ons)
+        EXPECT_EQ(hex(on.left(2)), "00 90") << hex(on);
     EXPECT_EQ(hex(offs.first().left(3)), "9E 00 80");
     QList<int> onKeys, offKeys;
     for (const QByteArray& on : ons) {
@@ -177,9 +188,8 @@ TEST(MidiExport, TempoAndTimeSignatureBytes) {
         {-60, 4, 4, "07 A1 20", "04 02 18 08"},
     };
     for (const auto& c : cases) {
-        const Track t = parse(MidiExport::encode(*songOf({Bar::make()}, {.tempoBpm = c.tempo,
-                                                                          .timeSigNumerator = c.num,
-                                                                          .timeSigDenominator = c.den})));
+        const Track t = parse(MidiExport::encode(*songOf(
+            {Bar::make()}, {.tempoBpm = c.tempo, .timeSigNumerator = c.num, .timeSigDenominator = c.den})));
         EXPECT_EQ(hex(t.tempo), c.tempoBytes) << "tempo " << c.tempo;
         EXPECT_EQ(hex(t.timeSig), c.timeBytes) << c.num << "/" << c.den;
     }
@@ -192,7 +202,8 @@ TEST(MidiExport, TrackNameIsTheTitleInLatin1) {
     } cases[] = {
         {QString(), QByteArray("Corvantis")},
         {QStringLiteral(" Blue  "), QByteArray(" Blue  ")},
-        {QStringLiteral("Ça été"), QByteArray("\xC7" "a \xE9t\xE9")},
+        {QStringLiteral("Ça été"), QByteArray("\xC7"
+                                              "a \xE9t\xE9")},
         // No Latin-1 byte for these: each character becomes one "?", never its low byte.
         {QStringLiteral("Ωmega \U0001D11E!"), QByteArray("?mega ?!")},
     };
@@ -220,9 +231,11 @@ TEST(MidiExport, ChordsSoundOnChannelZeroWithBassAndHiddenBarsKeepTheirPlace) {
     };
     QList<Event> expected;
     // Am7/G: bass G at 48 + 7, tones A C E G at 60 +.
-    for (const int key : {55, 60, 64, 67, 69}) expected += ch0(0, 1920, key);
+    for (const int key : {55, 60, 64, 67, 69})
+        expected += ch0(0, 1920, key);
     // F in the 3/4 bar starting at beat 4, and again in the one-bar repeat at beat 7.
-    for (const int key : {53, 60, 65, 69}) expected += ch0(4800, 6720, key) + ch0(7680, 9600, key);
+    for (const int key : {53, 60, 65, 69})
+        expected += ch0(4800, 6720, key) + ch0(7680, 9600, key);
     expected += QList<Event>{{6720, true, 1, 72, 105}, {7680, false, 1, 72, 0}};
     EXPECT_EQ(sorted(t.events), sorted(expected));
 }
@@ -245,11 +258,12 @@ TEST(MidiExport, TiedMelodyNotesMergeAndOffsComeBeforeOns) {
 }
 
 TEST(MidiExport, NotesTheFileCannotHoldAreLeftOut) {
-    const Track t = parse(MidiExport::encode(*songOf({Bar::make(
-        {.notes = {pitched(0, 1, 128), pitched(1, 1, -1), pitched(2, 0, 70), pitched(2, 1, 127), pitched(3, 1, 0),
-                   Note{.startBeat = 3, .lengthBeats = 1, .isRest = true, .pitchMidi = 50}}})})));
-    const QList<Event> expected = {{1920, true, 1, 127, 105}, {2880, false, 1, 127, 0},
-                                   {2880, true, 1, 0, 105},   {3840, false, 1, 0, 0}};
+    const Track t = parse(MidiExport::encode(*songOf(
+        {Bar::make({.notes = {pitched(0, 1, 128), pitched(1, 1, -1), pitched(2, 0, 70), pitched(2, 1, 127),
+                              pitched(3, 1, 0),
+                              Note{.startBeat = 3, .lengthBeats = 1, .isRest = true, .pitchMidi = 50}}})})));
+    const QList<Event> expected = {
+        {1920, true, 1, 127, 105}, {2880, false, 1, 127, 0}, {2880, true, 1, 0, 105}, {3840, false, 1, 0, 0}};
     EXPECT_EQ(t.events, expected);
 }
 
@@ -312,7 +326,8 @@ Playback play(const QByteArray& midi) {
     const qint64 limit = qint64(44100) * 600; // ten minutes: a file that never ends fails
     while (fluid_player_get_status(player) == FLUID_PLAYER_PLAYING && frames < limit) {
         fluid_synth_write_s16(synth, block, samples, 0, 1, samples, 0, 1);
-        for (const qint16 s : samples) result.peak = std::max(result.peak, std::abs(int(s)));
+        for (const qint16 s : samples)
+            result.peak = std::max(result.peak, std::abs(int(s)));
         frames += block;
     }
     result.finished = fluid_player_get_status(player) == FLUID_PLAYER_DONE;
@@ -342,9 +357,11 @@ TEST(MidiExport, FluidSynthPlaysEveryFileToItsEndAtTheSongsTempo) {
     } cases[] = {
         {"one bar of C at 120", songOf({Bar::make({.chordBars = {chord(0, 4, "C")}})}), 4, 120, 4},
         {"four bars at 90", songOf(fourBars, {.title = QStringLiteral("Ωmega"), .tempoBpm = 90}), 14, 90, 30},
-        {"tempo 0 plays as 120", songOf({Bar::make({.chordBars = {chord(0, 4, "C")}})}, {.tempoBpm = 0}), 4, 120, 4},
-        {"6/8 at 200", songOf({Bar::make({.notes = {pitched(0, 3, 60)}}), Bar::make({.chordBars = {chord(0, 3, "E")}})},
-                              {.tempoBpm = 200, .timeSigNumerator = 6, .timeSigDenominator = 8}),
+        {"tempo 0 plays as 120", songOf({Bar::make({.chordBars = {chord(0, 4, "C")}})}, {.tempoBpm = 0}), 4,
+         120, 4},
+        {"6/8 at 200",
+         songOf({Bar::make({.notes = {pitched(0, 3, 60)}}), Bar::make({.chordBars = {chord(0, 3, "E")}})},
+                {.tempoBpm = 200, .timeSigNumerator = 6, .timeSigDenominator = 8}),
          6, 200, 5},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // MusicXML export: document frame, measures, notes, chords, marks; every document checked
 // against the official MusicXML 4.0 schema when it is available.
-#include "export/musicxml_export.h"
 #include "export/musicxml_check.h"
+#include "export/musicxml_export.h"
 #include "io/musicxml_harmony.h"
 #include "model/chord_syntax.h"
 
@@ -23,7 +23,8 @@ std::unique_ptr<Exported> exportSong(const SongPtr& song) {
     auto e = std::make_unique<Exported>();
     e->xml = MusicXmlExport::encode(*song);
     const QByteArray utf8 = e->xml.toUtf8();
-    const pugi::xml_parse_result parsed = e->doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
+    const pugi::xml_parse_result parsed =
+        e->doc.load_buffer(utf8.constData(), static_cast<size_t>(utf8.size()));
     EXPECT_TRUE(parsed) << parsed.description();
     for (pugi::xml_node m = e->doc.child("score-partwise").child("part").child("measure"); m;
          m = m.next_sibling("measure")) {
@@ -98,7 +99,8 @@ TEST(MusicXmlExport, EmptyTitleAndComposerGiveNoWorkNoCreatorAndDefaultPartName)
     const pugi::xml_node score = e->doc.child("score-partwise");
     EXPECT_FALSE(score.child("work"));
     EXPECT_FALSE(score.child("identification").child("creator"));
-    EXPECT_EQ(text(score.child("part-list").child("score-part").child("part-name")), QStringLiteral("Lead Sheet"));
+    EXPECT_EQ(text(score.child("part-list").child("score-part").child("part-name")),
+              QStringLiteral("Lead Sheet"));
     EXPECT_EQ(attr(score.child("part"), "id"), QStringLiteral("P1"));
     EXPECT_EQ(describeAttributes(e->measures.value(0).child("attributes")),
               QStringLiteral("attributes div=12 fifths=-3 4/4 clef=G2"));
@@ -128,7 +130,10 @@ TEST(MusicXmlExport, SongWithoutWrittenBarsGetsOneWholeMeasureRest) {
 
 TEST(MusicXmlExport, HiddenBarsAreSkippedAndNotCounted) {
     const QList<BarPtr> bars = {
-        Bar::make({.timeSigNumerator = 3, .timeSigDenominator = 4, .chordBars = {chord(0, 3, "C")}, .hidden = true}),
+        Bar::make({.timeSigNumerator = 3,
+                   .timeSigDenominator = 4,
+                   .chordBars = {chord(0, 3, "C")},
+                   .hidden = true}),
         Bar::make({.timeSigNumerator = 4, .timeSigDenominator = 4, .chordBars = {chord(0, 4, "G")}}),
         Bar::make({.chordBars = {chord(0, 4, "D")}, .hidden = true}),
         Bar::make({.chordBars = {chord(0, 4, "A")}}),
@@ -147,8 +152,8 @@ TEST(MusicXmlExport, TimeSignatureWrittenWhereItChanges) {
     const auto sig = [](int num, int den, bool hidden = false) {
         return Bar::make({.timeSigNumerator = num, .timeSigDenominator = den, .hidden = hidden});
     };
-    const QList<BarPtr> bars = {Bar::make(), sig(3, 4), Bar::make(), sig(3, 4), sig(6, 8, true), Bar::make(),
-                                sig(4, 4)};
+    const QList<BarPtr> bars = {Bar::make(),     sig(3, 4),   Bar::make(), sig(3, 4),
+                                sig(6, 8, true), Bar::make(), sig(4, 4)};
     const auto e = exportSong(songOf(bars));
     ASSERT_EQ(e->measures.size(), 6);
     const QStringList firstLines = describeMeasure(e->measures.value(0));
@@ -198,8 +203,9 @@ TEST(MusicXmlExport, NoteLengthsSplitIntoTiedStandardValues) {
 }
 
 TEST(MusicXmlExport, NotesAreCutAtTheBarEndAndGapsFilledWithRests) {
-    const auto e = exportSong(songOf({Bar::make({.notes = {pitched(3, 2, 67), pitched(1, 0.5, 64),
-                                                           pitched(4, 1, 72), Note{.startBeat = 0, .lengthBeats = 0.5, .isRest = true}}})}));
+    const auto e = exportSong(
+        songOf({Bar::make({.notes = {pitched(3, 2, 67), pitched(1, 0.5, 64), pitched(4, 1, 72),
+                                     Note{.startBeat = 0, .lengthBeats = 0.5, .isRest = true}}})}));
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))),
               "rest 6 eighth\nrest 6 eighth\nE4 6 eighth\nrest 18 quarter.\nG4 12 quarter");
 }
@@ -213,7 +219,8 @@ TEST(MusicXmlExport, TiesRunAcrossMeasuresInWrittenOrder) {
     const QList<BarPtr> bars = {
         Bar::make({.notes = {pitched(0, 0.5, 60, BowToNext::slur), pitched(0.5, 3.5, 62, BowToNext::tie)}}),
         Bar::make({.notes = {pitched(0, 4, 64)}, .hidden = true}),
-        Bar::make({.notes = {pitched(0, 1, 62, BowToNext::tie), Note{.startBeat = 1, .lengthBeats = 1, .isRest = true},
+        Bar::make({.notes = {pitched(0, 1, 62, BowToNext::tie),
+                             Note{.startBeat = 1, .lengthBeats = 1, .isRest = true},
                              pitched(2, 2, 65, BowToNext::tie)}}),
         Bar::make(),
         Bar::make({.notes = {pitched(0, 4, 65)}}),
@@ -232,8 +239,11 @@ TEST(MusicXmlExport, EmptyBarsGetAFullRest) {
     const struct {
         int num, den;
         const char* lines;
-    } cases[] = {{4, 4, "rest 48 whole"}, {3, 4, "rest 36 half."}, {6, 8, "rest 36 half."},
-                 {2, 2, "rest 48 whole"}, {5, 4, "rest 48 whole\nrest 12 quarter"}};
+    } cases[] = {{4, 4, "rest 48 whole"},
+                 {3, 4, "rest 36 half."},
+                 {6, 8, "rest 36 half."},
+                 {2, 2, "rest 48 whole"},
+                 {5, 4, "rest 48 whole\nrest 12 quarter"}};
     for (const auto& c : cases) {
         const auto e = exportSong(songOf({Bar::make({.chordBars = {chord(0, 2, "")}})},
                                          {.timeSigNumerator = c.num, .timeSigDenominator = c.den}));
@@ -247,14 +257,20 @@ TEST(MusicXmlExport, ChordBlocksBecomeHarmoniesAndSlashNotes) {
         QList<ChordBar> chords;
         const char* lines;
     } cases[] = {
-        {"two halves", {chord(0, 2, "C"), chord(2, 2, "G7")},
-         "harmony C major\nharmony G dominant @24\nslash(B4) 24 half head=slash\nslash(B4) 24 half head=slash"},
-        {"no chord and rhythm slash", {chord(0, 2, "N.C."), chord(2, 1, "/")},
+        {"two halves",
+         {chord(0, 2, "C"), chord(2, 2, "G7")},
+         "harmony C major\nharmony G dominant @24\nslash(B4) 24 half head=slash\nslash(B4) 24 half "
+         "head=slash"},
+        {"no chord and rhythm slash",
+         {chord(0, 2, "N.C."), chord(2, 1, "/")},
          "harmony C none\nrest 24 half\nrest 12 quarter\nrest 12 quarter"},
-        {"late start and gap", {chord(1, 1, "Bb7/D"), chord(3, 1, "Ebmaj7")},
-         "harmony Bb dominant @12\nharmony Eb major-seventh @36\nrest 12 quarter\nslash(B4) 12 quarter head=slash\n"
+        {"late start and gap",
+         {chord(1, 1, "Bb7/D"), chord(3, 1, "Ebmaj7")},
+         "harmony Bb dominant @12\nharmony Eb major-seventh @36\nrest 12 quarter\nslash(B4) 12 quarter "
+         "head=slash\n"
          "rest 12 quarter\nslash(B4) 12 quarter head=slash"},
-        {"block longer than the bar", {chord(2, 4, "Am")},
+        {"block longer than the bar",
+         {chord(2, 4, "Am")},
          "harmony A minor @24\nrest 24 half\nslash(B4) 24 half head=slash"},
         {"product token writes no harmony", {chord(0, 4, "Corvantis")}, "slash(B4) 48 whole head=slash"},
     };
@@ -267,19 +283,26 @@ TEST(MusicXmlExport, ChordBlocksBecomeHarmoniesAndSlashNotes) {
 }
 
 TEST(MusicXmlExport, NotesWinOverChordBlocksButHarmoniesStay) {
-    const auto e = exportSong(songOf({Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, "/")},
-                                                 .notes = {pitched(0, 4, 65)}})}));
+    const auto e = exportSong(songOf(
+        {Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, "/")}, .notes = {pitched(0, 4, 65)}})}));
     QStringList lines = describeMeasure(e->measures.value(0));
     EXPECT_EQ(joined(lines.mid(2)), "harmony F major\nF4 48 whole");
 }
 
 TEST(MusicXmlExport, TripletsCarryTimeModificationAndBrackets) {
     const auto triplet = [](double start, double length, int midi, int index) {
-        return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = midi, .tupletRatio = 3, .tupletIndex = index};
+        return Note{.startBeat = start,
+                    .lengthBeats = length,
+                    .pitchMidi = midi,
+                    .tupletRatio = 3,
+                    .tupletIndex = index};
     };
     const Bar bar{.notes = {triplet(0, 1.0 / 3, 60, 0), triplet(1.0 / 3, 1.0 / 3, 62, 1),
                             triplet(2.0 / 3, 1.0 / 3, 64, 2), triplet(1, 2.0 / 3, 65, 0),
-                            Note{.startBeat = 5.0 / 3, .lengthBeats = 2.0 / 3, .isRest = true, .tupletRatio = 3,
+                            Note{.startBeat = 5.0 / 3,
+                                 .lengthBeats = 2.0 / 3,
+                                 .isRest = true,
+                                 .tupletRatio = 3,
                                  .tupletIndex = 1},
                             triplet(7.0 / 3, 2.0 / 3, 67, 2), triplet(3, 1.0 / 6, 69, 0)}};
     const auto e = exportSong(songOf({Bar::make(bar)}));
@@ -320,9 +343,11 @@ TEST(MusicXmlExport, PitchSpellingUnderKeysAndForcedAccidentals) {
     for (const auto& c : cases) {
         Note n = pitched(0, 4, c.midi);
         n.forcedAcc = c.forcedAcc;
-        const auto e = exportSong(songOf({Bar::make({.notes = {n}})}, {.keySigSharps = c.sharps, .keySigFlats = c.flats}));
+        const auto e = exportSong(
+            songOf({Bar::make({.notes = {n}})}, {.keySigSharps = c.sharps, .keySigFlats = c.flats}));
         EXPECT_EQ(joined(describeNotes(e->measures.value(0))), c.line)
-            << c.midi << " forced " << c.forcedAcc.value_or(99) << " sharps " << c.sharps << " flats " << c.flats;
+            << c.midi << " forced " << c.forcedAcc.value_or(99) << " sharps " << c.sharps << " flats "
+            << c.flats;
     }
 }
 
@@ -330,53 +355,66 @@ TEST(MusicXmlExport, LyricsGoToTheFirstSoundingNote) {
     const QList<BarPtr> bars = {
         Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 1, .isRest = true}, pitched(1, 1.25, 62)},
                    .lyrics = QStringLiteral("  hey  ")}),
-        Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}}, .lyrics = QStringLiteral("lost")}),
+        Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}},
+                   .lyrics = QStringLiteral("lost")}),
         Bar::make({.chordBars = {chord(0, 2, "N.C."), chord(2, 2, "C")}, .lyrics = QStringLiteral("la")}),
         Bar::make({.lyrics = QStringLiteral("nothing")}),
     };
     const auto e = exportSong(songOf(bars));
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))),
-              "rest 12 quarter\nD4 12 quarter tie-start lyric=hey\nD4 3 16th tie-stop\nrest 18 quarter.\nrest 3 16th");
-    EXPECT_EQ(joined(describeNotes(e->measures.value(1))), "rest 48 whole") << "a bar of rests drops its lyrics";
-    EXPECT_EQ(joined(describeNotes(e->measures.value(2))), "rest 24 half\nslash(B4) 24 half head=slash lyric=la");
+              "rest 12 quarter\nD4 12 quarter tie-start lyric=hey\nD4 3 16th tie-stop\nrest 18 "
+              "quarter.\nrest 3 16th");
+    EXPECT_EQ(joined(describeNotes(e->measures.value(1))), "rest 48 whole")
+        << "a bar of rests drops its lyrics";
+    EXPECT_EQ(joined(describeNotes(e->measures.value(2))),
+              "rest 24 half\nslash(B4) 24 half head=slash lyric=la");
     EXPECT_EQ(joined(describeNotes(e->measures.value(3))), "rest 48 whole");
 }
 
 TEST(MusicXmlExport, StructureMarksAndBarlinesInOrder) {
     const ChordBar c = chord(0, 4, "C");
     const QList<BarPtr> bars = {
-        Bar::make({.chordBars = {c}, .endBarline = Barline::repeatStart, .sectionLabel = QStringLiteral("Intro")}),
-        Bar::make({.chordBars = {c}, .segnoMarker = true, .codaMarker = true, .sectionLabel = QStringLiteral("A")}),
+        Bar::make(
+            {.chordBars = {c}, .endBarline = Barline::repeatStart, .sectionLabel = QStringLiteral("Intro")}),
+        Bar::make(
+            {.chordBars = {c}, .segnoMarker = true, .codaMarker = true, .sectionLabel = QStringLiteral("A")}),
         Bar::make({.chordBars = {c}, .endBarline = Barline::repeatEnd}),
-        Bar::make({.chordBars = {c}, .endBarline = Barline::finalDouble, .fineMarker = true,
+        Bar::make({.chordBars = {c},
+                   .endBarline = Barline::finalDouble,
+                   .fineMarker = true,
                    .jumpInstruction = JumpInstruction::dsAlCoda}),
-        Bar::make({.chordBars = {c}, .endBarline = Barline::doubleBarline, .leadingRepeat = true,
+        Bar::make({.chordBars = {c},
+                   .endBarline = Barline::doubleBarline,
+                   .leadingRepeat = true,
                    .sectionLabel = QString()}),
         Bar::make({.chordBars = {c}, .endBarline = Barline::repeatBoth}),
         Bar::make({.chordBars = {c}, .endBarline = Barline::finalThin}),
     };
-    const QList<VoltaPairPtr> voltas = {VoltaPair::make({VoltaEnding::make({.firstBar = 2, .lastBar = 2, .passes = {1, 2}}),
-                                                         VoltaEnding::make({.firstBar = 3, .lastBar = 3})})};
+    const QList<VoltaPairPtr> voltas = {
+        VoltaPair::make({VoltaEnding::make({.firstBar = 2, .lastBar = 2, .passes = {1, 2}}),
+                         VoltaEnding::make({.firstBar = 3, .lastBar = 3})})};
     SongFields fields;
     fields.voltaPairs = voltas;
     const auto e = exportSong(songOf(bars, fields));
     ASSERT_EQ(e->measures.size(), 7);
     const std::string content = "harmony C major\nslash(B4) 48 whole head=slash";
-    EXPECT_EQ(joined(describeMeasure(e->measures.value(0)).mid(2)), "direction above rehearsal=Intro\n" + content);
-    EXPECT_EQ(measureLines(*e, 1), "barline left heavy-light repeat forward\ndirection above rehearsal=A\n"
-                                   "direction above segno sound segno=1\ndirection above coda sound coda=1\n" +
-                                       content);
+    EXPECT_EQ(joined(describeMeasure(e->measures.value(0)).mid(2)),
+              "direction above rehearsal=Intro\n" + content);
+    EXPECT_EQ(measureLines(*e, 1),
+              "barline left heavy-light repeat forward\ndirection above rehearsal=A\n"
+              "direction above segno sound segno=1\ndirection above coda sound coda=1\n" +
+                  content);
     EXPECT_EQ(measureLines(*e, 2), "barline left ending 1,2 start\n" + content +
                                        "\nbarline right light-heavy ending 1,2 stop repeat backward");
     EXPECT_EQ(measureLines(*e, 3), "barline left ending 2 start\n" + content +
                                        "\ndirection below words=Fine sound fine=yes\n"
                                        "direction below words=D.S. al Coda sound dalsegno=1\n"
                                        "barline right light-heavy ending 2 discontinue");
-    EXPECT_EQ(measureLines(*e, 4), "barline left heavy-light repeat forward\n" + content +
-                                       "\nbarline right light-light");
+    EXPECT_EQ(measureLines(*e, 4),
+              "barline left heavy-light repeat forward\n" + content + "\nbarline right light-light");
     EXPECT_EQ(measureLines(*e, 5), content + "\nbarline right light-heavy repeat backward");
-    EXPECT_EQ(measureLines(*e, 6), "barline left heavy-light repeat forward\n" + content +
-                                       "\nbarline right regular");
+    EXPECT_EQ(measureLines(*e, 6),
+              "barline left heavy-light repeat forward\n" + content + "\nbarline right regular");
 }
 
 TEST(MusicXmlExport, JumpWordsAndSounds) {
@@ -401,9 +439,10 @@ TEST(MusicXmlExport, JumpWordsAndSounds) {
 TEST(MusicXmlExport, EndingNumbersFromPassesOrPosition) {
     const QList<BarPtr> bars(6, Bar::make());
     SongFields fields;
-    fields.voltaPairs = {VoltaPair::make({VoltaEnding::make({.firstBar = 1, .lastBar = 1}),
-                                          VoltaEnding::make({.firstBar = 2, .lastBar = 2, .passes = {0, 3}}),
-                                          VoltaEnding::make({.firstBar = 3, .lastBar = 4, .firstBar2 = 5, .lastBar2 = 5})})};
+    fields.voltaPairs = {
+        VoltaPair::make({VoltaEnding::make({.firstBar = 1, .lastBar = 1}),
+                         VoltaEnding::make({.firstBar = 2, .lastBar = 2, .passes = {0, 3}}),
+                         VoltaEnding::make({.firstBar = 3, .lastBar = 4, .firstBar2 = 5, .lastBar2 = 5})})};
     const auto e = exportSong(songOf(bars, fields));
     EXPECT_EQ(measureLines(*e, 1), "barline left ending 1 start\nrest 48 whole\nbarline right ending 1 stop");
     EXPECT_EQ(measureLines(*e, 2), "barline left ending 3 start\nrest 48 whole\nbarline right ending 3 stop")
@@ -415,7 +454,9 @@ TEST(MusicXmlExport, EndingNumbersFromPassesOrPosition) {
 
 TEST(MusicXmlExport, MultiBarRestsAndOneBarRepeats) {
     const QList<BarPtr> bars = {
-        Bar::make({.multiRestCount = 3}), Bar::make(), Bar::make(),
+        Bar::make({.multiRestCount = 3}),
+        Bar::make(),
+        Bar::make(),
         Bar::make({.chordBars = {chord(0, 2, "Dm7"), chord(2, 2, "G7")}}),
         Bar::make({.repeatPrevBar = true, .lyrics = QStringLiteral("again")}),
         Bar::make({.repeatPrevBar = true, .multiRestCount = 2, .notes = {pitched(0, 4, 67)}}),
@@ -443,16 +484,18 @@ TEST(MusicXmlExport, NonPositiveTempoIsWrittenAsTheDefault) {
 TEST(MusicXmlExport, ControlCharactersAndMarkupInTextsStayWellFormed) {
     // U+FFFE and U+FFFF are no XML characters, like the control characters: a song file may hold them.
     const QString nonChars = QString(QChar(0xFFFE)) + QChar(0xFFFF);
-    const auto e = exportSong(songOf({Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4,
-                                                                         .chord = QStringLiteral("C7") + QChar(0xFFFF)}},
-                                                 .notes = {pitched(0, 4, 60)},
-                                                 .lyrics = QStringLiteral("a]]>\"b'\x01") + nonChars,
-                                                 .sectionLabel = QStringLiteral("<A&") + nonChars + QStringLiteral("B>")})},
-                                     {.title = QStringLiteral("T\x02itle \U0001D11E") + QChar(0xFFFF),
-                                      .composer = nonChars + QStringLiteral("Me")}));
+    const auto e = exportSong(songOf(
+        {Bar::make({.chordBars = {ChordBar{
+                        .startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C7") + QChar(0xFFFF)}},
+                    .notes = {pitched(0, 4, 60)},
+                    .lyrics = QStringLiteral("a]]>\"b'\x01") + nonChars,
+                    .sectionLabel = QStringLiteral("<A&") + nonChars + QStringLiteral("B>")})},
+        {.title = QStringLiteral("T\x02itle \U0001D11E") + QChar(0xFFFF),
+         .composer = nonChars + QStringLiteral("Me")}));
     EXPECT_EQ(text(e->doc.child("score-partwise").child("work").child("work-title")),
               QStringLiteral("Title \U0001D11E"));
-    EXPECT_EQ(text(e->doc.child("score-partwise").child("identification").child("creator")), QStringLiteral("Me"));
+    EXPECT_EQ(text(e->doc.child("score-partwise").child("identification").child("creator")),
+              QStringLiteral("Me"));
     EXPECT_EQ(text(e->measures.value(0).select_node("note/lyric/text").node()), QStringLiteral("a]]>\"b'"));
     EXPECT_EQ(text(e->measures.value(0).select_node("direction/direction-type/rehearsal").node()),
               QStringLiteral("<A&B>"));
@@ -467,7 +510,11 @@ namespace {
 // triplets, forced accidentals, lyrics, repeats, endings, jumps, markers and section labels.
 SongPtr everyFeatureSong() {
     const auto triplet = [](double start, int midi, int index) {
-        return Note{.startBeat = start, .lengthBeats = 1.0 / 3, .pitchMidi = midi, .tupletRatio = 3, .tupletIndex = index};
+        return Note{.startBeat = start,
+                    .lengthBeats = 1.0 / 3,
+                    .pitchMidi = midi,
+                    .tupletRatio = 3,
+                    .tupletIndex = index};
     };
     QList<BarPtr> bars = {
         Bar::make({.chordBars = {chord(0, 2, "Cmaj7"), chord(2, 2, "A7b9")},
@@ -482,26 +529,30 @@ SongPtr everyFeatureSong() {
                              Note{.startBeat = 3, .lengthBeats = 1, .pitchMidi = 61, .forcedAcc = 1}},
                    .codaMarker = true}),
         Bar::make({.repeatPrevBar = true, .lyrics = QStringLiteral("more")}),
-        Bar::make({.timeSigNumerator = 3, .timeSigDenominator = 4,
+        Bar::make({.timeSigNumerator = 3,
+                   .timeSigDenominator = 4,
                    .chordBars = {chord(0, 1, "N.C."), chord(1, 1, "/"), chord(2, 1, "F#m7b5")},
                    .endBarline = Barline::repeatEnd}),
-        Bar::make({.chordBars = {chord(0, 3, "Bbsus4")}, .endBarline = Barline::repeatEnd,
+        Bar::make({.chordBars = {chord(0, 3, "Bbsus4")},
+                   .endBarline = Barline::repeatEnd,
                    .jumpInstruction = JumpInstruction::dsAlCoda}),
         Bar::make({.multiRestCount = 2, .timeSigNumerator = 4, .timeSigDenominator = 4}),
         Bar::make(),
         Bar::make({.chordBars = {chord(0, 4, "Hidden")}, .hidden = true}),
-        Bar::make({.chordBars = {chord(0, 1, "Ebm6"), chord(1, 1, "C6/9"), chord(2, 1, "Gaug7"), chord(3, 1, "C5")},
-                   .notes = {pitched(0, 3.5, 59, BowToNext::tie)},
-                   .endBarline = Barline::doubleBarline,
-                   .leadingRepeat = true,
-                   .fineMarker = true,
-                   .sectionLabel = QStringLiteral("Coda & Outro")}),
+        Bar::make(
+            {.chordBars = {chord(0, 1, "Ebm6"), chord(1, 1, "C6/9"), chord(2, 1, "Gaug7"), chord(3, 1, "C5")},
+             .notes = {pitched(0, 3.5, 59, BowToNext::tie)},
+             .endBarline = Barline::doubleBarline,
+             .leadingRepeat = true,
+             .fineMarker = true,
+             .sectionLabel = QStringLiteral("Coda & Outro")}),
         Bar::make({.chordBars = {chord(0, 4, "Cmmaj7"), chord(2, 2, "Corvantis")},
                    .notes = {pitched(0, 0.5, 59), pitched(0.5, 0.75, 60, BowToNext::none),
                              Note{.startBeat = 1.25, .lengthBeats = 2.75, .pitchMidi = 62, .forcedAcc = 0}},
                    .endBarline = Barline::repeatBoth,
                    .jumpInstruction = JumpInstruction::toCoda}),
-        Bar::make({.chordBars = {chord(0, 4, "Dbmaj9#11/Ab")}, .endBarline = Barline::finalDouble,
+        Bar::make({.chordBars = {chord(0, 4, "Dbmaj9#11/Ab")},
+                   .endBarline = Barline::finalDouble,
                    .jumpInstruction = JumpInstruction::dcAlFine}),
     };
     SongFields fields{.title = QStringLiteral("Everything"),
@@ -520,11 +571,12 @@ TEST(MusicXmlExport, EveryFeatureValidatesAgainstTheSchema) {
     const SchemaSetup setup = schemaSetup();
     CV_REQUIRE_SCHEMA(setup);
     const QString xml = MusicXmlExport::encode(*everyFeatureSong());
-    for (const char* mark : {"<harmony>", "<tied type=\"start\"", "<time-modification>", "<lyric number=\"1\">",
-                             "<ending number=\"1\" type=\"start\"", "<repeat direction=\"backward\"",
-                             "<segno />", "<coda />", "<rehearsal>", "<multiple-rest>2</multiple-rest>",
-                             "<accidental>natural</accidental>", "<notehead>slash</notehead>", "dalsegno=\"1\"",
-                             "tocoda=\"1\"", "dacapo=\"yes\"", "fine=\"yes\"", "<sign>F</sign>"}) {
+    for (const char* mark :
+         {"<harmony>", "<tied type=\"start\"", "<time-modification>", "<lyric number=\"1\">",
+          "<ending number=\"1\" type=\"start\"", "<repeat direction=\"backward\"", "<segno />", "<coda />",
+          "<rehearsal>", "<multiple-rest>2</multiple-rest>", "<accidental>natural</accidental>",
+          "<notehead>slash</notehead>", "dalsegno=\"1\"", "tocoda=\"1\"", "dacapo=\"yes\"", "fine=\"yes\"",
+          "<sign>F</sign>"}) {
         EXPECT_TRUE(xml.contains(QLatin1String(mark))) << "the song should exercise " << mark;
     }
     EXPECT_EQ(schemaErrors(setup, xml), QString());

@@ -15,7 +15,11 @@ Note pitched(double start, double length, int pitch, BowToNext bow = BowToNext::
 }
 
 Note triplet(double start, int pitch, int index) {
-    return {.startBeat = start, .lengthBeats = 1.0 / 3.0, .pitchMidi = pitch, .tupletRatio = 3, .tupletIndex = index};
+    return {.startBeat = start,
+            .lengthBeats = 1.0 / 3.0,
+            .pitchMidi = pitch,
+            .tupletRatio = 3,
+            .tupletIndex = index};
 }
 
 ChordBar chord(double start, double length, const char* text) {
@@ -25,7 +29,9 @@ ChordBar chord(double start, double length, const char* text) {
 SongPtr leadSheet() {
     QList<BarPtr> bars;
     bars << Bar::make({.chordBars = {chord(0, 2, "Cm7"), chord(2, 2, "F7")},
-                       .notes = {pitched(0, 1, 63), pitched(1, 1, 67, BowToNext::tie), pitched(2, 1, 67),
+                       .notes = {pitched(0, 1, 63),
+                                 pitched(1, 1, 67, BowToNext::tie),
+                                 pitched(2, 1, 67),
                                  {.startBeat = 3, .lengthBeats = 1, .isRest = true}},
                        .lyrics = QStringLiteral("Love is here"),
                        .leadingRepeat = true,
@@ -35,16 +41,25 @@ SongPtr leadSheet() {
                        .notes = {triplet(0, 70, 0), triplet(1.0 / 3.0, 72, 1), triplet(2.0 / 3.0, 74, 2),
                                  pitched(1, 3, 75, BowToNext::tie)},
                        .lyrics = QStringLiteral("to stay")});
-    bars << Bar::make({.chordBars = {chord(0, 4, "Ebmaj7")}, .notes = {pitched(0, 4, 75)}, .endBarline = Barline::repeatEnd});
+    bars << Bar::make({.chordBars = {chord(0, 4, "Ebmaj7")},
+                       .notes = {pitched(0, 4, 75)},
+                       .endBarline = Barline::repeatEnd});
     bars << Bar::make({.chordBars = {chord(0, 2, "Am7b5"), chord(2, 2, "D7b9")},
                        .notes = {pitched(0, 2, 72), pitched(2, 2, 66)},
                        .jumpInstruction = JumpInstruction::toCoda});
-    bars << Bar::make({.chordBars = {chord(0, 4, "Gm")}, .lyrics = QStringLiteral("hum"),
-                       .endBarline = Barline::doubleBarline, .jumpInstruction = JumpInstruction::dsAlCoda});
-    bars << Bar::make({.timeSigNumerator = 3, .timeSigDenominator = 4, .chordBars = {chord(0, 3, "C/E")},
-                       .notes = {pitched(0, 3, 60)}, .codaMarker = true});
+    bars << Bar::make({.chordBars = {chord(0, 4, "Gm")},
+                       .lyrics = QStringLiteral("hum"),
+                       .endBarline = Barline::doubleBarline,
+                       .jumpInstruction = JumpInstruction::dsAlCoda});
+    bars << Bar::make({.timeSigNumerator = 3,
+                       .timeSigDenominator = 4,
+                       .chordBars = {chord(0, 3, "C/E")},
+                       .notes = {pitched(0, 3, 60)},
+                       .codaMarker = true});
     bars << Bar::make({.chordBars = {chord(0, 1.5, "N.C."), chord(1.5, 1.5, "G7sus4")},
-                       .notes = {pitched(0, 3, 67)}, .endBarline = Barline::finalDouble, .fineMarker = true});
+                       .notes = {pitched(0, 3, 67)},
+                       .endBarline = Barline::finalDouble,
+                       .fineMarker = true});
     return Song::make({.title = QStringLiteral("Round Trip"),
                        .composer = QStringLiteral("Somebody"),
                        .tempoBpm = 132,
@@ -118,7 +133,8 @@ QList<WrittenMeasure> writtenMeasures(const QString& xml, qint64& divisions) {
     QList<WrittenMeasure> out;
     for (pugi::xml_node m = doc.child("score-partwise").child("part").child("measure"); m;
          m = m.next_sibling("measure")) {
-        if (const pugi::xml_node d = m.child("attributes").child("divisions")) divisions = d.text().as_llong();
+        if (const pugi::xml_node d = m.child("attributes").child("divisions"))
+            divisions = d.text().as_llong();
         WrittenMeasure w;
         for (pugi::xml_node n = m.child("note"); n; n = n.next_sibling("note")) {
             w.sum += n.child("duration").text().as_llong();
@@ -150,24 +166,32 @@ QString pitchedNote(const char* step, int duration, const char* type, const QStr
 // septuplets, dotted sixteenths, triplets and a grace note, at 3,360 divisions a quarter.
 QString fineValuesScore() {
     QString m1, m2, m3;
-    for (int k = 0; k < 32; ++k) m1 += pitchedNote(k % 2 ? "D" : "C", 420, "32nd");
-    for (int k = 0; k < 5; ++k) m2 += pitchedNote("E", 672, "16th", tuplet(5, 4));
+    for (int k = 0; k < 32; ++k)
+        m1 += pitchedNote(k % 2 ? "D" : "C", 420, "32nd");
+    for (int k = 0; k < 5; ++k)
+        m2 += pitchedNote("E", 672, "16th", tuplet(5, 4));
     m2 += pitchedNote("F", 1260, "16th", QStringLiteral("<dot/>")) + pitchedNote("G", 420, "32nd") +
           pitchedNote("A", 1680, "eighth");
     m2 += QStringLiteral("<note><grace/><pitch><step>B</step><octave>4</octave></pitch><voice>1</voice>"
                          "<type>eighth</type></note>");
-    m2 += pitchedNote("C", 1120, "eighth", tuplet(3, 2) + QStringLiteral("<notations><tuplet type=\"start\"/></notations>")) +
+    m2 += pitchedNote("C", 1120, "eighth",
+                      tuplet(3, 2) + QStringLiteral("<notations><tuplet type=\"start\"/></notations>")) +
           pitchedNote("D", 1120, "eighth", tuplet(3, 2)) +
-          pitchedNote("E", 1120, "eighth", tuplet(3, 2) + QStringLiteral("<notations><tuplet type=\"stop\"/></notations>"));
-    for (int k = 0; k < 16; ++k) m2 += pitchedNote("F", 210, "64th");
-    for (int k = 0; k < 7; ++k) m3 += pitchedNote("G", 480, "16th", tuplet(7, 4));
-    m3 += QStringLiteral("<note><rest/><duration>10080</duration><voice>1</voice><type>half</type><dot/></note>");
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\">"
-                          "<part-list><score-part id=\"P1\"><part-name>Fine</part-name></score-part></part-list>"
-                          "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>3360</divisions>"
-                          "<time><beats>4</beats><beat-type>4</beat-type></time></attributes>%1</measure>"
-                          "<measure number=\"2\">%2</measure><measure number=\"3\">%3</measure></part>"
-                          "</score-partwise>")
+          pitchedNote("E", 1120, "eighth",
+                      tuplet(3, 2) + QStringLiteral("<notations><tuplet type=\"stop\"/></notations>"));
+    for (int k = 0; k < 16; ++k)
+        m2 += pitchedNote("F", 210, "64th");
+    for (int k = 0; k < 7; ++k)
+        m3 += pitchedNote("G", 480, "16th", tuplet(7, 4));
+    m3 += QStringLiteral(
+        "<note><rest/><duration>10080</duration><voice>1</voice><type>half</type><dot/></note>");
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><score-partwise version=\"4.0\">"
+               "<part-list><score-part id=\"P1\"><part-name>Fine</part-name></score-part></part-list>"
+               "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>3360</divisions>"
+               "<time><beats>4</beats><beat-type>4</beat-type></time></attributes>%1</measure>"
+               "<measure number=\"2\">%2</measure><measure number=\"3\">%3</measure></part>"
+               "</score-partwise>")
         .arg(m1, m2, m3);
 }
 
@@ -205,5 +229,6 @@ TEST(MusicXmlRoundTrip, ImportedFineValuesAreWrittenExactlyAndStayStable) {
             EXPECT_EQ(got[k].tupletRatio, expected[k].tupletRatio);
         }
     }
-    EXPECT_EQ(MusicXmlExport::encode(*back), first) << "import, export, import, export gives the first export";
+    EXPECT_EQ(MusicXmlExport::encode(*back), first)
+        << "import, export, import, export gives the first export";
 }

@@ -38,7 +38,8 @@ TEST(MxlUnpack, ContainerNamesTheScore) {
     const QByteArray zip = makeZip({{"META-INF/container.xml", containerXml({"", "scores/Lead.musicxml"})},
                                     {"aaa.xml", "<other/>"},
                                     {"scores/Lead.musicxml", kScore}});
-    EXPECT_EQ(mxlEntpacken(zip), QString::fromUtf8(kScore)) << "the first non-empty full-path wins over the scan";
+    EXPECT_EQ(mxlEntpacken(zip), QString::fromUtf8(kScore))
+        << "the first non-empty full-path wins over the scan";
 }
 
 TEST(MxlUnpack, ScanTakesFirstScoreOutsideMetaInfWithItsOwnCase) {
@@ -51,13 +52,14 @@ TEST(MxlUnpack, ScanTakesFirstScoreOutsideMetaInfWithItsOwnCase) {
 }
 
 TEST(MxlUnpack, MalformedContainerFallsBackToTheScan) {
-    const QByteArray zip = makeZip({{"META-INF/container.xml", "<container><rootfile full-path=\"x.xml\">"},
-                                    {"score.xml", kScore}});
+    const QByteArray zip = makeZip(
+        {{"META-INF/container.xml", "<container><rootfile full-path=\"x.xml\">"}, {"score.xml", kScore}});
     EXPECT_EQ(mxlEntpacken(zip), QString::fromUtf8(kScore));
 }
 
 TEST(MxlUnpack, ContainerWithoutPathFallsBackToTheScan) {
-    const QByteArray zip = makeZip({{"META-INF/container.xml", containerXml({""})}, {"score.musicxml", kScore}});
+    const QByteArray zip =
+        makeZip({{"META-INF/container.xml", containerXml({""})}, {"score.musicxml", kScore}});
     EXPECT_EQ(mxlEntpacken(zip), QString::fromUtf8(kScore));
 }
 
@@ -86,13 +88,15 @@ TEST(MxlUnpack, FormatErrors) {
         {"container not UTF-8", makeZip({{"META-INF/container.xml", "<c>\xFF</c>"}, {"score.xml", kScore}}),
          notUtf8},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatErrorOf(c.bytes), c.message) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatErrorOf(c.bytes), c.message) << c.what;
 }
 
 TEST(MxlUnpack, UnreadableZipCarriesTheReaderText) {
     const QString prefix = QStringLiteral("keine gültige .mxl-Datei (ZIP nicht lesbar: ");
     const QByteArray good = makeZip({{"score.xml", kScore}});
-    for (const QByteArray& bytes : {QByteArray("<score-partwise/>"), QByteArray(), good.left(good.size() - 10)}) {
+    for (const QByteArray& bytes :
+         {QByteArray("<score-partwise/>"), QByteArray(), good.left(good.size() - 10)}) {
         const QString message = formatErrorOf(bytes);
         EXPECT_TRUE(message.startsWith(prefix) && message.endsWith(QLatin1Char(')')) &&
                     message.size() > prefix.size() + 1)
@@ -103,15 +107,18 @@ TEST(MxlUnpack, UnreadableZipCarriesTheReaderText) {
 TEST(MxlUnpack, CorruptedDataIsAFormatError) {
     QByteArray zip = makeZip({{"score.xml", QByteArray(4000, 'a')}});
     // Flip bytes inside the compressed data (after the 30-byte local header and the name).
-    for (int i = 40; i < 50; ++i) zip[i] = static_cast<char>(zip[i] ^ 0x5A);
-    EXPECT_TRUE(formatErrorOf(zip).startsWith(QStringLiteral("keine gültige .mxl-Datei"))) << formatErrorOf(zip).toStdString();
+    for (int i = 40; i < 50; ++i)
+        zip[i] = static_cast<char>(zip[i] ^ 0x5A);
+    EXPECT_TRUE(formatErrorOf(zip).startsWith(QStringLiteral("keine gültige .mxl-Datei")))
+        << formatErrorOf(zip).toStdString();
 }
 
 TEST(MxlUnpack, ZipBombIsRefusedWithTheCap) {
     // 65 MiB of zeros compress to a few dozen kilobytes.
     const QByteArray zip = makeZip({{"score.xml", QByteArray(kMxlMaxEntryBytes + 1024 * 1024, '\0')}});
     ASSERT_LT(zip.size(), 1024 * 1024);
-    EXPECT_EQ(formatErrorOf(zip), QStringLiteral("keine gültige .mxl-Datei (Eintrag entpackt größer als 64 MB)"));
+    EXPECT_EQ(formatErrorOf(zip),
+              QStringLiteral("keine gültige .mxl-Datei (Eintrag entpackt größer als 64 MB)"));
 }
 
 TEST(MxlUnpack, EntryNamesThatClimbOutAreOnlyNames) {
@@ -121,7 +128,7 @@ TEST(MxlUnpack, EntryNamesThatClimbOutAreOnlyNames) {
 }
 
 class MusicXmlTextRead : public ::testing::Test {
-protected:
+  protected:
     QString write(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
         QFile f(path);
@@ -143,8 +150,9 @@ TEST_F(MusicXmlTextRead, UpperCaseMxlIsUnpacked) {
 
 TEST_F(MusicXmlTextRead, TheNameDecidesTheRoad) {
     // A ZIP named like text is read as text (and is no UTF-8); text named ".mxl" is no ZIP.
-    EXPECT_THROW(musicXmlTextLesen(write("zip.musicxml", makeZip({{"s.xml", "<" + QByteArray(200, 'x') + "\xFF/>"}}))),
-                 FileReadError);
+    EXPECT_THROW(
+        musicXmlTextLesen(write("zip.musicxml", makeZip({{"s.xml", "<" + QByteArray(200, 'x') + "\xFF/>"}}))),
+        FileReadError);
     EXPECT_EQ(musicXmlTextLesen(write("a.mxl.xml", kScore)), QString::fromUtf8(kScore));
     try {
         musicXmlTextLesen(write("text.mxl", kScore));

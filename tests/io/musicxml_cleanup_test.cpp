@@ -15,12 +15,15 @@ BarPtr rootBar(const QString& chord, int pitch, double chordStart = 0.0, double 
                       .notes = {{.startBeat = noteStart, .lengthBeats = 4 - noteStart, .pitchMidi = pitch}}});
 }
 
-SongPtr songOf(QList<BarPtr> bars) { return Song::make({.bars = std::move(bars)}); }
+SongPtr songOf(QList<BarPtr> bars) {
+    return Song::make({.bars = std::move(bars)});
+}
 
 QList<BarPtr> rootLine(int n) {
     static const std::pair<const char*, int> chords[] = {{"C", 48}, {"Am7", 57}, {"F", 41}, {"G7", 55}};
     QList<BarPtr> bars;
-    for (int i = 0; i < n; ++i) bars.append(rootBar(QString::fromLatin1(chords[i % 4].first), chords[i % 4].second));
+    for (int i = 0; i < n; ++i)
+        bars.append(rootBar(QString::fromLatin1(chords[i % 4].first), chords[i % 4].second));
     return bars;
 }
 
@@ -75,7 +78,8 @@ TEST(MusicXmlCleanup, MelodiesStay) {
         {"a third", withBar(2, rootBar(QStringLiteral("C"), 64))},
         {"a note under N.C.", withBar(0, rootBar(QStringLiteral("N.C."), 60))},
         {"a note under a slash block", withBar(7, rootBar(QStringLiteral("/"), 60))},
-        {"no pitched notes", {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}), Bar::make()}},
+        {"no pitched notes",
+         {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}), Bar::make()}},
     };
     for (const auto& c : cases) {
         const SongPtr song = songOf(c.bars);
@@ -83,20 +87,24 @@ TEST(MusicXmlCleanup, MelodiesStay) {
     }
     // Within 0.01 beat a chord block and a note still match.
     QList<BarPtr> near = rootLine(4);
-    near[1] = Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = QStringLiteral("C")},
-                                       {.startBeat = 2.005, .lengthBeats = 1.995, .chord = QStringLiteral("D")}},
-                         .notes = {{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 50}}});
+    near[1] =
+        Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = QStringLiteral("C")},
+                                 {.startBeat = 2.005, .lengthBeats = 1.995, .chord = QStringLiteral("D")}},
+                   .notes = {{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 50}}});
     const SongPtr nearSong = songOf(near);
     const SongPtr nearCleaned = MusicXmlImport::ohneAkkordAusschrift(nearSong);
     ASSERT_NE(nearCleaned, nearSong) << "2.005 matches 2";
-    for (const BarPtr& bar : nearCleaned->bars) EXPECT_TRUE(bar->notes.isEmpty());
+    for (const BarPtr& bar : nearCleaned->bars)
+        EXPECT_TRUE(bar->notes.isEmpty());
 }
 
 TEST(MusicXmlCleanup, MultiRests) {
     QList<BarPtr> empty;
-    for (int i = 0; i < 6; ++i) empty.append(Bar::make());
+    for (int i = 0; i < 6; ++i)
+        empty.append(Bar::make());
     const SongPtr six = songOf(empty);
-    const SongPtr rested = MusicXmlImport::applyMultiRests(six, {std::nullopt, 4, std::nullopt, 2, std::nullopt, std::nullopt});
+    const SongPtr rested =
+        MusicXmlImport::applyMultiRests(six, {std::nullopt, 4, std::nullopt, 2, std::nullopt, std::nullopt});
     EXPECT_EQ(rested->bars[1]->multiRestCount, 4);
     EXPECT_FALSE(rested->bars[3]->multiRestCount.has_value()) << "bar 3 lies inside the rest of bar 1";
     EXPECT_EQ(rested->bars[0], six->bars[0]);
@@ -105,10 +113,13 @@ TEST(MusicXmlCleanup, MultiRests) {
     withNotes[3] = Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .pitchMidi = 60}}});
     const SongPtr blocked = songOf(withNotes);
     EXPECT_EQ(MusicXmlImport::applyMultiRests(blocked, {std::nullopt, 4}), blocked);
-    EXPECT_EQ(MusicXmlImport::applyMultiRests(six, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 8}), six)
+    EXPECT_EQ(
+        MusicXmlImport::applyMultiRests(six, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 8}),
+        six)
         << "a rest past the song's end is refused";
     // A refused count leaves the next bars free for their own.
-    const SongPtr later = MusicXmlImport::applyMultiRests(blocked, {std::nullopt, 4, std::nullopt, std::nullopt, 2});
+    const SongPtr later =
+        MusicXmlImport::applyMultiRests(blocked, {std::nullopt, 4, std::nullopt, std::nullopt, 2});
     EXPECT_EQ(later->bars[4]->multiRestCount, 2);
 }
 
@@ -131,16 +142,20 @@ TEST(MusicXmlCleanup, MultiRestsFollowTheModelForEveryRun) {
     };
     QList<SongPtr> songs;
     for (const BarPtr& kind : kinds) {
-        // The bar in the middle of blank bars, so that it is the first, an inner and the last bar of some run.
+        // The bar in the middle of blank bars, so that it is the first, an inner and the last bar of some
+        // run.
         QList<BarPtr> bars;
-        for (int i = 0; i < 7; ++i) bars.append(i == 3 ? kind : Bar::make());
+        for (int i = 0; i < 7; ++i)
+            bars.append(i == 3 ? kind : Bar::make());
         songs.append(songOf(bars));
     }
     QList<BarPtr> blank;
-    for (int i = 0; i < 9; ++i) blank.append(Bar::make());
+    for (int i = 0; i < 9; ++i)
+        blank.append(Bar::make());
     songs.append(Song::make({.bars = blank, .voltaPairs = {VoltaPair::make(2, 2, 3, 3)}}));
-    songs.append(Song::make({.bars = blank,
-                             .voltaPairs = {VoltaPair::make(1, 1, 2, 2, {.volta2FirstBar2 = 6, .volta2LastBar2 = 6})}}));
+    songs.append(Song::make(
+        {.bars = blank,
+         .voltaPairs = {VoltaPair::make(1, 1, 2, 2, {.volta2FirstBar2 = 6, .volta2LastBar2 = 6})}}));
     QList<BarPtr> rested = blank;
     rested[4] = rested[4]->copyWith({.multiRestCount = 3});
     songs.append(songOf(rested));
@@ -154,7 +169,8 @@ TEST(MusicXmlCleanup, MultiRestsFollowTheModelForEveryRun) {
                 counts[first] = count;
                 const bool allowed = !multiRestBlockReason(*song, first, count);
                 const SongPtr result = MusicXmlImport::applyMultiRests(song, counts);
-                EXPECT_EQ(result != song, allowed) << "song " << s << " first " << first << " count " << count;
+                EXPECT_EQ(result != song, allowed)
+                    << "song " << s << " first " << first << " count " << count;
                 if (allowed) EXPECT_EQ(result->bars[first]->multiRestCount, count);
             }
         }

@@ -11,7 +11,8 @@ using namespace cv;
 namespace {
 
 SongPtr importFile(const char* name) {
-    return MusicXmlImport::decode(musicXmlTextLesen(QStringLiteral(CV_TEST_DATA_DIR "/musicxml/") + QLatin1String(name)));
+    return MusicXmlImport::decode(
+        musicXmlTextLesen(QStringLiteral(CV_TEST_DATA_DIR "/musicxml/") + QLatin1String(name)));
 }
 
 QList<ChordBar> blocks(std::initializer_list<std::tuple<double, double, const char*>> list) {
@@ -92,7 +93,8 @@ TEST(MusicXmlFiles, LeadPartWithDalSegnoAlCodaAndTimeChange) {
     EXPECT_EQ(song->bars[6]->notes.at(0).bowToNext, BowToNext::tie);
     EXPECT_TRUE(song->bars[8]->notes.isEmpty());
     EXPECT_EQ(song->bars[8]->endBarline, Barline::finalDouble);
-    for (int i = 0; i < 9; ++i) EXPECT_FALSE(song->bars[i]->hasOwnTimeSig() && i != 6) << i;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(song->bars[i]->hasOwnTimeSig() && i != 6) << i;
 }
 
 TEST(MusicXmlFiles, CompressedFileWithMultiBarRest) {

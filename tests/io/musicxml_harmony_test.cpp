@@ -22,10 +22,11 @@ QString textOrDash(const pugi::xml_node& node) {
 // One harmony as "root alter | kind [text] | bass alter | offset"; "-" marks what is absent.
 QString describe(const pugi::xml_node& h) {
     return textOrDash(h.child("root").child("root-step")) + QLatin1Char(' ') +
-           textOrDash(h.child("root").child("root-alter")) + QStringLiteral(" | ") + textOrDash(h.child("kind")) +
-           QStringLiteral(" [") + attrOrDash(h.child("kind"), "text") + QStringLiteral("] | ") +
-           textOrDash(h.child("bass").child("bass-step")) + QLatin1Char(' ') +
-           textOrDash(h.child("bass").child("bass-alter")) + QStringLiteral(" | ") + textOrDash(h.child("offset"));
+           textOrDash(h.child("root").child("root-alter")) + QStringLiteral(" | ") +
+           textOrDash(h.child("kind")) + QStringLiteral(" [") + attrOrDash(h.child("kind"), "text") +
+           QStringLiteral("] | ") + textOrDash(h.child("bass").child("bass-step")) + QLatin1Char(' ') +
+           textOrDash(h.child("bass").child("bass-alter")) + QStringLiteral(" | ") +
+           textOrDash(h.child("offset"));
 }
 
 std::string serialized(const pugi::xml_node& node) {
@@ -39,7 +40,8 @@ struct Written {
     pugi::xml_node measure;
     int harmonies() const {
         int n = 0;
-        for ([[maybe_unused]] const pugi::xml_node h : measure.children()) ++n;
+        for ([[maybe_unused]] const pugi::xml_node h : measure.children())
+            ++n;
         return n;
     }
 };
@@ -58,7 +60,7 @@ std::optional<QString> readXml(const char* xml) {
 }
 
 class MusicXmlHarmonyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ChordSyntax::setInternationalNoteNames(true); }
     void TearDown() override { ChordSyntax::setInternationalNoteNames(true); }
 };
@@ -149,9 +151,11 @@ TEST_F(MusicXmlHarmonyTest, ReadHarmonyElements) {
         {"<harmony><kind>none</kind></harmony>", "N.C."},
         {"<harmony><kind text=\"\"> none </kind></harmony>", "N.C."},
         {"<harmony><root><root-step>G</root-step></root><kind text=\"\">major</kind></harmony>", "G"},
-        {"<harmony><root><root-step>G</root-step><root-alter>2</root-alter></root><kind>major</kind></harmony>",
+        {"<harmony><root><root-step>G</root-step><root-alter>2</root-alter></root><kind>major</kind></"
+         "harmony>",
          "G"},
-        {"<harmony><root><root-step>G</root-step><root-alter>x</root-alter></root><kind>minor</kind></harmony>",
+        {"<harmony><root><root-step>G</root-step><root-alter>x</root-alter></root><kind>minor</kind></"
+         "harmony>",
          "Gm"},
         {"<harmony><root><root-step> </root-step></root><kind>major</kind></harmony>", std::nullopt},
         {"<harmony><kind>major</kind></harmony>", std::nullopt},
@@ -187,14 +191,33 @@ TEST_F(MusicXmlHarmonyTest, ReadKindWithoutTextUsesSuffixTable) {
         const char* kind;
         const char* chord;
     } cases[] = {
-        {"major", "A"},           {"minor", "Am"},          {"dominant", "A7"},          {"major-seventh", "Amaj7"},
-        {"minor-seventh", "Am7"}, {"diminished", "Adim"},   {"diminished-seventh", "Adim7"},
-        {"augmented", "Aaug"},    {"half-diminished", "Am7b5"}, {"major-minor", "Ammaj7"},
-        {"major-sixth", "A6"},    {"minor-sixth", "Am6"},   {"dominant-ninth", "A9"},    {"major-ninth", "Amaj9"},
-        {"minor-ninth", "Am9"},   {"dominant-11th", "A11"}, {"major-11th", "Amaj11"},    {"minor-11th", "Am11"},
-        {"dominant-13th", "A13"}, {"major-13th", "Amaj13"}, {"minor-13th", "Am13"},
-        {"suspended-second", "Asus2"}, {"suspended-fourth", "Asus4"}, {"power", "A5"},
-        {"Neapolitan", "A"},      {"other", "A"},           {"Major", "A"},
+        {"major", "A"},
+        {"minor", "Am"},
+        {"dominant", "A7"},
+        {"major-seventh", "Amaj7"},
+        {"minor-seventh", "Am7"},
+        {"diminished", "Adim"},
+        {"diminished-seventh", "Adim7"},
+        {"augmented", "Aaug"},
+        {"half-diminished", "Am7b5"},
+        {"major-minor", "Ammaj7"},
+        {"major-sixth", "A6"},
+        {"minor-sixth", "Am6"},
+        {"dominant-ninth", "A9"},
+        {"major-ninth", "Amaj9"},
+        {"minor-ninth", "Am9"},
+        {"dominant-11th", "A11"},
+        {"major-11th", "Amaj11"},
+        {"minor-11th", "Am11"},
+        {"dominant-13th", "A13"},
+        {"major-13th", "Amaj13"},
+        {"minor-13th", "Am13"},
+        {"suspended-second", "Asus2"},
+        {"suspended-fourth", "Asus4"},
+        {"power", "A5"},
+        {"Neapolitan", "A"},
+        {"other", "A"},
+        {"Major", "A"},
     };
     for (const auto& c : cases) {
         const std::string xml = std::string("<harmony><root><root-step>A</root-step></root><kind>") + c.kind +
@@ -204,10 +227,11 @@ TEST_F(MusicXmlHarmonyTest, ReadKindWithoutTextUsesSuffixTable) {
 }
 
 TEST_F(MusicXmlHarmonyTest, WrittenChordsReadBackAsTheirNormalizedText) {
-    const char* chords[] = {"C",        "Cm",      "Cmaj7",  "Cm(maj7)", "C7b9#11", "C7(b9)", "C6/9",  "C7sus4",
-                            "Cadd9",    "C7no3",   "Bbm7b5/Ab", "Cmmaj7", "Caug7",   "Cdim7",  "C5",    "Cmadd9",
-                            "F#13",     "Ebmaj9",  "Gsus",   "A7b13",   "Dm11/G",  "B7",     "B/F#",  "Hm7",
-                            "cmin7",    "CΔ9",     "Co/",    "C+",      "n.c.",    "E7#5#9", "Abm6/Cb"};
+    const char* chords[] = {"C",      "Cm",     "Cmaj7",  "Cm(maj7)",  "C7b9#11", "C7(b9)", "C6/9",
+                            "C7sus4", "Cadd9",  "C7no3",  "Bbm7b5/Ab", "Cmmaj7",  "Caug7",  "Cdim7",
+                            "C5",     "Cmadd9", "F#13",   "Ebmaj9",    "Gsus",    "A7b13",  "Dm11/G",
+                            "B7",     "B/F#",   "Hm7",    "cmin7",     "CΔ9",     "Co/",    "C+",
+                            "n.c.",   "E7#5#9", "Abm6/Cb"};
     for (const bool international : {true, false}) {
         ChordSyntax::setInternationalNoteNames(international);
         for (const char* chord : chords) {

@@ -38,7 +38,8 @@ TEST(MusicXmlHostile, EntityBombIsNeverExpanded) {
     QString dtd = QStringLiteral("<!DOCTYPE score-partwise [<!ENTITY lol \"lol\">");
     for (int i = 1; i <= 9; ++i) {
         dtd += QStringLiteral("<!ENTITY lol%1 \"").arg(i);
-        for (int k = 0; k < 10; ++k) dtd += QStringLiteral("&lol%1;").arg(i == 1 ? QString() : QString::number(i - 1));
+        for (int k = 0; k < 10; ++k)
+            dtd += QStringLiteral("&lol%1;").arg(i == 1 ? QString() : QString::number(i - 1));
         dtd += QStringLiteral("\">");
     }
     dtd += QStringLiteral("]>");
@@ -79,11 +80,12 @@ TEST(MusicXmlHostile, DeepNestingEverywhere) {
     const QString open = QStringLiteral("<x>").repeated(depth);
     const QString close = QStringLiteral("</x>").repeated(depth);
     // Inside a measure (lyrics and harmony searches walk it), inside the header, and as the root.
-    const QString inMeasure = scoreOf(measure(note(QStringLiteral("C"), 4, 4) + QStringLiteral("<direction>") + open +
-                                              QStringLiteral("<lyric><text>deep</text></lyric><harmony/>") + close +
-                                              QStringLiteral("</direction>")),
-                                      QStringLiteral("<work>") + open + QStringLiteral("<work-title>T</work-title>") + close +
-                                          QStringLiteral("</work>"));
+    const QString inMeasure =
+        scoreOf(measure(note(QStringLiteral("C"), 4, 4) + QStringLiteral("<direction>") + open +
+                        QStringLiteral("<lyric><text>deep</text></lyric><harmony/>") + close +
+                        QStringLiteral("</direction>")),
+                QStringLiteral("<work>") + open + QStringLiteral("<work-title>T</work-title>") + close +
+                    QStringLiteral("</work>"));
     const SongPtr song = MusicXmlImport::decode(inMeasure);
     EXPECT_EQ(song->title, QStringLiteral("T"));
     ASSERT_EQ(song->bars.size(), 1);
@@ -93,12 +95,13 @@ TEST(MusicXmlHostile, DeepNestingEverywhere) {
     EXPECT_THROW(MusicXmlImport::decode(open), SongFormatError) << "unclosed";
 
     const QString deepDoctype = QStringLiteral("<!DOCTYPE a [") + QStringLiteral("<!x ").repeated(depth) +
-                                QStringLiteral(">").repeated(depth) + QStringLiteral("]>") + scoreOf(measure({})).section(QStringLiteral("?>\n"), 1);
+                                QStringLiteral(">").repeated(depth) + QStringLiteral("]>") +
+                                scoreOf(measure({})).section(QStringLiteral("?>\n"), 1);
     EXPECT_EQ(MusicXmlImport::decode(deepDoctype)->bars.size(), 1);
 
     // A deep container description in a compressed file.
-    const QByteArray zip = makeZip({{"META-INF/container.xml", (open + close).toUtf8()},
-                                    {"score.xml", scoreOf(measure({})).toUtf8()}});
+    const QByteArray zip = makeZip(
+        {{"META-INF/container.xml", (open + close).toUtf8()}, {"score.xml", scoreOf(measure({})).toUtf8()}});
     EXPECT_EQ(MusicXmlImport::decode(mxlEntpacken(zip))->bars.size(), 1);
 }
 
@@ -107,8 +110,9 @@ TEST(MusicXmlHostile, FiftyMegabyteFileImports) {
     const QString path = dir.filePath(QStringLiteral("big.musicxml"));
     const QString filler = QStringLiteral("x").repeated(300);
     const QString oneMeasure =
-        measure(harmony(QStringLiteral("C")) + note(QStringLiteral("E"), 4, 4, QStringLiteral("<lyric><text>") + filler +
-                                                                                    QStringLiteral("</text></lyric>")));
+        measure(harmony(QStringLiteral("C")) +
+                note(QStringLiteral("E"), 4, 4,
+                     QStringLiteral("<lyric><text>") + filler + QStringLiteral("</text></lyric>")));
     const int measures = 50 * 1024 * 1024 / static_cast<int>(oneMeasure.size()) + 1;
     {
         QFile f(path);
@@ -117,7 +121,8 @@ TEST(MusicXmlHostile, FiftyMegabyteFileImports) {
         const qsizetype cut = text.indexOf(QStringLiteral("%%M%%"));
         f.write(text.left(cut).toUtf8());
         const QByteArray m = oneMeasure.toUtf8();
-        for (int i = 0; i < measures; ++i) f.write(m);
+        for (int i = 0; i < measures; ++i)
+            f.write(m);
         f.write(text.mid(cut + 5).toUtf8());
     }
     ASSERT_GT(QFileInfo(path).size(), 50LL * 1024 * 1024);
@@ -134,29 +139,41 @@ TEST(MusicXmlHostile, AbsurdNumbersGiveASaneSong) {
         QString measures;
         double maxBeat = 1024.0; // notes stay within 1024 beats or four bar lengths
     } cases[] = {
-        {"largest duration", measure(QStringLiteral("<attributes><divisions>1</divisions></attributes>") +
-                                     QStringLiteral("<note><pitch><step>C</step></pitch><duration>%1</duration></note>").arg(huge) +
-                                     QStringLiteral("<forward><duration>%1</duration></forward>").arg(huge) +
-                                     note(QStringLiteral("D"), 4, 1) + harmony(QStringLiteral("G")))},
+        {"largest duration",
+         measure(
+             QStringLiteral("<attributes><divisions>1</divisions></attributes>") +
+             QStringLiteral("<note><pitch><step>C</step></pitch><duration>%1</duration></note>").arg(huge) +
+             QStringLiteral("<forward><duration>%1</duration></forward>").arg(huge) +
+             note(QStringLiteral("D"), 4, 1) + harmony(QStringLiteral("G")))},
         {"durations that overflow and negative ones",
-         measure(QStringLiteral("<note><pitch><step>C</step></pitch><duration>99999999999999999999999</duration></note>"
-                                "<note><pitch><step>D</step></pitch><duration>-5</duration></note>"
-                                "<backup><duration>-9223372036854775808</duration></backup>") +
+         measure(QStringLiteral(
+                     "<note><pitch><step>C</step></pitch><duration>99999999999999999999999</duration></note>"
+                     "<note><pitch><step>D</step></pitch><duration>-5</duration></note>"
+                     "<backup><duration>-9223372036854775808</duration></backup>") +
                  note(QStringLiteral("E"), 4, 1))},
-        {"largest divisions", measure(QStringLiteral("<attributes><divisions>%1</divisions></attributes>").arg(huge) +
-                                      note(QStringLiteral("C"), 4, 1) + harmony(QStringLiteral("F"), QStringLiteral("major"),
-                                                                                QStringLiteral("<offset>1e308</offset>")))},
+        {"largest divisions",
+         measure(QStringLiteral("<attributes><divisions>%1</divisions></attributes>").arg(huge) +
+                 note(QStringLiteral("C"), 4, 1) +
+                 harmony(QStringLiteral("F"), QStringLiteral("major"),
+                         QStringLiteral("<offset>1e308</offset>")))},
         {"zero and negative divisions are ignored",
-         measure(QStringLiteral("<attributes><divisions>0</divisions></attributes>") + note(QStringLiteral("C"), 4, 2)) +
-             measure(QStringLiteral("<attributes><divisions>-4</divisions></attributes>") + note(QStringLiteral("C"), 4, 2))},
+         measure(QStringLiteral("<attributes><divisions>0</divisions></attributes>") +
+                 note(QStringLiteral("C"), 4, 2)) +
+             measure(QStringLiteral("<attributes><divisions>-4</divisions></attributes>") +
+                     note(QStringLiteral("C"), 4, 2))},
         {"huge offsets", measure(note(QStringLiteral("C"), 4, 1) +
-                                 harmony(QStringLiteral("C"), QStringLiteral("major"), QStringLiteral("<offset>1e400</offset>")) +
-                                 harmony(QStringLiteral("D"), QStringLiteral("major"), QStringLiteral("<offset>-1e308</offset>")))},
+                                 harmony(QStringLiteral("C"), QStringLiteral("major"),
+                                         QStringLiteral("<offset>1e400</offset>")) +
+                                 harmony(QStringLiteral("D"), QStringLiteral("major"),
+                                         QStringLiteral("<offset>-1e308</offset>")))},
         {"huge time signature and multiple rest",
-         measure(QStringLiteral("<attributes><time><beats>2147483647</beats><beat-type>1</beat-type></time>"
-                                "<measure-style><multiple-rest>2147483647</multiple-rest></measure-style></attributes>") +
-                 QStringLiteral("<note><pitch><step>C</step></pitch><duration>%1</duration></note>").arg(huge)) +
-             measure(QStringLiteral("<attributes><time><beats>99999999999</beats><beat-type>4</beat-type></time></attributes>")),
+         measure(
+             QStringLiteral(
+                 "<attributes><time><beats>2147483647</beats><beat-type>1</beat-type></time>"
+                 "<measure-style><multiple-rest>2147483647</multiple-rest></measure-style></attributes>") +
+             QStringLiteral("<note><pitch><step>C</step></pitch><duration>%1</duration></note>").arg(huge)) +
+             measure(QStringLiteral(
+                 "<attributes><time><beats>99999999999</beats><beat-type>4</beat-type></time></attributes>")),
          4.0 * 4.0 * 2147483647.0},
         {"many notes in one measure", measure(note(QStringLiteral("C"), 4, 1000000).repeated(20000))},
     };
@@ -179,7 +196,8 @@ TEST(MusicXmlHostile, MultipleRestsOverLongRunsStayLinear) {
                                                "</measure-style></attributes>")
                                     .arg(m + 1));
         } else if (i == m) {
-            measures += measure(QStringLiteral("<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>"));
+            measures += measure(QStringLiteral(
+                "<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>"));
         } else {
             measures += measure({});
         }
@@ -190,6 +208,7 @@ TEST(MusicXmlHostile, MultipleRestsOverLongRunsStayLinear) {
     // Walking bar by bar takes minutes here; the bound leaves room for slow sanitizer builds.
     EXPECT_LT(timer.elapsed(), 30000);
     ASSERT_EQ(song->bars.size(), 2 * m);
-    for (int i = 0; i < m; ++i) ASSERT_FALSE(song->bars[i]->multiRestCount.has_value()) << i;
+    for (int i = 0; i < m; ++i)
+        ASSERT_FALSE(song->bars[i]->multiRestCount.has_value()) << i;
     EXPECT_EQ(song->bars[m]->timeSigNumerator, 3);
 }

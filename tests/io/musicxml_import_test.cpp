@@ -24,7 +24,8 @@ const QString kWhole = note(QStringLiteral("C"), 4, 4);
 
 QString emptyMeasures(int n, const QString& first = {}) {
     QString s = measure(QStringLiteral("<attributes><divisions>1</divisions></attributes>") + first);
-    for (int i = 1; i < n; ++i) s += measure({});
+    for (int i = 1; i < n; ++i)
+        s += measure({});
     return s;
 }
 
@@ -37,24 +38,28 @@ TEST(MusicXmlImportDecode, Refusals) {
     } cases[] = {
         {QStringLiteral("<score-partwise><part>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("just text"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
-        {QStringLiteral("<score-partwise/><score-partwise/>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
+        {QStringLiteral("<score-partwise/><score-partwise/>"),
+         QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("<score-partwise><part/></score-partwise>trailing &amp; text"),
          QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
-        {QStringLiteral("text<score-partwise><part/></score-partwise>"), QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
+        {QStringLiteral("text<score-partwise><part/></score-partwise>"),
+         QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("<score-partwise><part/></score-partwise><![CDATA[x]]>"),
          QStringLiteral("Ungültige MusicXML-Datei (kein XML): ")},
         {QStringLiteral("<score-timewise version=\"4.0\"><measure/></score-timewise>"),
          QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <score-timewise> "
                         "(score-timewise wird nicht gelesen).")},
         {QStringLiteral("<mx:opus xmlns:mx=\"urn:x\"/>"),
-         QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <opus> (score-timewise wird nicht gelesen).")},
+         QStringLiteral("Nicht unterstützt: erwartet <score-partwise>, gefunden <opus> (score-timewise wird "
+                        "nicht gelesen).")},
         {QStringLiteral("<score-partwise><part-list/></score-partwise>"),
          QStringLiteral("MusicXML ohne <part>: nichts zu lesen.")},
     };
     for (const auto& c : cases) {
         const QString message = errorOf(c.text);
         if (c.message.endsWith(QStringLiteral(": "))) {
-            EXPECT_TRUE(message.startsWith(c.message) && message.size() > c.message.size()) << message.toStdString();
+            EXPECT_TRUE(message.startsWith(c.message) && message.size() > c.message.size())
+                << message.toStdString();
         } else {
             EXPECT_EQ(message, c.message);
         }
@@ -104,8 +109,8 @@ TEST(MusicXmlImportDecode, TitleAndComposer) {
                         "<identification><creator type=\"lyricist\">Lyr</creator>"
                         "<creator type=\"composer\"> Comp </creator></identification>"),
          QStringLiteral("W"), QStringLiteral("Comp")},
-        {QStringLiteral("<identification><creator type=\"lyricist\">Lyr</creator></identification>"), QString(),
-         QStringLiteral("Lyr")},
+        {QStringLiteral("<identification><creator type=\"lyricist\">Lyr</creator></identification>"),
+         QString(), QStringLiteral("Lyr")},
         {QStringLiteral("<identification><creator type=\"lyricist\">Lyr</creator>"
                         "<creator type=\"composer\"></creator></identification>"),
          QString(), QString()},
@@ -131,7 +136,8 @@ TEST(MusicXmlImportDecode, Tempo) {
         {QStringLiteral("<sound tempo=\"0\"/>"), 20},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MusicXmlImport::decode(scoreOf(measure(c.content)))->tempoBpm, c.tempo) << c.content.toStdString();
+        EXPECT_EQ(MusicXmlImport::decode(scoreOf(measure(c.content)))->tempoBpm, c.tempo)
+            << c.content.toStdString();
     }
 }
 
@@ -149,17 +155,20 @@ TEST(MusicXmlImportDecode, KeyClefAndTimeFromTheFirstAttributes) {
         {QStringLiteral("<key><fifths>0</fifths><mode>minor</mode></key><time><beats>6</beats>"
                         "<beat-type>8</beat-type></time>"),
          0, 0, QStringLiteral("C-Dur"), Clef::violin, 6, 8},
-        {QStringLiteral("<key><fifths>x</fifths></key><time><beats>3+2</beats><beat-type>0</beat-type></time>"), 0,
-         0, QStringLiteral("C-Dur"), Clef::violin, 4, 4},
+        {QStringLiteral(
+             "<key><fifths>x</fifths></key><time><beats>3+2</beats><beat-type>0</beat-type></time>"),
+         0, 0, QStringLiteral("C-Dur"), Clef::violin, 4, 4},
         {QStringLiteral("<key><fifths>6</fifths></key><clef><sign> F </sign></clef>"), 6, 0,
          QStringLiteral("Fis-Dur"), Clef::bass, 4, 4},
         {QStringLiteral("<key><fifths>12</fifths></key>"), 0, 0, QStringLiteral("C-Dur"), Clef::violin, 4, 4},
     };
     for (const auto& c : cases) {
         // The first measure has no attributes: the first measure that has them counts.
-        const SongPtr song = MusicXmlImport::decode(
-            scoreOf(measure({}) + measure(QStringLiteral("<attributes>") + c.attributes + QStringLiteral("</attributes>")) +
-                    measure(QStringLiteral("<attributes><key><fifths>2</fifths></key><clef><sign>G</sign></clef></attributes>"))));
+        const SongPtr song = MusicXmlImport::decode(scoreOf(
+            measure({}) +
+            measure(QStringLiteral("<attributes>") + c.attributes + QStringLiteral("</attributes>")) +
+            measure(QStringLiteral(
+                "<attributes><key><fifths>2</fifths></key><clef><sign>G</sign></clef></attributes>"))));
         EXPECT_EQ(song->keySigSharps, c.sharps) << c.attributes.toStdString();
         EXPECT_EQ(song->keySigFlats, c.flats) << c.attributes.toStdString();
         EXPECT_EQ(song->keyName, c.keyName) << c.attributes.toStdString();
@@ -171,18 +180,21 @@ TEST(MusicXmlImportDecode, KeyClefAndTimeFromTheFirstAttributes) {
 
 TEST(MusicXmlImportDecode, TimeChangesGiveBarsTheirOwnSignature) {
     auto time = [](int beats, int type) {
-        return QStringLiteral("<attributes><time><beats>%1</beats><beat-type>%2</beat-type></time></attributes>")
+        return QStringLiteral(
+                   "<attributes><time><beats>%1</beats><beat-type>%2</beat-type></time></attributes>")
             .arg(beats)
             .arg(type);
     };
     // A measure has one time signature: the first its attributes give.
     QString measures = measure(QStringLiteral("<attributes><divisions>2</divisions><time><beats>6</beats>"
-                                              "<beat-type>8</beat-type></time></attributes>") + time(2, 2));
-    for (int i = 1; i < 5; ++i) measures += measure({});
-    measures += measure(time(3, 4));                                               // 5: change
-    measures += measure(time(3, 4));                                               // 6: same again
-    measures += measure(time(3, 0));                                               // 7: beat type 0 ignored
-    measures += measure(time(2, 4) + note(QStringLiteral("C"), 4, 8));              // 8: 4 beats in 2/4
+                                              "<beat-type>8</beat-type></time></attributes>") +
+                               time(2, 2));
+    for (int i = 1; i < 5; ++i)
+        measures += measure({});
+    measures += measure(time(3, 4));                                   // 5: change
+    measures += measure(time(3, 4));                                   // 6: same again
+    measures += measure(time(3, 0));                                   // 7: beat type 0 ignored
+    measures += measure(time(2, 4) + note(QStringLiteral("C"), 4, 8)); // 8: 4 beats in 2/4
     const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
     ASSERT_EQ(song->bars.size(), 9);
     EXPECT_EQ(song->timeSigNumerator, 6);
@@ -203,16 +215,18 @@ TEST(MusicXmlImportDecode, AttributesApplyWhereTheyStand) {
     // the divisions change in the middle of measure 0 and hold on into measure 1, where a time
     // change comes after a direction.
     const QString measures =
-        measure(QStringLiteral("<attributes><divisions>1</divisions></attributes>"
-                               "<direction><direction-type><words>intro</words></direction-type></direction>"
-                               "<attributes><key><fifths>-2</fifths></key><time><beats>3</beats>"
-                               "<beat-type>4</beat-type></time><clef><sign>F</sign><line>4</line></clef></attributes>") +
+        measure(QStringLiteral(
+                    "<attributes><divisions>1</divisions></attributes>"
+                    "<direction><direction-type><words>intro</words></direction-type></direction>"
+                    "<attributes><key><fifths>-2</fifths></key><time><beats>3</beats>"
+                    "<beat-type>4</beat-type></time><clef><sign>F</sign><line>4</line></clef></attributes>") +
                 note(c, 4, 1) + QStringLiteral("<attributes><divisions>4</divisions></attributes>") +
                 harmony(QStringLiteral("G"), QStringLiteral("major"), QStringLiteral("<offset>2</offset>")) +
                 note(d, 4, 4) + note(e, 4, 4)) +
-        measure(QStringLiteral("<direction><direction-type><words>faster</words></direction-type></direction>"
-                               "<attributes><time><beats>2</beats><beat-type>4</beat-type></time></attributes>") +
-                note(c, 4, 2) + QStringLiteral("<backup><duration>2</duration></backup>") + note(d, 4, 6));
+        measure(
+            QStringLiteral("<direction><direction-type><words>faster</words></direction-type></direction>"
+                           "<attributes><time><beats>2</beats><beat-type>4</beat-type></time></attributes>") +
+            note(c, 4, 2) + QStringLiteral("<backup><duration>2</duration></backup>") + note(d, 4, 6));
     const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
     EXPECT_EQ(song->keySigFlats, 2);
     EXPECT_EQ(song->keyName, QStringLiteral("B-Dur"));
@@ -241,12 +255,13 @@ TEST(MusicXmlImportDecode, AttributesApplyWhereTheyStand) {
 
 TEST(MusicXmlImportDecode, TimeSignatureNumeratorsStayWithinTheOfferedRange) {
     auto time = [](const char* beats) {
-        return QStringLiteral("<attributes><divisions>1</divisions><time><beats>%1</beats><beat-type>4</beat-type>"
-                              "</time></attributes>")
+        return QStringLiteral(
+                   "<attributes><divisions>1</divisions><time><beats>%1</beats><beat-type>4</beat-type>"
+                   "</time></attributes>")
             .arg(QLatin1String(beats));
     };
-    const SongPtr song = MusicXmlImport::decode(
-        scoreOf(measure(time("2147483647")) + measure(time("32")) + measure(time("33")) + measure(time("7"))));
+    const SongPtr song = MusicXmlImport::decode(scoreOf(measure(time("2147483647")) + measure(time("32")) +
+                                                        measure(time("33")) + measure(time("7"))));
     EXPECT_EQ(song->timeSigNumerator, 32);
     ASSERT_EQ(song->bars.size(), 4);
     EXPECT_FALSE(song->bars[1]->hasOwnTimeSig()) << "32 is what measure 0 already has";
@@ -269,27 +284,62 @@ TEST(MusicXmlImportDecode, EndingsFormVoltaGroups) {
         QList<QList<Ending>> groups;
     } cases[] = {
         {"first and second ending",
-         {{}, {}, {}, ending("1", "start"), ending("1", "stop"), ending("2", "start") + ending("2", "stop"), {}, {}},
+         {{},
+          {},
+          {},
+          ending("1", "start"),
+          ending("1", "stop"),
+          ending("2", "start") + ending("2", "stop"),
+          {},
+          {}},
          {{{3, 4, {1}}, {5, 5, {2}}}}},
         {"ending 1, 2 then 3",
-         {{}, ending("1, 2", "start") + ending("1,2", "stop"), ending("3", "start") + ending("3", "discontinue"), {}, {}, {}, {}, {}},
+         {{},
+          ending("1, 2", "start") + ending("1,2", "stop"),
+          ending("3", "start") + ending("3", "discontinue"),
+          {},
+          {},
+          {},
+          {},
+          {}},
          {{{1, 1, {1, 2}}, {2, 2, {3}}}}},
         {"three endings: the third is dropped",
-         {ending("1", "start") + ending("1", "stop"), ending("2", "start") + ending("2", "stop"),
-          ending("3", "start") + ending("3", "stop"), {}, {}, {}, {}, {}},
+         {ending("1", "start") + ending("1", "stop"),
+          ending("2", "start") + ending("2", "stop"),
+          ending("3", "start") + ending("3", "stop"),
+          {},
+          {},
+          {},
+          {},
+          {}},
          {{{0, 0, {1}}, {1, 1, {2}}}}},
         {"a single first ending", {{}, ending("1", "start"), ending("1", "stop"), {}, {}, {}, {}, {}}, {}},
         {"a second ending alone", {{}, ending("2", "start"), ending("2", "stop"), {}, {}, {}, {}, {}}, {}},
         {"a stop without start is a one-bar ending; unopened and unnumbered marks are dropped",
-         {ending("4", "start"), ending("x", "stop"), ending("1", "stop"), ending("2", "stop"), {}, {}, {}, {}},
+         {ending("4", "start"),
+          ending("x", "stop"),
+          ending("1", "stop"),
+          ending("2", "stop"),
+          {},
+          {},
+          {},
+          {}},
          {{{2, 2, {1}}, {3, 3, {2}}}}},
         {"endings pair by their first number",
-         {ending("1 2", "start"), {}, ending("1", "stop"), ending("3", "start") + ending("3", "stop"), {}, {}, {}, {}},
+         {ending("1 2", "start"),
+          {},
+          ending("1", "stop"),
+          ending("3", "start") + ending("3", "stop"),
+          {},
+          {},
+          {},
+          {}},
          {{{0, 2, {1}}, {3, 3, {3}}}}},
     };
     for (const auto& c : cases) {
         QString measures;
-        for (const QString& m : c.marks) measures += measure(m);
+        for (const QString& m : c.marks)
+            measures += measure(m);
         const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
         ASSERT_EQ(song->voltaPairs.size(), c.groups.size()) << c.what;
         for (qsizetype g = 0; g < c.groups.size(); ++g) {
@@ -306,13 +356,15 @@ TEST(MusicXmlImportDecode, EndingsFormVoltaGroups) {
 }
 
 TEST(MusicXmlImportDecode, ForwardRepeatsMoveToThePreviousBarline) {
-    const QString forward = QStringLiteral("<barline location=\"left\"><repeat direction=\"forward\"/></barline>");
+    const QString forward =
+        QStringLiteral("<barline location=\"left\"><repeat direction=\"forward\"/></barline>");
     const QString backward =
-        QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat direction=\"backward\"/></barline>");
+        QStringLiteral("<barline location=\"right\"><bar-style>light-heavy</bar-style><repeat "
+                       "direction=\"backward\"/></barline>");
     const QString doubleBar = QStringLiteral("<barline><bar-style>light-light</bar-style></barline>");
-    const SongPtr song = MusicXmlImport::decode(scoreOf(measure(forward) + measure({}) + measure(doubleBar) +
-                                                       measure(forward + backward) + measure(forward) +
-                                                       measure(backward)));
+    const SongPtr song =
+        MusicXmlImport::decode(scoreOf(measure(forward) + measure({}) + measure(doubleBar) +
+                                       measure(forward + backward) + measure(forward) + measure(backward)));
     ASSERT_EQ(song->bars.size(), 6);
     EXPECT_TRUE(song->bars[0]->leadingRepeat);
     EXPECT_EQ(song->bars[0]->endBarline, Barline::normal);
@@ -321,21 +373,25 @@ TEST(MusicXmlImportDecode, ForwardRepeatsMoveToThePreviousBarline) {
     EXPECT_EQ(song->bars[3]->endBarline, Barline::repeatBoth);
     EXPECT_EQ(song->bars[4]->endBarline, Barline::normal);
     EXPECT_EQ(song->bars[5]->endBarline, Barline::repeatEnd);
-    for (int i = 1; i < 6; ++i) EXPECT_FALSE(song->bars[i]->leadingRepeat);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_FALSE(song->bars[i]->leadingRepeat);
 }
 
 TEST(MusicXmlImportDecode, MultipleRestsBecomeMultiBarRests) {
     auto rests = [](int n) {
-        return QStringLiteral("<attributes><measure-style><multiple-rest>%1</multiple-rest></measure-style></attributes>")
+        return QStringLiteral("<attributes><measure-style><multiple-rest>%1</multiple-rest></measure-style></"
+                              "attributes>")
             .arg(n);
     };
     // Six empty measures with a rest of 4 in measure 1 and a rest of 1 in measure 0.
     QString measures = measure(rests(1)) + measure(rests(4));
-    for (int i = 2; i < 6; ++i) measures += measure({});
+    for (int i = 2; i < 6; ++i)
+        measures += measure({});
     SongPtr song = MusicXmlImport::decode(scoreOf(measures));
     EXPECT_FALSE(song->bars[0]->multiRestCount.has_value());
     EXPECT_EQ(song->bars[1]->multiRestCount, 4);
-    for (int i = 2; i < 6; ++i) EXPECT_FALSE(song->bars[i]->multiRestCount.has_value());
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(song->bars[i]->multiRestCount.has_value());
 
     // A rest over a bar with notes is refused and the bars stay as they are.
     measures = measure(rests(4)) + measure({}) + measure(kWhole) + measure({});

@@ -53,7 +53,8 @@ inline QByteArray makeZip(const QList<ZipEntry>& entries) {
 inline QByteArray containerXml(const QList<QString>& fullPaths) {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<container><rootfiles>";
     for (const QString& p : fullPaths) {
-        xml += "<rootfile full-path=\"" + p.toUtf8() + "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>";
+        xml += "<rootfile full-path=\"" + p.toUtf8() +
+               "\" media-type=\"application/vnd.recordare.musicxml+xml\"/>";
     }
     return xml + "</rootfiles></container>";
 }

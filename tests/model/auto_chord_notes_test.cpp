@@ -15,8 +15,10 @@ const QString G7 = QStringLiteral("G7");
 
 TEST(AutoChordNotes, TriadStacksInBothClefs) {
     EXPECT_EQ(autoChordStackPitches(G7, 0, AutoChordNotesMode::triad), (Pitches{74, 77, 67, 71}));
-    EXPECT_EQ(autoChordStackPitches(G7, kBassClefStepOffset, AutoChordNotesMode::triad), (Pitches{62, 65, 55, 59}));
-    EXPECT_EQ(autoChordStackPitches(QStringLiteral("C"), 0, AutoChordNotesMode::triad), (Pitches{60, 64, 67}));
+    EXPECT_EQ(autoChordStackPitches(G7, kBassClefStepOffset, AutoChordNotesMode::triad),
+              (Pitches{62, 65, 55, 59}));
+    EXPECT_EQ(autoChordStackPitches(QStringLiteral("C"), 0, AutoChordNotesMode::triad),
+              (Pitches{60, 64, 67}));
     EXPECT_EQ(autoChordStackPitches(QStringLiteral("Bm7b5/F"), 0, AutoChordNotesMode::triad),
               (Pitches{74, 77, 81, 71}));
 }
@@ -28,7 +30,8 @@ TEST(AutoChordNotes, RootModeInBothClefs) {
 }
 
 TEST(AutoChordNotes, ExplicitPitchesWinInTriadMode) {
-    EXPECT_EQ(autoChordStackPitches(G7, kBassClefStepOffset, AutoChordNotesMode::triad, {60, 64}), (Pitches{48, 52}));
+    EXPECT_EQ(autoChordStackPitches(G7, kBassClefStepOffset, AutoChordNotesMode::triad, {60, 64}),
+              (Pitches{48, 52}));
     EXPECT_EQ(autoChordStackPitches(G7, 0, AutoChordNotesMode::triad, {64, 60}), (Pitches{64, 60}));
     EXPECT_EQ(autoChordStackPitches(G7, kBassClefStepOffset, AutoChordNotesMode::triad, {5, 40}),
               (Pitches{std::nullopt, 28}))
@@ -38,7 +41,8 @@ TEST(AutoChordNotes, ExplicitPitchesWinInTriadMode) {
 }
 
 TEST(AutoChordNotes, NoNotesGiveOneAbsentEntry) {
-    for (const AutoChordNotesMode mode : {AutoChordNotesMode::none, AutoChordNotesMode::root, AutoChordNotesMode::triad}) {
+    for (const AutoChordNotesMode mode :
+         {AutoChordNotesMode::none, AutoChordNotesMode::root, AutoChordNotesMode::triad}) {
         for (const char* chord : {"N.C.", "", "/", "Corvantis", "X7"}) {
             EXPECT_EQ(autoChordStackPitches(QString::fromUtf8(chord), 0, mode), kAbsent) << chord;
         }

@@ -10,7 +10,9 @@ using namespace cv::test;
 
 namespace {
 // Bar 2 hidden; bars 3 to 5 one rest headed by 3; 8 bars.
-SongPtr markingSong() { return songOf(barsWith(8, {{2, {.hidden = true}}, {3, {.multiRestCount = 3}}})); }
+SongPtr markingSong() {
+    return songOf(barsWith(8, {{2, {.hidden = true}}, {3, {.multiRestCount = 3}}}));
+}
 } // namespace
 
 TEST(BarMarking, NextMarkableBar) {
@@ -18,10 +20,20 @@ TEST(BarMarking, NextMarkableBar) {
     const struct {
         int from, step;
         std::optional<int> next;
-    } rows[] = {{1, 1, 3},  {3, 1, 6},  {7, 1, std::nullopt}, {6, -1, 3},          {3, -1, 1},
-                {0, -1, std::nullopt}, {-1, 1, 0}, {-3, 1, std::nullopt}, {1, 0, std::nullopt},
-                {0, 3, 3},  {2, 2, 6}, {99, -1, std::nullopt}};
-    for (const auto& r : rows) EXPECT_EQ(nextMarkableBar(*s, r.from, r.step), r.next) << r.from << " " << r.step;
+    } rows[] = {{1, 1, 3},
+                {3, 1, 6},
+                {7, 1, std::nullopt},
+                {6, -1, 3},
+                {3, -1, 1},
+                {0, -1, std::nullopt},
+                {-1, 1, 0},
+                {-3, 1, std::nullopt},
+                {1, 0, std::nullopt},
+                {0, 3, 3},
+                {2, 2, 6},
+                {99, -1, std::nullopt}};
+    for (const auto& r : rows)
+        EXPECT_EQ(nextMarkableBar(*s, r.from, r.step), r.next) << r.from << " " << r.step;
     EXPECT_FALSE(nextMarkableBar(*songOf({}), 0, 1));
 }
 

@@ -31,7 +31,8 @@ TEST(BarRepeat, BlockReasons) {
         {"covered by a rest", {c, head, Bar::make()}, 2, R::inMultiRest},
         {"a count of 1 is no rest", {c, Bar::make({.multiRestCount = 1})}, 1, std::nullopt},
     };
-    for (const auto& r : rows) EXPECT_EQ(barRepeatBlockReason(*songOf(r.bars), r.bar), r.reason) << r.name;
+    for (const auto& r : rows)
+        EXPECT_EQ(barRepeatBlockReason(*songOf(r.bars), r.bar), r.reason) << r.name;
     EXPECT_EQ(barRepeatBlockReason(*songOf({}), 0), R::outOfRange);
 }
 
@@ -40,7 +41,8 @@ TEST(BarRepeat, TypedRepeatSign) {
     const BarPtr repeat = Bar::make({.repeatPrevBar = true, .lyrics = QStringLiteral("la")});
 
     // " % " in any block makes a repeat without blocks; other fields stay.
-    const BarPtr typed = Bar::make({.chordBars = {chord("F", 0, 2), chord(" % ", 2, 2)}, .lyrics = QStringLiteral("la")});
+    const BarPtr typed =
+        Bar::make({.chordBars = {chord("F", 0, 2), chord(" % ", 2, 2)}, .lyrics = QStringLiteral("la")});
     const BarPtr r1 = applyBarRepeatRules(typed, plain);
     EXPECT_TRUE(r1->repeatPrevBar);
     EXPECT_TRUE(r1->chordBars.isEmpty());
@@ -68,7 +70,8 @@ TEST(BarRepeat, AcceptedChordEntries) {
     const struct {
         const char* text;
         bool accepted;
-    } rows[] = {{"%", true}, {" %", false}, {"% ", false}, {"C", true}, {"Cmaj7", true},
-                {"N.C.", true}, {"/", true}, {"", false}, {"H7", true}, {"xyz", false}};
-    for (const auto& r : rows) EXPECT_EQ(istGueltigeAkkordEingabe(QString::fromUtf8(r.text)), r.accepted) << r.text;
+    } rows[] = {{"%", true},    {" %", false}, {"% ", false}, {"C", true},  {"Cmaj7", true},
+                {"N.C.", true}, {"/", true},   {"", false},   {"H7", true}, {"xyz", false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(istGueltigeAkkordEingabe(QString::fromUtf8(r.text)), r.accepted) << r.text;
 }

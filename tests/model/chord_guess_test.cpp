@@ -7,7 +7,9 @@ using namespace cv;
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 KeyGuess key(const char* name, int sharps, int flats, bool minor, int tonic) {
     return {.keyName = q(name), .sharps = sharps, .flats = flats, .minor = minor, .tonicPc = tonic};
@@ -18,19 +20,22 @@ const KeyGuess aMinor = key("a-Moll", 0, 0, true, 9);
 
 // A bar of whole notes sounding together from beat 0.
 BarPtr wholeNotes(const QList<int>& pitches, Bar fields = {}) {
-    for (int p : pitches) fields.notes.append({.startBeat = 0, .lengthBeats = 4, .pitchMidi = p});
+    for (int p : pitches)
+        fields.notes.append({.startBeat = 0, .lengthBeats = 4, .pitchMidi = p});
     return Bar::make(std::move(fields));
 }
 
 QStringList chordsOf(const QList<ChordGuess>& g) {
     QStringList out;
-    for (const ChordGuess& c : g) out.append(c.chord);
+    for (const ChordGuess& c : g)
+        out.append(c.chord);
     return out;
 }
 
 QStringList chordsOf(const QList<ProgressionStep>& steps) {
     QStringList out;
-    for (const ProgressionStep& s : steps) out.append(s.chord);
+    for (const ProgressionStep& s : steps)
+        out.append(s.chord);
     return out;
 }
 
@@ -46,7 +51,8 @@ TEST(ChordGuess, BarRatedAgainstTheKeysChords) {
     const QList<ChordGuess> want = {{q("C"), 1.0}, {q("Em"), 0.65}, {q("Am"), 0.6},
                                     {q("G"), 0.5}, {q("G7"), 0.5},  {q("F"), 0.4}};
     ASSERT_EQ(chordsOf(all), chordsOf(want)) << "chords without any melody tone are dropped";
-    for (int i = 0; i < want.size(); ++i) EXPECT_NEAR(all[i].score, want[i].score, 1e-12) << want[i].chord.toStdString();
+    for (int i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(all[i].score, want[i].score, 1e-12) << want[i].chord.toStdString();
 
     EXPECT_EQ(chordsOf(guessChordsForBar(*cegBar, cMajor, false)), (QStringList{"C", "Em", "Am"}));
 
@@ -84,14 +90,16 @@ TEST(ChordGuess, DegreeNamesFollowTheKey) {
         {key("E-Dur", 4, 0, false, 4), false, {"E", "F#m", "G#m", "A", "B", "C#m", "D#m7b5", "D"}},
         {key("Es-Dur", 0, 3, false, 3), false, {"Eb", "Fm", "Gm", "Ab", "Bb", "Cm", "Dm7b5", "Db"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(stufenNamen(c.key, c.sevenths), c.want) << c.key.keyName.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(stufenNamen(c.key, c.sevenths), c.want) << c.key.keyName.toStdString();
 }
 
 TEST(ChordGuess, MinorKeyRatesTheRelativeMajorsChords) {
     const BarPtr a = wholeNotes({57, 60, 64});
     const QList<ChordGuess> g = guessChordsForBar(*a, aMinor, false, 9);
     EXPECT_EQ(g.first().chord, q("Am"));
-    for (const ChordGuess& c : g) EXPECT_NE(c.chord, q("Bb")) << "no flat seventh degree in minor";
+    for (const ChordGuess& c : g)
+        EXPECT_NE(c.chord, q("Bb")) << "no flat seventh degree in minor";
 }
 
 TEST(ChordGuess, ChordPitchClassesBySuffix) {
@@ -106,21 +114,24 @@ TEST(ChordGuess, ChordPitchClassesBySuffix) {
 
 TEST(ChordGuess, TransitionTable) {
     const double want[8][8] = {
-        {0.1, 0.18, 0, 0.3, 0.18, 0.18, 0, 0.22},  {0.18, 0.1, 0, 0, 0.3, 0, 0, 0},
-        {0, 0, 0.1, 0.18, 0, 0.3, 0, 0},           {0.18, 0.18, 0, 0.1, 0.18, 0, 0.3, 0.22},
-        {0.3, 0, 0, 0.18, 0.1, 0.18, 0, 0},        {0, 0.3, 0, 0.18, 0.18, 0.1, 0, 0.22},
-        {0.18, 0, 0.3, 0, 0, 0, 0.1, 0},           {0.3, 0, 0, 0.22, 0, 0, 0, 0.1},
+        {0.1, 0.18, 0, 0.3, 0.18, 0.18, 0, 0.22}, {0.18, 0.1, 0, 0, 0.3, 0, 0, 0},
+        {0, 0, 0.1, 0.18, 0, 0.3, 0, 0},          {0.18, 0.18, 0, 0.1, 0.18, 0, 0.3, 0.22},
+        {0.3, 0, 0, 0.18, 0.1, 0.18, 0, 0},       {0, 0.3, 0, 0.18, 0.18, 0.1, 0, 0.22},
+        {0.18, 0, 0.3, 0, 0, 0, 0.1, 0},          {0.3, 0, 0, 0.22, 0, 0, 0, 0.1},
     };
     for (int from = 0; from < 8; ++from)
-        for (int to = 0; to < 8; ++to) EXPECT_EQ(uebergang(from, to), want[from][to]) << from << " -> " << to;
+        for (int to = 0; to < 8; ++to)
+            EXPECT_EQ(uebergang(from, to), want[from][to]) << from << " -> " << to;
     EXPECT_EQ(uebergang(-1, 0), 0.0);
     EXPECT_EQ(uebergang(0, 8), 0.0);
 }
 
 TEST(ChordGuess, PhraseEnds) {
     QList<BarPtr> plain;
-    for (int i = 0; i < 12; ++i) plain.append(Bar::make());
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(phraseEndsAfter(plain, i), (i + 1) % 4 == 0 || i == 11) << i;
+    for (int i = 0; i < 12; ++i)
+        plain.append(Bar::make());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(phraseEndsAfter(plain, i), (i + 1) % 4 == 0 || i == 11) << i;
     EXPECT_TRUE(phraseEndsAfter(plain, 40)) << "past the end";
     EXPECT_FALSE(phraseEndsAfter(plain, -1));
 
@@ -129,7 +140,8 @@ TEST(ChordGuess, PhraseEnds) {
     marked[8] = Bar::make({.endBarline = Barline::repeatEnd});
     marked[10] = Bar::make({.endBarline = Barline::repeatStart});
     const QList<int> ends = {4, 8, 9, 11};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(phraseEndsAfter(marked, i), ends.contains(i)) << i;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(phraseEndsAfter(marked, i), ends.contains(i)) << i;
 
     QList<BarPtr> blankLabel = plain;
     blankLabel[2] = Bar::make({.sectionLabel = q("  ")});
@@ -159,8 +171,8 @@ TEST(ChordGuess, ProgressionPrefersGoodSuccessions) {
 }
 
 TEST(ChordGuess, ProgressionOfTriadsAndGaps) {
-    const QList<BarPtr> triads = {wholeNotes({60, 64, 67}), wholeNotes({65, 69, 72}), wholeNotes({67, 71, 74}),
-                                  wholeNotes({60, 64, 67})};
+    const QList<BarPtr> triads = {wholeNotes({60, 64, 67}), wholeNotes({65, 69, 72}),
+                                  wholeNotes({67, 71, 74}), wholeNotes({60, 64, 67})};
     EXPECT_EQ(chordsOf(suggestProgression(triads, cMajor, false)), (QStringList{"C", "F", "G", "C"}));
 
     // A bar without notes gets no step; the chain goes on over it.
@@ -174,21 +186,24 @@ TEST(ChordGuess, ProgressionOfTriadsAndGaps) {
 TEST(ChordGuess, MinorKeyCadencesOnItsOwnTonic) {
     // A C E | D F A | E G# B | A C E in a-Moll: the phrase closes on Am with Em before it (E major
     // is no candidate chord), not on the relative major's C and G.
-    const QList<ProgressionStep> minor = suggestProgression(
-        {wholeNotes({57, 60, 64}), wholeNotes({62, 65, 69}), wholeNotes({64, 68, 71}), wholeNotes({57, 60, 64})},
-        aMinor, false);
+    const QList<ProgressionStep> minor =
+        suggestProgression({wholeNotes({57, 60, 64}), wholeNotes({62, 65, 69}), wholeNotes({64, 68, 71}),
+                            wholeNotes({57, 60, 64})},
+                           aMinor, false);
     EXPECT_EQ(chordsOf(minor), (QStringList{"Am", "Dm", "Em", "Am"}));
 
-    const QList<ProgressionStep> eMinor = suggestProgression(
-        {wholeNotes({64, 67, 71}), wholeNotes({60, 64, 69}), wholeNotes({62, 65, 69}), wholeNotes({64, 67, 71})},
-        key("e-Moll", 1, 0, true, 4), false);
+    const QList<ProgressionStep> eMinor =
+        suggestProgression({wholeNotes({64, 67, 71}), wholeNotes({60, 64, 69}), wholeNotes({62, 65, 69}),
+                            wholeNotes({64, 67, 71})},
+                           key("e-Moll", 1, 0, true, 4), false);
     EXPECT_EQ(eMinor.last().chord, q("Em"));
 }
 
 TEST(ChordGuess, CadenceAtAPhraseEnd) {
     // E G B is Em locally; when a section starts after it, the phrase closes there on the tonic.
-    const QList<BarPtr> plain = {wholeNotes({67, 71, 74}), wholeNotes({64, 67, 71}), wholeNotes({65, 69}),
-                                 wholeNotes({62, 65}),     wholeNotes({67, 71}),     wholeNotes({64, 67, 71})};
+    const QList<BarPtr> plain = {wholeNotes({67, 71, 74}), wholeNotes({64, 67, 71}),
+                                 wholeNotes({65, 69}),     wholeNotes({62, 65}),
+                                 wholeNotes({67, 71}),     wholeNotes({64, 67, 71})};
     EXPECT_EQ(chordsOf(suggestProgression(plain, cMajor, false)),
               (QStringList{"G", "Em", "F", "Dm", "G", "C"}));
 

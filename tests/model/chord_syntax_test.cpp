@@ -9,9 +9,10 @@ namespace {
 
 // Sets both process-wide switches for one test and restores them afterwards.
 class Switches {
-public:
+  public:
     Switches(bool international, bool symbol)
-        : oldInternational_(ChordSyntax::internationalNoteNames()), oldSymbol_(ChordSyntax::halfDiminishedAsSymbol()) {
+        : oldInternational_(ChordSyntax::internationalNoteNames()),
+          oldSymbol_(ChordSyntax::halfDiminishedAsSymbol()) {
         ChordSyntax::setInternationalNoteNames(international);
         ChordSyntax::setHalfDiminishedAsSymbol(symbol);
     }
@@ -20,12 +21,14 @@ public:
         ChordSyntax::setHalfDiminishedAsSymbol(oldSymbol_);
     }
 
-private:
+  private:
     bool oldInternational_;
     bool oldSymbol_;
 };
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 struct NormalizeCase {
     const char* input;
@@ -108,12 +111,21 @@ const NormalizeCase kNormalizeCases[] = {
     {"Dm 7 / f", "Dm7/F", "Dm7/F"},
     {"f#m7/c#", "F#m7/C#", "F#m7/C#"},
     // JavaScript white space: no-break, em and line separator spaces go; a long s is no "s"
-    {"C\xC2\xA0" "7", "C7", "C7"},
-    {"C\xE2\x80\x83" "7", "C7", "C7"},
+    {"C\xC2\xA0"
+     "7",
+     "C7", "C7"},
+    {"C\xE2\x80\x83"
+     "7",
+     "C7", "C7"},
     {"C7\xE2\x80\xA8", "C7", "C7"},
     {"C\xC5\xBFus4", "C\xC5\xBFus4", "C\xC5\xBFus4"},
     // U+0085 is no JavaScript white space, not even at either end
-    {"\xC2\x85" "C7", "\xC2\x85" "C7", "\xC2\x85" "C7"},
+    {"\xC2\x85"
+     "C7",
+     "\xC2\x85"
+     "C7",
+     "\xC2\x85"
+     "C7"},
     {"C7\xC2\x85", "C7\xC2\x85", "C7\xC2\x85"},
 };
 
@@ -143,29 +155,34 @@ TEST(ChordSyntax, NormalizingAStoredTextKeepsIt) {
     for (const bool international : {false, true}) {
         Switches s(international, true);
         for (const NormalizeCase& c : kNormalizeCases) {
-            for (const QString& stored : {ChordSyntax::normalize(u(c.input)), ChordSyntax::normalizeTyped(u(c.input))}) {
+            for (const QString& stored :
+                 {ChordSyntax::normalize(u(c.input)), ChordSyntax::normalizeTyped(u(c.input))}) {
                 EXPECT_EQ(ChordSyntax::normalize(stored), stored) << qPrintable(stored);
             }
         }
-        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::normalizeTyped(QStringLiteral("H7"))), QStringLiteral("B7"));
+        EXPECT_EQ(ChordSyntax::normalize(ChordSyntax::normalizeTyped(QStringLiteral("H7"))),
+                  QStringLiteral("B7"));
         EXPECT_EQ(ChordSyntax::normalize(QStringLiteral("Em7/B")), QStringLiteral("Em7/B"));
     }
 }
 
 TEST(ChordSyntax, IsValidTable) {
-    const char* valid[] = {"C", "Cm", "Cmaj7", "Cm(maj7)", "C7b9#11", "C7(b9)", "C6/9", "C7sus4", "Cadd9",
-                           "C7no3", "Bbm7b5/Ab", "Cmmaj7", "CmM7", "N.C.", "n.c.", "/", "Corvantis",
-                           "Corv antis", "H7", "B7", "Hb", "c/e", "Cø", "Co/", "C+7", "CΔ9", "Cmaj", "Csus",
-                           "Csus2", "C5", "C13", "C7b9b13", "C9sus4", "Cm7(b5)", "C(add9)", "C7omit5no3",
-                           "Cadd11", "F#m7/C#", "Dm 7 / f"};
-    const char* invalid[] = {"", "   ", "CM", "C7b6", "X7", "corvantis", "%", "C/X", "C#b", "C69", "C7/",
-                             "Cmaj7(", "Cadd6", "C7no7", "Csus3", "H#x", "C\xC5\xBFus4",
-                             "C7\xC2\x85"};
+    const char* valid[] = {"C",          "Cm",     "Cmaj7",     "Cm(maj7)",   "C7b9#11", "C7(b9)",  "C6/9",
+                           "C7sus4",     "Cadd9",  "C7no3",     "Bbm7b5/Ab",  "Cmmaj7",  "CmM7",    "N.C.",
+                           "n.c.",       "/",      "Corvantis", "Corv antis", "H7",      "B7",      "Hb",
+                           "c/e",        "Cø",     "Co/",       "C+7",        "CΔ9",     "Cmaj",    "Csus",
+                           "Csus2",      "C5",     "C13",       "C7b9b13",    "C9sus4",  "Cm7(b5)", "C(add9)",
+                           "C7omit5no3", "Cadd11", "F#m7/C#",   "Dm 7 / f"};
+    const char* invalid[] = {"",      "   ",   "CM",    "C7b6", "X7",           "corvantis",
+                             "%",     "C/X",   "C#b",   "C69",  "C7/",          "Cmaj7(",
+                             "Cadd6", "C7no7", "Csus3", "H#x",  "C\xC5\xBFus4", "C7\xC2\x85"};
     for (const bool international : {false, true}) {
         for (const bool symbol : {false, true}) {
             Switches s(international, symbol);
-            for (const char* t : valid) EXPECT_TRUE(ChordSyntax::isValid(u(t))) << t;
-            for (const char* t : invalid) EXPECT_FALSE(ChordSyntax::isValid(u(t))) << t;
+            for (const char* t : valid)
+                EXPECT_TRUE(ChordSyntax::isValid(u(t))) << t;
+            for (const char* t : invalid)
+                EXPECT_FALSE(ChordSyntax::isValid(u(t))) << t;
         }
     }
 }

@@ -10,7 +10,9 @@ using namespace cv;
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // A song that sets every field of every record away from its default.
 SongPtr fullSong() {
@@ -19,13 +21,27 @@ SongPtr fullSong() {
         .multiRestCount = 3,
         .timeSigNumerator = 6,
         .timeSigDenominator = 8,
-        .chordBars = {{.startBeat = 0, .lengthBeats = 1.5, .chord = u("Am7b5"), .preExtension = 0.125,
-                       .hideInPrintMode = true, .bowToNext = BowToNext::tie, .ctId = u("ct-1")},
+        .chordBars = {{.startBeat = 0,
+                       .lengthBeats = 1.5,
+                       .chord = u("Am7b5"),
+                       .preExtension = 0.125,
+                       .hideInPrintMode = true,
+                       .bowToNext = BowToNext::tie,
+                       .ctId = u("ct-1")},
                       {.startBeat = 1.5, .lengthBeats = 1.5, .chord = u("N.C.")}},
-        .notes = {{.startBeat = 0, .lengthBeats = 1.0 / 3, .pitchMidi = 69, .bowToNext = BowToNext::tie,
-                   .tupletRatio = 3, .tupletIndex = 0, .forcedAcc = -1},
+        .notes = {{.startBeat = 0,
+                   .lengthBeats = 1.0 / 3,
+                   .pitchMidi = 69,
+                   .bowToNext = BowToNext::tie,
+                   .tupletRatio = 3,
+                   .tupletIndex = 0,
+                   .forcedAcc = -1},
                   {.startBeat = 1, .lengthBeats = 0.5, .isRest = true},
-                  {.startBeat = 2, .lengthBeats = 1, .pitchMidi = 72, .bowToNext = BowToNext::slur, .forcedAcc = 0}},
+                  {.startBeat = 2,
+                   .lengthBeats = 1,
+                   .pitchMidi = 72,
+                   .bowToNext = BowToNext::slur,
+                   .forcedAcc = 0}},
         .lyrics = u("Grüß \"dich\"\n\tÜber\\all 🎵"),
         .modus = BarModus::modeB,
         .showNotation = BarShowNotation::off,
@@ -69,10 +85,15 @@ SongPtr fullSong() {
         .modus = SongModus::modeB,
         .style = ChordStyle::slashRhythmic,
         .voltaPairs = {VoltaPair::make(0, 1, 2, 2, {.volta1FirstBar2 = 3, .volta1LastBar2 = 3}),
-                       VoltaPair::make({VoltaEnding::make({.firstBar = 1, .lastBar = 2, .passes = {1, 2, 3}})})},
-        .freeTexts = {FreeTextAnnotation::make({.id = u("t1"), .position = {10, 20}, .text = u("Intro"),
-                                                .size = FreeTextSize::small, .linkedBarIdx = 1,
-                                                .linkedBeatPos = 2.5, .linkedOffset = Offset{1, 1},
+                       VoltaPair::make(
+                           {VoltaEnding::make({.firstBar = 1, .lastBar = 2, .passes = {1, 2, 3}})})},
+        .freeTexts = {FreeTextAnnotation::make({.id = u("t1"),
+                                                .position = {10, 20},
+                                                .text = u("Intro"),
+                                                .size = FreeTextSize::small,
+                                                .linkedBarIdx = 1,
+                                                .linkedBeatPos = 2.5,
+                                                .linkedOffset = Offset{1, 1},
                                                 .isChordTextblock = true}),
                       FreeTextAnnotation::make({.id = u("t2"), .position = {0.25, 7}})},
         .autoChordNotesMode = AutoChordNotesMode::root,
@@ -126,21 +147,24 @@ TEST(CvtFile, DefaultSongEncodesToExactLayout) {
   }
 })");
     EXPECT_EQ(CvtFile::encode(*Song::make()), expected);
-    EXPECT_EQ(CvtFile::encode(*Song::make(), CvtEditorState{}), expected) << "an empty editor state is left out";
+    EXPECT_EQ(CvtFile::encode(*Song::make(), CvtEditorState{}), expected)
+        << "an empty editor state is left out";
 }
 
 TEST(CvtFile, RealsIntsAndEscapesAreWrittenAsStored) {
-    const SongPtr s = Song::make({.title = u("a\"b\\c\u0001\u001fé/"),
-                                  .bars = {Bar::make({.chordBars = {{.startBeat = 4, .lengthBeats = 0.5, .chord = u("C")}}})}});
+    const SongPtr s = Song::make(
+        {.title = u("a\"b\\c\u0001\u001fé/"),
+         .bars = {Bar::make({.chordBars = {{.startBeat = 4, .lengthBeats = 0.5, .chord = u("C")}}})}});
     const QString text = CvtFile::encode(*s);
     EXPECT_TRUE(text.contains(u(R"("title": "a\"b\\c\u0001\u001fé/")"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u("\"startBeat\": 4.0,"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u("\"lengthBeats\": 0.5,"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(u("\"tempoBpm\": 120,")));
     // Reals whose shortest form the JSON library alone would not find.
-    const SongPtr odd = Song::make({.bars = {Bar::make({.chordBars = {{.startBeat = 190.2235649546828,
-                                                                       .lengthBeats = 100000,
-                                                                       .preExtension = 7.123529411764705}}})}});
+    const SongPtr odd =
+        Song::make({.bars = {Bar::make({.chordBars = {{.startBeat = 190.2235649546828,
+                                                       .lengthBeats = 100000,
+                                                       .preExtension = 7.123529411764705}}})}});
     const QString oddText = CvtFile::encode(*odd);
     EXPECT_TRUE(oddText.contains(u("\"startBeat\": 190.2235649546828,"))) << qPrintable(oddText);
     EXPECT_TRUE(oddText.contains(u("\"lengthBeats\": 100000.0,"))) << qPrintable(oddText);
@@ -196,14 +220,12 @@ TEST(CvtFile, EveryFieldSurvivesARoundTrip) {
     EXPECT_TRUE(back->freeTexts[0]->isChordTextblock);
     EXPECT_EQ(back->freeTexts[1]->position, (Offset{0.25, 7}));
 
-    const CvtEditorState state{4.0, true, false, 2.0, u("modeB"),
-                               true, false, true, 128, 0.75, false};
+    const CvtEditorState state{4.0, true, false, 2.0, u("modeB"), true, false, true, 128, 0.75, false};
     EXPECT_EQ(CvtFile::decodeEditorState(CvtFile::encode(*s, state)), state);
 }
 
 TEST(CvtFile, ValuesThatAreNotWrittenReadBackAsDefaults) {
-    const SongPtr s = Song::make({.bars = {Bar::make({.multiRestCount = 1}),
-                                           Bar::make({.repeatCount = 3}),
+    const SongPtr s = Song::make({.bars = {Bar::make({.multiRestCount = 1}), Bar::make({.repeatCount = 3}),
                                            Bar::make({.timeSigNumerator = 3})}});
     const SongPtr back = CvtFile::decode(CvtFile::encode(*s));
     EXPECT_FALSE(back->bars[0]->multiRestCount.has_value());
@@ -213,7 +235,10 @@ TEST(CvtFile, ValuesThatAreNotWrittenReadBackAsDefaults) {
 }
 
 TEST(CvtFile, FormatErrorsCarryTheirMessages) {
-    struct Case { const char* text; const char* message; };
+    struct Case {
+        const char* text;
+        const char* message;
+    };
     const Case cases[] = {
         {"[]", "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
         {"42", "Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"},
@@ -221,18 +246,21 @@ TEST(CvtFile, FormatErrorsCarryTheirMessages) {
         {R"({"formatVersion": null, "song": {}})", "Ungültige Song-Datei (kein formatVersion-Feld)"},
         {R"({"formatVersion": 1})", "Ungültige Song-Datei (kein song-Objekt)"},
         {R"({"formatVersion": 1, "song": []})", "Ungültige Song-Datei (kein song-Objekt)"},
-        {R"({"formatVersion": 2, "song": {}})", "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
+        {R"({"formatVersion": 2, "song": {}})",
+         "Unbekannte Song-Format-Version 2: App-Version aktualisieren"},
         {R"({"formatVersion": 1e300, "song": {}})",
          "Unbekannte Song-Format-Version 2147483647: App-Version aktualisieren"},
         {R"({"formatVersion": "1", "song": {}})", "<type error>"},
         {R"({"formatVersion": 1.5, "song": {}})", "<no error>"},
         {R"({"formatVersion": 0, "song": {}})", "<no error>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeError(u(c.text)), u(c.message)) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeError(u(c.text)), u(c.message)) << c.text;
 
     const QString notJson = decodeError(u("{\"formatVersion\": 1,"));
     EXPECT_TRUE(notJson.startsWith(u("Ungültige Song-Datei (kein JSON): "))) << qPrintable(notJson);
-    EXPECT_GT(notJson.size(), u("Ungültige Song-Datei (kein JSON): ").size()) << "the reader's message follows";
+    EXPECT_GT(notJson.size(), u("Ungültige Song-Datei (kein JSON): ").size())
+        << "the reader's message follows";
 }
 
 TEST(CvtFile, WrongKindsAreTypeErrors) {
@@ -248,7 +276,8 @@ TEST(CvtFile, WrongKindsAreTypeErrors) {
         R"("freeTexts": [{"id": "a", "position": {"dx": 0}}])",
         R"("freeTexts": [{"id": "a", "position": {"dx": "0", "dy": 0}}])",
     };
-    for (const char* c : cases) EXPECT_EQ(decodeError(withSong(c)), u("<type error>")) << c;
+    for (const char* c : cases)
+        EXPECT_EQ(decodeError(withSong(c)), u("<type error>")) << c;
     const char* barCases[] = {
         R"("chordBars": [{"lengthBeats": 4}])",
         R"("notes": [{"startBeat": 0}])",
@@ -259,7 +288,8 @@ TEST(CvtFile, WrongKindsAreTypeErrors) {
         R"("jumpInstruction": 3)",
         R"("lyrics": ["a"])",
     };
-    for (const char* c : barCases) EXPECT_EQ(decodeError(withBar(c)), u("<type error>")) << c;
+    for (const char* c : barCases)
+        EXPECT_EQ(decodeError(withBar(c)), u("<type error>")) << c;
     // A number beyond double range is refused by the JSON reader itself.
     EXPECT_TRUE(decodeError(withBar(R"("chordBars": [{"startBeat": 1e400, "lengthBeats": 4}])"))
                     .startsWith(u("Ungültige Song-Datei (kein JSON): ")));
@@ -287,8 +317,10 @@ TEST(CvtFile, LenientReadingRules) {
     EXPECT_EQ(s->style, ChordStyle::slashFree);
     EXPECT_EQ(s->autoChordNotesMode, AutoChordNotesMode::none);
     EXPECT_EQ(s->transpose, -2);
-    const QMap<int, AutoChordNotesMode> lines{{2, AutoChordNotesMode::triad}, {3, AutoChordNotesMode::none},
-                                              {4, AutoChordNotesMode::none}, {5, AutoChordNotesMode::none}};
+    const QMap<int, AutoChordNotesMode> lines{{2, AutoChordNotesMode::triad},
+                                              {3, AutoChordNotesMode::none},
+                                              {4, AutoChordNotesMode::none},
+                                              {5, AutoChordNotesMode::none}};
     EXPECT_EQ(s->lineAutoChordNotes, lines);
     const Bar& b = *s->bars[0];
     EXPECT_EQ(b.chordBars[0].bowToNext, BowToNext::none);
@@ -335,7 +367,8 @@ TEST(CvtFile, EditorStateIsNoneOnAnyProblem) {
     EXPECT_FALSE(CvtFile::decodeEditorState(u(R"({"editorState": {"zoomLevel": "big"}})")).has_value());
     EXPECT_FALSE(CvtFile::decodeEditorState(u(R"({"editorState": [1]})")).has_value());
     EXPECT_FALSE(CvtFile::decodeEditorState(u("not json")).has_value());
-    const auto s = CvtFile::decodeEditorState(u(R"({"formatVersion": 9, "editorState": {"instrumentPatch": 4.9}})"));
+    const auto s =
+        CvtFile::decodeEditorState(u(R"({"formatVersion": 9, "editorState": {"instrumentPatch": 4.9}})"));
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->instrumentPatch, 4);
 }
@@ -359,11 +392,13 @@ TEST(CvtFile, HostileInputNeverCrashes) {
     }
 
     // Numbers too large for an int saturate; NaN is no JSON.
-    const SongPtr big = CvtFile::decode(withSong(R"("tempoBpm": 1e300, "barsPerLine": -1e300, "transpose": 99999999999999999999)"));
+    const SongPtr big = CvtFile::decode(
+        withSong(R"("tempoBpm": 1e300, "barsPerLine": -1e300, "transpose": 99999999999999999999)"));
     EXPECT_EQ(big->tempoBpm, std::numeric_limits<int>::max());
     EXPECT_EQ(big->barsPerLine, std::numeric_limits<int>::min());
     EXPECT_EQ(big->transpose, std::numeric_limits<int>::max());
-    EXPECT_TRUE(decodeError(withSong(R"("tempoBpm": NaN)")).startsWith(u("Ungültige Song-Datei (kein JSON): ")));
+    EXPECT_TRUE(
+        decodeError(withSong(R"("tempoBpm": NaN)")).startsWith(u("Ungültige Song-Datei (kein JSON): ")));
 }
 
 TEST(CvtFile, NumbersBeyondTheModelsRangesAreBroughtIntoThemOnReading) {

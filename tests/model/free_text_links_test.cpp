@@ -10,7 +10,8 @@ using namespace cv::test;
 
 namespace {
 
-FreeTextPtr linked(const char* id, std::optional<int> bar, bool chordBlock = false, std::optional<double> beat = {}) {
+FreeTextPtr linked(const char* id, std::optional<int> bar, bool chordBlock = false,
+                   std::optional<double> beat = {}) {
     return FreeTextAnnotation::make({.id = QString::fromUtf8(id),
                                      .position = {5, 6},
                                      .text = QStringLiteral("text"),
@@ -21,7 +22,8 @@ FreeTextPtr linked(const char* id, std::optional<int> bar, bool chordBlock = fal
 
 QList<std::optional<int>> links(const QList<FreeTextPtr>& texts) {
     QList<std::optional<int>> r;
-    for (const auto& t : texts) r << t->linkedBarIdx;
+    for (const auto& t : texts)
+        r << t->linkedBarIdx;
     return r;
 }
 
@@ -36,7 +38,8 @@ constexpr qint64 now = 1700000000123456;
 } // namespace
 
 TEST(FreeTextLinks, InsertedBarsMoveLaterLinks) {
-    const QList<FreeTextPtr> texts = {linked("a", 3), linked("b", 7), linked("c", 2), linked("free", std::nullopt)};
+    const QList<FreeTextPtr> texts = {linked("a", 3), linked("b", 7), linked("c", 2),
+                                      linked("free", std::nullopt)};
     const QList<FreeTextPtr> r = shiftLinkedTextsForInsert(texts, 3, 2);
     EXPECT_EQ(links(r), (QList<std::optional<int>>{5, 9, 2, std::nullopt}));
     EXPECT_EQ(r[2], texts[2]) << "unmoved texts are taken unchanged";
@@ -57,8 +60,11 @@ TEST(FreeTextLinks, DeletedBars) {
     EXPECT_EQ(r[3], texts[4]);
 
     // Deleting the last bars: a text in the gap goes to the new last bar, keeping beat and offset.
-    const FreeTextPtr last = FreeTextAnnotation::make(
-        {.id = QStringLiteral("x"), .position = {}, .linkedBarIdx = 9, .linkedBeatPos = 2.5, .linkedOffset = Offset{1, 2}});
+    const FreeTextPtr last = FreeTextAnnotation::make({.id = QStringLiteral("x"),
+                                                       .position = {},
+                                                       .linkedBarIdx = 9,
+                                                       .linkedBeatPos = 2.5,
+                                                       .linkedOffset = Offset{1, 2}});
     const QList<FreeTextPtr> r2 = shiftLinkedTextsForDelete({last}, 8, 9, 8);
     ASSERT_EQ(r2.size(), 1);
     EXPECT_EQ(r2[0]->linkedBarIdx, 7);
@@ -76,7 +82,8 @@ TEST(FreeTextLinks, NewIdentifierSkipsUsedOnes) {
     EXPECT_EQ(newCtId(*s, 0, now), prefix + QStringLiteral("0"));
 
     // Counter 0 taken by a text, counter 1 by a chord block.
-    QList<BarPtr> bars = {Bar::make({.chordBars = {linkedChord("C", 0, (prefix + "1").toUtf8().constData())}})};
+    QList<BarPtr> bars = {
+        Bar::make({.chordBars = {linkedChord("C", 0, (prefix + "1").toUtf8().constData())}})};
     const SongPtr used = songOf(bars, {.freeTexts = {linked((prefix + "0").toUtf8().constData(), 0, true)}});
     EXPECT_EQ(newCtId(*used, 0, now), prefix + QStringLiteral("2"));
     EXPECT_EQ(newCtId(*used, 5, now), prefix + QStringLiteral("5"));
@@ -123,7 +130,8 @@ TEST(FreeTextLinks, ChordHasTextBlock) {
 
 TEST(FreeTextLinks, Anchors) {
     // The chord block of "moved" now sits in bar 2 at beat 3.
-    const SongPtr s = songOf({Bar::make(), Bar::make(), Bar::make({.chordBars = {linkedChord("C", 3.0, "moved")}})});
+    const SongPtr s =
+        songOf({Bar::make(), Bar::make(), Bar::make({.chordBars = {linkedChord("C", 3.0, "moved")}})});
     EXPECT_EQ(textAnchor(*s, *linked("moved", 0, true, 1.0)), (TextAnchor{2, 3.0}));
     EXPECT_EQ(textAnchor(*s, *linked("unclaimed", 1, true, 1.5)), (TextAnchor{1, 1.5}));
     EXPECT_EQ(textAnchor(*s, *linked("plain", 1)), (TextAnchor{1, 0.0}));
@@ -147,7 +155,8 @@ TEST(FreeTextLinks, PastedChordBlocksGetLinksOfTheirOwn) {
                                   {.freeTexts = {source, overwritten}});
     // Bar 0 copied over bar 2, plus a block whose source text is unknown.
     QList<BarPtr> pastedBars = before->bars;
-    pastedBars[2] = Bar::make({.chordBars = {linkedChord("Cmaj7", 0, "src"), linkedChord("G7", 2, "unknown")}});
+    pastedBars[2] =
+        Bar::make({.chordBars = {linkedChord("Cmaj7", 0, "src"), linkedChord("G7", 2, "unknown")}});
     const auto [bars, texts] = ctLinksAfterPaste(pastedBars, {2, 99}, *before, now);
 
     const QString prefix = QString::number(now) + QStringLiteral("_ct");

@@ -7,7 +7,9 @@ using namespace cv;
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // One bar of notes, each `length` beats long, one after another.
 BarPtr melodyBar(const QList<int>& pitches, double length = 1.0) {
@@ -26,7 +28,8 @@ BarPtr chordBar(const char* chord, double length = 4.0) {
 
 QList<WeightedPitch> quarters(const QList<int>& pitches) {
     QList<WeightedPitch> m;
-    for (int p : pitches) m.append({p, 1.0});
+    for (int p : pitches)
+        m.append({p, 1.0});
     return m;
 }
 
@@ -36,7 +39,8 @@ KeyGuess key(const char* name, int sharps, int flats, bool minor, int tonic) {
 
 QList<KeyDoubtKind> kinds(const QList<KeyDoubt>& doubts) {
     QList<KeyDoubtKind> k;
-    for (const KeyDoubt& d : doubts) k.append(d.kind);
+    for (const KeyDoubt& d : doubts)
+        k.append(d.kind);
     return k;
 }
 
@@ -109,7 +113,8 @@ TEST(KeyGuess, EmptyAndFlatMaterial) {
 TEST(KeyGuess, CorrelationAndNormalising) {
     EXPECT_NEAR(korrelation(kMajorKeyProfile, kMajorKeyProfile), 1.0, 1e-12);
     KeyProfile negated{};
-    for (int i = 0; i < 12; ++i) negated[i] = -kMinorKeyProfile[i];
+    for (int i = 0; i < 12; ++i)
+        negated[i] = -kMinorKeyProfile[i];
     EXPECT_NEAR(korrelation(negated, kMinorKeyProfile), -1.0, 1e-12);
     KeyProfile flat{};
     flat.fill(3.0);
@@ -137,9 +142,9 @@ TEST(KeyGuess, ChordMaterialWeighsRootsDominantsAndTheLastChord) {
                                                 {.startBeat = 3, .lengthBeats = 1, .chord = q("X7")}}});
     const QList<WeightedPitch> want = {
         {2, 2.0}, {5, 2.0}, {7, 3.0}, {11, 2.0}, // G7, root weighing 1.5
-        {0, 3.0},                                  // the dominant seventh votes for C
-        {0, 6.0}, {4, 4.0}, {7, 4.0},              // C over a whole bar
-        {0, 2.5},                                  // the last chord's root
+        {0, 3.0},                                // the dominant seventh votes for C
+        {0, 6.0}, {4, 4.0}, {7, 4.0},            // C over a whole bar
+        {0, 2.5},                                // the last chord's root
     };
     EXPECT_EQ(weightedPitchesOfChords({bar, chordBar("C")}), want);
     EXPECT_TRUE(weightedPitchesOfChords({chordBar("N.C.")}).isEmpty());
@@ -147,9 +152,12 @@ TEST(KeyGuess, ChordMaterialWeighsRootsDominantsAndTheLastChord) {
 
 TEST(KeyGuess, AnalysisWeighsChordsThreeTimesTheMelody) {
     const QList<BarPtr> bars = {
-        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("Am")}}, .notes = melodyBar({69, 72, 76, 69})->notes}),
-        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("Dm")}}, .notes = melodyBar({74, 71}, 2)->notes}),
-        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("E7")}}, .notes = melodyBar({68, 69}, 2)->notes}),
+        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("Am")}},
+                   .notes = melodyBar({69, 72, 76, 69})->notes}),
+        Bar::make(
+            {.chordBars = {{.lengthBeats = 4, .chord = q("Dm")}}, .notes = melodyBar({74, 71}, 2)->notes}),
+        Bar::make(
+            {.chordBars = {{.lengthBeats = 4, .chord = q("E7")}}, .notes = melodyBar({68, 69}, 2)->notes}),
         chordBar("Am"),
     };
     const HarmonyResult r = analyzeHarmony(bars);

@@ -7,14 +7,14 @@ using namespace cv;
 
 TEST(KeyNames, EveryKeyOfTheCircleInInternationalForm) {
     const std::pair<const char*, const char*> keys[] = {
-        {"Cis-Dur", "C#-Dur"}, {"Fis-Dur", "F#-Dur"}, {"H-Dur", "B-Dur"},   {"E-Dur", "E-Dur"},
-        {"A-Dur", "A-Dur"},    {"D-Dur", "D-Dur"},    {"G-Dur", "G-Dur"},   {"C-Dur", "C-Dur"},
-        {"F-Dur", "F-Dur"},    {"B-Dur", "Bb-Dur"},   {"Es-Dur", "Eb-Dur"}, {"As-Dur", "Ab-Dur"},
-        {"Des-Dur", "Db-Dur"}, {"Ges-Dur", "Gb-Dur"}, {"Ces-Dur", "Cb-Dur"}, {"ais-Moll", "A#-Moll"},
+        {"Cis-Dur", "C#-Dur"},   {"Fis-Dur", "F#-Dur"},   {"H-Dur", "B-Dur"},      {"E-Dur", "E-Dur"},
+        {"A-Dur", "A-Dur"},      {"D-Dur", "D-Dur"},      {"G-Dur", "G-Dur"},      {"C-Dur", "C-Dur"},
+        {"F-Dur", "F-Dur"},      {"B-Dur", "Bb-Dur"},     {"Es-Dur", "Eb-Dur"},    {"As-Dur", "Ab-Dur"},
+        {"Des-Dur", "Db-Dur"},   {"Ges-Dur", "Gb-Dur"},   {"Ces-Dur", "Cb-Dur"},   {"ais-Moll", "A#-Moll"},
         {"dis-Moll", "D#-Moll"}, {"gis-Moll", "G#-Moll"}, {"cis-Moll", "C#-Moll"}, {"fis-Moll", "F#-Moll"},
-        {"h-Moll", "B-Moll"},  {"e-Moll", "E-Moll"},  {"a-Moll", "A-Moll"}, {"d-Moll", "D-Moll"},
-        {"g-Moll", "G-Moll"},  {"c-Moll", "C-Moll"},  {"f-Moll", "F-Moll"}, {"b-Moll", "Bb-Moll"},
-        {"es-Moll", "Eb-Moll"}, {"as-Moll", "Ab-Moll"}, {"eis-Moll", "E#-Moll"}, {"his-Moll", "B#-Moll"},
+        {"h-Moll", "B-Moll"},    {"e-Moll", "E-Moll"},    {"a-Moll", "A-Moll"},    {"d-Moll", "D-Moll"},
+        {"g-Moll", "G-Moll"},    {"c-Moll", "C-Moll"},    {"f-Moll", "F-Moll"},    {"b-Moll", "Bb-Moll"},
+        {"es-Moll", "Eb-Moll"},  {"as-Moll", "Ab-Moll"},  {"eis-Moll", "E#-Moll"}, {"his-Moll", "B#-Moll"},
         {"Fes-Dur", "Fb-Dur"},
     };
     for (const auto& [german, international] : keys) {
@@ -35,8 +35,8 @@ TEST(KeyNames, UnknownOrOddNamesComeBackUnchanged) {
 
 TEST(KeyNames, Tonics) {
     const std::pair<const char*, const char*> cases[] = {
-        {"fis", "F#"}, {"h", "B"}, {"b", "Bb"}, {"H", "B"}, {"Es", "Eb"}, {"ces", "Cb"},
-        {"x", "x"},    {"", ""},   {"his", "B#"}, {"dur", "dur"},
+        {"fis", "F#"}, {"h", "B"}, {"b", "Bb"}, {"H", "B"},    {"Es", "Eb"},
+        {"ces", "Cb"}, {"x", "x"}, {"", ""},    {"his", "B#"}, {"dur", "dur"},
     };
     for (const auto& [german, international] : cases) {
         EXPECT_EQ(internationalTonic(QString::fromUtf8(german)), QString::fromUtf8(international)) << german;

@@ -11,7 +11,8 @@ using namespace cv::test;
 namespace {
 QList<BarPtr> restsAt(int count, const QList<std::pair<int, int>>& rests) {
     QList<BarPtr> bars = plainBars(count);
-    for (auto [head, n] : rests) bars[head] = bars[head]->copyWith({.multiRestCount = n});
+    for (auto [head, n] : rests)
+        bars[head] = bars[head]->copyWith({.multiRestCount = n});
     return bars;
 }
 } // namespace
@@ -45,9 +46,10 @@ TEST(MultiRest, Spans) {
 
 TEST(MultiRest, HeadsAndCoverage) {
     const SongPtr s = songOf(restsAt(10, {{2, 4}}));
-    const std::optional<int> heads[] = {std::nullopt, std::nullopt, 2, 2, 2, 2,
-                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(multiRestHeadOf(*s, i), heads[i]) << i;
+    const std::optional<int> heads[] = {std::nullopt, std::nullopt, 2,           2, 2, 2, std::nullopt,
+                                        std::nullopt, std::nullopt, std::nullopt};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(multiRestHeadOf(*s, i), heads[i]) << i;
     EXPECT_FALSE(isCoveredByMultiRest(*s, 2)) << "a head is its own head";
     EXPECT_TRUE(isCoveredByMultiRest(*s, 3));
     EXPECT_FALSE(isCoveredByMultiRest(*s, 6));
@@ -64,7 +66,9 @@ TEST(MultiRest, HeadsAndCoverage) {
 TEST(MultiRest, BlockReasons) {
     using B = MultiRestBlock;
     const ChordBar empty = chord("");
-    const auto volta = [](VoltaEnding e) { return QList<VoltaPairPtr>{VoltaPair::make({VoltaEnding::make(e)})}; };
+    const auto volta = [](VoltaEnding e) {
+        return QList<VoltaPairPtr>{VoltaPair::make({VoltaEnding::make(e)})};
+    };
     const struct {
         const char* name;
         QList<std::pair<int, Bar::Changes>> changes;
@@ -78,15 +82,24 @@ TEST(MultiRest, BlockReasons) {
         {"below the start", {}, -1, 3, B::outOfRange},
         {"a huge count", {}, 2, 2147483647, B::outOfRange},
         {"an empty chord block", {{3, {.chordBars = QList<ChordBar>{empty}}}}, 2, 3, B::notBlank},
-        {"a note", {{4, {.notes = QList<Note>{Note{.startBeat = 0, .lengthBeats = 1, .isRest = true}}}}}, 2, 3,
+        {"a note",
+         {{4, {.notes = QList<Note>{Note{.startBeat = 0, .lengthBeats = 1, .isRest = true}}}}},
+         2,
+         3,
          B::notBlank},
         {"lyrics never block", {{3, {.lyrics = QStringLiteral("la")}}}, 2, 3, std::nullopt},
         {"hidden", {{3, {.hidden = true}}}, 2, 3, B::hidden},
         {"already a rest", {{3, {.multiRestCount = 2}}}, 2, 3, B::alreadyMultiRest},
         {"covered by a rest", {{0, {.multiRestCount = 3}}}, 2, 3, B::alreadyMultiRest},
-        {"time signature on the first bar", {{2, {.timeSigDenominator = 4, .timeSigNumerator = 3}}}, 2, 3,
+        {"time signature on the first bar",
+         {{2, {.timeSigDenominator = 4, .timeSigNumerator = 3}}},
+         2,
+         3,
          std::nullopt},
-        {"time signature on the second bar", {{3, {.timeSigDenominator = 4, .timeSigNumerator = 3}}}, 2, 3,
+        {"time signature on the second bar",
+         {{3, {.timeSigDenominator = 4, .timeSigNumerator = 3}}},
+         2,
+         3,
          B::timeSigChange},
         {"numerator alone is no change", {{3, {.timeSigNumerator = 3}}}, 2, 3, std::nullopt},
         {"section label inside", {{4, {.sectionLabel = QStringLiteral("B")}}}, 2, 3, B::sectionLabel},
@@ -104,9 +117,17 @@ TEST(MultiRest, BlockReasons) {
         {"line break last", {{4, {.breakAfter = true}}}, 2, 3, std::nullopt},
         {"the first reason found wins", {{3, {.hidden = true, .segnoMarker = true}}}, 2, 3, B::hidden},
         {"volta first segment", {}, 2, 3, B::volta, volta({.firstBar = 4, .lastBar = 5})},
-        {"volta second segment", {}, 2, 3, B::volta,
+        {"volta second segment",
+         {},
+         2,
+         3,
+         B::volta,
          volta({.firstBar = 0, .lastBar = 0, .firstBar2 = 3, .lastBar2 = 3})},
-        {"half a second segment counts not", {}, 2, 3, std::nullopt,
+        {"half a second segment counts not",
+         {},
+         2,
+         3,
+         std::nullopt,
          volta({.firstBar = 0, .lastBar = 0, .firstBar2 = 3})},
         {"volta elsewhere", {}, 2, 3, std::nullopt, volta({.firstBar = 6, .lastBar = 7})},
     };
@@ -119,7 +140,8 @@ TEST(MultiRest, BlockReasons) {
 
 TEST(MultiRest, DissolvingRemovesRestsThatReceivedContent) {
     QList<BarPtr> bars = restsAt(10, {{1, 3}, {6, 2}});
-    bars[2] = bars[2]->copyWith({.notes = QList<Note>{Note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 60}}});
+    bars[2] =
+        bars[2]->copyWith({.notes = QList<Note>{Note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 60}}});
     const QList<BarPtr> result = dissolveDirtyMultiRests(bars);
     ASSERT_EQ(result.size(), 10);
     EXPECT_FALSE(result[1]->multiRestCount.has_value());
@@ -130,7 +152,8 @@ TEST(MultiRest, DissolvingRemovesRestsThatReceivedContent) {
 
     // A chord block on the head counts too, and other fields of the head are kept.
     QList<BarPtr> headed = restsAt(4, {{0, 3}});
-    headed[0] = headed[0]->copyWith({.chordBars = QList<ChordBar>{chord("")}, .sectionLabel = QStringLiteral("A")});
+    headed[0] =
+        headed[0]->copyWith({.chordBars = QList<ChordBar>{chord("")}, .sectionLabel = QStringLiteral("A")});
     const QList<BarPtr> r2 = dissolveDirtyMultiRests(headed);
     EXPECT_FALSE(r2[0]->multiRestCount.has_value());
     EXPECT_EQ(r2[0]->sectionLabel, QStringLiteral("A"));

@@ -19,10 +19,26 @@ TEST(Pitch, NaturalOfAStep) {
         int midi;
     };
     const Case cases[] = {
-        {0, 0, 71},   {1, 0, 72},    {-1, 0, 69},   {-6, 0, 60},    {7, 0, 83},   {-7, 0, 59},
-        {-8, 0, 57},  {14, 0, 95},   {-3, 0, 65},   {0, kBass, 50}, {12, kBass, 71}, {6, kBass, 60},
-        {-1, kBass, 48}, {-41, 0, 0}, {33, 0, 127}, {100, 0, 127}, {-100, 0, 0}, {-29, kBass, 0},
-        {std::numeric_limits<int>::min(), kBass, 0}, {std::numeric_limits<int>::max(), -kBass, 127},
+        {0, 0, 71},
+        {1, 0, 72},
+        {-1, 0, 69},
+        {-6, 0, 60},
+        {7, 0, 83},
+        {-7, 0, 59},
+        {-8, 0, 57},
+        {14, 0, 95},
+        {-3, 0, 65},
+        {0, kBass, 50},
+        {12, kBass, 71},
+        {6, kBass, 60},
+        {-1, kBass, 48},
+        {-41, 0, 0},
+        {33, 0, 127},
+        {100, 0, 127},
+        {-100, 0, 0},
+        {-29, kBass, 0},
+        {std::numeric_limits<int>::min(), kBass, 0},
+        {std::numeric_limits<int>::max(), -kBass, 127},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(midiFromStaffStep(c.step, c.offset), c.midi) << "step " << c.step << " offset " << c.offset;
@@ -36,8 +52,9 @@ TEST(Pitch, StepOfAPitch) {
         int step;
     };
     const Case cases[] = {
-        {71, 0, 0}, {61, 0, -6}, {60, 0, -6}, {70, 0, -1}, {72, 0, 1}, {10, 0, -30}, {-5, 0, -30},
-        {127, 0, 30}, {19, 0, -30}, {122, 0, 30}, {50, kBass, 12 - 12}, {49, kBass, -1}, {71, kBass, 12},
+        {71, 0, 0},           {61, 0, -6},     {60, 0, -6},     {70, 0, -1},  {72, 0, 1},
+        {10, 0, -30},         {-5, 0, -30},    {127, 0, 30},    {19, 0, -30}, {122, 0, 30},
+        {50, kBass, 12 - 12}, {49, kBass, -1}, {71, kBass, 12},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(staffStepFromMidi(c.midi, c.offset), c.step) << "midi " << c.midi << " offset " << c.offset;
@@ -91,23 +108,24 @@ TEST(Pitch, PitchOfAStepUnderKeyAndChord) {
         StaffPitch expected;
     };
     const Case cases[] = {
-        {-3, std::nullopt, 0, 0, 1, false, {kNone, 66}},  // F under one sharp
-        {-3, fMajor, 0, 0, 1, false, {kNone, 65}},        // natural chord tone beats the signature
-        {-3, dMajor, 0, 0, 0, false, {kSharpGlyph, 66}},  // F# of D major in C major
-        {-3, dMajor, 0, 0, 0, true, {kNone, 65}},         // flat side has no chord tone
-        {-2, ebMinor, 0, 0, 0, true, {kFlatGlyph, 66}},   // Gb of Eb minor on the G step
+        {-3, std::nullopt, 0, 0, 1, false, {kNone, 66}}, // F under one sharp
+        {-3, fMajor, 0, 0, 1, false, {kNone, 65}},       // natural chord tone beats the signature
+        {-3, dMajor, 0, 0, 0, false, {kSharpGlyph, 66}}, // F# of D major in C major
+        {-3, dMajor, 0, 0, 0, true, {kNone, 65}},        // flat side has no chord tone
+        {-2, ebMinor, 0, 0, 0, true, {kFlatGlyph, 66}},  // Gb of Eb minor on the G step
         {-2, ebMinor, 0, 0, 0, false, {kNone, 67}},
-        {0, std::nullopt, 0, 1, 0, false, {kNone, 70}},   // B under one flat
-        {-4, std::nullopt, 0, 2, 0, false, {kNone, 63}},  // E under two flats
-        {-3, std::nullopt, 0, 1, 1, false, {kNone, 66}},  // sharps are tested first
-        {-4, empty, 0, 2, 0, false, {kNone, 63}},         // an empty chord is no chord
-        {-4, std::nullopt, 0, 1, 0, false, {kNone, 64}},  // E is not among the first flat
+        {0, std::nullopt, 0, 1, 0, false, {kNone, 70}},     // B under one flat
+        {-4, std::nullopt, 0, 2, 0, false, {kNone, 63}},    // E under two flats
+        {-3, std::nullopt, 0, 1, 1, false, {kNone, 66}},    // sharps are tested first
+        {-4, empty, 0, 2, 0, false, {kNone, 63}},           // an empty chord is no chord
+        {-4, std::nullopt, 0, 1, 0, false, {kNone, 64}},    // E is not among the first flat
         {2, std::nullopt, kBass, 0, 1, false, {kNone, 54}}, // F3 in the bass clef under one sharp
-        {-41, std::nullopt, 0, 7, 0, false, {kNone, 0}},  // C flat below MIDI 0 stays at 0
-        {33, std::nullopt, 0, 0, 7, false, {kNone, 127}}, // G sharp above MIDI 127 stays at 127
+        {-41, std::nullopt, 0, 7, 0, false, {kNone, 0}},    // C flat below MIDI 0 stays at 0
+        {33, std::nullopt, 0, 0, 7, false, {kNone, 127}},   // G sharp above MIDI 127 stays at 127
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pitchForStaffStepInChord(c.step, c.tones, c.offset, c.flats, c.sharps, c.preferFlat), c.expected)
+        EXPECT_EQ(pitchForStaffStepInChord(c.step, c.tones, c.offset, c.flats, c.sharps, c.preferFlat),
+                  c.expected)
             << "step " << c.step << " flats " << c.flats << " sharps " << c.sharps;
     }
 }

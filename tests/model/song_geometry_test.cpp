@@ -25,10 +25,13 @@ struct LineCase {
 
 SongPtr lineSong(const LineCase& c) {
     QList<BarPtr> bars = plainBars(c.bars);
-    for (int b : c.breaksAfter) bars[b] = bars[b]->copyWith({.breakAfter = true});
-    for (auto [head, count] : c.rests) bars[head] = bars[head]->copyWith({.multiRestCount = count});
-    return songOf(bars, {.barsPerLine = c.barsPerLine, .firstLineBarsPerLine = c.firstLine,
-                         .manualLineBreaks = c.manual});
+    for (int b : c.breaksAfter)
+        bars[b] = bars[b]->copyWith({.breakAfter = true});
+    for (auto [head, count] : c.rests)
+        bars[head] = bars[head]->copyWith({.multiRestCount = count});
+    return songOf(
+        bars,
+        {.barsPerLine = c.barsPerLine, .firstLineBarsPerLine = c.firstLine, .manualLineBreaks = c.manual});
 }
 
 } // namespace
@@ -41,13 +44,28 @@ TEST(SongGeometry, LineStarts) {
         {.name = "no bars", .bars = 0, .expected = {}},
         {.name = "first line of two", .bars = 10, .firstLine = 2, .expected = {0, 2, 6}},
         {.name = "break after bar 2", .bars = 10, .breaksAfter = {2}, .expected = {0, 3, 7}},
-        {.name = "break after bar 2, manual", .bars = 10, .manual = true, .breaksAfter = {2}, .expected = {0, 3}},
+        {.name = "break after bar 2, manual",
+         .bars = 10,
+         .manual = true,
+         .breaksAfter = {2},
+         .expected = {0, 3}},
         {.name = "zero bars per line", .bars = 10, .barsPerLine = 0, .expected = {0}},
         {.name = "rest of 3 at bar 1 is one slot", .bars = 10, .rests = {{1, 3}}, .expected = {0, 6}},
-        {.name = "break on the rest's last bar", .bars = 10, .breaksAfter = {3}, .rests = {{1, 3}}, .expected = {0, 4, 8}},
-        {.name = "break inside the rest is ignored", .bars = 10, .breaksAfter = {2}, .rests = {{1, 3}}, .expected = {0, 6}},
+        {.name = "break on the rest's last bar",
+         .bars = 10,
+         .breaksAfter = {3},
+         .rests = {{1, 3}},
+         .expected = {0, 4, 8}},
+        {.name = "break inside the rest is ignored",
+         .bars = 10,
+         .breaksAfter = {2},
+         .rests = {{1, 3}},
+         .expected = {0, 6}},
         {.name = "rest running past the end", .bars = 6, .rests = {{3, 9}}, .expected = {0}},
-        {.name = "a first line of zero slots never fills", .bars = 6, .barsPerLine = 2, .firstLine = 0,
+        {.name = "a first line of zero slots never fills",
+         .bars = 6,
+         .barsPerLine = 2,
+         .firstLine = 0,
          .expected = {0}},
         {.name = "break after the last bar adds nothing", .bars = 4, .breaksAfter = {3}, .expected = {0}},
     };
@@ -72,8 +90,8 @@ TEST(SongGeometry, LineQueries) {
     const struct {
         int arg, barsInLine, lineOfBar, colOfBar, firstBarOfLine;
     } rows[] = {
-        {-1, 0, 0, -1, 0}, {0, 4, 0, 0, 0},  {1, 4, 0, 1, 4},    {2, 2, 0, 2, 8},
-        {3, 0, 0, 3, 10},  {5, 0, 1, 1, 10}, {9, 0, 2, 1, 10},   {50, 0, 2, 42, 10},
+        {-1, 0, 0, -1, 0}, {0, 4, 0, 0, 0},  {1, 4, 0, 1, 4},  {2, 2, 0, 2, 8},
+        {3, 0, 0, 3, 10},  {5, 0, 1, 1, 10}, {9, 0, 2, 1, 10}, {50, 0, 2, 42, 10},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(barsInLine(*s, r.arg), r.barsInLine) << r.arg;
@@ -103,7 +121,8 @@ TEST(SongGeometry, TimeSignatureInForce) {
         int bar;
         TimeSig sig;
     } rows[] = {{-3, {4, 3}}, {0, {4, 3}}, {4, {4, 3}}, {5, {4, 3}}, {6, {8, 6}}, {9, {8, 6}}, {50, {8, 6}}};
-    for (const auto& r : rows) EXPECT_EQ(timeSigAt(*s, r.bar), r.sig) << r.bar;
+    for (const auto& r : rows)
+        EXPECT_EQ(timeSigAt(*s, r.bar), r.sig) << r.bar;
     EXPECT_EQ(timeSigAt(*songOf({}, {.timeSigNumerator = 7, .timeSigDenominator = 8}), 3), (TimeSig{8, 7}));
     EXPECT_EQ(timeSigAt(*songOf(plainBars(2), {.timeSigNumerator = 2, .timeSigDenominator = 2}), 1),
               (TimeSig{2, 2}));
@@ -116,8 +135,10 @@ TEST(SongGeometry, BarLengthsAndStartBeats) {
                                           {4, {.timeSigDenominator = 8, .timeSigNumerator = 7}}}));
     const double lengths[] = {4.0, 3.0, 4.0, 3.0, 3.5};
     const double starts[] = {0.0, 4.0, 7.0, 11.0, 14.0, 17.5};
-    for (int i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(barLengthInBeatsAt(*s, i), lengths[i]) << i;
-    for (int i = 0; i <= 5; ++i) EXPECT_DOUBLE_EQ(barStartBeat(*s, i), starts[i]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(barLengthInBeatsAt(*s, i), lengths[i]) << i;
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_DOUBLE_EQ(barStartBeat(*s, i), starts[i]) << i;
     EXPECT_DOUBLE_EQ(barStartBeat(*s, -2), 0.0);
     EXPECT_DOUBLE_EQ(barStartBeat(*s, 99), 17.5) << "clamped to the bar count: the song's length";
 }
@@ -127,9 +148,10 @@ TEST(SongGeometry, BarAtBeat) {
     const struct {
         double beat;
         int bar;
-    } rows[] = {{4.0, 1},          {3.9999999999, 1}, {3.99, 0}, {-1.0, 0}, {0.0, 0},
-                {1000.0, 9},       {39.9999, 9},      {36.0, 9}, {35.999999999, 9}, {7.5, 1}};
-    for (const auto& r : rows) EXPECT_EQ(barIndexAtBeat(*s, r.beat), r.bar) << r.beat;
+    } rows[] = {{4.0, 1},    {3.9999999999, 1}, {3.99, 0}, {-1.0, 0},         {0.0, 0},
+                {1000.0, 9}, {39.9999, 9},      {36.0, 9}, {35.999999999, 9}, {7.5, 1}};
+    for (const auto& r : rows)
+        EXPECT_EQ(barIndexAtBeat(*s, r.beat), r.bar) << r.beat;
     EXPECT_EQ(barIndexAtBeat(*songOf({}), 5.0), 0);
 
     // With a 3/4 bar in between.
@@ -160,7 +182,8 @@ TEST(SongGeometry, BarAtBeatAgreesWithAWalkOverTheBars) {
             const double offsets[] = {0.0, -1e-10, 1e-10, -0.5, 0.25};
             const double beat = barStartBeat(*s, b) + offsets[rng() % 5];
             int expected = n - 1;
-            if (beat <= 0.0) expected = 0;
+            if (beat <= 0.0)
+                expected = 0;
             else {
                 double end = 0.0;
                 for (int i = 0; i < n; ++i) {
@@ -181,8 +204,9 @@ TEST(SongGeometry, BeatUnit) {
         int num, den;
         double unit;
     } rows[] = {{6, 8, 1.5}, {3, 8, 0.5}, {12, 8, 1.5}, {9, 8, 1.5}, {5, 8, 0.5},
-                {4, 4, 1.0}, {2, 2, 2.0}, {6, 4, 1.0}, {7, 8, 0.5}, {3, 16, 0.25}};
-    for (const auto& r : rows) EXPECT_DOUBLE_EQ(beatUnitInBeats(r.num, r.den), r.unit) << r.num << "/" << r.den;
+                {4, 4, 1.0}, {2, 2, 2.0}, {6, 4, 1.0},  {7, 8, 0.5}, {3, 16, 0.25}};
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ(beatUnitInBeats(r.num, r.den), r.unit) << r.num << "/" << r.den;
 }
 
 TEST(SongGeometry, TimeSignatureShownOnlyWhereItChanges) {
@@ -190,9 +214,11 @@ TEST(SongGeometry, TimeSignatureShownOnlyWhereItChanges) {
     const Bar::Changes fourFour{.timeSigDenominator = 4, .timeSigNumerator = 4};
     EXPECT_FALSE(showsTimeSigAt(*songOf(barsWith(2, {{0, fourFour}})), 0)) << "the song's own 4/4";
     EXPECT_TRUE(showsTimeSigAt(*songOf(barsWith(2, {{0, threeFour}})), 0));
-    const SongPtr s = songOf(barsWith(6, {{1, threeFour}, {3, threeFour}, {4, fourFour}, {5, {.timeSigNumerator = 2}}}));
+    const SongPtr s =
+        songOf(barsWith(6, {{1, threeFour}, {3, threeFour}, {4, fourFour}, {5, {.timeSigNumerator = 2}}}));
     const bool shown[] = {false, true, false, false, true, false};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(showsTimeSigAt(*s, i), shown[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(showsTimeSigAt(*s, i), shown[i]) << i;
     EXPECT_FALSE(showsTimeSigAt(*s, -1));
     EXPECT_FALSE(showsTimeSigAt(*s, 6));
 }
@@ -224,8 +250,9 @@ TEST(SongGeometry, ChordNotesModeInForce) {
     // Lines of 4: bars 0-3, 4-7, 8-9.
     QList<BarPtr> bars = plainBars(10);
     bars[5] = bars[5]->copyWith({.autoChordNotesMode = AutoChordNotesMode::root});
-    const SongPtr s = songOf(bars, {.autoChordNotesMode = AutoChordNotesMode::triad,
-                                    .lineAutoChordNotes = {{1, AutoChordNotesMode::none}, {2, AutoChordNotesMode::root}}});
+    const SongPtr s =
+        songOf(bars, {.autoChordNotesMode = AutoChordNotesMode::triad,
+                      .lineAutoChordNotes = {{1, AutoChordNotesMode::none}, {2, AutoChordNotesMode::root}}});
     EXPECT_EQ(effectiveAutoChordNotesMode(*s, 0), AutoChordNotesMode::triad) << "the song's";
     EXPECT_EQ(effectiveAutoChordNotesMode(*s, 4), AutoChordNotesMode::none) << "a line entry of none counts";
     EXPECT_EQ(effectiveAutoChordNotesMode(*s, 5), AutoChordNotesMode::root) << "the bar's own";
@@ -235,8 +262,8 @@ TEST(SongGeometry, ChordNotesModeInForce) {
 }
 
 TEST(SongGeometry, EmptySongAnswersEveryQuery) {
-    const SongPtr s = songOf({}, {.timeSigNumerator = 3, .timeSigDenominator = 4,
-                                  .autoChordNotesMode = AutoChordNotesMode::root});
+    const SongPtr s = songOf(
+        {}, {.timeSigNumerator = 3, .timeSigDenominator = 4, .autoChordNotesMode = AutoChordNotesMode::root});
     EXPECT_TRUE(lineStarts(*s).isEmpty());
     EXPECT_EQ(lineCount(*s), 0);
     EXPECT_EQ(barsInLine(*s, 0), 0);

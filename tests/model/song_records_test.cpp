@@ -28,7 +28,8 @@ TEST(SongRecords, CopyWithCarriesFieldsWithoutParameter) {
                                   .modus = SongModus::modeB,
                                   .style = ChordStyle::slashFree,
                                   .lineAutoChordNotes = {{1, AutoChordNotesMode::triad}}});
-    const SongPtr t = s->copyWith({.bars = QList<BarPtr>{Bar::make(), Bar::make()}, .title = QStringLiteral("X")});
+    const SongPtr t =
+        s->copyWith({.bars = QList<BarPtr>{Bar::make(), Bar::make()}, .title = QStringLiteral("X")});
     EXPECT_NE(s, t);
     EXPECT_EQ(t->title, QStringLiteral("X"));
     EXPECT_EQ(t->firstLineBarsPerLine, 2);
@@ -69,14 +70,19 @@ TEST(SongRecords, ChordBarAndNoteCompareByValue) {
 }
 
 TEST(SongRecords, NoChordSlashAndBlankTests) {
-    struct Case { const char* chord; bool noChord; bool slash; };
+    struct Case {
+        const char* chord;
+        bool noChord;
+        bool slash;
+    };
     for (const Case& c : {Case{"N.C.", true, false}, Case{"n.c.", true, false}, Case{"N.c.", true, false},
                           Case{"/", false, true}, Case{" /", false, false}, Case{"C", false, false}}) {
         const ChordBar cb{.startBeat = 0, .lengthBeats = 4, .chord = QString::fromLatin1(c.chord)};
         EXPECT_EQ(cb.isNoChord(), c.noChord) << c.chord;
         EXPECT_EQ(cb.isSlash(), c.slash) << c.chord;
     }
-    const BarPtr spaceOnly = Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral(" ")}}});
+    const BarPtr spaceOnly =
+        Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral(" ")}}});
     EXPECT_TRUE(spaceOnly->isBlank());
     EXPECT_FALSE(spaceOnly->isBlankForMultiRest());
     const BarPtr lyricsOnly = Bar::make({.lyrics = QStringLiteral("la la")});
@@ -88,12 +94,24 @@ TEST(SongRecords, NoChordSlashAndBlankTests) {
 }
 
 TEST(SongRecords, DebugTexts) {
-    const ChordBar cb{.startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("Am7"), .preExtension = 0.25,
-                      .hideInPrintMode = true, .bowToNext = BowToNext::tie, .ctId = QStringLiteral("ct1")};
-    EXPECT_EQ(cb.debugText(), QStringLiteral("ChordBar(start: 0.0, len: 4.0, chord: \"Am7\", pre: 0.25, hidden, tie, ct: ct1)"));
-    const Note n{.startBeat = 1.5, .lengthBeats = 1.0 / 3, .pitchMidi = 64, .bowToNext = BowToNext::slur,
-                 .tupletRatio = 3, .tupletIndex = 1};
-    EXPECT_EQ(n.debugText(), QStringLiteral("Note(start: 1.5, len: 0.3333333333333333, pitch: 64, slur, tup3[1])"));
+    const ChordBar cb{.startBeat = 0,
+                      .lengthBeats = 4,
+                      .chord = QStringLiteral("Am7"),
+                      .preExtension = 0.25,
+                      .hideInPrintMode = true,
+                      .bowToNext = BowToNext::tie,
+                      .ctId = QStringLiteral("ct1")};
+    EXPECT_EQ(
+        cb.debugText(),
+        QStringLiteral("ChordBar(start: 0.0, len: 4.0, chord: \"Am7\", pre: 0.25, hidden, tie, ct: ct1)"));
+    const Note n{.startBeat = 1.5,
+                 .lengthBeats = 1.0 / 3,
+                 .pitchMidi = 64,
+                 .bowToNext = BowToNext::slur,
+                 .tupletRatio = 3,
+                 .tupletIndex = 1};
+    EXPECT_EQ(n.debugText(),
+              QStringLiteral("Note(start: 1.5, len: 0.3333333333333333, pitch: 64, slur, tup3[1])"));
     EXPECT_EQ(Note({.startBeat = 2, .lengthBeats = 1, .isRest = true}).debugText(),
               QStringLiteral("Note(start: 2.0, len: 1.0, rest)"));
     EXPECT_EQ(enumDebugText(SongFeel::none), QStringLiteral("SongFeel.none"));
@@ -101,16 +119,33 @@ TEST(SongRecords, DebugTexts) {
 }
 
 TEST(SongRecords, RealsAreWrittenShortestWithWholeValuesEndingInPointZero) {
-    struct Case { double value; const char* text; };
-    const Case cases[] = {
-        {0.0, "0.0"},          {-0.0, "-0.0"},        {4.0, "4.0"},           {0.5, "0.5"},
-        {-2.0, "-2.0"},        {100000.0, "100000.0"}, {3e6, "3000000.0"},    {1e15, "1000000000000000.0"},
-        {1e20, "100000000000000000000.0"},             {1e21, "1e+21"},       {1.5e300, "1.5e+300"},
-        {0.0001, "0.0001"},    {0.00001, "0.00001"},   {1e-7, "1e-7"},        {-2.5e-10, "-2.5e-10"},
-        {1.0 / 3, "0.3333333333333333"},               {0.1 + 0.2, "0.30000000000000004"},
-        {190.2235649546828, "190.2235649546828"},      {7.123529411764705, "7.123529411764705"},
+    struct Case {
+        double value;
+        const char* text;
     };
-    for (const Case& c : cases) EXPECT_EQ(shortestReal(c.value), c.text) << c.text;
+    const Case cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {4.0, "4.0"},
+        {0.5, "0.5"},
+        {-2.0, "-2.0"},
+        {100000.0, "100000.0"},
+        {3e6, "3000000.0"},
+        {1e15, "1000000000000000.0"},
+        {1e20, "100000000000000000000.0"},
+        {1e21, "1e+21"},
+        {1.5e300, "1.5e+300"},
+        {0.0001, "0.0001"},
+        {0.00001, "0.00001"},
+        {1e-7, "1e-7"},
+        {-2.5e-10, "-2.5e-10"},
+        {1.0 / 3, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {190.2235649546828, "190.2235649546828"},
+        {7.123529411764705, "7.123529411764705"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shortestReal(c.value), c.text) << c.text;
     EXPECT_EQ(Note({.startBeat = 100000, .lengthBeats = 0.00001}).debugText(),
               QStringLiteral("Note(start: 100000.0, len: 0.00001)"));
 
@@ -126,7 +161,8 @@ TEST(SongRecords, RealsAreWrittenShortestWithWholeValuesEndingInPointZero) {
         std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << text;
         char buf[64];
-        const std::string sci(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+        const std::string sci(buf,
+                              std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
         const auto significant = [](const std::string& s) {
             std::string d;
             for (char ch : s.substr(0, s.find_first_of("eE"))) {
@@ -149,7 +185,8 @@ TEST(SongRecords, VoltaPairFromFourBars) {
     EXPECT_EQ(g->endings[0]->definitiveLastBar(), 5);
     EXPECT_FALSE(g->endings[0]->hasSecondSegment());
 
-    const VoltaPairPtr half = VoltaPair::make({VoltaEnding::make({.firstBar = 4, .lastBar = 5, .firstBar2 = 9})});
+    const VoltaPairPtr half =
+        VoltaPair::make({VoltaEnding::make({.firstBar = 4, .lastBar = 5, .firstBar2 = 9})});
     EXPECT_FALSE(half->isContinuationSegment(9));
     EXPECT_TRUE(half->isSegmentStart(9));
     EXPECT_EQ(half->endings[0]->definitiveLastBar(), 5);
@@ -161,21 +198,33 @@ TEST(SongRecords, VoltaPairFromFourBars) {
 }
 
 TEST(SongRecords, VoltaLabels) {
-    struct Case { QList<int> passes; int number; const char16_t* label; };
+    struct Case {
+        QList<int> passes;
+        int number;
+        const char16_t* label;
+    };
     const Case cases[] = {
-        {{}, 1, u"1."},         {{}, 2, u"2."},       {{3, 1, 2}, 1, u"1.\u20133."}, {{1, 2}, 1, u"1.\u20132."},
-        {{1, 3}, 1, u"1.,3."}, {{2}, 1, u"2."},      {{1, 1}, 1, u"1.,1."},        {{1, 2, 4}, 1, u"1.,2.,4."},
+        {{}, 1, u"1."},
+        {{}, 2, u"2."},
+        {{3, 1, 2}, 1, u"1.\u20133."},
+        {{1, 2}, 1, u"1.\u20132."},
+        {{1, 3}, 1, u"1.,3."},
+        {{2}, 1, u"2."},
+        {{1, 1}, 1, u"1.,1."},
+        {{1, 2, 4}, 1, u"1.,2.,4."},
         // Passes read from a damaged file may sit at the int limits.
         {{INT_MAX, INT_MAX}, 1, u"2147483647.,2147483647."},
         {{INT_MAX, INT_MAX - 1}, 1, u"2147483646.\u20132147483647."},
         {{INT_MIN, 1}, 1, u"-2147483648.,1."},
     };
-    for (const Case& c : cases) EXPECT_EQ(voltaEndingLabel(c.passes, c.number), QString::fromUtf16(c.label));
+    for (const Case& c : cases)
+        EXPECT_EQ(voltaEndingLabel(c.passes, c.number), QString::fromUtf16(c.label));
 }
 
 TEST(SongRecords, FirstEndingPassCountSetsRepeatCount) {
     QList<BarPtr> bars;
-    for (int i = 0; i < 8; ++i) bars << Bar::make();
+    for (int i = 0; i < 8; ++i)
+        bars << Bar::make();
     const VoltaPairPtr g = VoltaPair::make(4, 5, 6, 7);
     EXPECT_EQ(firstEndingPassCount(*g), 1);
 
@@ -203,8 +252,10 @@ TEST(SongRecords, FirstEndingPassCountSetsRepeatCount) {
 }
 
 TEST(SongRecords, FreeTextCopyWithKeepsIdentityFields) {
-    const FreeTextPtr t = FreeTextAnnotation::make({.id = QStringLiteral("a"), .position = {1, 2},
-                                                    .linkedBarIdx = 3, .linkedBeatPos = 1.5,
+    const FreeTextPtr t = FreeTextAnnotation::make({.id = QStringLiteral("a"),
+                                                    .position = {1, 2},
+                                                    .linkedBarIdx = 3,
+                                                    .linkedBeatPos = 1.5,
                                                     .isChordTextblock = true});
     const FreeTextPtr u = t->copyWith({.text = QStringLiteral("hi")});
     EXPECT_EQ(u->id, QStringLiteral("a"));

@@ -9,7 +9,9 @@ using namespace cv;
 
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 SongPtr songInKey(int sharps, int flats, const char* keyName, QList<BarPtr> bars = {}) {
     return Song::make({.keySigSharps = sharps, .keySigFlats = flats, .keyName = q(keyName), .bars = bars});
@@ -26,18 +28,12 @@ TEST(Transpose, SongKeySignatureAndNameFollowTheMove) {
         const char* wantKey;
     };
     const Case cases[] = {
-        {1, 0, "G-Dur", 2, 3, 0, "A-Dur"},
-        {0, 0, "a-Moll", 1, 0, 5, "b-Moll"},
-        {0, 0, "C-Dur", 6, 0, 6, "Ges-Dur"},
-        {7, 0, "Cis-Dur", 12, 0, 5, "Des-Dur"},
-        {1, 0, "e-Moll", -2, 0, 1, "d-Moll"},
-        {0, 3, "Es-Dur", -3, 0, 0, "C-Dur"},
-        {0, 0, "C-Dur", 4, 4, 0, "E-Dur"},
-        {0, 0, "C-Dur", 11, 5, 0, "H-Dur"},
-        {0, 0, "C-Dur", -1, 5, 0, "H-Dur"},
-        {0, 0, "a-Moll", 2, 2, 0, "h-Moll"},
-        {0, 2, "g-Moll", 5, 0, 3, "c-Moll"},
-        {2, 0, "D-Dur", 1, 0, 3, "Es-Dur"},
+        {1, 0, "G-Dur", 2, 3, 0, "A-Dur"},    {0, 0, "a-Moll", 1, 0, 5, "b-Moll"},
+        {0, 0, "C-Dur", 6, 0, 6, "Ges-Dur"},  {7, 0, "Cis-Dur", 12, 0, 5, "Des-Dur"},
+        {1, 0, "e-Moll", -2, 0, 1, "d-Moll"}, {0, 3, "Es-Dur", -3, 0, 0, "C-Dur"},
+        {0, 0, "C-Dur", 4, 4, 0, "E-Dur"},    {0, 0, "C-Dur", 11, 5, 0, "H-Dur"},
+        {0, 0, "C-Dur", -1, 5, 0, "H-Dur"},   {0, 0, "a-Moll", 2, 2, 0, "h-Moll"},
+        {0, 2, "g-Moll", 5, 0, 3, "c-Moll"},  {2, 0, "D-Dur", 1, 0, 3, "Es-Dur"},
     };
     for (const Case& c : cases) {
         const SongPtr moved = verschoben(songInKey(c.sharps, c.flats, c.key), c.n);
@@ -52,9 +48,11 @@ TEST(Transpose, KeySigTableChoosesTheUsualEnharmonicSpelling) {
     // Tonic C moved to every pitch class: D♭, G♭ and A♭ take flats, B and E take sharps.
     const KeySig want[12] = {{0, 0}, {5, 0}, {0, 2}, {3, 0}, {0, 4}, {1, 0},
                              {6, 0}, {0, 1}, {4, 0}, {0, 3}, {2, 0}, {0, 5}};
-    for (int n = 0; n < 12; ++n) EXPECT_EQ(transposeKeySig(0, 0, n), want[n]) << "n = " << n;
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ(transposeKeySig(0, 0, n), want[n]) << "n = " << n;
     EXPECT_EQ(transposeKeySig(0, 0, -11), want[1]);
-    EXPECT_EQ(transposeKeySig(3, 0, 0), (KeySig{0, 3})) << "a minor key's signature moves with its relative major";
+    EXPECT_EQ(transposeKeySig(3, 0, 0), (KeySig{0, 3}))
+        << "a minor key's signature moves with its relative major";
     EXPECT_EQ(tonicPcFromKeySig(0, 6), 6);
     EXPECT_EQ(tonicPcFromKeySig(6, 0), 6);
     EXPECT_EQ(tonicPcFromKeySig(0, 0), 0);
@@ -91,12 +89,12 @@ TEST(Transpose, ChordStringsRespeltWithRootAndBass) {
         {"C#m7", -1, false, "Cm7"},
         {"Ebm", -3, false, "Cm"},
         {"C", -1, true, "B"},
-        {"am7", 2, true, "Bm7"},       // a lower-case root is read and replaced
-        {"C/9", 2, true, "D/9"},       // 9 is no bass note
-        {"C/Bx", 2, true, "D/Bx"},     // the bass text is not read completely
+        {"am7", 2, true, "Bm7"},   // a lower-case root is read and replaced
+        {"C/9", 2, true, "D/9"},   // 9 is no bass note
+        {"C/Bx", 2, true, "D/Bx"}, // the bass text is not read completely
         {"C6/9", 5, true, "F6/9"},
         {"D7(b9)", 14, false, "E7(b9)"},
-        {"G", 12, false, "G"},         // whole octaves leave the text alone
+        {"G", 12, false, "G"}, // whole octaves leave the text alone
         {"G", 0, false, "G"},
         {"N.C.", 3, true, "N.C."},
         {"NC", 3, true, "NC"},
@@ -104,7 +102,7 @@ TEST(Transpose, ChordStringsRespeltWithRootAndBass) {
         {"%", 3, true, "%"},
         {"Corvantis", 3, true, "Corvantis"},
         {"x7", 3, true, "x7"},
-        {"H7", 3, true, "H7"},         // stored texts never hold H; it is no root letter here
+        {"H7", 3, true, "H7"}, // stored texts never hold H; it is no root letter here
         {"", 3, true, ""},
     };
     for (const Case& c : cases)
@@ -136,7 +134,8 @@ TEST(Transpose, SongChordsAndNotesMove) {
     const ChordBar g{.startBeat = 2, .lengthBeats = 2, .chord = q("G7/B")};
     const Note note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 60, .bowToNext = BowToNext::slur};
     const Note rest{.startBeat = 1, .lengthBeats = 1, .isRest = true};
-    const BarPtr bar = Bar::make({.chordBars = {c, g}, .notes = {note, rest}, .lyrics = q("la"), .hidden = true});
+    const BarPtr bar =
+        Bar::make({.chordBars = {c, g}, .notes = {note, rest}, .lyrics = q("la"), .hidden = true});
     const SongPtr song = Song::make({.title = q("T"), .keyName = q("C-Dur"), .bars = {bar}, .transpose = 2});
 
     const SongPtr up = verschoben(song, 1);
@@ -162,11 +161,11 @@ TEST(Transpose, SongChordsAndNotesMove) {
 
 TEST(Transpose, SongToPartSetsTheTransposeValue) {
     const Note note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 62};
-    const SongPtr inBb = Song::make({.keySigSharps = 2,
-                                     .keyName = q("D-Dur"),
-                                     .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("D")}},
-                                                         .notes = {note}})},
-                                     .transpose = 2});
+    const SongPtr inBb = Song::make(
+        {.keySigSharps = 2,
+         .keyName = q("D-Dur"),
+         .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("D")}}, .notes = {note}})},
+         .transpose = 2});
     EXPECT_EQ(transposeSongTo(inBb, 2), inBb);
 
     const SongPtr concert = transposeSongTo(inBb, 0);
@@ -202,9 +201,10 @@ TEST(Transpose, PresetsAndBadges) {
     }
     EXPECT_FALSE(transposePresetForSemitones(-3).has_value());
 
-    const std::pair<int, const char*> badges[] = {{2, "B♭"}, {9, "E♭"}, {7, "F"}, {3, "A"},
+    const std::pair<int, const char*> badges[] = {{2, "B♭"}, {9, "E♭"},  {7, "F"},   {3, "A"},
                                                   {1, "+1"}, {-5, "-5"}, {14, "+14"}};
-    for (const auto& [t, want] : badges) EXPECT_EQ(transposeBadgeLabel(t), q(want)) << t;
+    for (const auto& [t, want] : badges)
+        EXPECT_EQ(transposeBadgeLabel(t), q(want)) << t;
     EXPECT_FALSE(transposeBadgeLabel(0).has_value());
 }
 
@@ -216,14 +216,14 @@ TEST(Transpose, ForcedAccidentalKeptOnlyWhileItNamesTheNote) {
         std::optional<int> wantAcc;
     };
     const Case cases[] = {
-        {66, 1, 1, std::nullopt}, // F# up a semitone is G: "G sharp from F#" would read G#
-        {66, 1, 2, 1},            // F# → G#: still a sharp on G
-        {66, 1, 12, 1},           // an octave keeps every spelling
-        {70, -1, 2, std::nullopt},// Bb → C: the flat would claim C# as its natural
-        {70, -1, 5, -1},          // Bb → Eb
-        {60, 0, 1, std::nullopt}, // a natural sign on C cannot mark C#
-        {60, 0, 2, 0},            // courtesy natural on D
-        {71, -1, -1, -1},         // Cb → Bb
+        {66, 1, 1, std::nullopt},  // F# up a semitone is G: "G sharp from F#" would read G#
+        {66, 1, 2, 1},             // F# → G#: still a sharp on G
+        {66, 1, 12, 1},            // an octave keeps every spelling
+        {70, -1, 2, std::nullopt}, // Bb → C: the flat would claim C# as its natural
+        {70, -1, 5, -1},           // Bb → Eb
+        {60, 0, 1, std::nullopt},  // a natural sign on C cannot mark C#
+        {60, 0, 2, 0},             // courtesy natural on D
+        {71, -1, -1, -1},          // Cb → Bb
     };
     for (const Case& c : cases) {
         const Note n{.startBeat = 0, .lengthBeats = 1, .pitchMidi = c.pitch, .forcedAcc = c.acc};
@@ -261,11 +261,12 @@ TEST(Transpose, PitchesStayInsideTheMidiRange) {
 }
 
 TEST(Transpose, ChordTextBlocksMoveWithTheirChords) {
-    const ChordBar hidden{.lengthBeats = 4, .chord = q("F#m7/C#"), .hideInPrintMode = true, .ctId = q("9_ct0")};
+    const ChordBar hidden{
+        .lengthBeats = 4, .chord = q("F#m7/C#"), .hideInPrintMode = true, .ctId = q("9_ct0")};
     const FreeTextPtr ct = FreeTextAnnotation::make(
         {.id = q("9_ct0"), .text = q("F#m7/C#"), .linkedBarIdx = 0, .isChordTextblock = true});
-    const FreeTextPtr orphan =
-        FreeTextAnnotation::make({.id = q("9_ct1"), .text = q("Bb7"), .linkedBarIdx = 0, .isChordTextblock = true});
+    const FreeTextPtr orphan = FreeTextAnnotation::make(
+        {.id = q("9_ct1"), .text = q("Bb7"), .linkedBarIdx = 0, .isChordTextblock = true});
     const FreeTextPtr prose = FreeTextAnnotation::make(
         {.id = q("9_ct2"), .text = q("Da capo, softly"), .linkedBarIdx = 0, .isChordTextblock = true});
     const FreeTextPtr plain = FreeTextAnnotation::make({.id = q("t"), .text = q("C")});

@@ -36,7 +36,8 @@ int movement(const QList<int>& candidate, const QList<int>& prevUpper) {
     int cost = 0;
     for (int k : candidate) {
         int best = std::numeric_limits<int>::max();
-        for (int p : prevUpper) best = std::min(best, std::abs(k - p));
+        for (int p : prevUpper)
+            best = std::min(best, std::abs(k - p));
         cost += best;
     }
     return cost + std::abs(candidate.last() - prevUpper.last());
@@ -44,7 +45,8 @@ int movement(const QList<int>& candidate, const QList<int>& prevUpper) {
 
 QList<int> voiceLead(const QList<int>& pitchClasses, const std::optional<QList<int>>& prevUpper) {
     QList<int> classes;
-    for (int pc : pitchClasses) classes.append(mod12(pc));
+    for (int pc : pitchClasses)
+        classes.append(mod12(pc));
     std::sort(classes.begin(), classes.end());
     classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
     if (classes.isEmpty()) return {};
@@ -79,7 +81,8 @@ ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones, std::o
     if (!tones.isEmpty()) {
         switch (style) {
         case ChordVoicingStyle::block:
-            for (int pc : tones) v.upper.append(mod12(pc) + 60);
+            for (int pc : tones)
+                v.upper.append(mod12(pc) + 60);
             break;
         case ChordVoicingStyle::smooth:
             v.upper = voiceLead(tones, prevUpper);

@@ -18,7 +18,8 @@ struct ChordVoicing {
 };
 
 // An empty or missing prevUpper means there is no previous chord.
-ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones, std::optional<int> bassPc = std::nullopt,
+ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones,
+                        std::optional<int> bassPc = std::nullopt,
                         const std::optional<QList<int>>& prevUpper = std::nullopt);
 
 // For each bar in written order, one entry per chord block of the bar: the upper voicing the

@@ -29,20 +29,26 @@ struct ChordOccurrence {
     QList<int> tones;
 };
 
-double finiteOrZero(double v) { return std::isfinite(v) && v > 0.0 ? v : 0.0; }
+double finiteOrZero(double v) {
+    return std::isfinite(v) && v > 0.0 ? v : 0.0;
+}
 
 // Bar length for timing; a bar whose time signature gives no finite positive length takes no time.
-double safeBarLength(const Song& song, int bar) { return finiteOrZero(barLengthInBeatsAt(song, bar)); }
+double safeBarLength(const Song& song, int bar) {
+    return finiteOrZero(barLengthInBeatsAt(song, bar));
+}
 
 double beatUnitOf(const Song& song, int bar) {
     const TimeSig ts = timeSigAt(song, bar);
     return beatUnitInBeats(ts.num, ts.den);
 }
 
-bool positiveFinite(double v) { return std::isfinite(v) && v > 0.0; }
+bool positiveFinite(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
 
 class Builder {
-public:
+  public:
     Builder(const Song& song, const PlaybackRequest& req, RandomSource& random)
         : song_(song), req_(req), random_(random), spb_(secondsPerBeat(song)) {}
 
@@ -73,7 +79,7 @@ public:
         return std::move(events_);
     }
 
-private:
+  private:
     void takeOrder() {
         const int n = static_cast<int>(song_.bars.size());
         if (req_.order) {
@@ -81,7 +87,8 @@ private:
                 if (bar >= 0 && bar < n) order_.append(bar);
             }
         } else {
-            for (int bar = 0; bar < n; ++bar) order_.append(bar);
+            for (int bar = 0; bar < n; ++bar)
+                order_.append(bar);
         }
     }
 
@@ -95,7 +102,8 @@ private:
             if (!sound.tones.isEmpty()) n += 2 * (sound.tones.size() + (sound.bass ? 1 : 0));
         }
         if (!req_.muteMelody) {
-            for (const Note& note : song_.bars[bar]->notes) n += note.isRest || !note.pitchMidi ? 0 : 2;
+            for (const Note& note : song_.bars[bar]->notes)
+                n += note.isRest || !note.pitchMidi ? 0 : 2;
         }
         if (req_.metronome) n += 2 * clicksIn(bar);
         return n;
@@ -121,7 +129,9 @@ private:
         }
     }
 
-    bool beforeStart(double beatAlongOrder) const { return beatAlongOrder < req_.startBeat - kStartTolerance; }
+    bool beforeStart(double beatAlongOrder) const {
+        return beatAlongOrder < req_.startBeat - kStartTolerance;
+    }
     double shifted(double beatAlongOrder) const { return beatAlongOrder + countIn_ - req_.startBeat; }
     std::optional<std::int64_t> sample(double beatFromFirstFrame) const {
         return sampleAtBeats(beatFromFirstFrame, spb_);
@@ -142,8 +152,13 @@ private:
                 QList<int> tones = soundOf(cb.chord).tones;
                 if (tones.isEmpty()) continue;
                 const double onB = cb.startBeat + starts_[j];
-                occ.append({.chord = cb.chord, .ci = ci, .offB = onB + cb.lengthBeats, .onB = onB, .slot = j,
-                            .block = cb, .tones = std::move(tones)});
+                occ.append({.chord = cb.chord,
+                            .ci = ci,
+                            .offB = onB + cb.lengthBeats,
+                            .onB = onB,
+                            .slot = j,
+                            .block = cb,
+                            .tones = std::move(tones)});
             }
         }
 
@@ -175,7 +190,8 @@ private:
             const auto on = sample(shifted(soundingOn));
             const auto off = sample(shifted(offB));
             if (!on || !off || *off <= *on) continue;
-            const auto offset = static_cast<std::int64_t>(std::round(random_.nextDouble() * kHumaniseSeconds * kSampleRate));
+            const auto offset =
+                static_cast<std::int64_t>(std::round(random_.nextDouble() * kHumaniseSeconds * kSampleRate));
             const std::int64_t onSample = *on + offset < *off ? *on + offset : *on;
             for (int key : v.keys) {
                 const int velocity = std::clamp(85 + random_.nextInt(6), 1, 127);
@@ -192,7 +208,9 @@ private:
                 const double onset = n.startBeat + starts_[j];
                 if (beforeStart(onset)) continue;
                 const double onBeat = shifted(onset);
-                notes.append({.offBeat = onBeat + n.lengthBeats, .onBeat = onBeat, .pitch = *n.pitchMidi,
+                notes.append({.offBeat = onBeat + n.lengthBeats,
+                              .onBeat = onBeat,
+                              .pitch = *n.pitchMidi,
                               .tied = n.bowToNext == BowToNext::tie});
             }
         }
@@ -244,7 +262,8 @@ private:
     const ChordSound& soundOf(const QString& chord) {
         auto it = sounds_.find(chord);
         if (it == sounds_.end()) {
-            it = sounds_.insert(chord, {ChordTones::tones(chord).value_or(QList<int>{}), ChordTones::bass(chord)});
+            it = sounds_.insert(chord,
+                                {ChordTones::tones(chord).value_or(QList<int>{}), ChordTones::bass(chord)});
         }
         return *it;
     }
@@ -262,7 +281,9 @@ private:
 
 } // namespace
 
-double secondsPerBeat(const Song& song) { return 60.0 / effectiveTempoBpm(song); }
+double secondsPerBeat(const Song& song) {
+    return 60.0 / effectiveTempoBpm(song);
+}
 
 std::optional<std::int64_t> sampleAtBeats(double beats, double spb) {
     const double frames = beats * spb * kSampleRate;

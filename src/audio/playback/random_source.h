@@ -6,7 +6,7 @@
 namespace cv {
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     // Uniform in [0, 1).
     virtual double nextDouble() = 0;
@@ -16,14 +16,14 @@ public:
 
 // The engine's generator: seeded from the system once, so every build differs.
 class SystemRandomSource final : public RandomSource {
-public:
+  public:
     SystemRandomSource() : engine_(std::random_device{}()) {}
     double nextDouble() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
     int nextInt(int bound) override {
         return bound <= 0 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(engine_);
     }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

@@ -77,18 +77,20 @@ TEST(VoiceChord, EdgeCases) {
         {"empty previous voicing counts as none", smooth, G7, Keys{}, {59, 62, 65, 67}},
         {"no tones", smooth, {}, {}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(voiceChord(c.style, c.tones, std::nullopt, c.prev).upper, c.upper) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(voiceChord(c.style, c.tones, std::nullopt, c.prev).upper, c.upper) << c.name;
 
     EXPECT_EQ(voiceChord(smooth, {}, 2).keys, (Keys{50})) << "a bass without tones still sounds";
 }
 
 TEST(SongChordVoicings, LeadsAcrossBarsAndNoChordSlots) {
-    const auto song = Song::make({.bars = {
-                                      Bar::make({.chordBars = {chord(0, 2, "C"), chord(2, 2, "N.C.")}}),
-                                      Bar::make({.chordBars = {chord(0, 4, "n.c.")}}),
-                                      Bar::make({.repeatPrevBar = true}),
-                                      Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, ""), chord(2, 2, "G7")}}),
-                                  }});
+    const auto song =
+        Song::make({.bars = {
+                        Bar::make({.chordBars = {chord(0, 2, "C"), chord(2, 2, "N.C.")}}),
+                        Bar::make({.chordBars = {chord(0, 4, "n.c.")}}),
+                        Bar::make({.repeatPrevBar = true}),
+                        Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, ""), chord(2, 2, "G7")}}),
+                    }});
     using Row = QList<std::optional<Keys>>;
     const auto smoothRows = songChordVoicings(*song, smooth);
     ASSERT_EQ(smoothRows.size(), 4);
@@ -96,7 +98,8 @@ TEST(SongChordVoicings, LeadsAcrossBarsAndNoChordSlots) {
     EXPECT_EQ(smoothRows[1], (Row{std::nullopt}));
     EXPECT_EQ(smoothRows[2], Row{}) << "a one-bar repeat has no slots of its own";
     // F leads from C across the no-chord bar; G7 leads from F, not from C.
-    EXPECT_EQ(smoothRows[3], (Row{Keys{60, 65, 69}, std::nullopt, voiceChord(smooth, G7, {}, Keys{60, 65, 69}).upper}));
+    EXPECT_EQ(smoothRows[3],
+              (Row{Keys{60, 65, 69}, std::nullopt, voiceChord(smooth, G7, {}, Keys{60, 65, 69}).upper}));
 
     const auto richRows = songChordVoicings(*song, rich);
     EXPECT_EQ(richRows[0][0], (Keys{52, 60, 67}));
@@ -104,6 +107,7 @@ TEST(SongChordVoicings, LeadsAcrossBarsAndNoChordSlots) {
     EXPECT_EQ(richRows[3][0], voiceChord(rich, F, {}, Keys{52, 60, 67}).upper);
 
     for (const auto& row : songChordVoicings(*song, block)) {
-        for (const auto& entry : row) EXPECT_EQ(entry, std::nullopt);
+        for (const auto& entry : row)
+            EXPECT_EQ(entry, std::nullopt);
     }
 }

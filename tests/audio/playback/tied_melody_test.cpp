@@ -21,16 +21,23 @@ TEST(MergeTiedMelody, GapsPitchesAndTiesDecide) {
         {"tied, gap 0.02: two notes",
          {note(0, 1, 60, true), note(1.02, 1, 60, false)},
          {{1, 0, 60}, {2.02, 1.02, 60}}},
-        {"tied, other pitch: two notes", {note(0, 1, 60, true), note(1, 1, 62, false)}, {{1, 0, 60}, {2, 1, 62}}},
-        {"not tied (slur): two notes", {note(0, 1, 60, false), note(1, 1, 60, false)}, {{1, 0, 60}, {2, 1, 60}}},
-        {"chain of three", {note(0, 1, 64, true), note(1, 1, 64, true), note(2, 0.5, 64, false)}, {{2.5, 0, 64}}},
+        {"tied, other pitch: two notes",
+         {note(0, 1, 60, true), note(1, 1, 62, false)},
+         {{1, 0, 60}, {2, 1, 62}}},
+        {"not tied (slur): two notes",
+         {note(0, 1, 60, false), note(1, 1, 60, false)},
+         {{1, 0, 60}, {2, 1, 60}}},
+        {"chain of three",
+         {note(0, 1, 64, true), note(1, 1, 64, true), note(2, 0.5, 64, false)},
+         {{2.5, 0, 64}}},
         {"chain ends at the untied note",
          {note(0, 1, 64, true), note(1, 1, 64, false), note(2, 1, 64, false)},
          {{2, 0, 64}, {3, 2, 64}}},
         {"a tie on the last note", {note(0, 1, 67, true)}, {{1, 0, 67}}},
         {"empty", {}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(mergeTiedMelody(c.in), c.out) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(mergeTiedMelody(c.in), c.out) << c.name;
 }
 
 TEST(MergeTiedMelody, GapOfExactlyOneHundredthEndsTheGroup) {
