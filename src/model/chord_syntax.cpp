@@ -9,9 +9,24 @@ namespace cv {
 
 namespace {
 
-// Start with the settings' defaults until the settings controller sets them.
-std::atomic<bool> g_internationalNoteNames{true};
-std::atomic<bool> g_halfDiminishedAsSymbol{true};
+// Both switches in one word, so a reader always gets a notation that was set as a whole.
+// Starts with the settings' defaults until the settings controller sets them.
+constexpr unsigned kInternational = 1;
+constexpr unsigned kHalfDiminishedSymbol = 2;
+std::atomic<unsigned> g_notation{kInternational | kHalfDiminishedSymbol};
+
+unsigned bitsOf(ChordNotation n) {
+    return (n.internationalNoteNames ? kInternational : 0) |
+           (n.halfDiminishedAsSymbol ? kHalfDiminishedSymbol : 0);
+}
+
+void setBit(unsigned bit, bool on) {
+    if (on) {
+        g_notation.fetch_or(bit);
+    } else {
+        g_notation.fetch_and(~bit);
+    }
+}
 
 using Replacer = QString (*)(const QRegularExpressionMatch&);
 
@@ -134,17 +149,26 @@ bool isNoChordSpelling(const QString& compact) {
 
 } // namespace
 
-void ChordSyntax::setInternationalNoteNames(bool on) {
-    g_internationalNoteNames.store(on);
+ChordNotation ChordSyntax::notation() {
+    const unsigned bits = g_notation.load();
+    return {.internationalNoteNames = (bits & kInternational) != 0,
+            .halfDiminishedAsSymbol = (bits & kHalfDiminishedSymbol) != 0};
 }
-bool ChordSyntax::internationalNoteNames() {
-    return g_internationalNoteNames.load();
+void ChordSyntax::setNotation(ChordNotation notation) {
+    g_notation.store(bitsOf(notation));
+}
+void ChordSyntax::setInternationalNoteNames(bool on) {
+    setBit(kInternational, on);
 }
 void ChordSyntax::setHalfDiminishedAsSymbol(bool on) {
-    g_halfDiminishedAsSymbol.store(on);
+    setBit(kHalfDiminishedSymbol, on);
 }
-bool ChordSyntax::halfDiminishedAsSymbol() {
-    return g_halfDiminishedAsSymbol.load();
+
+ChordSyntax::NotationOverride::NotationOverride(ChordNotation notation) : previous_(ChordSyntax::notation()) {
+    setNotation(notation);
+}
+ChordSyntax::NotationOverride::~NotationOverride() {
+    setNotation(previous_);
 }
 
 QString ChordSyntax::normalize(const QString& text) {
@@ -152,7 +176,11 @@ QString ChordSyntax::normalize(const QString& text) {
 }
 
 QString ChordSyntax::normalizeTyped(const QString& text) {
-    return normalizeWith(text, !internationalNoteNames());
+    return normalizeTyped(text, notation());
+}
+
+QString ChordSyntax::normalizeTyped(const QString& text, ChordNotation notation) {
+    return normalizeWith(text, !notation.internationalNoteNames);
 }
 
 QString ChordSyntax::normalizeWith(const QString& text, bool germanB) {
@@ -192,9 +220,13 @@ bool ChordSyntax::isValidNormalized(const QString& text) {
 }
 
 QString ChordSyntax::toDisplay(const QString& text, bool parenthesizeTensions) {
+    return toDisplay(text, notation(), parenthesizeTensions);
+}
+
+QString ChordSyntax::toDisplay(const QString& text, ChordNotation notation, bool parenthesizeTensions) {
     if (text.isEmpty()) return text;
     QString t = text;
-    if (halfDiminishedAsSymbol()) {
+    if (notation.halfDiminishedAsSymbol) {
         t.replace(QLatin1String("dim"), QStringLiteral("°"));
         static const QRegularExpression halfDim = ecma::compile(QStringLiteral("m(\\d+)b5"));
         t = ecma::replaceAll(t, halfDim, [](const QRegularExpressionMatch& m) {

@@ -5,6 +5,17 @@
 
 namespace cv {
 
+// The two process-wide notation switches, read and written together so that one piece of work
+// never sees half of a change.
+struct ChordNotation {
+    // True: a typed "B" is the note B; false (German names): B flat.
+    bool internationalNoteNames = true;
+    // Show diminished and half-diminished chords with the ° and ø symbols.
+    bool halfDiminishedAsSymbol = true;
+
+    bool operator==(const ChordNotation&) const = default;
+};
+
 class ChordSyntax {
   public:
     ChordSyntax() = delete;
@@ -23,6 +34,7 @@ class ChordSyntax {
     // international note names are off: then a typed "B" (root or slash bass) means B flat.
     // Use this for keyboard entry only; stored texts must never be read through it again.
     static QString normalizeTyped(const QString& text);
+    static QString normalizeTyped(const QString& text, ChordNotation notation);
 
     // False for blank text; otherwise whether the normalised text is "N.C.", "/", the product token or
     // matches the strict chord pattern. The note-name reading does not change the answer.
@@ -30,14 +42,29 @@ class ChordSyntax {
 
     // Text the sheet shows for a stored chord text.
     static QString toDisplay(const QString& text, bool parenthesizeTensions = false);
+    static QString toDisplay(const QString& text, ChordNotation notation, bool parenthesizeTensions = false);
 
-    // Process-wide switches, written by the settings controller (may be called from any thread).
-    // International note names: true means a typed "B" is the note B; false (German names) means B flat.
+    // The process-wide switches, written by the settings controller (any thread). Work that reads
+    // both takes one notation() and passes it on.
+    static ChordNotation notation();
+    static void setNotation(ChordNotation notation);
     static void setInternationalNoteNames(bool on);
-    static bool internationalNoteNames();
-    // Show diminished and half-diminished chords with the ° and ø symbols.
+    static bool internationalNoteNames() { return notation().internationalNoteNames; }
     static void setHalfDiminishedAsSymbol(bool on);
-    static bool halfDiminishedAsSymbol();
+    static bool halfDiminishedAsSymbol() { return notation().halfDiminishedAsSymbol; }
+
+    // Installs a notation until destroyed, then puts back the one in force before, whatever was
+    // set meanwhile. Nested overrides end in reverse order.
+    class NotationOverride {
+      public:
+        explicit NotationOverride(ChordNotation notation);
+        ~NotationOverride();
+        NotationOverride(const NotationOverride&) = delete;
+        NotationOverride& operator=(const NotationOverride&) = delete;
+
+      private:
+        ChordNotation previous_;
+    };
 
   private:
     static QString normalizeWith(const QString& text, bool germanB);

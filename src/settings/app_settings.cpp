@@ -7,6 +7,79 @@
 
 namespace cv {
 
+namespace {
+
+// Every field with its name in AppSettingsField, in declaration order: the one list that the
+// comparison by field and the hash walk.
+template <typename Visit> constexpr void visitFields(Visit&& v) {
+    using S = AppSettings;
+    using F = AppSettingsField;
+    v(F::noteStyle, &S::noteStyle);
+    v(F::chordVoicing, &S::chordVoicing);
+    v(F::showNotationInModeA, &S::showNotationInModeA);
+    v(F::showNotationInModeB, &S::showNotationInModeB);
+    v(F::defaultTempoBpm, &S::defaultTempoBpm);
+    v(F::instrumentPatch, &S::instrumentPatch);
+    v(F::metronomeOn, &S::metronomeOn);
+    v(F::autoChordOn, &S::autoChordOn);
+    v(F::countInBars, &S::countInBars);
+    v(F::globalModus, &S::globalModus);
+    v(F::showShortcutHints, &S::showShortcutHints);
+    v(F::languagePrompted, &S::languagePrompted);
+    v(F::tutorialAtStart, &S::tutorialAtStart);
+    v(F::askTitleOnNewSong, &S::askTitleOnNewSong);
+    v(F::activeNoteValue, &S::activeNoteValue);
+    v(F::activeTupletRatio, &S::activeTupletRatio);
+    v(F::subdivisionsPerBeat, &S::subdivisionsPerBeat);
+    v(F::zoomLevel, &S::zoomLevel);
+    v(F::zoomFitMode, &S::zoomFitMode);
+    v(F::language, &S::language);
+    v(F::keyboardLayout, &S::keyboardLayout);
+    v(F::showTitleAndComposerInPrint, &S::showTitleAndComposerInPrint);
+    v(F::showManualNotesHint, &S::showManualNotesHint);
+    v(F::showRepeatedHeaders, &S::showRepeatedHeaders);
+    v(F::slashesActive, &S::slashesActive);
+    v(F::printRowDensity, &S::printRowDensity);
+    v(F::accidentalDisplayMode, &S::accidentalDisplayMode);
+    v(F::halfDiminishedStyle, &S::halfDiminishedStyle);
+    v(F::useInternationalNoteNames, &S::useInternationalNoteNames);
+    v(F::schemeName, &S::schemeName);
+    v(F::chordColorPreset, &S::chordColorPreset);
+    v(F::chordColorWithGradient, &S::chordColorWithGradient);
+    v(F::harmonySevenths, &S::harmonySevenths);
+    v(F::invertZoomDirection, &S::invertZoomDirection);
+    v(F::settingsDialogPosX, &S::settingsDialogPosX);
+    v(F::settingsDialogPosY, &S::settingsDialogPosY);
+    v(F::projectFolderPath, &S::projectFolderPath);
+    v(F::startPresetPath, &S::startPresetPath);
+    v(F::startPresetBookmark, &S::startPresetBookmark);
+    v(F::presetsFolderPath, &S::presetsFolderPath);
+    v(F::presetsFolderBookmark, &S::presetsFolderBookmark);
+    v(F::startupMode, &S::startupMode);
+    v(F::startViewRaw, &S::startViewRaw);
+    v(F::noteInputScheme, &S::noteInputScheme);
+    v(F::syncopationSingleGlyph, &S::syncopationSingleGlyph);
+    v(F::lyricsFontSize, &S::lyricsFontSize);
+    v(F::lyricsFont, &S::lyricsFont);
+    v(F::showLyricsRaw, &S::showLyricsRaw);
+    v(F::titleFontSize, &S::titleFontSize);
+    v(F::reverbOn, &S::reverbOn);
+    v(F::reverbRoomSize, &S::reverbRoomSize);
+    v(F::reverbDamp, &S::reverbDamp);
+    v(F::reverbMix, &S::reverbMix);
+    v(F::audioBufferFrames, &S::audioBufferFrames);
+    v(F::zwischenspeicherMinuten, &S::zwischenspeicherMinuten);
+}
+
+constexpr int fieldCount() {
+    int n = 0;
+    visitFields([&](AppSettingsField, auto) { ++n; });
+    return n;
+}
+static_assert(fieldCount() == int(AppSettingsField::count), "every field is in the list once");
+
+} // namespace
+
 const AppSettings& AppSettings::defaults() {
     static const AppSettings value;
     return value;
@@ -135,20 +208,16 @@ struct Combiner {
 
 size_t qHash(const AppSettings& s, size_t seed) noexcept {
     Combiner h{seed};
-    h << s.noteStyle << s.chordVoicing << s.showNotationInModeA << s.showNotationInModeB << s.defaultTempoBpm
-      << s.instrumentPatch << s.metronomeOn << s.autoChordOn << s.countInBars << s.globalModus
-      << s.showShortcutHints << s.languagePrompted << s.tutorialAtStart << s.askTitleOnNewSong
-      << s.activeNoteValue << s.activeTupletRatio << s.subdivisionsPerBeat << s.zoomLevel << s.zoomFitMode
-      << s.language << s.keyboardLayout << s.showTitleAndComposerInPrint << s.showManualNotesHint
-      << s.showRepeatedHeaders << s.slashesActive << s.printRowDensity << s.accidentalDisplayMode
-      << s.halfDiminishedStyle << s.useInternationalNoteNames << s.schemeName << s.chordColorPreset
-      << s.chordColorWithGradient << s.harmonySevenths << s.invertZoomDirection << s.settingsDialogPosX
-      << s.settingsDialogPosY << s.projectFolderPath << s.startPresetPath << s.startPresetBookmark
-      << s.presetsFolderPath << s.presetsFolderBookmark << s.startupMode << s.startViewRaw
-      << s.noteInputScheme << s.syncopationSingleGlyph << s.lyricsFontSize << s.lyricsFont << s.showLyricsRaw
-      << s.titleFontSize << s.reverbOn << s.reverbRoomSize << s.reverbDamp << s.reverbMix
-      << s.audioBufferFrames << s.zwischenspeicherMinuten;
+    visitFields([&](AppSettingsField, auto member) { h << s.*member; });
     return h.seed;
+}
+
+AppSettingsFields AppSettings::differingFields(const AppSettings& other) const {
+    AppSettingsFields fields;
+    visitFields([&](AppSettingsField field, auto member) {
+        if (!(this->*member == other.*member)) fields.insert(field);
+    });
+    return fields;
 }
 
 } // namespace cv

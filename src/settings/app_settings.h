@@ -8,6 +8,8 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace cv {
@@ -42,6 +44,92 @@ CV_ENUM_INFO(MidiInputMode, "off", "audition", "stepTime", "record")
 // The only values the audio buffer size and the backup interval (minutes, 0 = off) take.
 inline constexpr std::array<int, 4> kAudioBufferFrameChoices = {256, 512, 1024, 2048};
 inline constexpr std::array<int, 5> kBackupMinuteChoices = {1, 2, 5, 10, 0};
+
+// One value per field of AppSettings, named like it; `count` is the number of fields.
+enum class AppSettingsField {
+    noteStyle,
+    chordVoicing,
+    showNotationInModeA,
+    showNotationInModeB,
+    defaultTempoBpm,
+    instrumentPatch,
+    metronomeOn,
+    autoChordOn,
+    countInBars,
+    globalModus,
+    showShortcutHints,
+    languagePrompted,
+    tutorialAtStart,
+    askTitleOnNewSong,
+    activeNoteValue,
+    activeTupletRatio,
+    subdivisionsPerBeat,
+    zoomLevel,
+    zoomFitMode,
+    language,
+    keyboardLayout,
+    showTitleAndComposerInPrint,
+    showManualNotesHint,
+    showRepeatedHeaders,
+    slashesActive,
+    printRowDensity,
+    accidentalDisplayMode,
+    halfDiminishedStyle,
+    useInternationalNoteNames,
+    schemeName,
+    chordColorPreset,
+    chordColorWithGradient,
+    harmonySevenths,
+    invertZoomDirection,
+    settingsDialogPosX,
+    settingsDialogPosY,
+    projectFolderPath,
+    startPresetPath,
+    startPresetBookmark,
+    presetsFolderPath,
+    presetsFolderBookmark,
+    startupMode,
+    startViewRaw,
+    noteInputScheme,
+    syncopationSingleGlyph,
+    lyricsFontSize,
+    lyricsFont,
+    showLyricsRaw,
+    titleFontSize,
+    reverbOn,
+    reverbRoomSize,
+    reverbDamp,
+    reverbMix,
+    audioBufferFrames,
+    zwischenspeicherMinuten,
+    count
+};
+
+// A set of AppSettings fields: what a change touched, or what a view reads.
+class AppSettingsFields {
+  public:
+    constexpr AppSettingsFields() = default;
+    constexpr AppSettingsFields(std::initializer_list<AppSettingsField> fields) {
+        for (AppSettingsField f : fields)
+            insert(f);
+    }
+    static constexpr AppSettingsFields all() {
+        AppSettingsFields s;
+        s.bits_ = (std::uint64_t{1} << int(AppSettingsField::count)) - 1;
+        return s;
+    }
+
+    constexpr void insert(AppSettingsField f) { bits_ |= bit(f); }
+    constexpr bool contains(AppSettingsField f) const { return (bits_ & bit(f)) != 0; }
+    constexpr bool intersects(AppSettingsFields other) const { return (bits_ & other.bits_) != 0; }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr bool operator==(const AppSettingsFields&) const = default;
+
+  private:
+    static constexpr std::uint64_t bit(AppSettingsField f) { return std::uint64_t{1} << int(f); }
+    std::uint64_t bits_ = 0;
+};
+static_assert(int(AppSettingsField::count) <= 64, "AppSettingsFields holds one bit per field");
 
 // Only the settings controller replaces the current value; everyone else holds a const copy or reference.
 // A default-built value is the factory default, with every optional field unset.
@@ -176,6 +264,9 @@ struct AppSettings {
 
     // Field by field; reals compare numerically (a NaN field is never equal), optionals by value.
     bool operator==(const AppSettings&) const = default;
+
+    // The fields in which `other` differs from this value, compared as operator== does.
+    AppSettingsFields differingFields(const AppSettings& other) const;
 };
 
 size_t qHash(const AppSettings& s, size_t seed = 0) noexcept;

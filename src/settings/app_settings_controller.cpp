@@ -6,6 +6,7 @@
 #include "settings/display_values.h"
 #include "settings/start_view.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -26,32 +27,70 @@ std::optional<QString> trimmedPath(const std::optional<QString>& path) {
     return t;
 }
 
+DisplayState displayStateOf(const AppSettings& s) {
+    return {.activeScheme = s.schemeName, .chordColorPreset = s.chordColorPreset};
+}
+
+ChordNotation notationOf(const AppSettings& s) {
+    return {.internationalNoteNames = s.useInternationalNoteNames,
+            .halfDiminishedAsSymbol = s.halfDiminishedStyle == HalfDiminishedStyle::symbol};
+}
+
+constexpr AppSettingsFields kDisplayFields = {AppSettingsField::schemeName,
+                                              AppSettingsField::chordColorPreset};
+constexpr AppSettingsFields kNotationFields = {AppSettingsField::useInternationalNoteNames,
+                                               AppSettingsField::halfDiminishedStyle};
+
 } // namespace
 
 AppSettingsController::AppSettingsController(AppSettings settings, PreferenceStore& store, QObject* parent)
     : QObject(parent), settings_(std::move(settings)), store_(store) {
-    DisplayValues::setActiveScheme(settings_.schemeName);
-    DisplayValues::setChordColorPreset(settings_.chordColorPreset);
-    ChordSyntax::setInternationalNoteNames(settings_.useInternationalNoteNames);
-    ChordSyntax::setHalfDiminishedAsSymbol(settings_.halfDiminishedStyle == HalfDiminishedStyle::symbol);
+    DisplayValues::install(displayStateOf(settings_));
+    ChordSyntax::setNotation(notationOf(settings_));
+    writeTimer_.setSingleShot(true);
+    writeTimer_.setInterval(std::chrono::milliseconds(500));
+    connect(&writeTimer_, &QTimer::timeout, this, &AppSettingsController::writeIntervalEnded);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &AppSettingsController::flushPendingWrite);
+    }
+}
+
+AppSettingsController::~AppSettingsController() {
+    flushPendingWrite();
 }
 
 void AppSettingsController::apply(const AppSettings& next) {
-    if (next == settings_) return;
+    const AppSettingsFields fields = settings_.differingFields(next);
+    if (fields.empty()) return;
     // Views rebuilt by the notification must already draw with the new scheme and notation.
-    if (next.chordColorPreset != settings_.chordColorPreset)
-        DisplayValues::setChordColorPreset(next.chordColorPreset);
-    if (next.schemeName != settings_.schemeName) DisplayValues::setActiveScheme(next.schemeName);
-    if (next.useInternationalNoteNames != settings_.useInternationalNoteNames) {
-        ChordSyntax::setInternationalNoteNames(next.useInternationalNoteNames);
-    }
-    if (next.halfDiminishedStyle != settings_.halfDiminishedStyle) {
-        ChordSyntax::setHalfDiminishedAsSymbol(next.halfDiminishedStyle == HalfDiminishedStyle::symbol);
-    }
+    if (fields.intersects(kDisplayFields)) DisplayValues::install(displayStateOf(next));
+    if (fields.intersects(kNotationFields)) ChordSyntax::setNotation(notationOf(next));
+    if (writePending_ && AppSettingsStore::unsetsKeptKey(settings_, next)) write();
     settings_ = next;
-    emit changed();
-    // Every change writes the whole set, so the store ends with the values of the last change.
-    AppSettingsStore::save(store_, settings_);
+    emit changed(fields);
+
+    if (writeTimer_.isActive()) {
+        writePending_ = true;
+        return;
+    }
+    write();
+    if (QCoreApplication::instance()) writeTimer_.start();
+}
+
+void AppSettingsController::write() {
+    AppSettingsStore::save(store_, settings_, written_ ? &*written_ : nullptr);
+    written_ = settings_;
+    writePending_ = false;
+}
+
+void AppSettingsController::writeIntervalEnded() {
+    if (!writePending_) return;
+    write();
+    writeTimer_.start(); // changes may still be coming
+}
+
+void AppSettingsController::flushPendingWrite() {
+    if (writePending_) write();
 }
 
 void AppSettingsController::setNoteStyle(NoteStyle v) {

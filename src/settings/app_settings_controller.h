@@ -2,14 +2,20 @@
 // The one road through which every change of the preferences goes. Each setter builds a copy with
 // its fields replaced; an equal copy is ignored. Otherwise the controller updates the process-wide
 // display values (colour scheme, chord-box preset, the two chord-notation switches), takes the copy,
-// emits changed() and writes every stored key. No setter fails: sizes and tempos are clamped,
-// buffer sizes and backup intervals outside their lists are ignored, empty paths clear.
+// emits changed() with the fields that changed and stores them. No setter fails: sizes and tempos
+// are clamped, buffer sizes and backup intervals outside their lists are ignored, empty paths clear.
+//
+// Stores are coalesced: a change after a quiet spell is written at once; further changes within
+// writeInterval() are written together when it ends, and whatever is pending on destruction or
+// when the application quits. Only keys whose value changed since the last write are written.
 
 #include "platform/preference_store.h"
 #include "settings/app_settings.h"
 
 #include <QObject>
 #include <QPointF>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace cv {
@@ -20,6 +26,7 @@ class AppSettingsController : public QObject {
     // Installs the display values of `settings` at once, without notifying or storing: create it
     // before anything draws. `store` must outlive the controller.
     AppSettingsController(AppSettings settings, PreferenceStore& store, QObject* parent = nullptr);
+    ~AppSettingsController() override;
 
     const AppSettings& settings() const { return settings_; }
 
@@ -90,16 +97,29 @@ class AppSettingsController : public QObject {
     // lyrics switch survive in the store (their keys are never removed).
     void resetToDefaults();
 
+    // Without an event loop (no QCoreApplication) every change is written at once.
+    std::chrono::milliseconds writeInterval() const { return writeTimer_.intervalAsDuration(); }
+    void setWriteInterval(std::chrono::milliseconds interval) { writeTimer_.setInterval(interval); }
+    bool hasPendingWrite() const { return writePending_; }
+    // Writes what is pending now.
+    void flushPendingWrite();
+
   signals:
-    // After the display values and the value changed, before the store is written.
-    void changed();
+    // After the display values and the value changed, before the store is written. `fields` holds
+    // every field that differs from the value before: a view rebuilds only when it reads one.
+    void changed(cv::AppSettingsFields fields);
 
   private:
     void apply(const AppSettings& next);
     void change(const AppSettings::Changes& changes) { apply(settings_.copyWith(changes)); }
+    void write();
+    void writeIntervalEnded();
 
     AppSettings settings_;
     PreferenceStore& store_;
+    std::optional<AppSettings> written_; // what the store holds; none before the first write
+    QTimer writeTimer_;                  // runs while changes are being coalesced
+    bool writePending_ = false;
 };
 
 } // namespace cv

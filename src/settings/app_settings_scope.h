@@ -1,7 +1,7 @@
 #pragma once
 // The context object through which views reach the preferences. The application root creates one
 // over the controller and hands it to every view it builds; a view that reads the settings through
-// of() is rebuilt on every later change.
+// of() is rebuilt after a later change of a field it reads.
 
 #include "settings/app_settings_controller.h"
 
@@ -17,9 +17,14 @@ class AppSettingsScope : public QObject {
   public:
     explicit AppSettingsScope(AppSettingsController& controller, QObject* parent = nullptr);
 
-    // The settings in force. Registers `view`: `rebuild` runs after every change until the view is
-    // destroyed; reading again replaces the earlier rebuild of the same view (one rebuild per change).
-    const AppSettings& of(QObject* view, std::function<void()> rebuild);
+    // The settings in force. Registers `view`: `rebuild` runs after every change of one of the
+    // `reads` fields until the view is destroyed; reading again replaces the earlier fields and
+    // rebuild of the same view (one rebuild per change).
+    const AppSettings& of(QObject* view, AppSettingsFields reads, std::function<void()> rebuild);
+    // For a view that reads any field.
+    const AppSettings& of(QObject* view, std::function<void()> rebuild) {
+        return of(view, AppSettingsFields::all(), std::move(rebuild));
+    }
 
     // The controller, for event handlers that call setters; registers nothing.
     AppSettingsController& controllerOf() const { return controller_; }
@@ -27,10 +32,11 @@ class AppSettingsScope : public QObject {
     int dependentCount() const { return static_cast<int>(dependents_.size()); }
 
   private:
-    void rebuildDependents();
+    void rebuildDependents(AppSettingsFields changed);
 
     struct Dependent {
         QPointer<QObject> view;
+        AppSettingsFields reads;
         std::function<void()> rebuild;
     };
     AppSettingsController& controller_;

@@ -124,11 +124,12 @@ AppSettings AppSettingsStore::load(const PreferenceStore& store) {
     return s;
 }
 
-void AppSettingsStore::save(PreferenceStore& store, const AppSettings& settings) {
+void AppSettingsStore::save(PreferenceStore& store, const AppSettings& settings, const AppSettings* written) {
     visitStoredFields([&](const char* keyText, auto member, WhenUnset whenUnset, std::span<const int> = {}) {
         using Field = std::remove_cvref_t<decltype(settings.*member)>;
         const QString key = QString::fromLatin1(keyText);
         const Field& value = settings.*member;
+        if (written && value == written->*member) return;
         if constexpr (IsOptional<Field>::value) {
             if (value) {
                 store.setValue(key, storedForm(*value));
@@ -139,6 +140,19 @@ void AppSettingsStore::save(PreferenceStore& store, const AppSettings& settings)
             store.setValue(key, storedForm(value));
         }
     });
+}
+
+bool AppSettingsStore::unsetsKeptKey(const AppSettings& from, const AppSettings& to) {
+    bool unsets = false;
+    visitStoredFields([&](const char*, auto member, WhenUnset whenUnset, std::span<const int> = {}) {
+        using Field = std::remove_cvref_t<decltype(from.*member)>;
+        if constexpr (IsOptional<Field>::value) {
+            if (whenUnset == WhenUnset::leaveKey && (from.*member).has_value() && !(to.*member).has_value()) {
+                unsets = true;
+            }
+        }
+    });
+    return unsets;
 }
 
 QStringList AppSettingsStore::keys() {

@@ -4,23 +4,29 @@ namespace cv {
 
 namespace {
 
-CvSchemeName g_activeScheme = CvSchemeName::dunkel;
-std::optional<ChordColorPreset> g_chordColorPreset;
+DisplayState g_state;
 
 } // namespace
 
-CvSchemeName DisplayValues::activeScheme() {
-    return g_activeScheme;
+DisplayState DisplayValues::current() {
+    return g_state;
 }
-void DisplayValues::setActiveScheme(CvSchemeName name) {
-    g_activeScheme = name;
+void DisplayValues::install(const DisplayState& state) {
+    g_state = state;
 }
 
-std::optional<ChordColorPreset> DisplayValues::chordColorPreset() {
-    return g_chordColorPreset;
+void DisplayValues::setActiveScheme(CvSchemeName name) {
+    g_state.activeScheme = name;
 }
 void DisplayValues::setChordColorPreset(ChordColorPreset preset) {
-    g_chordColorPreset = preset;
+    g_state.chordColorPreset = preset;
+}
+
+DisplayValues::Override::Override(const DisplayState& state) : previous_(g_state) {
+    g_state = state;
+}
+DisplayValues::Override::~Override() {
+    g_state = previous_;
 }
 
 } // namespace cv

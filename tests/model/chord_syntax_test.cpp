@@ -3,27 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace cv;
 
 namespace {
 
-// Sets both process-wide switches for one test and restores them afterwards.
-class Switches {
-  public:
+// Sets both process-wide switches for one scope.
+struct Switches : ChordSyntax::NotationOverride {
     Switches(bool international, bool symbol)
-        : oldInternational_(ChordSyntax::internationalNoteNames()),
-          oldSymbol_(ChordSyntax::halfDiminishedAsSymbol()) {
-        ChordSyntax::setInternationalNoteNames(international);
-        ChordSyntax::setHalfDiminishedAsSymbol(symbol);
-    }
-    ~Switches() {
-        ChordSyntax::setInternationalNoteNames(oldInternational_);
-        ChordSyntax::setHalfDiminishedAsSymbol(oldSymbol_);
-    }
-
-  private:
-    bool oldInternational_;
-    bool oldSymbol_;
+        : NotationOverride({.internationalNoteNames = international, .halfDiminishedAsSymbol = symbol}) {}
 };
 
 QString u(const char* utf8) {
@@ -145,6 +135,10 @@ TEST(ChordSyntax, NormalizeTableUnderBothNoteNameSwitches) {
                 EXPECT_EQ(ChordSyntax::normalize(u(c.input)), u(c.canonical)) << "stored texts read alike";
                 EXPECT_EQ(ChordSyntax::normalizeTyped(u(c.input)), u(c.typedGerman));
             }
+            // A notation handed in wins over the process-wide one.
+            Switches s(true, symbol);
+            EXPECT_EQ(ChordSyntax::normalizeTyped(u(c.input), {.internationalNoteNames = false}),
+                      u(c.typedGerman));
         }
     }
 }
@@ -222,11 +216,58 @@ TEST(ChordSyntax, ToDisplayTable) {
     };
     for (const bool international : {false, true}) {
         for (const Case& c : cases) {
-            Switches s(international, c.symbol);
-            EXPECT_EQ(ChordSyntax::toDisplay(u(c.stored), c.parens), u(c.shown))
-                << c.stored << " symbol " << c.symbol << " parens " << c.parens;
+            SCOPED_TRACE(testing::Message() << c.stored << " symbol " << c.symbol << " parens " << c.parens);
+            {
+                Switches s(international, c.symbol);
+                EXPECT_EQ(ChordSyntax::toDisplay(u(c.stored), c.parens), u(c.shown));
+            }
+            // A notation handed in wins over the process-wide one.
+            Switches other(international, !c.symbol);
+            const ChordNotation given{.internationalNoteNames = international,
+                                      .halfDiminishedAsSymbol = c.symbol};
+            EXPECT_EQ(ChordSyntax::toDisplay(u(c.stored), given, c.parens), u(c.shown));
         }
     }
+}
+
+TEST(ChordSyntax, NotationOverridesNestAndPutBackWhatWasInForce) {
+    const ChordNotation start = ChordSyntax::notation();
+    {
+        ChordSyntax::NotationOverride outer(
+            {.internationalNoteNames = false, .halfDiminishedAsSymbol = true});
+        {
+            ChordSyntax::NotationOverride inner(
+                {.internationalNoteNames = true, .halfDiminishedAsSymbol = false});
+            EXPECT_EQ(ChordSyntax::toDisplay(QStringLiteral("Cm7b5")), QStringLiteral("Cm7b5"));
+            ChordSyntax::setInternationalNoteNames(false); // a write inside an override ends with it
+            EXPECT_EQ(ChordSyntax::notation(),
+                      (ChordNotation{.internationalNoteNames = false, .halfDiminishedAsSymbol = false}))
+                << "one switch set, the other kept";
+        }
+        EXPECT_EQ(ChordSyntax::notation(),
+                  (ChordNotation{.internationalNoteNames = false, .halfDiminishedAsSymbol = true}));
+        EXPECT_EQ(ChordSyntax::normalizeTyped(QStringLiteral("B")), QStringLiteral("Bb"));
+    }
+    EXPECT_EQ(ChordSyntax::notation(), start);
+}
+
+// Settings change both switches together on other threads than the readers'; a reader must never
+// see one switch of the new notation and one of the old.
+TEST(ChordSyntax, NotationIsReadAsOneSnapshotWhileAnotherThreadWritesIt) {
+    ChordSyntax::NotationOverride keep(ChordSyntax::notation());
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (bool on = false; !stop.load(); on = !on)
+            ChordSyntax::setNotation({.internationalNoteNames = on, .halfDiminishedAsSymbol = on});
+    });
+    int torn = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const ChordNotation n = ChordSyntax::notation();
+        if (n.internationalNoteNames != n.halfDiminishedAsSymbol) ++torn;
+    }
+    stop.store(true);
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(ChordSyntax, MalformedTextNeitherCrashesNorValidates) {

@@ -13,16 +13,11 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Sets the note-name switch for one test and restores it afterwards.
-class NoteNames {
-  public:
-    explicit NoteNames(bool international) : old_(ChordSyntax::internationalNoteNames()) {
-        ChordSyntax::setInternationalNoteNames(international);
-    }
-    ~NoteNames() { ChordSyntax::setInternationalNoteNames(old_); }
-
-  private:
-    bool old_;
+// Sets the note-name switch for one scope.
+struct NoteNames : ChordSyntax::NotationOverride {
+    explicit NoteNames(bool international)
+        : NotationOverride({.internationalNoteNames = international,
+                            .halfDiminishedAsSymbol = ChordSyntax::halfDiminishedAsSymbol()}) {}
 };
 
 QList<int> transposed(const QList<int>& intervals, int root) {

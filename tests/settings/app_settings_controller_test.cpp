@@ -4,10 +4,16 @@
 #include "settings/app_settings_store.h"
 #include "settings/display_values.h"
 
+#include "support/event_loop.h"
+#include "support/process_values.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <memory>
 
 using namespace cv;
 
@@ -210,6 +216,7 @@ const std::vector<SetterCase>& setterCases() {
 } // namespace
 
 TEST(AppSettingsController, EverySetterChangesItsFieldsNotifiesAndStores) {
+    const test::ProcessValuesGuard guard;
     for (const SetterCase& c : setterCases()) {
         SCOPED_TRACE(c.name);
         MemoryPreferenceStore store;
@@ -243,6 +250,7 @@ TEST(AppSettingsController, EverySetterChangesItsFieldsNotifiesAndStores) {
 }
 
 TEST(AppSettingsController, CreatingInstallsDisplayValuesWithoutNotifyingOrStoring) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     const AppSettings s{.halfDiminishedStyle = HalfDiminishedStyle::minorSevenFlatFive,
                         .useInternationalNoteNames = false,
@@ -263,6 +271,7 @@ TEST(AppSettingsController, CreatingInstallsDisplayValuesWithoutNotifyingOrStori
 }
 
 TEST(AppSettingsController, DisplayValuesAreSetBeforeListenersHear) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings::defaults(), store);
     struct Seen {
@@ -300,6 +309,7 @@ TEST(AppSettingsController, DisplayValuesAreSetBeforeListenersHear) {
 }
 
 TEST(AppSettingsController, ResetKeepsStoredStartViewAndLyricsSwitch) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings::defaults(), store);
     controller.markLanguagePrompted(AppLanguage::en);
@@ -308,10 +318,111 @@ TEST(AppSettingsController, ResetKeepsStoredStartViewAndLyricsSwitch) {
     controller.setProjectFolderPath(QStringLiteral("/p"));
     controller.setLyricsFontSize(20);
 
-    controller.resetToDefaults();
+    controller.resetToDefaults(); // within one write interval: the kept choices still reach the store
+    controller.flushPendingWrite();
     EXPECT_EQ(controller.settings(), AppSettings::defaults());
     EXPECT_FALSE(controller.settings().languagePrompted) << "the language question comes again";
     EXPECT_FALSE(store.contains("cv.projectFolderPath"));
     EXPECT_EQ(AppSettingsStore::load(store),
               AppSettings::defaults().copyWith({.startViewRaw = StartView::chart, .showLyricsRaw = false}));
+}
+
+TEST(AppSettingsController, ListenersHearWhichFieldsChanged) {
+    using F = AppSettingsField;
+    using C = AppSettingsController;
+    const struct {
+        const char* name;
+        AppSettings start;
+        Call call;
+        AppSettingsFields fields;
+    } cases[] = {
+        {"zoom step", AppSettings::defaults(), [](C& c) { c.setZoomState(false, 1.25); }, {F::zoomLevel}},
+        {"fit to width",
+         AppSettings::defaults(),
+         [](C& c) { c.setZoomState(true, 2.0); },
+         {F::zoomLevel, F::zoomFitMode}},
+        {"scheme",
+         AppSettings::defaults(),
+         [](C& c) { c.setSchemeName(CvSchemeName::dunkel); },
+         {F::schemeName}},
+        {"start preset cleared with its bookmark",
+         base(),
+         [](C& c) { c.setStartPresetPath(QStringLiteral(" ")); },
+         {F::startPresetPath, F::startPresetBookmark}},
+        {"reset",
+         base(),
+         [](C& c) { c.resetToDefaults(); },
+         {F::projectFolderPath, F::startPresetPath, F::startPresetBookmark, F::presetsFolderPath,
+          F::presetsFolderBookmark}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ProcessValuesGuard guard;
+        MemoryPreferenceStore store;
+        AppSettingsController controller(c.start, store);
+        std::vector<AppSettingsFields> heard;
+        QObject::connect(&controller, &AppSettingsController::changed,
+                         [&](AppSettingsFields fields) { heard.push_back(fields); });
+        c.call(controller);
+        EXPECT_EQ(heard, std::vector<AppSettingsFields>{c.fields});
+    }
+}
+
+TEST(AppSettingsValue, DifferingFieldsNamesExactlyTheFieldsThatDiffer) {
+    using F = AppSettingsField;
+    const AppSettings a = base();
+    EXPECT_TRUE(a.differingFields(a).empty());
+
+    AppSettings b = a;
+    b.lyricsFont = LyricsFont::handwritten;
+    b.presetsFolderBookmark.reset();
+    b.reverbMix = 0.5;
+    b.zoomLevel = std::nan("");
+    const AppSettingsFields fields = a.differingFields(b);
+    EXPECT_EQ(fields,
+              (AppSettingsFields{F::lyricsFont, F::presetsFolderBookmark, F::reverbMix, F::zoomLevel}));
+    EXPECT_TRUE(fields.contains(F::zoomLevel));
+    EXPECT_FALSE(fields.contains(F::zoomFitMode));
+    EXPECT_TRUE(fields.intersects({F::noteStyle, F::lyricsFont}));
+    EXPECT_FALSE(fields.intersects({F::noteStyle, F::schemeName}));
+    EXPECT_TRUE(AppSettingsFields::all().contains(F::zwischenspeicherMinuten));
+
+    AppSettings zero = a;
+    zero.reverbMix = 0.0;
+    AppSettings negativeZero = a;
+    negativeZero.reverbMix = -0.0;
+    EXPECT_TRUE(zero.differingFields(negativeZero).empty()) << "compared as operator== does";
+}
+
+// A run of rapid changes (a zoom gesture, a slider drag) writes the store at its start and once
+// more when the write interval ends, never once per step, and ends with the last value.
+TEST(AppSettingsController, RapidChangesAreWrittenTogetherAndNothingIsLost) {
+    const test::ProcessValuesGuard guard;
+    MemoryPreferenceStore store;
+    auto controller = std::make_unique<AppSettingsController>(AppSettings::defaults(), store);
+    controller->setWriteInterval(std::chrono::milliseconds(0));
+
+    controller->setZoomState(false, 1.1);
+    EXPECT_EQ(store.doubleValue(QStringLiteral("cv.zoomLevel")), 1.1) << "a first change is written at once";
+    const int writesOfFirstChange = store.writeCount();
+    for (int step = 2; step <= 40; ++step)
+        controller->setZoomState(false, 1.0 + step / 10.0);
+    EXPECT_EQ(store.writeCount(), writesOfFirstChange) << "the steps wait for the interval to end";
+    EXPECT_TRUE(controller->hasPendingWrite());
+
+    test::runPosted();
+    EXPECT_FALSE(controller->hasPendingWrite());
+    EXPECT_EQ(store.writeCount(), writesOfFirstChange + 1) << "only the zoom key changed";
+    EXPECT_EQ(store.doubleValue(QStringLiteral("cv.zoomLevel")), 5.0);
+
+    // After a quiet spell a change is written at once again; what is still pending when the
+    // controller goes (the application quits) is written then.
+    controller->setMetronomeOn(true);
+    EXPECT_EQ(store.boolValue(QStringLiteral("cv.metronomeOn")), true);
+    controller->setLanguage(AppLanguage::it);
+    EXPECT_EQ(store.stringValue(QStringLiteral("cv.language")), QStringLiteral("de"));
+    controller.reset();
+    EXPECT_EQ(AppSettingsStore::load(store),
+              AppSettings::defaults().copyWith(
+                  {.metronomeOn = true, .zoomLevel = 5.0, .language = AppLanguage::it}));
 }

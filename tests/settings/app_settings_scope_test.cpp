@@ -1,6 +1,8 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
 
+#include "support/process_values.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +10,7 @@
 using namespace cv;
 
 TEST(AppSettingsScope, ViewsThatReadAreRebuiltOncePerChangeWithTheNewValue) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings::defaults(), store);
     AppSettingsScope scope(controller);
@@ -28,6 +31,7 @@ TEST(AppSettingsScope, ViewsThatReadAreRebuiltOncePerChangeWithTheNewValue) {
 }
 
 TEST(AppSettingsScope, ControllerOfRegistersNothingAndDestroyedViewsAreDropped) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings::defaults(), store);
     AppSettingsScope scope(controller);
@@ -51,4 +55,33 @@ TEST(AppSettingsScope, ControllerOfRegistersNothingAndDestroyedViewsAreDropped) 
     EXPECT_EQ(scope.dependentCount(), 0);
     controller.setMetronomeOn(false);
     EXPECT_EQ(rebuilds, 1);
+}
+
+// Zoom is a view transform: a view that does not read the zoom fields is not rebuilt by a zoom step.
+TEST(AppSettingsScope, ViewsAreRebuiltOnlyWhenAFieldTheyReadChanged) {
+    using F = AppSettingsField;
+    const test::ProcessValuesGuard guard;
+    MemoryPreferenceStore store;
+    AppSettingsController controller(AppSettings::defaults(), store);
+    AppSettingsScope scope(controller);
+
+    QObject bars;
+    QObject zoomView;
+    int barBuilds = 0;
+    int zoomBuilds = 0;
+    scope.of(&bars, {F::noteStyle, F::schemeName, F::chordColorPreset}, [&] { ++barBuilds; });
+    scope.of(&zoomView, {F::zoomLevel, F::zoomFitMode}, [&] { ++zoomBuilds; });
+
+    for (int step = 1; step <= 5; ++step)
+        controller.setZoomState(false, 1.0 + step / 4.0);
+    controller.setZoomState(true, 2.5);
+    EXPECT_EQ(barBuilds, 0);
+    EXPECT_EQ(zoomBuilds, 6);
+
+    controller.setSchemeName(CvSchemeName::dunkelRuhig);
+    EXPECT_EQ(barBuilds, 1);
+    EXPECT_EQ(zoomBuilds, 6);
+    controller.resetToDefaults(); // zoom and scheme at once: each view once
+    EXPECT_EQ(barBuilds, 2);
+    EXPECT_EQ(zoomBuilds, 7);
 }

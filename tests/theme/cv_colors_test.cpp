@@ -1,5 +1,7 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
+#include "settings/display_values.h"
+#include "support/process_values.h"
 #include "theme/chord_color_preset.h"
 #include "theme/cv_colors.h"
 
@@ -75,8 +77,8 @@ std::vector<QRgb> allGetters() {
 
 } // namespace
 
-// Must run before any controller in this process installs display values (tests run in file order).
 TEST(CvColors, StartsDarkWithTheStartChordColours) {
+    const DisplayValues::Override start; // as before any controller installs its values
     EXPECT_STREQ(CvColors::active().name, "dunkel");
     EXPECT_EQ(CvColors::sheetChord().rgba(), 0xFFBDC8DAu);
     EXPECT_EQ(CvColors::sheetChordBorder().rgba(), 0xFF6E7689u);
@@ -116,6 +118,7 @@ TEST(CvScheme, ChordColourPresets) {
 }
 
 TEST(CvColors, FollowTheControllerBeforeListenersHear) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings{.schemeName = CvSchemeName::hell}, store);
     EXPECT_EQ(CvColors::appBg().rgba(), 0xFFE4E6EDu);
@@ -136,6 +139,7 @@ TEST(CvColors, FollowTheControllerBeforeListenersHear) {
 }
 
 TEST(CvColors, SwitchingToTheQuietVariantChangesTheBarsOnly) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings{.schemeName = CvSchemeName::hell}, store);
     std::vector<QRgb> before = allGetters();
@@ -148,6 +152,7 @@ TEST(CvColors, SwitchingToTheQuietVariantChangesTheBarsOnly) {
 }
 
 TEST(CvColors, OverlayScalesByTheSchemeFactorAndClamps) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings{.schemeName = CvSchemeName::dunkel}, store);
     QColor o = CvColors::overlay(0.1);
@@ -191,6 +196,7 @@ TEST(CvColors, ChordBoxFillAndBorder) {
 }
 
 TEST(CvColors, CheckboxLookFollowsBrightness) {
+    const test::ProcessValuesGuard guard;
     MemoryPreferenceStore store;
     AppSettingsController controller(AppSettings{.schemeName = CvSchemeName::dunkel}, store);
     EXPECT_EQ(CvColors::checkboxFill(), CvColors::accent());
