@@ -1,5 +1,6 @@
 // MusicXML import of a lead sheet from text: N measures, each with two chord symbols, four
-// notes with lyrics, and now and then endings, repeats and a rehearsal mark. Must grow linearly.
+// notes with lyrics, and now and then endings, repeats and a rehearsal mark; and of N measures of
+// refused multi-bar rests. Both must grow linearly.
 #include "io/musicxml_import.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,43 @@ BENCHMARK(BM_MusicXmlImport)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The first half of the measures each asks for a multi-bar rest reaching past the time change in
+// the middle, so every one is refused; checking bar by bar would make this quadratic.
+QString refusedMultiRestsText(int measures) {
+    const int half = measures / 2;
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">"
+                               "<part-list><score-part id=\"P1\"/></part-list><part id=\"P1\">");
+    for (int i = 0; i < measures; ++i) {
+        s += QStringLiteral("<measure number=\"%1\">").arg(i + 1);
+        if (i < half) {
+            s += QStringLiteral("<attributes><measure-style><multiple-rest>%1</multiple-rest></measure-style>"
+                                "</attributes>")
+                     .arg(half + 1);
+        } else if (i == half) {
+            s += QStringLiteral(
+                "<attributes><time><beats>3</beats><beat-type>4</beat-type></time></attributes>");
+        }
+        s += QStringLiteral("</measure>");
+    }
+    return s + QStringLiteral("</part></score-partwise>");
+}
+
+void BM_MusicXmlImportRefusedMultiRests(benchmark::State& state) {
+    const QString text = refusedMultiRestsText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        cv::SongPtr song = cv::MusicXmlImport::decode(text);
+        benchmark::DoNotOptimize(song);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MusicXmlImportRefusedMultiRests)
+    ->Arg(7500)
+    ->Arg(15000)
+    ->Arg(30000)
+    ->Arg(60000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

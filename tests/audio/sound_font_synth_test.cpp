@@ -72,13 +72,37 @@ TEST_F(SynthTest, AllSoundsOffCutsAtOnceWhileAllNotesOffReleases) {
     EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
 }
 
+// Key 76 is a hi wood block in a drum kit and a high E on a piano. Held for half a second, the
+// block's click has died away while the piano still rings; a percussion channel that played the
+// piano (a program change without the drum bank) would give the piano's samples exactly.
 TEST_F(SynthTest, PercussionChannelPlaysTheDrumKitOfPresetZero) {
+    const auto heldHalfASecond = [](int channel) {
+        synth_->allSoundsOff();
+        renderFrames(*synth_, 2 * kSampleRate); // nothing left of earlier sounds
+        synth_->noteOn(channel, 76, 118);
+        std::vector<int16_t> out = renderFrames(*synth_, kSampleRate / 2);
+        synth_->noteOff(channel, 76);
+        return out;
+    };
+    const auto part = [](const std::vector<int16_t>& s, int from, int to) {
+        return std::vector<int16_t>(s.begin() + from, s.begin() + to);
+    };
     synth_->selectPreset(9, 0);
-    synth_->noteOn(9, 76, 118); // hi wood block: only a drum kit sounds this as a click
-    EXPECT_GT(peak(renderFrames(*synth_, 2205)), 300);
-    synth_->noteOff(9, 76);
+    synth_->selectPreset(0, presetIndexForPatch(synth_->presets(), 0));
+    const std::vector<int16_t> drum = heldHalfASecond(9);
+    const std::vector<int16_t> piano = heldHalfASecond(0);
     synth_->allSoundsOff();
     renderFrames(*synth_, 2 * kSampleRate);
+
+    const int attackFrames = kSampleRate / 20;
+    const int tailFrom = kSampleRate * 2 / 5;
+    EXPECT_GT(peak(part(drum, 0, attackFrames)), 300);
+    EXPECT_GT(peak(part(piano, 0, attackFrames)), 300);
+    EXPECT_NE(drum, piano);
+    EXPECT_LT(peak(part(drum, tailFrom, kSampleRate / 2)) * 10, peak(part(drum, 0, attackFrames)))
+        << "a wood block is a short click";
+    EXPECT_GT(peak(part(piano, tailFrom, kSampleRate / 2)) * 10, peak(part(piano, 0, attackFrames)))
+        << "a held piano key still sounds";
 }
 
 TEST_F(SynthTest, InvalidChannelKeyAndPresetIndexDoNothing) {

@@ -171,7 +171,9 @@ TEST(MusicXmlCleanup, MultiRestsFollowTheModelForEveryRun) {
                 const SongPtr result = MusicXmlImport::applyMultiRests(song, counts);
                 EXPECT_EQ(result != song, allowed)
                     << "song " << s << " first " << first << " count " << count;
-                if (allowed) EXPECT_EQ(result->bars[first]->multiRestCount, count);
+                if (allowed) {
+                    EXPECT_EQ(result->bars[first]->multiRestCount, count);
+                }
             }
         }
     }

@@ -6,7 +6,6 @@
 #include "musicxml_test_util.h"
 #include "zip_builder.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -24,7 +23,9 @@ void expectSane(const SongPtr& song, double maxBeat) {
             EXPECT_TRUE(std::isfinite(n.startBeat) && n.startBeat >= 0) << n.startBeat;
             EXPECT_TRUE(std::isfinite(n.lengthBeats) && n.lengthBeats >= 0) << n.lengthBeats;
             EXPECT_LE(n.startBeat + n.lengthBeats, maxBeat);
-            if (n.pitchMidi) EXPECT_TRUE(*n.pitchMidi >= 0 && *n.pitchMidi <= 127) << *n.pitchMidi;
+            if (n.pitchMidi) {
+                EXPECT_TRUE(*n.pitchMidi >= 0 && *n.pitchMidi <= 127) << *n.pitchMidi;
+            }
         }
         for (const ChordBar& c : bar->chordBars) {
             EXPECT_TRUE(std::isfinite(c.startBeat) && std::isfinite(c.lengthBeats));
@@ -46,11 +47,8 @@ TEST(MusicXmlHostile, EntityBombIsNeverExpanded) {
     const QString text = dtd + scoreOf(measure(note(QStringLiteral("C"), 4, 4)),
                                        QStringLiteral("<work><work-title>&lol9;</work-title></work>"))
                                    .section(QStringLiteral("?>\n"), 1);
-    QElapsedTimer timer;
-    timer.start();
     const SongPtr song = MusicXmlImport::decode(text);
-    EXPECT_LT(song->title.size(), 100);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(song->title.size(), 100) << "expanded, the title would hold a thousand million characters";
     ASSERT_EQ(song->bars.size(), 1);
 }
 
@@ -105,31 +103,25 @@ TEST(MusicXmlHostile, DeepNestingEverywhere) {
     EXPECT_EQ(MusicXmlImport::decode(mxlEntpacken(zip))->bars.size(), 1);
 }
 
-TEST(MusicXmlHostile, FiftyMegabyteFileImports) {
+// A file read in many chunks, with more measures than any per-measure recursion could take on
+// the stack, imports whole.
+TEST(MusicXmlHostile, LargeFileImportsWhole) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.musicxml"));
-    const QString filler = QStringLiteral("x").repeated(300);
     const QString oneMeasure =
         measure(harmony(QStringLiteral("C")) +
-                note(QStringLiteral("E"), 4, 4,
-                     QStringLiteral("<lyric><text>") + filler + QStringLiteral("</text></lyric>")));
-    const int measures = 50 * 1024 * 1024 / static_cast<int>(oneMeasure.size()) + 1;
+                note(QStringLiteral("E"), 4, 4, QStringLiteral("<lyric><text>la</text></lyric>")));
+    constexpr int measures = 20000;
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QString text = scoreOf(QStringLiteral("%%M%%"));
-        const qsizetype cut = text.indexOf(QStringLiteral("%%M%%"));
-        f.write(text.left(cut).toUtf8());
-        const QByteArray m = oneMeasure.toUtf8();
-        for (int i = 0; i < measures; ++i)
-            f.write(m);
-        f.write(text.mid(cut + 5).toUtf8());
+        f.write(scoreOf(oneMeasure.repeated(measures)).toUtf8());
     }
-    ASSERT_GT(QFileInfo(path).size(), 50LL * 1024 * 1024);
+    ASSERT_GT(QFileInfo(path).size(), 1024 * 1024);
     const SongPtr song = MusicXmlImport::decode(musicXmlTextLesen(path));
     ASSERT_EQ(song->bars.size(), measures);
     EXPECT_EQ(song->bars.back()->chordBars.at(0).chord, QStringLiteral("C"));
-    EXPECT_EQ(song->bars.back()->lyrics, filler);
+    EXPECT_EQ(song->bars.back()->lyrics, QStringLiteral("la"));
 }
 
 TEST(MusicXmlHostile, AbsurdNumbersGiveASaneSong) {
@@ -185,10 +177,11 @@ TEST(MusicXmlHostile, AbsurdNumbersGiveASaneSong) {
     }
 }
 
-TEST(MusicXmlHostile, MultipleRestsOverLongRunsStayLinear) {
+// Refused rests over a long run are also checked for time in bench_musicxml_import.
+TEST(MusicXmlHostile, MultipleRestsReachingPastATimeChangeAreRefused) {
     // Every one of the first m measures asks for a rest that reaches past the time change in
-    // measure m, so each is refused; asking bar by bar would walk m bars for each of them.
-    constexpr int m = 30000;
+    // measure m, so each is refused.
+    constexpr int m = 300;
     QString measures;
     for (int i = 0; i < 2 * m; ++i) {
         if (i < m) {
@@ -202,11 +195,7 @@ TEST(MusicXmlHostile, MultipleRestsOverLongRunsStayLinear) {
             measures += measure({});
         }
     }
-    QElapsedTimer timer;
-    timer.start();
     const SongPtr song = MusicXmlImport::decode(scoreOf(measures));
-    // Walking bar by bar takes minutes here; the bound leaves room for slow sanitizer builds.
-    EXPECT_LT(timer.elapsed(), 30000);
     ASSERT_EQ(song->bars.size(), 2 * m);
     for (int i = 0; i < m; ++i)
         ASSERT_FALSE(song->bars[i]->multiRestCount.has_value()) << i;

@@ -22,13 +22,6 @@ QString errorOf(const QString& text) {
 
 const QString kWhole = note(QStringLiteral("C"), 4, 4);
 
-QString emptyMeasures(int n, const QString& first = {}) {
-    QString s = measure(QStringLiteral("<attributes><divisions>1</divisions></attributes>") + first);
-    for (int i = 1; i < n; ++i)
-        s += measure({});
-    return s;
-}
-
 } // namespace
 
 TEST(MusicXmlImportDecode, Refusals) {

@@ -183,7 +183,9 @@ TEST(MusicXmlMeasure, WrittenOutChordsAndTopNotes) {
     for (const auto& c : cases) {
         const BarPtr bar = barOf(c.content);
         expectNotes(bar, c.notes, c.what);
-        if (!bar->notes.isEmpty()) EXPECT_EQ(bar->notes[0].bowToNext, *c.firstBow) << c.what;
+        if (!bar->notes.isEmpty()) {
+            EXPECT_EQ(bar->notes[0].bowToNext, *c.firstBow) << c.what;
+        }
     }
 }
 
