@@ -80,3 +80,8 @@ cv_fetch_fonts() {
   echo "$want" > "$stamp"
 }
 cv_fetch_fonts
+
+# The compiler cache is shared by worktrees and clean clones: paths are hashed relative to the
+# checkout.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1

@@ -1,0 +1,1 @@
+#include "song_tint.h"
