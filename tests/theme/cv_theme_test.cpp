@@ -25,10 +25,9 @@ class GuiApp : public ::testing::Environment {
 };
 ::testing::Environment* const guiApp = ::testing::AddGlobalTestEnvironment(new GuiApp);
 
-class SchemeGuard {
-  public:
-    explicit SchemeGuard(CvSchemeName name) { DisplayValues::setActiveScheme(name); }
-    ~SchemeGuard() { DisplayValues::setActiveScheme(CvSchemeName::dunkel); }
+struct SchemeGuard : DisplayValues::Override {
+    explicit SchemeGuard(CvSchemeName name)
+        : Override({.activeScheme = name, .chordColorPreset = DisplayValues::chordColorPreset()}) {}
 };
 
 struct ThemeRow {
@@ -111,7 +110,7 @@ TEST(CvTheme, SheetMenuBorderFollowsTheChordColourPreset) {
     for (const Case& c :
          {Case{ChordColorPreset::warmSand, 0xFFB8AE94}, Case{ChordColorPreset::sageMint, 0xFF94A597},
           Case{ChordColorPreset::blaugrau, 0xFF6E7689}}) {
-        DisplayValues::setChordColorPreset(c.preset);
+        const DisplayValues::Override preset({.chordColorPreset = c.preset});
         EXPECT_EQ(CvSurface::sheet().borderColor.rgba(), c.border);
     }
 }
