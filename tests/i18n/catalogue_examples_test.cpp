@@ -26,10 +26,6 @@ void expectAllLanguages(const std::vector<Example>& examples) {
     }
 }
 
-QString same(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
 TEST(CatalogueExamples, SharedTextsQuotesKeysAndDates) {

@@ -132,7 +132,9 @@ TEST_F(MarkerHitGlyphTest, LookOfSelectionAndHover) {
         const QColor inside = img.pixelColor(4, g->height() / 2).toRgb();
         SCOPED_TRACE(testing::Message() << c.selected << c.hovered << c.withHoverHandler);
         EXPECT_EQ(edge.alpha() > 0, c.edge.alpha() > 0);
-        if (c.edge.alpha() > 0) EXPECT_NEAR(edge.blue(), c.edge.blue(), 40);
+        if (c.edge.alpha() > 0) {
+            EXPECT_NEAR(edge.blue(), c.edge.blue(), 40);
+        }
         EXPECT_NEAR(inside.alpha(), c.inside.alpha(), 2);
     }
 }
