@@ -28,6 +28,9 @@ struct InputProbe : QWidget {
 };
 
 struct Gate {
+    // Completions are delivered to this context, so a gate dying with the fixture cannot post
+    // into whichever test runs next.
+    QObject context;
     ManualTimerSource timers;
     InputProbe* probe = nullptr;
     std::unique_ptr<SplashGate> gate;
@@ -38,7 +41,7 @@ struct Gate {
             probe->setFocusPolicy(Qt::StrongFocus);
             return probe;
         });
-        SplashDoneScope::of(&gate->splashDoneScope()).then([this](const Done&) { ++completions; });
+        SplashDoneScope::of(&gate->splashDoneScope()).then(&context, [this](const Done&) { ++completions; });
         gate->resize(400, 300);
         gate->show();
         runPosted();

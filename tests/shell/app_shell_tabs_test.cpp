@@ -128,7 +128,9 @@ TEST(AppShell, ClosingATabNeedsItsPagesConsentAndKeepsTheSameDocumentActive) {
         runPosted();
         EXPECT_EQ(shell.tabCount(), c.tabsAfter);
         EXPECT_EQ(&shell.activeTab(), before[c.activeAfter]);
-        if (page) EXPECT_EQ(page->asked, c.tabs > 1 ? 1 : 0);
+        if (page) {
+            EXPECT_EQ(page->asked, c.tabs > 1 ? 1 : 0);
+        }
         if (c.tabsAfter < c.tabs) {
             EXPECT_EQ(shell.workspaceOf(*before[c.closing]), nullptr);
             page.reset();

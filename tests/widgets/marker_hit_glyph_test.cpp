@@ -95,6 +95,9 @@ TEST_F(MarkerHitGlyphTest, SecondaryPressOpensTheMenuAtTheWindowPosition) {
     auto g = make();
     QTest::mousePress(g.get(), Qt::RightButton, {}, {3, 7});
     EXPECT_EQ(calls.log, QStringList{"menu 4 at 33,47"});
+    // Releasing adds nothing, and leaves no button held for the tests after this one.
+    QTest::mouseRelease(g.get(), Qt::RightButton, {}, {3, 7});
+    EXPECT_EQ(calls.log, QStringList{"menu 4 at 33,47"});
 }
 
 TEST_F(MarkerHitGlyphTest, HoverIsToldAndARebuildForAnotherMarkerTellsTheChange) {

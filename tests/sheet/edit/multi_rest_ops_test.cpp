@@ -100,7 +100,9 @@ TEST(MultiRestOps, RestSwallowing) {
             EXPECT_EQ(o.refusal->durationMs, 3000) << row.name;
         }
         EXPECT_EQ(o.changesSong(), !row.after.isEmpty()) << row.name;
-        if (o.changesSong()) EXPECT_EQ(spans(o.song->bars[0]->notes), row.after) << row.name;
+        if (o.changesSong()) {
+            EXPECT_EQ(spans(o.song->bars[0]->notes), row.after) << row.name;
+        }
     }
     // Removing at the beat swallows first and stops there.
     const SongPtr song = songWithBar(1, 0, {.notes = {note(0, 1), rest(1, 1)}});

@@ -81,9 +81,12 @@ TEST(NoteOps, PlacingRunsPastTheBarEnd) {
         EditDocument doc(songWith(bars));
         doc.apply(placeNoteInBar(*doc.song(), 0, row.placed));
         EXPECT_EQ(spans(doc.song()->bars[0]->notes), row.bar0) << row.name;
-        if (row.barCount > 1) EXPECT_EQ(spans(doc.song()->bars[1]->notes), row.bar1) << row.name;
-        if (!row.bar0.isEmpty())
+        if (row.barCount > 1) {
+            EXPECT_EQ(spans(doc.song()->bars[1]->notes), row.bar1) << row.name;
+        }
+        if (!row.bar0.isEmpty()) {
             EXPECT_EQ(doc.song()->bars[0]->notes.last().bowToNext, row.headBow) << row.name;
+        }
         EXPECT_LE(doc.undoStack().size(), 1) << row.name;
     }
 }
@@ -309,7 +312,9 @@ TEST(NoteOps, ChordBows) {
     for (const auto& row : rows) {
         const EditOutcome o = toggleAutoChordBowAt(*row.song, 0, row.beat);
         EXPECT_EQ(o.handled, row.expected.has_value()) << row.name;
-        if (row.expected) EXPECT_EQ(o.song->bars[0]->chordBars.first().bowToNext, *row.expected) << row.name;
+        if (row.expected) {
+            EXPECT_EQ(o.song->bars[0]->chordBars.first().bowToNext, *row.expected) << row.name;
+        }
     }
     // Shift-click on a slot with no note under the beat reaches the chord bow.
     const EditOutcome viaTie = toggleTieAt(*rows[0].song, 0, 1);
