@@ -42,6 +42,8 @@ QString describe(const DisplayList& items) {
         case DrawItem::Kind::glyph:
             line = QStringLiteral("glyph %1 %2 %3 at %4")
                        .arg(codepoints(i.text), i.family, num(i.size), pt(i.at));
+            if (i.rotation != 0 || i.stretch != 1)
+                line += QStringLiteral(" centred rot %1 stretch %2").arg(num(i.rotation), num(i.stretch));
             break;
         case DrawItem::Kind::text:
             line = QStringLiteral("text \"%1\" %2 %3 w%4%5 centred %6")
@@ -87,6 +89,19 @@ DisplayList translated(DisplayList items, double dx, double dy) {
         i.rect.translate(d);
         for (QPointF& p : i.points)
             p += d;
+    }
+    return items;
+}
+
+DisplayList scaledAbout(DisplayList items, QPointF centre, double factor) {
+    const auto map = [&](QPointF p) { return centre + (p - centre) * factor; };
+    for (DrawItem& i : items) {
+        i.at = map(i.at);
+        i.rect = QRectF(map(i.rect.topLeft()), map(i.rect.bottomRight()));
+        for (QPointF& p : i.points)
+            p = map(p);
+        i.size *= factor;
+        i.strokeWidth *= factor;
     }
     return items;
 }

@@ -21,7 +21,8 @@ Argb withAlpha(Argb color, double alpha);
 
 struct DrawItem {
     enum class Kind {
-        glyph,    // music-font text, left end of its baseline at `at` (of its top with `fromTop`)
+        glyph,    // music-font text, left end of its baseline at `at` (of its top with `fromTop`); turned
+                  // or stretched glyphs have their ink centre on `at` instead
         text,     // text centred on `at` (both ways)
         rect,     // rectangle, filled or stroked
         ellipse,  // ellipse in `rect` rotated by `rotation` degrees about its centre; filled or stroked
@@ -38,7 +39,8 @@ struct DrawItem {
     bool italic = false;
     QPointF at;
     QRectF rect;
-    double rotation = 0;
+    double rotation = 0;    // degrees clockwise
+    double stretch = 1;     // glyphs: upright stretch, applied before the turn
     double strokeWidth = 0; // 0: filled
     bool roundCap = false;  // stroked lines: round caps, else square
     bool fromTop = false;   // glyphs: `at` is the top of a line box as tall as the size
@@ -54,5 +56,7 @@ QString describe(const DisplayList& items);
 
 // Moves every item by (dx, dy).
 DisplayList translated(DisplayList items, double dx, double dy);
+// Every item magnified by `factor` about `centre` (sizes and stroke widths too).
+DisplayList scaledAbout(DisplayList items, QPointF centre, double factor);
 
 } // namespace cv

@@ -45,6 +45,7 @@ const QHash<QString, char32_t>& glyphNames() {
         {QStringLiteral("timeSig8"), 0xE088},
         {QStringLiteral("timeSig9"), 0xE089},
         {QStringLiteral("timeSigSlash"), 0xE08F},
+        {QStringLiteral("timeSigFractionalSlash"), 0xE08E},
     };
     return names;
 }

@@ -1,20 +1,14 @@
 #pragma once
-// Test fixture: engraves one bar's staff row from the engraving passes, in the order the notes row
-// runs them (resolve, spell, beam, stems, glyphs, beams, brackets, ties, slurs, chord bows), with a
-// clef at its start so that pictures read as music. Shared by the display-list and image tests.
+// Test fixture: one bar's staff row as the notes row lays it out, with a clef at its start so that
+// pictures read as music. Shared by the display-list and image tests.
 
 #include "model/pitch.h"
 #include "model/song_geometry.h"
-#include "sheet/engrave/beams.h"
-#include "sheet/engrave/bows.h"
-#include "sheet/engrave/glyph_metrics.h"
-#include "sheet/engrave/note_glyph.h"
-#include "sheet/engrave/resolved_notes.h"
-#include "sheet/engrave/staff_painters.h"
-#include "sheet/engrave/staff_spelling.h"
-#include "sheet/engrave/tuplets.h"
+#include "sheet/engrave/notes_row.h"
 
 #include <QDir>
+
+#include <functional>
 
 namespace cv::test {
 
@@ -37,73 +31,46 @@ struct BarCase {
     std::optional<TupletBuildUp> buildUp;
     double width = 360;
     double height = 110;
+    std::function<void(NotesRowInput&)> adjust; // further display inputs
 };
 
+// The bar's input to the notes row, as the bar view would fill it.
+inline NotesRowInput notesRowInput(const BarCase& c) {
+    const double length = c.timeSig.num * 4.0 / c.timeSig.den;
+    NotesRowInput in{.bar = c.bar,
+                     .barLength = length,
+                     .beatUnit = beatUnitInBeats(c.timeSig.num, c.timeSig.den),
+                     .spacing = barBeatSpacing(*c.bar, false, length),
+                     .print = c.print,
+                     .modeB = c.modeB,
+                     .clefStepOffset = c.bassClef ? kBassClefStepOffset : 0,
+                     .keySharps = c.sharps,
+                     .keyFlats = c.flats,
+                     .autoChordNotesMode = c.chordNotes,
+                     .noteStyle = c.noteStyle,
+                     .chordEditing = c.chordEditing,
+                     .tupletBuildUp = c.buildUp};
+    if (c.adjust) c.adjust(in);
+    return in;
+}
+
+// The row drawn right of a clef, so that pictures read as music.
 inline DisplayList engraveBar(const BarCase& c, const GlyphMetrics& metrics) {
     const double v = c.print ? 1.5 : 1.0;
-    const double length = c.timeSig.num * 4.0 / c.timeSig.den;
-    const double unit = beatUnitInBeats(c.timeSig.num, c.timeSig.den);
-    const int clef = c.bassClef ? kBassClefStepOffset : 0;
     const double clefRoom = 34 * v;
-    const double edge = c.print ? 6 : 4;
     const double inset = c.print ? 0 : 4;
-    const double extraShift = c.modeB ? 0 : (c.print ? 20 : 14);
-
-    RowGeometry row;
-    row.left = clefRoom + edge;
-    row.pxPerBeat = (c.width - row.left - edge) / length;
-    row.middleY = c.height / 2 + extraShift;
-    row.scale = v;
-    row.clefStepOffset = clef;
-    row.spacing = barBeatSpacing(*c.bar, false, length);
-    row.modeB = c.modeB;
-    row.noteStyle = c.noteStyle;
-
-    ResolveInput in{.bar = c.bar.get(),
-                    .barLength = length,
-                    .beatUnit = unit,
-                    .autoChordNotesMode = c.chordNotes,
-                    .clefStepOffset = clef};
-    const QList<ResolvedEntry> entries = resolveBarNotes(in);
-    const StaffSpeller speller({.entries = entries,
-                                .chordBars = c.bar->chordBars,
-                                .clefStepOffset = clef,
-                                .sharps = c.sharps,
-                                .flats = c.flats,
-                                .modeB = c.modeB});
-    const StaffSpelling sp = speller.spell();
-    const auto rendered = [&](int k) { return speller.renderedStepOf(k); };
-
-    const QList<QList<int>> groups = beamGroups(entries, unit, length);
-    QSet<int> beamed;
-    QMap<int, bool> stemDownOf;
-    for (const QList<int>& g : groups) {
-        for (int k : g) {
-            beamed.insert(k);
-            if (c.modeB) stemDownOf[k] = stemDownForGroup(g, rendered);
-        }
-    }
-    if (c.modeB) {
-        for (int k = 0; k < entries.size(); ++k) {
-            if (!beamed.contains(k)) stemDownOf[k] = stemDownForStep(rendered(k));
-        }
-    }
-    const QList<BeamLayout> layouts = computeBeamLayouts(row, groups, sp.stepOf, entries);
-    QMap<int, double> stemLengths;
-    for (const BeamLayout& l : layouts) {
-        for (auto it = l.stemLengths.cbegin(); it != l.stemLengths.cend(); ++it)
-            stemLengths[it.key()] = it.value();
-    }
+    const NotesRowLayout row =
+        layoutNotesRow(notesRowInput(c), QSizeF(c.width - clefRoom, c.height), {.metrics = &metrics});
 
     DisplayList items;
-    const Argb staffInk = c.print ? kPrintStaffInk : 0xFF999999;
-    const double thickness = c.print ? 1.3 : 1.0;
     if (c.modeB) {
+        const Argb staffInk = c.print ? kPrintStaffInk : 0xFF999999;
+        const double thickness = c.print ? 1.3 : 1.0;
         for (int k = -2; k <= 2; ++k) {
-            items << DrawItem{.kind = DrawItem::Kind::rect,
-                              .color = staffInk,
-                              .rect = QRectF(inset, row.middleY + k * 9 * v - thickness / 2,
-                                             c.width - 2 * inset, thickness)};
+            items << DrawItem{
+                .kind = DrawItem::Kind::rect,
+                .color = staffInk,
+                .rect = QRectF(inset, row.middleY + k * 9 * v - thickness / 2, clefRoom, thickness)};
         }
         const char32_t clefGlyph = c.bassClef ? smufl::fClef : smufl::gClef;
         items << DrawItem{.kind = DrawItem::Kind::glyph,
@@ -111,54 +78,9 @@ inline DisplayList engraveBar(const BarCase& c, const GlyphMetrics& metrics) {
                           .text = QString::fromUcs4(&clefGlyph, 1),
                           .family = QStringLiteral("Bravura"),
                           .size = 36 * v,
-                          .at = QPointF(inset + 4 * v, row.stepY(c.bassClef ? 2 : -2))};
-        items << ledgerLineItems(row, entries,
-                                 {.color = staffInk, .thickness = thickness, .steps = sp.stepOf});
-    } else {
-        items << DrawItem{
-            .kind = DrawItem::Kind::rect,
-            .color = staffInk,
-            .rect = QRectF(inset, row.middleY - (thickness - 1) / 2, c.width - 2 * inset, thickness)};
+                          .at = QPointF(inset + 4 * v, row.middleY - (c.bassClef ? 2 : -2) * 4.5 * v)};
     }
-
-    const GlyphStyle style{.noteStyle = c.noteStyle, .scale = v};
-    for (int k = 0; k < entries.size(); ++k) {
-        if (sp.chordMembers.contains(k)) continue;
-        const Note& n = entries[k].note;
-        NoteGlyph g{.value = n.lengthBeats,
-                    .dimmed = c.chordEditing,
-                    .isRest = n.isRest,
-                    .beamed = beamed.contains(k)};
-        double x;
-        double dy = 0; // the staff step; every glyph also takes the mode-A shift
-        if (n.isRest) {
-            x = (row.spacing.effBeat(n.startBeat) + row.spacing.effBeat(n.startBeat + n.lengthBeats)) *
-                    row.pxPerBeat / 2 +
-                row.left - 12;
-        } else {
-            x = row.spacing.effBeat(n.startBeat) * row.pxPerBeat + row.left;
-            g.stemDown = stemDownOf.value(k, false);
-            if (stemLengths.contains(k)) g.stemLength = stemLengths.value(k);
-            g.chordSteps = sp.chordStepsOf.value(k);
-            g.accidental = sp.accidentalOf.value(k);
-            g.chordAccidentals = sp.chordAccidentalsOf.value(k);
-            g.displaced = sp.baseDisplacedOf.value(k, false);
-            g.chordDisplaced = sp.chordDisplacedOf.value(k);
-            if (c.modeB)
-                dy += sp.stepOf.contains(k) ? -sp.stepOf.value(k) * 4.5 * v : row.noteYFor(n.pitchMidi);
-        }
-        items << noteGlyphItems(g, style, metrics, QPointF(x, dy + extraShift), c.height);
-    }
-
-    const Argb bowInk = withAlpha(kInk, c.chordEditing ? 0.35 : 1.0);
-    items << beamItems(beamSegments(layouts, entries, v), bowInk, v);
-    items << tupletBracketItems(tupletGroups(row, sp.stepOf, entries, c.buildUp),
-                                withAlpha(kInk, c.chordEditing ? 0.45 : 1.0), v);
-    items << tieItems(intraBarTies(row, entries, rendered), bowInk, v);
-    items << slurItems(intraBarSlurs(row, entries, rendered), bowInk, v);
-    const ChordBows chordBows = autoChordBows(row, *c.bar, c.chordNotes, std::nullopt);
-    items << tieItems(chordBows.ties, bowInk, v) << slurItems(chordBows.slurs, bowInk, v);
-    return items;
+    return items << translated(row.items, clefRoom, 0);
 }
 
 inline Note n(double start, double length, int pitch, BowToNext bow = BowToNext::none) {
@@ -226,6 +148,52 @@ inline QList<BarCase> barCases() {
                                                         {NoteStyle::bravura, "bravura"},
                                                         {NoteStyle::petaluma, "petaluma"},
                                                         {NoteStyle::sebastian, "sebastian"}};
+    cases << BarCase{.name = QStringLiteral("time_signature_and_section"),
+                     .bar = Bar::make({.notes = {n(0, 1, 74), n(1, 1, 71), n(2, 1, 67)}}),
+                     .timeSig = {4, 3},
+                     .adjust = [](NotesRowInput& in) {
+                         in.timeSig = TimeSig{4, 3};
+                         in.sectionAtLineHead = true;
+                     }};
+    cases << BarCase{.name = QStringLiteral("time_signature_print_repeats"),
+                     .bar = Bar::make({.notes = {n(0, 1.5, 49), n(1.5, 1, 45), n(2.5, 0.5, 47)}}),
+                     .timeSig = {8, 6},
+                     .bassClef = true,
+                     .print = true,
+                     .width = 420,
+                     .height = 150,
+                     .adjust = [](NotesRowInput& in) {
+                         in.timeSig = TimeSig{8, 12};
+                         in.startBarline = Barline::repeatStart;
+                         in.endBarline = Barline::repeatEnd;
+                         in.repeatCount = 3;
+                         in.lastInLine = true;
+                     }};
+    cases << BarCase{.name = QStringLiteral("multi_bar_rest"),
+                     .bar = Bar::make({.multiRestCount = 8}),
+                     .adjust = [](NotesRowInput& in) { in.multiRestSpan = 8; }};
+    cases << BarCase{.name = QStringLiteral("cursor_and_selection"),
+                     .bar = Bar::make({.chordBars = {ChordBar{
+                                           .startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C")}},
+                                       .notes = {n(0, 1, 72), n(1, 1, 76), n(2, 2, 74)}}),
+                     .adjust = [](NotesRowInput& in) {
+                         in.selectedNoteIndex = 1;
+                         in.cursorBeat = 2;
+                         in.cursorStep = 2;
+                         in.activeTupletRatio = 3;
+                     }};
+    // The next bar's chord anticipated by a quarter, at this bar's end.
+    cases << BarCase{
+        .name = QStringLiteral("anticipation"),
+        .bar = Bar::make(
+            {.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 3, .chord = QStringLiteral("F")}}}),
+        .chordNotes = AutoChordNotesMode::triad,
+        .adjust = [](NotesRowInput& in) {
+            in.trailingPreExtension = ChordBar{
+                .startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("G"), .preExtension = 0.25};
+            in.trailingPreExtensionBeats = 1;
+            in.lastInLine = true;
+        }};
     for (const auto& [style, name] : styles) {
         cases << BarCase{.name = QStringLiteral("style_") + QLatin1String(name),
                          .bar = Bar::make({.notes = {n(0, 1.5, 72), n(1.5, 0.5, 70), n(2, 0.25, 69),

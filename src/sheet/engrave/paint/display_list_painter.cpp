@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 namespace cv {
 
@@ -36,6 +37,16 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
         case DrawItem::Kind::glyph: {
             QFont f = fontOf(i);
             QPainterPath path;
+            if (i.rotation != 0 || i.stretch != 1) {
+                path.addText(QPointF(0, 0), f, i.text);
+                QTransform t;
+                t.translate(i.at.x(), i.at.y());
+                t.rotate(i.rotation);
+                t.scale(1, i.stretch);
+                t.translate(-path.boundingRect().center().x(), -path.boundingRect().center().y());
+                painter.fillPath(t.map(path), color);
+                break;
+            }
             QPointF at = i.at;
             if (i.fromTop) {
                 // A line box as tall as the font size, its ascent and descent in the font's proportion.

@@ -1,0 +1,140 @@
+#pragma once
+// The staff row of one bar: where every note, rest, accidental and chord head goes, and the layers
+// that draw them bottom to top (time signature, staff or rhythm line with ledger lines and slashes,
+// multi-bar rest, lead-in and carried-over glyphs, notes and rests, beams, triplet brackets, the
+// selected-note mark, the step cursor, ties, slurs, chord bows and, in print, the barlines). Nothing
+// is kept between runs: a layout is a function of the inputs and the row's size. It also answers the
+// bar's beat anchors (beat to x), which the page keeps for its step cursor.
+
+#include "model/bar.h"
+#include "model/song_bar_table.h"
+#include "settings/app_settings.h"
+#include "sheet/edit/chord_span_ops.h"
+#include "sheet/engrave/barlines.h"
+#include "sheet/engrave/beat_spacing.h"
+#include "sheet/engrave/display_list.h"
+#include "sheet/engrave/glyph_metrics.h"
+#include "sheet/engrave/resolved_notes.h"
+#include "sheet/engrave/tuplets.h"
+
+#include <QList>
+#include <QSizeF>
+#include <optional>
+
+namespace cv {
+
+// Every display input of a bar's staff row; the bar view fills it from the bar's key and the settings.
+struct NotesRowInput {
+    BarPtr bar;
+    int barIndex = 0;
+    double barLength = 4;
+    double beatUnit = 1;
+    std::optional<TimeSig> timeSig; // shown at the bar's start
+    BeatSpacing spacing;
+    bool print = false; // vertical scale 1.5, print inks and barlines
+    bool modeB = true;  // a five-line staff, else the single rhythm line
+    bool showNotation = true;
+    int clefStepOffset = 0; // 12 in the bass clef
+    int keySharps = 0;
+    int keyFlats = 0;
+    AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
+    std::optional<QList<QList<int>>> voicings; // one pitch list per chord block
+
+    // Position in the line and the barlines around the bar.
+    bool afterPrintHeader = false;
+    bool sectionAtLineHead = false;
+    bool firstInLine = false;
+    bool lastInLine = false;
+    bool previousHidden = false;
+    Barline endBarline = Barline::normal; // effective: a double bar before a section
+    std::optional<Barline> startBarline;  // the bar before's end barline, or the line's start
+    int repeatCount = 2;
+    std::optional<int> multiRestSpan; // bars of the multi-bar rest this bar heads
+
+    // Settings.
+    NoteStyle noteStyle = NoteStyle::sebastian;
+    AccidentalDisplayMode accidentalMode = AccidentalDisplayMode::keyBased;
+    bool syncopationSingleGlyph = true;
+    bool slashesActive = false;
+    double gridStep = 0.5; // 1 / subdivisions per beat, kept within 0.25 … 2
+    double activeNoteValue = 1;
+    int activeTupletRatio = 1;
+
+    // Editing state.
+    bool chordEditing = false;  // drawn dimmed
+    bool chordResizing = false; // a chord block of the bar is being resized
+    bool diatonicPeek = false;
+    std::optional<int> selectedNoteIndex; // in bar.notes
+    std::optional<double> cursorBeat;
+    std::optional<int> cursorStep;
+    std::optional<int> cursorAccidental;
+    std::optional<TupletBuildUp> tupletBuildUp;
+
+    // Chords reaching in from neighbours.
+    std::optional<ChordBar> incomingPreExtension; // this bar's first block, anticipated before the line
+    std::optional<ChordBar> trailingPreExtension; // the next bar's first block, anticipated into this one
+    double trailingPreExtensionBeats = 0;         // the live value while it is dragged
+    std::optional<ChordContinuation> incomingContinuation;
+    QList<int> continuationVoicing; // the carried-over block's explicit pitches
+
+    // Scheme colours.
+    Argb accent = 0xFF3B82F6;
+    Argb danger = 0xFFDC2626;
+
+    double scale() const { return print ? 1.5 : 1.0; }
+};
+
+struct BeatAnchor {
+    double beat = 0;
+    double x = 0; // head centre in the bar view's coordinates
+    friend bool operator==(const BeatAnchor&, const BeatAnchor&) = default;
+};
+
+struct StepAtBeat {
+    double beat = 0;
+    int step = 0;
+    friend bool operator==(const StepAtBeat&, const StepAtBeat&) = default;
+};
+
+// Room at the row's two ends: `left` is the x of beat 0, `right` what is kept after the last beat.
+struct NotesRowRoom {
+    double left = 0;
+    double right = 0;
+};
+NotesRowRoom notesRowRoom(const NotesRowInput& in);
+
+struct NotesRowLayout {
+    QSizeF size;
+    DisplayList items; // every layer, bottom to top, in the row's coordinates
+    QList<BeatAnchor> beatAnchors;
+    // What the staff click layer works with.
+    double left = 0;
+    double right = 0;
+    double pxPerBeat = 0;
+    double middleY = 0;
+    double extraShift = 0;
+    QList<ResolvedEntry> resolved;
+    QList<StepAtBeat> steps;                // pitched resolved entries: start and drawn step
+    QList<std::optional<double>> glyphLeft; // per resolved entry: its glyph box's left x, none when
+                                            // drawn as part of another entry's chord
+    bool cursorOverlapsNote = false;
+};
+
+struct NotesRowServices {
+    const GlyphMetrics* metrics = nullptr;
+    TextMeasure measure; // repeat counts and the small triplet badge
+};
+
+NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services);
+
+// The click grid of a bar: subdivisions per beat raised by the note value in use and by the shortest
+// untupled note of the bar.
+double effectiveSubdivisionsPerBeat(const QList<double>& lengths, double activeNoteValue,
+                                    double subdivisionsPerBeat);
+
+// A four-way move icon in a 16-pixel box at `topLeft`.
+DisplayList moveIconItems(QPointF topLeft, Argb color);
+// The small dot that marks a taken slot: a 6 × 6 circle at `topLeft`.
+DrawItem overlapDotItem(QPointF topLeft, Argb color);
+
+} // namespace cv
