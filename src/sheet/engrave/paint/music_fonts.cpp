@@ -42,4 +42,9 @@ QStringList registerMusicFonts(const QString& folder) {
     return failed;
 }
 
+const GlyphMetrics& musicFontMetrics() {
+    static const SmuflMetrics metrics = SmuflMetrics::fromFolder(defaultFontFolder());
+    return metrics;
+}
+
 } // namespace cv

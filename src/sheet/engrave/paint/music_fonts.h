@@ -2,6 +2,8 @@
 // The music and text fonts that the build fetches into build/fonts, registered with the application
 // under the family names the engraving asks for.
 
+#include "sheet/engrave/glyph_metrics.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +16,8 @@ QString defaultFontFolder();
 // Registers every font file of the folder and maps the engraving's family names onto the families the
 // files declare. Answers the files that could not be registered; a missing folder answers itself.
 QStringList registerMusicFonts(const QString& folder);
+
+// The glyph metrics of the music fonts in the default font folder, read once on first use.
+const GlyphMetrics& musicFontMetrics();
 
 } // namespace cv
