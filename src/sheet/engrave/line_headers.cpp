@@ -3,6 +3,7 @@
 #include "sheet/engrave/barlines.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/glyph_metrics.h"
+#include "sheet/engrave/time_signature.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ QList<int> modeAColumns(int count) {
     return columns;
 }
 
-PrintHeaderLayout printHeaderLayout(const PrintHeaderInput& in, double width) {
+PrintHeaderLayout printHeaderLayout(const PrintHeaderInput& in, double width, const GlyphMetrics& metrics) {
     PrintHeaderLayout out;
     const double room = in.staff ? 22 : 5;
     const double areaTop = room + 34;
@@ -94,6 +95,11 @@ PrintHeaderLayout printHeaderLayout(const PrintHeaderInput& in, double width) {
     out.timeSigX = n > 0 ? out.keySigEnd + 9 : 49;
     out.timeSigDigitSize = timeSigDigitSize(1.5);
     out.timeSigY = a - out.timeSigDigitSize * 1.32;
+    if (in.showTimeSig) {
+        items << timeSignatureItems(in.timeSigNumerator, in.timeSigDenominator, out.timeSigDigitSize,
+                                    QPointF(out.timeSigX, out.timeSigY), kInk, QStringLiteral("Petaluma"),
+                                    metrics);
+    }
 
     if (in.startsWithRepeat) {
         const double top = a - 27;
@@ -109,6 +115,73 @@ PrintHeaderLayout printHeaderLayout(const PrintHeaderInput& in, double width) {
         }
         items << repeatFlagItems(kInk, bottom, top, +1, 3.75, 1.5, width - 25.875);
     }
+    return out;
+}
+
+HeadBarContent headBarContent(const HeadBarInput& in, const GlyphMetrics& metrics,
+                              const UiTextMeasure& measure) {
+    // Row: clef, 8 of room, the stacked time signature; both centred on the row's middle.
+    const char32_t clef = in.bassClef ? smufl::fClef : smufl::gClef;
+    const double clefSize = 36;
+    const double clefWidth =
+        metrics.advance(QStringLiteral("BravuraText"), clef, clefSize).value_or(clefSize * 0.7);
+    const double digit = timeSigDigitSize(1);
+    const QSizeF stack = timeSignatureExtent(in.timeSigNumerator, in.timeSigDenominator, digit);
+    const double rowWidth = clefWidth + 8 + stack.width();
+    const double rowHeight = std::max(clefSize, stack.height());
+
+    // The key signature: one glyph per sharp (or else flat), 2 apart; never more than seven.
+    const bool useSharps = in.sharps > 0;
+    const int keyCount = std::clamp(useSharps ? in.sharps : in.flats, 0, 7);
+    const char32_t accidental = useSharps ? smufl::accidentalSharp : smufl::accidentalFlat;
+    const double keySize = 26;
+    const double keyAdvance =
+        metrics.advance(QStringLiteral("BravuraText"), accidental, keySize).value_or(keySize * 0.3);
+    const double keyWidth = keyCount > 0 ? keyCount * keyAdvance + (keyCount - 1) * 2 : 0;
+
+    const double textSize = 15;
+    const QSizeF text =
+        measure ? measure(in.keyText, textSize, 500) : QSizeF(in.keyText.size() * 8, textSize);
+    const double width = std::max({rowWidth, keyWidth, text.width()});
+
+    HeadBarContent out;
+    DisplayList& items = out.items;
+    double y = 0;
+    double x = (width - rowWidth) / 2;
+    items << DrawItem{.kind = DrawItem::Kind::glyph,
+                      .color = in.color,
+                      .text = glyph(clef),
+                      .family = QStringLiteral("BravuraText"),
+                      .size = clefSize,
+                      .at = QPointF(x, y + (rowHeight - clefSize) / 2),
+                      .fromTop = true};
+    items << timeSignatureItems(in.timeSigNumerator, in.timeSigDenominator, digit,
+                                QPointF(x + clefWidth + 8, y + (rowHeight - stack.height()) / 2), in.color,
+                                QStringLiteral("Petaluma"), metrics);
+    y += rowHeight;
+    if (keyCount > 0) {
+        y += 6;
+        x = (width - keyWidth) / 2;
+        for (int i = 0; i < keyCount; ++i) {
+            items << DrawItem{.kind = DrawItem::Kind::glyph,
+                              .color = in.color,
+                              .text = glyph(accidental),
+                              .family = QStringLiteral("BravuraText"),
+                              .size = keySize,
+                              .at = QPointF(x + i * (keyAdvance + 2), y),
+                              .fromTop = true};
+        }
+        y += keySize + 2;
+    } else {
+        y += 10;
+    }
+    items << DrawItem{.kind = DrawItem::Kind::text,
+                      .color = in.color,
+                      .text = in.keyText,
+                      .size = textSize,
+                      .weight = 500,
+                      .at = QPointF(width / 2, y + textSize / 2)};
+    out.size = QSizeF(width, y + textSize);
     return out;
 }
 

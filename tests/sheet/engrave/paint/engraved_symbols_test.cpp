@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace cv;
 using namespace cv::test;
@@ -76,12 +77,37 @@ QList<SymbolCase> symbolCases() {
             printBarlineParts(Barline::normal, false, true, false, true, false, true), 260, 60, 1.5, 0);
         cases << SymbolCase{QStringLiteral("print_barline_parts"), QSizeF(260, 120), items};
     }
-    cases << SymbolCase{QStringLiteral("header_treble_three_flats_repeat"), QSizeF(160, 160),
-                        printHeaderLayout({.height = 160, .flats = 3, .startsWithRepeat = true}, 160).items};
-    cases << SymbolCase{QStringLiteral("header_bass_seven_sharps"), QSizeF(160, 160),
-                        printHeaderLayout({.height = 160, .bassClef = true, .sharps = 9}, 160).items};
-    cases << SymbolCase{QStringLiteral("header_no_staff_five_sharps"), QSizeF(160, 160),
-                        printHeaderLayout({.height = 160, .staff = false, .sharps = 5}, 160).items};
+    cases << SymbolCase{
+        QStringLiteral("header_treble_three_flats_repeat"), QSizeF(160, 160),
+        printHeaderLayout({.height = 160, .flats = 3, .startsWithRepeat = true}, 160, musicFontMetrics())
+            .items};
+    cases << SymbolCase{
+        QStringLiteral("header_bass_seven_sharps"), QSizeF(160, 160),
+        printHeaderLayout({.height = 160, .bassClef = true, .sharps = 9}, 160, musicFontMetrics()).items};
+    cases << SymbolCase{
+        QStringLiteral("header_no_staff_five_sharps"), QSizeF(160, 160),
+        printHeaderLayout({.height = 160, .staff = false, .sharps = 5}, 160, musicFontMetrics()).items};
+    cases << SymbolCase{
+        QStringLiteral("header_bass_twelve_eight"), QSizeF(200, 160),
+        printHeaderLayout(
+            {.height = 160, .bassClef = true, .flats = 4, .timeSigNumerator = 12, .timeSigDenominator = 8},
+            200, musicFontMetrics())
+            .items};
+    for (const auto& [name, bass, sharps, flats, num, den] :
+         {std::tuple{"head_bar_treble_three_flats", false, 0, 3, 3, 4},
+          std::tuple{"head_bar_bass_no_key", true, 0, 0, 12, 8}}) {
+        const HeadBarContent content = headBarContent({.bassClef = bass,
+                                                       .timeSigNumerator = num,
+                                                       .timeSigDenominator = den,
+                                                       .sharps = sharps,
+                                                       .flats = flats,
+                                                       .keyText = QStringLiteral("Es-Dur (3\u266D)"),
+                                                       .color = withAlpha(kInk, 0.55)},
+                                                      musicFontMetrics(), measure);
+        cases << SymbolCase{
+            QString::fromLatin1(name), QSizeF(120, 120),
+            translated(content.items, (120 - content.size.width()) / 2, (120 - content.size.height()) / 2)};
+    }
     {
         DisplayList items;
         double x = 8;
