@@ -1,0 +1,90 @@
+#include "sheet/view/head_bar.h"
+
+#include "i18n/cv_strings.h"
+#include "model/transpose.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
+#include "sheet/engrave/paint/text_measure.h"
+#include "theme/cv_colors.h"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+namespace cv {
+
+HeadBar::HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_inputs(std::move(inputs)), m_onTap(std::move(onTap)) {
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HeadBar::setInputs(const HeadBarInputs& inputs) {
+    if (inputs == m_inputs) return;
+    m_inputs = inputs;
+    update();
+}
+
+void HeadBar::setSize(QSizeF size) {
+    if (size == m_size) return;
+    prepareGeometryChange();
+    m_size = size;
+}
+
+QString HeadBar::keyText() const {
+    const QString label =
+        CvStrings(m_inputs.language).keyNameLabel(m_inputs.keyName, m_inputs.internationalNames);
+    return headBarKeyText(label, m_inputs.sharps, m_inputs.flats, transposeBadgeLabel(m_inputs.transpose));
+}
+
+DisplayList HeadBar::displayList() const {
+    const Argb color = m_hovered ? CvColors::accent().rgba() : withAlpha(kInk, 0.55);
+    const HeadBarContent content = headBarContent({.bassClef = m_inputs.bassClef,
+                                                   .timeSigNumerator = m_inputs.timeSigNumerator,
+                                                   .timeSigDenominator = m_inputs.timeSigDenominator,
+                                                   .sharps = m_inputs.sharps,
+                                                   .flats = m_inputs.flats,
+                                                   .keyText = keyText(),
+                                                   .color = color},
+                                                  musicFontMetrics(), qtTextMeasure(QString()));
+    const QSizeF c = content.size;
+    // Scaled down to fit, never up; centred.
+    double k = 1;
+    if (c.width() > m_size.width() && c.width() > 0) k = std::min(k, m_size.width() / c.width());
+    if (c.height() > m_size.height() && c.height() > 0) k = std::min(k, m_size.height() / c.height());
+    const DisplayList scaled = scaledAbout(content.items, QPointF(0, 0), k);
+    return translated(scaled, (m_size.width() - c.width() * k) / 2, (m_size.height() - c.height() * k) / 2);
+}
+
+QRectF HeadBar::boundingRect() const {
+    return QRectF(QPointF(0, 0), m_size);
+}
+
+void HeadBar::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    paintDisplayList(*painter, displayList());
+}
+
+void HeadBar::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    m_hovered = true;
+    update();
+}
+
+void HeadBar::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    m_hovered = false;
+    update();
+}
+
+void HeadBar::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    event->accept(); // the whole box takes the tap, empty parts too
+}
+
+void HeadBar::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    if (boundingRect().contains(event->pos()) && m_onTap) m_onTap();
+}
+
+void editEbene(QGraphicsItem& child, bool print) {
+    child.setCacheMode(print ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
+}
+
+} // namespace cv

@@ -1,0 +1,61 @@
+#pragma once
+// The start of the sheet on screen: `HeadBar`, the clickable summary of the song's clef, time
+// signature, key signature and key name left of the first line; and `editEbene`, which keeps a bar's
+// notation repainting apart from the rest of the sheet.
+
+#include "settings/app_settings.h"
+#include "sheet/engrave/line_headers.h"
+
+#include <QGraphicsItem>
+#include <functional>
+
+namespace cv {
+
+struct HeadBarInputs {
+    int sharps = 0;
+    int flats = 0;
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+    QString keyName; // German key name, as stored
+    bool bassClef = false;
+    int transpose = 0; // semitones
+    bool internationalNames = false;
+    AppLanguage language = AppLanguage::de;
+    friend bool operator==(const HeadBarInputs&, const HeadBarInputs&) = default;
+};
+
+class HeadBar : public QGraphicsItem {
+  public:
+    HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent = nullptr);
+
+    void setInputs(const HeadBarInputs& inputs);
+    const HeadBarInputs& inputs() const { return m_inputs; }
+    // The box the page gives the header; the content is scaled down to fit it and centred.
+    void setSize(QSizeF size);
+    bool hovered() const { return m_hovered; }
+
+    // What is painted, in the item's coordinates.
+    DisplayList displayList() const;
+    QString keyText() const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+  protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+  private:
+    HeadBarInputs m_inputs;
+    std::function<void()> m_onTap;
+    QSizeF m_size{100, 100};
+    bool m_hovered = false;
+};
+
+// On screen the item paints into a cache of its own, so that repainting a bar's notation leaves its
+// neighbours alone and theirs leaves it alone; print capture paints it directly.
+void editEbene(QGraphicsItem& child, bool print);
+
+} // namespace cv
