@@ -115,7 +115,10 @@ DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, i
     DisplayList items;
     double x = baselineLeft.x();
     for (const ChordRun& r : runs) {
-        const QString f = r.family.isEmpty() ? family : r.family;
+        QString f = r.family.isEmpty() ? family : r.family;
+        // The formal look's face has no sharp and flat of its own; the music text font draws them.
+        if (f == QLatin1String("Norfolk PlainChords Std") && (r.text == kSharp || r.text == kFlat))
+            f = QStringLiteral("BravuraText");
         const QSizeF natural = measure(r.text, f, r.size, weight);
         const double size = r.size * r.scale;
         const QSizeF scaled = measure(r.text, f, size, weight);

@@ -72,6 +72,9 @@ TEST_F(EngravedImages, FontsAreRegisteredUnderTheEngravingsNames) {
     QFont bravura(QStringLiteral("Bravura"));
     bravura.setPixelSize(36);
     EXPECT_TRUE(QFontMetricsF(bravura).inFontUcs4(smufl::noteheadBlack));
+    // The views' shared metrics come from the same folder's metadata, time-signature digits included.
+    EXPECT_TRUE(musicFontMetrics().bounds(QStringLiteral("Petaluma"), 0xE084, 20).has_value());
+    EXPECT_TRUE(musicFontMetrics().bounds(QStringLiteral("Petaluma"), 0xE08E, 20).has_value());
 }
 
 TEST_F(EngravedImages, BarsMatchTheirReferencePictures) {
