@@ -173,4 +173,19 @@ double barRepeatGlyphSize(const QString& chordFamily, double chordSize, const QS
     return (c.top - c.bottom) * size / (g.top - g.bottom);
 }
 
+DrawItem barRepeatGlyphItem(const QString& chordFamily, double chordSize, const QString& musicFamily,
+                            double centreX, double baselineY, Argb color, const GlyphMetrics& metrics) {
+    const double s = chordSize > 0 ? chordSize : 18;
+    const double g = barRepeatGlyphSize(chordFamily, s, musicFamily);
+    const double capTop = baselineY - chordFontMeasure(chordFamily).top * s;
+    const double width = metrics.advance(musicFamily, smufl::repeat1Bar, g).value_or(g * 0.5);
+    const char32_t sign = smufl::repeat1Bar;
+    return DrawItem{.kind = DrawItem::Kind::glyph,
+                    .color = color,
+                    .text = QString::fromUcs4(&sign, 1),
+                    .family = musicFamily,
+                    .size = g,
+                    .at = QPointF(centreX - width / 2, capTop + repeatSignMeasure(musicFamily).top * g)};
+}
+
 } // namespace cv

@@ -5,6 +5,7 @@
 
 #include "model/model_enums.h"
 #include "sheet/engrave/display_list.h"
+#include "sheet/engrave/glyph_metrics.h"
 
 #include <QSet>
 #include <QSizeF>
@@ -56,5 +57,9 @@ GlyphMeasure chordFontMeasure(const QString& family);
 GlyphMeasure repeatSignMeasure(const QString& musicFamily);
 // The size of the one-bar repeat sign that makes it exactly as tall as a capital of the chord font.
 double barRepeatGlyphSize(const QString& chordFamily, double chordSize, const QString& musicFamily);
+// The one-bar repeat sign centred on `centreX`, its top on the top of the capitals of chord names set
+// on `baselineY`.
+DrawItem barRepeatGlyphItem(const QString& chordFamily, double chordSize, const QString& musicFamily,
+                            double centreX, double baselineY, Argb color, const GlyphMetrics& metrics);
 
 } // namespace cv

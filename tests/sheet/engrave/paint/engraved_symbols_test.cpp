@@ -121,6 +121,22 @@ QList<SymbolCase> symbolCases() {
         cases << SymbolCase{QStringLiteral("chord_names_formal"), QSizeF(x, 90), items};
     }
     {
+        // The one-bar repeat sign beside a capital of each chord look: tops level, heights equal.
+        DisplayList items;
+        double x = 8;
+        for (const auto& [family, music] :
+             {std::pair{chordFontFamily(PrintLook::formal), QStringLiteral("Sebastian")},
+              std::pair{chordFontFamily(PrintLook::handwritten), QStringLiteral("Petaluma")},
+              std::pair{QStringLiteral("IBM Plex Sans"), QStringLiteral("Bravura")}}) {
+            items << chordNameItems({{QStringLiteral("C"), 33.8}}, family, 400, QPointF(x, 60), kInk,
+                                    qtRunMeasure());
+            x += measureText(QStringLiteral("C"), family, 33.8, 400).width() + 4;
+            items << barRepeatGlyphItem(family, 33.8, music, x + 20, 60, kInk, musicFontMetrics());
+            x += 56;
+        }
+        cases << SymbolCase{QStringLiteral("one_bar_repeat"), QSizeF(x, 90), items};
+    }
+    {
         DisplayList items;
         double x = 8;
         for (const char* chord : {"Bb7", "C/E", "Cø7", "Ebmaj7(#11)"}) {
