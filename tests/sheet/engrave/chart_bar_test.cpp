@@ -2,6 +2,7 @@
 // the anticipated chord and the borders.
 #include "sheet/engrave/chart_bar.h"
 
+#include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/glyph_metrics.h"
 
 #include <gtest/gtest.h>
@@ -129,4 +130,75 @@ TEST(ChartBar, ContinuationAnticipationAndBorders) {
         EXPECT_EQ(b.right, c.right) << c.what;
         EXPECT_EQ(b.barlinePainter, c.painter) << c.what;
     }
+}
+
+namespace {
+
+const SmuflMetrics& chartMetrics() {
+    static const SmuflMetrics m = SmuflMetrics::fromFolder(QStringLiteral(CV_BUILD_DIR "/../fonts"));
+    return m;
+}
+
+// Every character half as wide as the size.
+QSizeF halfWidth(const QString& text, const QString&, double size, int) {
+    return {text.size() * size / 2, size};
+}
+
+double firstX(const DisplayList& items, const QString& text) {
+    for (const DrawItem& i : items) {
+        if (i.text == text) return i.at.x();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ChartBar, ItemsShareTheRowByTheChordsLengths) {
+    const BarPtr bar = Bar::make({.chordBars = {block("A", 0, 3), block("D", 3, 1)}});
+    const ChartBarMeasures m{.metrics = &chartMetrics(), .runs = halfWidth};
+    // First in its line: a 1.5 border on the left, 1.0 on the right inside the line, margins of 12.
+    const DisplayList items = chartBarItems({.bar = bar.get()}, {.firstInLine = true}, QSizeF(427.5, 100), m);
+    const double room = 427.5 - 1.5 - 12 - 1 - 12;
+    EXPECT_DOUBLE_EQ(firstX(items, QStringLiteral("A")), 1.5 + 12);
+    EXPECT_DOUBLE_EQ(firstX(items, QStringLiteral("D")), 1.5 + 12 + room * 0.75);
+    EXPECT_EQ(items.first().rect, QRectF(0, 0, 1.5, 100));
+
+    // A time signature takes its room (and the left margin shrinks to 3); the next bar's anticipated
+    // chord takes its own width at the end, after a caret.
+    const DisplayList withSig = chartBarItems({.bar = bar.get(), .nextPreExtension = block("G", 0, 4)},
+                                              {.timeSig = TimeSig{4, 3}}, QSizeF(400, 100), m);
+    const double sig = timeSigStackWidth(3, 4, timeSigDigitSize(1) * 1.6) + 14;
+    EXPECT_DOUBLE_EQ(firstX(withSig, QStringLiteral("A")), 3 + sig);
+    const double caretX = firstX(withSig, QStringLiteral("^"));
+    EXPECT_DOUBLE_EQ(firstX(withSig, QStringLiteral("G")), caretX + 30);
+    EXPECT_NEAR(caretX - 8, 400 - 1 - 12 - (8 + 30 + 30), 1e-9);
+}
+
+TEST(ChartBar, RepeatSignRestsAndMultiBarRest) {
+    const ChartBarMeasures m{.metrics = &chartMetrics(), .runs = halfWidth};
+    const BarPtr repeat = Bar::make({.repeatPrevBar = true, .chordBars = {block("A", 0, 4)}});
+    const DisplayList sign = chartBarItems({.bar = repeat.get()}, {}, QSizeF(300, 100), m);
+    EXPECT_EQ(firstX(sign, QStringLiteral("A")), -1); // the sign stands in for the chords
+    EXPECT_GE(firstX(sign, QString(QChar(smufl::repeat1Bar))), 0);
+
+    const BarPtr late = Bar::make({.chordBars = {block("E", 2, 2)}});
+    int rests = 0;
+    for (const DrawItem& i : chartBarItems({.bar = late.get()}, {}, QSizeF(300, 100), m))
+        rests += i.text == QString(QChar(smufl::restHalf));
+    EXPECT_EQ(rests, 1);
+
+    QStringList digits;
+    for (const DrawItem& i :
+         chartBarItems({.bar = Bar::make().get()}, {.multiRestSpan = 8}, QSizeF(300, 100), m)) {
+        if (i.family == QLatin1String("Petaluma")) digits << i.text;
+    }
+    EXPECT_EQ(digits, QStringList{QString(QChar(0xE088))});
+
+    // The screen row: the time signature raised into the chord row, the count above the row.
+    const DisplayList row = noStaffRowItems(TimeSig{4, 3}, 8, 1, QSizeF(200, 40), chartMetrics());
+    int petaluma = 0;
+    for (const DrawItem& i : row)
+        petaluma += i.family == QLatin1String("Petaluma");
+    EXPECT_EQ(petaluma, 4); // 3, 4, the slash and 8
+    EXPECT_LT(row.last().at.y(), 0);
 }

@@ -2,6 +2,7 @@
 // and pictures compared with stored ones (CV_UPDATE_GOLDEN=1 rewrites them); the pictures also go to
 // the build tree for looking at them.
 #include "sheet/engrave/barlines.h"
+#include "sheet/engrave/chart_bar.h"
 #include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/engraved_bar.h"
 #include "sheet/engrave/line_headers.h"
@@ -135,6 +136,33 @@ QList<SymbolCase> symbolCases() {
             x += 56;
         }
         cases << SymbolCase{QStringLiteral("one_bar_repeat"), QSizeF(x, 90), items};
+    }
+    {
+        // Print chart bars: chord symbols by length, rests in a gap, the anticipated chord, the repeat
+        // sign and the multi-bar rest.
+        const ChartBarMeasures m{.metrics = &musicFontMetrics(), .runs = qtRunMeasure(), .counts = measure};
+        const auto chord = [](const char* text, double start, double length) {
+            return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
+        };
+        const BarPtr two = Bar::make({.chordBars = {chord("Bb7", 0, 2), chord("C/E", 2, 2)}});
+        cases << SymbolCase{QStringLiteral("chart_bar_two_chords"), QSizeF(420, 110),
+                            chartBarItems({.bar = two.get()}, {.firstInLine = true, .timeSig = TimeSig{4, 4}},
+                                          QSizeF(420, 110), m)};
+        const BarPtr late = Bar::make({.chordBars = {chord("Em7", 2, 2)}});
+        cases << SymbolCase{QStringLiteral("chart_bar_rests_and_anticipation"), QSizeF(420, 110),
+                            chartBarItems({.bar = late.get(), .nextPreExtension = chord("F7", 0, 4)},
+                                          {.endBarline = Barline::repeatEnd, .repeatCount = 3},
+                                          QSizeF(420, 110), m)};
+        const BarPtr repeat = Bar::make({.repeatPrevBar = true});
+        cases << SymbolCase{QStringLiteral("chart_bar_repeat_sign"), QSizeF(300, 110),
+                            chartBarItems({.bar = repeat.get()}, {.lastInLine = true}, QSizeF(300, 110), m)};
+        const BarPtr rest = Bar::make({.multiRestCount = 8});
+        cases << SymbolCase{QStringLiteral("chart_bar_multi_rest"), QSizeF(300, 110),
+                            chartBarItems({.bar = rest.get()}, {.multiRestSpan = 8}, QSizeF(300, 110), m)};
+        // The screen row under a chart bar's chord row, drawn 40 down so that what rises above shows.
+        cases << SymbolCase{
+            QStringLiteral("no_staff_row_screen"), QSizeF(220, 90),
+            translated(noStaffRowItems(TimeSig{4, 3}, 8, 1, QSizeF(220, 40), musicFontMetrics()), 0, 40)};
     }
     {
         DisplayList items;
