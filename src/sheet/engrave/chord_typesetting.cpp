@@ -141,4 +141,25 @@ int chordSlashCount(double lengthBeats) {
     return static_cast<int>(std::max(1L, std::lround(lengthBeats)));
 }
 
+DisplayList chordSlashItems(double lengthBeats, bool print, const QRectF& box, const RunMeasure& measure) {
+    const int n = chordSlashCount(lengthBeats);
+    const double size = print ? 22 : 16;
+    const int weight = print ? 900 : 700;
+    const QString slash = QStringLiteral("/");
+    const double w = measure ? measure(slash, QString(), size, weight).width() : size * 0.3;
+    const double inner = box.width() - 8;
+    const double gap = std::max(0.0, (inner - n * w) / (n + 1));
+    DisplayList items;
+    for (int i = 0; i < n; ++i) {
+        items << DrawItem{.kind = DrawItem::Kind::text,
+                          .color = print ? kInk : withAlpha(kInk, 0.85),
+                          .text = slash,
+                          .size = size,
+                          .weight = weight,
+                          .italic = true,
+                          .at = QPointF(box.left() + 4 + gap * (i + 1) + w * (i + 0.5), box.center().y())};
+    }
+    return items;
+}
+
 } // namespace cv

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <functional>
@@ -59,5 +60,8 @@ DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, i
 
 // Number of rhythm slashes over a chord block: its length rounded, at least one.
 int chordSlashCount(double lengthBeats);
+// The slashes over a chord block filling `box`: spaced evenly with 4 of room at each side, italic;
+// bold 22 in print, 16 on screen at 85 % opacity.
+DisplayList chordSlashItems(double lengthBeats, bool print, const QRectF& box, const RunMeasure& measure);
 
 } // namespace cv

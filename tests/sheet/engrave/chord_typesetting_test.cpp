@@ -146,3 +146,29 @@ TEST(ChordTypesetting, FontsColoursAndSlashes) {
     EXPECT_EQ(chordSlashCount(0.4), 1);
     EXPECT_EQ(chordSlashCount(4), 4);
 }
+
+TEST(ChordTypesetting, SlashesSpreadEvenlyOverTheBlock) {
+    const auto measure = [](const QString& text, const QString&, double size, int) {
+        return QSizeF(text.size() * size / 4, size);
+    };
+    struct Case {
+        double length;
+        bool print;
+        int count;
+    };
+    for (const Case c : {Case{2.5, true, 3}, Case{0.4, false, 1}, Case{4, false, 4}}) {
+        const QRectF box(10, 0, 208, 35);
+        const DisplayList items = chordSlashItems(c.length, c.print, box, measure);
+        ASSERT_EQ(items.size(), c.count) << c.length;
+        const double w = (c.print ? 22 : 16) / 4.0;
+        const double gap = (200 - c.count * w) / (c.count + 1);
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_DOUBLE_EQ(items[i].at.x(), 14 + gap * (i + 1) + w * (i + 0.5)) << c.length << " " << i;
+            EXPECT_DOUBLE_EQ(items[i].at.y(), 17.5);
+            EXPECT_TRUE(items[i].italic);
+            EXPECT_EQ(items[i].size, c.print ? 22 : 16);
+            EXPECT_EQ(items[i].weight, c.print ? 900 : 700);
+        }
+        EXPECT_EQ(items[0].color, c.print ? kInk : withAlpha(kInk, 0.85));
+    }
+}

@@ -138,6 +138,23 @@ QList<SymbolCase> symbolCases() {
         cases << SymbolCase{QStringLiteral("one_bar_repeat"), QSizeF(x, 90), items};
     }
     {
+        // Rhythm slashes over chord blocks of 4, 2.5 and 1 beats, in print and on screen.
+        DisplayList items;
+        double y = 4;
+        for (const bool print : {true, false}) {
+            double x = 4;
+            for (const double beats : {4.0, 2.5, 1.0}) {
+                const QRectF box(x, y, beats * 50, 35);
+                items << DrawItem{
+                    .kind = DrawItem::Kind::rect, .color = 0xFFDDDDDD, .rect = box, .strokeWidth = 1};
+                items << chordSlashItems(beats, print, box, qtRunMeasure());
+                x += box.width() + 6;
+            }
+            y += 44;
+        }
+        cases << SymbolCase{QStringLiteral("chord_slashes"), QSizeF(400, 92), items};
+    }
+    {
         // Print chart bars: chord symbols by length, rests in a gap, the anticipated chord, the repeat
         // sign and the multi-bar rest.
         const ChartBarMeasures m{.metrics = &musicFontMetrics(), .runs = qtRunMeasure(), .counts = measure};
