@@ -1,0 +1,289 @@
+// The look of the shared controls in a dark and a light scheme, compared with stored reference
+// images, with the application's own fonts registered as at start. CV_UPDATE_REFERENCE_IMAGES=1
+// writes the references anew (look at them before committing).
+
+#include "settings/display_values.h"
+#include "sheet/engrave/paint/music_fonts.h"
+#include "theme/cv_colors.h"
+#include "widgets/cv_status_overlay.h"
+#include "widgets/help_slideshow.h"
+#include "widgets/marker_hit_glyph.h"
+#include "widgets/popups.h"
+#include "widgets/small_controls.h"
+#include "widgets/smufl_glyphs.h"
+#include "widgets/widget_test_app.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QPainter>
+#include <QTest>
+
+using namespace cv;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/widgets");
+
+struct Difference {
+    double meanChannel = 0;    // mean absolute difference per channel, 0..255
+    double strongFraction = 0; // share of pixels where a channel differs by more than 40
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    int strong = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d[] = {std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                             std::abs(qBlue(p[col]) - qBlue(q[col])),
+                             std::abs(qAlpha(p[col]) - qAlpha(q[col]))};
+            sum += d[0] + d[1] + d[2] + d[3];
+            if (*std::max_element(std::begin(d), std::end(d)) > 40) ++strong;
+        }
+    }
+    const double pixels = double(x.width()) * x.height();
+    return {sum / (pixels * 4), strong / pixels};
+}
+
+// Anti-aliasing and font rasterisation may move a little between machines; a changed colour,
+// size or placement does not stay within this.
+void expectLooksLike(const QImage& actual, const QString& name) {
+    const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
+        QDir().mkpath(kReferenceDir);
+        ASSERT_TRUE(actual.save(path)) << path.toStdString();
+        return;
+    }
+    const QImage expected(path);
+    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
+    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
+    const Difference d = compare(actual, expected);
+    EXPECT_LT(d.meanChannel, 1.5) << name.toStdString();
+    EXPECT_LT(d.strongFraction, 0.005) << name.toStdString();
+    if (d.meanChannel >= 1.5 || d.strongFraction >= 0.005)
+        actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
+}
+
+struct Scheme {
+    CvSchemeName name;
+    const char* label;
+};
+const Scheme kSchemes[] = {{CvSchemeName::dunkel, "dark"}, {CvSchemeName::hell, "light"}};
+
+class WidgetLookTest : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        const QString folder = defaultFontFolder();
+        ASSERT_TRUE(registerMusicFonts(folder).isEmpty()) << "fonts missing in " << folder.toStdString();
+    }
+    void TearDown() override { DisplayValues::setActiveScheme(CvSchemeName::dunkel); }
+
+    // A window in the scheme's window colour, `size` large.
+    std::unique_ptr<QWidget> stage(QSize size, QColor background = {}) {
+        nextTurn();
+        auto w = std::make_unique<QWidget>();
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, background.isValid() ? background : CvColors::appBg());
+        pal.setColor(QPalette::WindowText, CvColors::text());
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+        w->resize(size);
+        w->show();
+        return w;
+    }
+    static QImage shoot(QWidget* w, QRect area = {}) {
+        QCoreApplication::processEvents();
+        if (area.isNull()) area = w->rect();
+        QImage img(area.size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        w->render(&img, {}, QRegion(area));
+        return img;
+    }
+    static void nextTurn() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+std::vector<CvMenuEntry<int>> chromeMenu() {
+    using E = CvMenuEntry<int>;
+    const CvMenuLeading dot{{14, 14}, [](QPainter& p, const QRectF& box, const QColor& c) {
+                                p.setRenderHint(QPainter::Antialiasing);
+                                p.setPen(QPen(c, 1.3));
+                                p.drawEllipse(box.adjusted(2, 2, -2, -2));
+                            }};
+    return {
+        E::sectionHeader("Datei"),
+        {.value = 1, .label = "Neuer Song", .shortcut = QStringLiteral("⌘N"), .leading = dot},
+        {.value = 2, .label = "Öffnen …", .shortcut = QStringLiteral("⌘O")},
+        {.value = 3, .label = "Speichern unter …", .shortcut = QStringLiteral("⇧⌘S")},
+        E::divider(),
+        {.value = 4, .label = "Exportieren", .children = {{.value = 41, .label = "PDF"}}},
+        {.value = 5, .label = "Zuletzt geöffnet", .enabled = false},
+        {.value = 6, .label = "Viertelnote", .isCurrent = true},
+        {.value = 7, .label = "Zweizeiliger Eintrag\nmit Erklärung"},
+    };
+}
+
+TEST_F(WidgetLookTest, PopupMenus) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        for (bool sheet : {false, true}) {
+            auto w = stage({360, 330}, sheet ? CvColors::workBg() : CvColors::appBg());
+            CvPopupMenu::show<int>(w.get(), chromeMenu(), {20, 16},
+                                   sheet ? CvSurface::sheet() : CvSurface::chrome(),
+                                   {.passthroughOutsideTaps = sheet});
+            auto* panel = w->findChild<popup::Panel*>();
+            ASSERT_TRUE(panel);
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &down); // highlight the second row
+            expectLooksLike(shoot(w.get()),
+                            QStringLiteral("popup_%1_%2").arg(sheet ? "sheet" : "chrome", s.label));
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(panel, &esc);
+            nextTurn();
+        }
+    }
+}
+
+TEST_F(WidgetLookTest, SmallControls) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({340, 210});
+        auto* grid = new QGridLayout(w.get());
+        grid->setContentsMargins(12, 12, 12, 12);
+        grid->setSpacing(10);
+        grid->addWidget(new CvSizeStepper(12.5, {}), 0, 0, 1, 2, Qt::AlignLeft);
+        grid->addWidget(new CvDialogButton("Abbrechen", [] {}), 1, 0, Qt::AlignLeft);
+        grid->addWidget(new CvDialogButton(
+                            "Übernehmen", [] {}, true),
+                        1, 1, Qt::AlignLeft);
+        grid->addWidget(new CvDialogButton("Deaktiviert", {}), 1, 2, Qt::AlignLeft);
+        auto* handle = new CvDragHandle({});
+        handle->setMinimumWidth(120);
+        grid->addWidget(handle, 2, 0, 1, 2);
+        auto* arrows = new QWidget;
+        auto* row = new QHBoxLayout(arrows);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new CvScrollAffordance(false, {}, 3));
+        row->addWidget(new CvScrollAffordance(true, {}, 12));
+        row->addWidget(new CvScrollAffordance(true, {}));
+        arrows->setFixedHeight(28);
+        grid->addWidget(arrows, 3, 0, Qt::AlignLeft);
+        auto* dashed = new DashedBox(
+            {.color = CvColors::textTertiary(), .strokeWidth = 1.5, .fill = CvColors::overlay(0.06)});
+        dashed->setFixedSize(90, 28);
+        grid->addWidget(dashed, 3, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(new CvToast("Zweiter Klick setzt das Ende der Klammer"), 4, 0, 1, 3, Qt::AlignLeft);
+        expectLooksLike(shoot(w.get()), QStringLiteral("controls_%1").arg(s.label));
+    }
+}
+
+TEST_F(WidgetLookTest, StatusPill) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({340, 100}, CvColors::workBg());
+        ManualTimerSource timers;
+        StatusOverlayController controller(timers);
+        StatusOverlayScope scope(controller);
+        auto* plain = new CvStatusOverlay(scope, w.get());
+        plain->placePill({12, 12});
+        controller.show("Gespeichert: Blue Bossa.cvt", false, 4s);
+        plain->fadeAnimation()->setCurrentTime(180);
+        plain->countdownAnimation()->setCurrentTime(1000);
+        StatusOverlayController dangerController(timers);
+        StatusOverlayScope dangerScope(dangerController);
+        auto* danger = new CvStatusOverlay(dangerScope, w.get());
+        danger->placePill({12, 56});
+        dangerController.show("MIDI-Aufnahme bereit", true, 5s);
+        danger->fadeAnimation()->setCurrentTime(180);
+        plain->show();
+        danger->show();
+        expectLooksLike(shoot(w.get()), QStringLiteral("status_pill_%1").arg(s.label));
+    }
+}
+
+TEST_F(WidgetLookTest, HelpSlideshow) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({320, 420});
+        HelpSlideshow* show = showHelpSlideshow(w.get(), kompassHelpSlides(), {}, {});
+        expectLooksLike(shoot(w.get()), QStringLiteral("slideshow_first_%1").arg(s.label));
+        QTest::keyClick(show, Qt::Key_Right);
+        QTest::keyClick(show, Qt::Key_Right);
+        QTest::keyClick(show, Qt::Key_Right);
+        expectLooksLike(shoot(w.get()), QStringLiteral("slideshow_placeholder_%1").arg(s.label));
+        show->close();
+        nextTurn();
+    }
+}
+
+TEST_F(WidgetLookTest, MusicGlyphsFlagsAndWordmark) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({420, 250}, CvColors::sheet());
+        const QColor ink(0x1A, 0x1A, 0x1A);
+        const auto place = [&](QWidget* v, QPoint at) {
+            v->setParent(w.get());
+            v->move(at);
+            v->resize(v->sizeHint());
+            v->show();
+        };
+        // Segno, coda, treble clef, sharp and flat in the text face.
+        place(new CvGlyphView(std::make_shared<SmuflText>(
+                  QString::fromUtf16(u"\uE047 \uE048 \uE050 \uE262 \uE260"), 28, ink)),
+              {10, 10});
+        place(new CvGlyphView(std::make_shared<SmuflDigits>(12, 24, ink)), {10, 70});
+        place(new CvGlyphView(std::make_shared<SmuflTimeSignature>(12, 8, 20, ink)), {60, 60});
+        place(new CvGlyphView(std::make_shared<SmuflTimeSignature>(3, 4, 20, ink)), {100, 60});
+        place(new CvGlyphView(std::make_shared<SmuflFeelEquation>(17, ink)), {150, 75});
+        place(new CvGlyphView(std::make_shared<TimeSigToolGlyph>(18, QColor(0x3A, 0x3A, 0x3A))), {300, 70});
+        int x = 10;
+        for (AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
+            place(new LanguageFlag(language, LanguageFlag::flagFor(language), 20), {x, 130});
+            x += 40;
+        }
+        auto* mark = new CvWordmark(14, {});
+        place(mark, {180, 120});
+        expectLooksLike(shoot(w.get()), QStringLiteral("music_glyphs_%1").arg(s.label));
+    }
+}
+
+TEST_F(WidgetLookTest, MarkerGlyphsAndNoteIcons) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({240, 70}, CvColors::sheet());
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::WindowText, QColor(0x1A, 0x1A, 0x1A));
+        w->setPalette(pal);
+        ManualTimerSource timers;
+        int x = 10;
+        for (bool selected : {false, true}) {
+            auto* icon = new CvNoteGlyphView({.color = QColor(0x1A, 0x1A, 0x1A),
+                                              .count = selected ? 3 : 1,
+                                              .filled = !selected,
+                                              .headWidth = 7,
+                                              .headHeight = 5,
+                                              .bottomInset = 5},
+                                             {22, 24});
+            auto* g = new MarkerHitGlyph(0, MarkerKind::segno, selected, icon, {}, timers, w.get());
+            g->move(x, 10);
+            g->resize(g->sizeHint());
+            g->show();
+            x += 40;
+        }
+        auto* tool =
+            new CvGlyphView(std::make_shared<TimeSigToolGlyph>(18, QColor(0x3A, 0x3A, 0x3A)), w.get());
+        tool->move(x, 10);
+        tool->resize(tool->sizeHint());
+        tool->show();
+        expectLooksLike(shoot(w.get()), QStringLiteral("marker_glyphs_%1").arg(s.label));
+    }
+}
+
+} // namespace
