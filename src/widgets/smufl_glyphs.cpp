@@ -167,6 +167,10 @@ QSizeF SmuflFeelEquation::extent() const {
     return {w, f.height};
 }
 
+double SmuflFeelEquation::baseline() const {
+    return feelParts(size, fontFamily, Qt::black).baseline;
+}
+
 void SmuflFeelEquation::paint(QPainter& p, QPointF topLeft, const QColor& inherited) const {
     const FeelParts f = feelParts(size, fontFamily, pick(color, inherited));
     double x = topLeft.x();

@@ -82,6 +82,8 @@ struct SmuflFeelEquation : CvGlyph {
                       QString family = QStringLiteral("Petaluma"))
         : size(s), color(c), fontFamily(std::move(family)) {}
     QSizeF extent() const override;
+    // Where its parts stand, below the top of its extent: for setting it on a line of text.
+    double baseline() const;
     void paint(QPainter& p, QPointF topLeft, const QColor& inherited) const override;
 };
 
