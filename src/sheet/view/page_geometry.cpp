@@ -264,8 +264,13 @@ double PageGeometry::lineTopY(int line) const {
     return topYs_[std::size_t(line)];
 }
 
+double PageGeometry::numberStripHeight() const {
+    return in_.print ? 0 : kNumberStripHeight;
+}
+
 double PageGeometry::lineBarRowTop(int line) const {
-    return lineTopY(line) + lineAboveRowHeight(line) + kNumberStripHeight;
+    // Print has no number strip: the bars stand right under the marker and volta rows, as drawn.
+    return lineTopY(line) + lineAboveRowHeight(line) + numberStripHeight();
 }
 
 double PageGeometry::printTitleBlockOffsetY() const {
@@ -345,7 +350,7 @@ std::optional<int> PageGeometry::barIdxAt(QPointF p, double topExtension) const 
     int line = -1;
     for (int i = 0; i < lines; ++i) {
         const double rowTop = lineBarRowTop(i);
-        const double lower = topExtension <= 0 ? rowTop : lineTopY(i) + kNumberStripHeight - topExtension;
+        const double lower = topExtension <= 0 ? rowTop : lineTopY(i) + numberStripHeight() - topExtension;
         const double upper = rowTop + lineBarHeight(i) + (topExtension > 0 ? 20 : 0);
         if (lower <= p.y() && p.y() < upper) {
             line = i;

@@ -113,8 +113,9 @@ class PageGeometry {
     double linePrintBottomPad(int line) const;
     double lineSystemHeight(int line) const;
     double lineTopY(int line) const;
-    // Top of the line's bar row: below its marker and volta rows and the number strip.
+    // Top of the line's bar row: below its marker and volta rows and the number strip (screen only).
     double lineBarRowTop(int line) const;
+    double numberStripHeight() const;
 
     double printTitleBlockOffsetY() const;
 

@@ -335,6 +335,19 @@ TEST(LineTopY, SumsTheLinesAbove) {
     EXPECT_NEAR(g.lineBarRowTop(1), g.lineTopY(1) + 16 + 17, 1e-9);
 }
 
+TEST(LineTopY, PrintBarsStandRightUnderTheRowsAbove) {
+    // Print draws no number strip, so the bar row (and every hit test on it) starts 17 higher.
+    const SongPtr song = songOf(barsWith(4, {{0, {.segnoMarker = true}}}));
+    const PageGeometry screen = geometryOf(song, false);
+    const PageGeometry print = geometryOf(song, true);
+    EXPECT_DOUBLE_EQ(screen.lineBarRowTop(0), 32 + 20 + 17);
+    EXPECT_DOUBLE_EQ(print.lineBarRowTop(0), 64 + 32 + 20); // below the print title room
+    EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) + 1)), 0);
+    EXPECT_FALSE(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) - 1)));
+    EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineTopY(0)), 17), 0);
+    EXPECT_FALSE(print.barIdxAt(QPointF(100, print.lineTopY(0) - 18), 17));
+}
+
 // A page point inside the bar row of line `line` at x.
 QPointF inRow(const PageGeometry& g, int line, double x) {
     return {x, g.lineBarRowTop(line) + 10};
