@@ -35,6 +35,7 @@ QStringList registerMusicFonts(const QString& folder) {
     // The engraving names some families differently from the files; map, never rename.
     QFont::insertSubstitution(QStringLiteral("BravuraText"), QStringLiteral("Bravura Text"));
     QFont::insertSubstitution(QStringLiteral("PetalumaScript"), QStringLiteral("Petaluma Script"));
+    QFont::insertSubstitution(QStringLiteral("PetalumaText"), QStringLiteral("Petaluma Script"));
     QFont::insertSubstitution(QStringLiteral("Norfolk PlainChords Std"),
                               QStringLiteral("IBM Plex Sans Condensed"));
     for (const QString& f : failed)

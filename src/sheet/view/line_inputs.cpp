@@ -1,0 +1,114 @@
+#include "sheet/view/line_inputs.h"
+
+#include "model/multi_rest.h"
+#include "model/song_geometry.h"
+#include "sheet/edit/chord_span_ops.h"
+#include "sheet/edit/structure_ops.h"
+#include "sheet/view/page_geometry.h"
+
+#include <algorithm>
+
+namespace cv {
+
+namespace {
+
+bool opensRepeat(Barline b) {
+    return b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+} // namespace
+
+double LineData::barLengthOf(int i) const {
+    return i >= 0 && i < barLengths.size() ? barLengths[i] : 4.0;
+}
+
+std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line) {
+    if (line <= 0) return std::nullopt;
+    const int before = firstBarOfLine(song, line) - 1;
+    if (before < 0 || before >= song.bars.size()) return std::nullopt;
+    const QList<Note>& notes = song.bars[before]->notes;
+    if (notes.isEmpty() || notes.last().bowToNext != BowToNext::tie || notes.last().isRest)
+        return std::nullopt;
+    return notes.last();
+}
+
+std::optional<Note> nextSystemFirstManualNote(const Song& song, int line) {
+    if (line + 1 >= lineCount(song)) return std::nullopt;
+    const int next = firstBarOfLine(song, line + 1);
+    if (next < 0 || next >= song.bars.size() || song.bars[next]->notes.isEmpty()) return std::nullopt;
+    return song.bars[next]->notes.first();
+}
+
+LineData buildLineData(const Song& song, int line, const AppSettings& settings, bool print,
+                       const PageGeometry& geometry, const QList<BarVoicings>& songVoicings) {
+    LineData d;
+    d.line = line;
+    d.print = print;
+    const int barCount = int(song.bars.size());
+    const bool hasLine = line >= 0 && line < lineCount(song);
+    const int first = hasLine ? firstBarOfLine(song, line) : barCount;
+    const int count = hasLine ? std::clamp(barsInLine(song, line), 0, barCount - first) : 0;
+    d.firstBarIndex = first;
+    d.bars = song.bars.mid(first, count);
+    d.slotCount = hasLine ? slotsInLine(song, line) : 0;
+
+    // After this loop every per-bar list holds one entry per bar of the line.
+    int visible = 0;
+    for (int b = 0; b < first; ++b)
+        visible += song.bars[b]->hidden ? 0 : 1;
+    const bool rootForNone = settings.globalModus == SongModus::modeB && settings.showNotationInModeB;
+    for (int b = first; b < first + count; ++b) {
+        const std::optional<int> head = multiRestHeadOf(song, b);
+        d.slotSpans << (!head || *head == b ? multiRestLengthAt(song, b).value_or(1) : 0);
+        const TimeSig sig = timeSigAt(song, b);
+        d.barLengths << barLengthInBeatsAt(song, b);
+        d.beatUnits << beatUnitInBeats(sig.num, sig.den);
+        d.shownTimeSigs << (showsTimeSigAt(song, b) ? std::optional<TimeSig>(sig) : std::nullopt);
+        visible += song.bars[b]->hidden ? 0 : 1;
+        d.visibleBarNumbers << visible;
+        const AutoChordNotesMode mode = effectiveAutoChordNotesMode(song, b);
+        d.chordNotesModes << (rootForNone && mode == AutoChordNotesMode::none ? AutoChordNotesMode::root
+                                                                              : mode);
+    }
+    const int vFirst = std::clamp(first, 0, int(songVoicings.size()));
+    d.voicings = songVoicings.mid(vFirst, std::clamp(count, 0, int(songVoicings.size()) - vFirst));
+
+    if (print && (line == 0 || settings.showRepeatedHeaders)) {
+        const bool afterRepeatStart =
+            first >= 1 && first <= barCount && opensRepeat(song.bars[first - 1]->endBarline);
+        const bool leading = first < barCount && song.bars[first]->leadingRepeat;
+        d.printHeader = PrintHeaderSpec{.height = geometry.lineBarHeight(line),
+                                        .modeB = settings.globalModus == SongModus::modeB,
+                                        .bassClef = song.clef == Clef::bass,
+                                        .sharps = song.keySigSharps,
+                                        .flats = song.keySigFlats,
+                                        .numerator = song.timeSigNumerator,
+                                        .denominator = song.timeSigDenominator,
+                                        .firstLine = line == 0,
+                                        .repeatStart = afterRepeatStart || leading};
+        d.printHeaderWidth = kPrintHeaderWidth;
+    }
+
+    if (line == 0) {
+        if (barCount > 0 && song.bars[0]->leadingRepeat) d.barlineBeforeLine = Barline::repeatStart;
+    } else if (first >= 1 && first <= barCount) {
+        d.barlineBeforeLine = song.bars[first - 1]->endBarline;
+    }
+    d.prevLineLastTiedNote = prevSystemLastTiedManualNote(song, line);
+    d.nextLineFirstNote = nextSystemFirstManualNote(song, line);
+    d.nextLineLeadingPreExtensionBeats = nextSystemLeadingPreExtensionBeats(song, line);
+
+    d.topGap = 0;
+    d.markerRowHeight = geometry.lineMarkerHeight(line);
+    d.voltaRowHeight = geometry.lineVoltaHeight(line);
+    if (print) d.printBottomPad = geometry.linePrintBottomPad(line);
+    d.lineInModeB = geometry.lineHasEffectiveModeB(line);
+    d.barHeight = geometry.lineBarHeight(line);
+    if (!print) {
+        d.canPullUp = canPullUp(song, line);
+        d.canPushDown = canPushDown(song, line);
+    }
+    return d;
+}
+
+} // namespace cv

@@ -1,0 +1,355 @@
+#include "sheet/view/system_view.h"
+
+#include "buses/frame_scheduler.h"
+#include "sheet/view/line_balance.h"
+#include "sheet/view/page_geometry.h"
+#include "theme/cv_colors.h"
+#include "theme/cv_text_style.h"
+#include "widgets/text_paint.h"
+
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+
+namespace cv {
+
+namespace {
+
+constexpr double kJumpRowHeight = 21;
+constexpr double kBreakButtonRoom = 17;
+constexpr double kPrintNumberTop = 65;
+const QColor kStripInk = QColor::fromRgba(0xFF555555);
+
+CvTextStyle jumpStyle() {
+    return {
+        .color = QColor::fromRgba(0xFF1A1A1A), .size = 14, .lineHeight = 1.0, .weight = 600, .italic = true};
+}
+
+CvTextStyle numberStyle() {
+    return {.color = kStripInk, .size = 9, .lineHeight = 1.0, .weight = 500};
+}
+
+CvTextStyle lyricsStyle(const AppSettings& settings) {
+    const bool handwritten = settings.lyricsFont == LyricsFont::handwritten;
+    return {.color = kStripInk,
+            .size = settings.lyricsFontSize,
+            .lineHeight = 1.3,
+            .families = {handwritten ? QStringLiteral("PetalumaText") : QStringLiteral("IBM Plex Sans")},
+            .italic = !handwritten};
+}
+
+// A jump text as the child of its marker box.
+class JumpTextLabel : public QWidget {
+  public:
+    explicit JumpTextLabel(QString text) : text_(std::move(text)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        const CvTextStyle s = jumpStyle();
+        setFixedSize(QSizeF(textWidth(text_, s) + 1, s.lineBox()).toSize());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        paintTextLine(p, text_, jumpStyle(), QPointF(0, 0));
+    }
+
+  private:
+    QString text_;
+};
+
+} // namespace
+
+// One of the two line-break buttons: a small framed label that calls its action while enabled.
+class LineBreakButton : public QGraphicsObject {
+  public:
+    LineBreakButton(QString label, QString tooltip, QGraphicsItem* parent)
+        : QGraphicsObject(parent), label_(label) {
+        setToolTip(tooltip);
+        setAcceptHoverEvents(true);
+        setAcceptedMouseButtons(Qt::LeftButton);
+    }
+    void setState(bool enabled, std::function<void()> action) {
+        enabled_ = enabled;
+        action_ = std::move(action);
+        setOpacity(enabled ? 1.0 : 0.35);
+        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
+    }
+    bool isActive() const { return enabled_; }
+    double width() const { return std::max(18.0, textWidth(label_, style()) + 8); }
+
+    QRectF boundingRect() const override { return QRectF(0, 0, width(), 15); }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->setPen(QPen(QColor::fromRgba(0x33000000), 1));
+        p->setBrush(CvColors::sheet());
+        p->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        const CvTextStyle s = style();
+        paintTextLine(*p, label_, s, QPointF((width() - textWidth(label_, s)) / 2, (15 - s.lineBox()) / 2));
+        p->restore();
+    }
+
+  protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override {
+        if (enabled_ && action_ && boundingRect().contains(e->pos())) action_();
+    }
+
+  private:
+    static CvTextStyle style() {
+        return {.color = QColor::fromRgba(0xFF666666), .size = 12, .lineHeight = 1.0, .weight = 700};
+    }
+    QString label_;
+    bool enabled_ = false;
+    std::function<void()> action_;
+};
+
+QString jumpText(JumpInstruction jump) {
+    switch (jump) {
+    case JumpInstruction::dc:
+        return QStringLiteral("D.C.");
+    case JumpInstruction::dcAlFine:
+        return QStringLiteral("D.C. al Fine");
+    case JumpInstruction::dcAlCoda:
+        return QStringLiteral("D.C. al Coda");
+    case JumpInstruction::ds:
+        return QStringLiteral("D.S.");
+    case JumpInstruction::dsAlFine:
+        return QStringLiteral("D.S. al Fine");
+    case JumpInstruction::dsAlCoda:
+        return QStringLiteral("D.S. al Coda");
+    case JumpInstruction::toCoda:
+        break;
+    }
+    return QStringLiteral("To Coda");
+}
+
+MarkerKind jumpMarkerKind(JumpInstruction jump) {
+    switch (jump) {
+    case JumpInstruction::dc:
+        return MarkerKind::daCapo;
+    case JumpInstruction::dcAlFine:
+        return MarkerKind::daCapoFine;
+    case JumpInstruction::dcAlCoda:
+        return MarkerKind::daCapoCoda;
+    case JumpInstruction::ds:
+        return MarkerKind::dalSegno;
+    case JumpInstruction::dsAlFine:
+        return MarkerKind::dalSegnoFine;
+    case JumpInstruction::dsAlCoda:
+        return MarkerKind::dalSegnoCoda;
+    case JumpInstruction::toCoda:
+        break;
+    }
+    return MarkerKind::toCoda;
+}
+
+SystemRows layoutSystemRows(const SystemViewInputs& in) {
+    const LineData& d = in.data;
+    SystemRows r;
+    r.aboveRow = d.topGap + d.markerRowHeight + d.voltaRowHeight;
+    r.numberStrip = d.print ? 0 : kNumberStripHeight;
+    r.barRowTop = r.aboveRow + r.numberStrip;
+    r.barHeight = d.barHeight;
+    const bool anyJump = std::any_of(d.bars.cbegin(), d.bars.cend(),
+                                     [](const BarPtr& b) { return b->jumpInstruction.has_value(); });
+    r.jumpRow = anyJump ? kJumpRowHeight : 0;
+    r.lyricsTop = r.barRowTop + r.barHeight + r.jumpRow;
+    r.lyrics = lyricsZoneHeight(d, in.settings);
+    if (in.lineBreakControls) r.breakSpacer = std::max(0.0, kBreakButtonRoom - r.jumpRow - r.lyrics);
+    if (!d.print) {
+        r.bottomInset = 20;
+    } else {
+        r.bottomInset =
+            d.printBottomPad.value_or(in.settings.printRowDensity == PrintRowDensity::expanded ? 35 : 4);
+    }
+    r.height = r.lyricsTop + r.lyrics + r.breakSpacer + r.bottomInset;
+
+    r.headerWidth = d.printHeader ? d.printHeaderWidth : 0;
+    const double available = in.width - r.headerWidth;
+    r.averageSlotWidth = d.slotCount >= 1 ? available / d.slotCount : 0;
+    r.barWidths = computeBarWidths(d, in.settings, available);
+    r.barLefts = barLeftsOf(r.barWidths);
+    return r;
+}
+
+SystemView::SystemView(QGraphicsItem* parent) : QGraphicsObject(parent) {
+    setFlag(QGraphicsItem::ItemHasNoContents, false);
+}
+
+SystemView::~SystemView() = default;
+
+void SystemView::setInputs(SystemViewInputs in) {
+    prepareGeometryChange();
+    in_ = std::move(in);
+    rows_ = layoutSystemRows(in_);
+    laidOut_ = true;
+    placeBars();
+    placeJumpTexts();
+    placeLineBreakButtons();
+    update();
+    queueLayoutReport();
+}
+
+void SystemView::placeBars() {
+    const LineData& d = in_.data;
+    const bool headerGiven = d.printHeader.has_value();
+    // After this, header_ is the header item of this build (or none) and shownBars_ holds exactly the
+    // items of this build's slot heads; items no longer asked for are hidden.
+    QGraphicsItem* header = nullptr;
+    if (headerGiven && in_.printHeaderItem)
+        header = in_.printHeaderItem(*d.printHeader, QSizeF(rows_.headerWidth, rows_.barHeight));
+    if (header_ && header_ != header) header_->setVisible(false);
+    header_ = header;
+    if (header_) {
+        header_->setParentItem(this);
+        header_->setPos(0, rows_.barRowTop);
+        header_->setVisible(true);
+    }
+
+    QHash<int, QGraphicsItem*> shown;
+    if (in_.barItem) {
+        for (int i : slotHeadsOf(d)) {
+            const QSizeF size(rows_.barWidths.value(i), rows_.barHeight);
+            QGraphicsItem* item = in_.barItem(i, headerGiven, size);
+            if (!item) continue;
+            item->setParentItem(this);
+            item->setPos(rows_.headerWidth + rows_.barLefts.value(i), rows_.barRowTop);
+            item->setVisible(true);
+            shown.insert(i, item);
+        }
+    }
+    for (auto it = shownBars_.cbegin(); it != shownBars_.cend(); ++it) {
+        if (!shown.values().contains(it.value())) it.value()->setVisible(false);
+    }
+    shownBars_ = shown;
+}
+
+void SystemView::placeJumpTexts() {
+    qDeleteAll(jumpTexts_);
+    jumpTexts_.clear();
+    const LineData& d = in_.data;
+    for (int i = 0; i < d.bars.size(); ++i) {
+        const Bar& bar = *d.bars[i];
+        if (!bar.jumpInstruction) continue;
+        const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
+        const int globalBar = d.firstBarIndex + i;
+        const MarkerKind kind = jumpMarkerKind(*bar.jumpInstruction);
+        auto* label = new JumpTextLabel(jumpText(*bar.jumpInstruction));
+        QWidget* widget = label;
+        if (in_.timers) {
+            const bool selected = in_.selectedMarker == MarkerRef{globalBar, kind};
+            widget = new MarkerHitGlyph(globalBar, kind, selected, label, in_.markerHandlers, *in_.timers);
+            widget->adjustSize();
+        }
+        widget->setAttribute(Qt::WA_TranslucentBackground);
+        auto* proxy = new QGraphicsProxyWidget(this);
+        proxy->setWidget(widget);
+        // The box is the bar's width and the jump row's height; the text sits at its top right.
+        const double boxLeft = rows_.headerWidth + rows_.barLefts.value(i) + offset.dx;
+        const double boxRight = boxLeft + rows_.barWidths.value(i);
+        const double top = rows_.barRowTop + rows_.barHeight + offset.dy;
+        proxy->setPos(boxRight - 4 - widget->width(), top);
+        jumpTexts_ << proxy;
+    }
+}
+
+void SystemView::placeLineBreakButtons() {
+    if (!in_.lineBreakControls) {
+        if (pullUp_) pullUp_->setVisible(false);
+        if (pushDown_) pushDown_->setVisible(false);
+        return;
+    }
+    if (!pullUp_) {
+        pullUp_ = new LineBreakButton(QStringLiteral("+"),
+                                      QStringLiteral("Takt aus der Folgezeile hochholen"), this);
+        pushDown_ = new LineBreakButton(QStringLiteral("\u2212"),
+                                        QStringLiteral("Letzten Takt in die Folgezeile umbrechen"), this);
+    }
+    const LineBreakControls& c = *in_.lineBreakControls;
+    pullUp_->setState(c.canPullUp, c.pullUp);
+    pushDown_->setState(c.canPushDown, c.pushDown);
+    const double top = rows_.aboveRow + kNumberStripHeight + rows_.barHeight + 2;
+    const double right = in_.width - 4;
+    pushDown_->setPos(right - pushDown_->width(), top);
+    pullUp_->setPos(right - pushDown_->width() - 4 - pullUp_->width(), top);
+    pullUp_->setVisible(true);
+    pushDown_->setVisible(true);
+}
+
+void SystemView::queueLayoutReport() {
+    if (!in_.onLayout) return;
+    const LineLayout report{.aboveRow = rows_.aboveRow,
+                            .barLefts = rows_.barLefts,
+                            .barWidth = rows_.averageSlotWidth,
+                            .outerHeaderW = rows_.headerWidth};
+    auto deliver = [this, report] {
+        if (in_.onLayout) in_.onLayout(report);
+    };
+    if (in_.frames) {
+        in_.frames->afterFrame(this, std::move(deliver));
+    } else {
+        QMetaObject::invokeMethod(this, std::move(deliver), Qt::QueuedConnection);
+    }
+}
+
+double SystemView::lineBeatAt(int i) const {
+    double beats = 0;
+    const int end = std::min(std::max(i, 0), int(in_.data.bars.size()));
+    for (int k = 0; k < end; ++k)
+        beats += barLengthOf(k);
+    return beats;
+}
+
+std::optional<double> SystemView::crossBarLengthForX(int globalBar, int slot, double sceneX) const {
+    const QList<double>& widths = rows_.barWidths;
+    const QList<double>& lefts = rows_.barLefts;
+    if (!laidOut_ || !scene() || widths.isEmpty() || lefts.size() < widths.size() + 1) return std::nullopt;
+    const double d = mapFromScene(QPointF(sceneX, 0)).x() - rows_.headerWidth;
+    int k = 0;
+    while (k < widths.size() - 1 && d >= lefts[k + 1])
+        ++k;
+    const double reduced = widths[k] - 16;
+    const double length = barLengthOf(k);
+    if (!(reduced > 0) || !(length > 0)) return std::nullopt;
+    const double pxPerBeat = reduced / length;
+    const double beat = std::clamp((d - lefts[k] - 8) / pxPerBeat, 0.0, length);
+    const int local = globalBar - in_.data.firstBarIndex;
+    if (local < 0 || local >= in_.data.bars.size()) return std::nullopt;
+    const QList<ChordBar>& chords = in_.data.bars[local]->chordBars;
+    if (slot < 0 || slot >= chords.size()) return std::nullopt;
+    return lineBeatAt(k) + beat - (lineBeatAt(local) + chords[slot].startBeat);
+}
+
+QRectF SystemView::boundingRect() const {
+    return QRectF(0, 0, std::max(in_.width, 0.0), rows_.height);
+}
+
+void SystemView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    p->save();
+    p->setRenderHint(QPainter::TextAntialiasing);
+    const LineData& d = in_.data;
+    // The bar-number strip: the line's first bar number.
+    const CvTextStyle number = numberStyle();
+    const double stripTop = d.print ? kPrintNumberTop : rows_.aboveRow;
+    paintTextLine(*p, QString::number(d.firstBarIndex + 1), number,
+                  QPointF(2 + 5, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
+
+    // The lyrics row: one cell per slot head, empty for a multi-bar rest.
+    if (rows_.lyrics > 0) {
+        const CvTextStyle style = lyricsStyle(in_.settings);
+        for (int i : slotHeadsOf(d)) {
+            if (slotSpanOf(d, i) != 1 || d.bars[i]->lyrics.isEmpty()) continue;
+            paintTextLine(*p, d.bars[i]->lyrics, style,
+                          QPointF(rows_.headerWidth + rows_.barLefts.value(i) + 4, rows_.lyricsTop + 7));
+        }
+    }
+    p->restore();
+}
+
+} // namespace cv

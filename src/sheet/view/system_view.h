@@ -1,0 +1,117 @@
+#pragma once
+// One line of the sheet: its rows from top to bottom (marker and volta rows, the bar-number strip, the
+// bar row, the jump row, the lyrics row), the width shared among its bars, the bar items placed in the
+// bar row, the jump texts, the line-break buttons, and the layout it reports to the page after a frame.
+
+#include "settings/app_settings.h"
+#include "sheet/edit/selection.h"
+#include "sheet/view/line_inputs.h"
+#include "sheet/view/line_layout.h"
+#include "widgets/marker_hit_glyph.h"
+
+#include <QGraphicsObject>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QGraphicsProxyWidget;
+
+namespace cv {
+
+class FrameScheduler;
+class LineBreakButton;
+
+// The two buttons that move a bar across the line's end (screen only).
+struct LineBreakControls {
+    bool canPullUp = false;
+    bool canPushDown = false;
+    std::function<void()> pullUp;   // the next line's first bar comes up
+    std::function<void()> pushDown; // the last bar goes down to the next line
+};
+
+struct SystemViewInputs {
+    LineData data;
+    AppSettings settings;
+    double width = 0; // the page's column: the print header (when given) and the bars
+    std::optional<LineBreakControls> lineBreakControls;
+    std::optional<MarkerRef> selectedMarker;
+    MarkerHandlers markerHandlers; // of the jump texts
+    TimerSource* timers = nullptr; // the jump texts' long press; none makes them plain texts
+    FrameScheduler* frames = nullptr;
+    // The measured layout, after the frame in which the line computed it.
+    std::function<void(const LineLayout&)> onLayout;
+    // The bar item of local bar i, sized for its slot; the maker keeps and reuses its items, the line
+    // only places the ones it is given and hides those it no longer asks for.
+    std::function<QGraphicsItem*(int localBar, bool headerGiven, QSizeF size)> barItem;
+    // The print line header in its box, when the line has one.
+    std::function<QGraphicsItem*(const PrintHeaderSpec& header, QSizeF size)> printHeaderItem;
+};
+
+// Where the rows of a line lie, from the line's top, for one width.
+struct SystemRows {
+    double aboveRow = 0;    // top gap, marker row and volta row
+    double numberStrip = 0; // 17 on screen, 0 in print
+    double barRowTop = 0;
+    double barHeight = 0;
+    double jumpRow = 0; // 21 when a bar carries a jump
+    double lyricsTop = 0;
+    double lyrics = 0;
+    double breakSpacer = 0; // room of the line-break buttons under the bars
+    double bottomInset = 0;
+    double height = 0;
+
+    double headerWidth = 0;
+    double averageSlotWidth = 0;
+    QList<double> barWidths; // one per bar, 0 for the bars a multi-bar rest covers
+    QList<double> barLefts;  // from the end of the header, one more than bars
+};
+
+SystemRows layoutSystemRows(const SystemViewInputs& in);
+
+// The text and the marker of a jump instruction.
+QString jumpText(JumpInstruction jump);
+MarkerKind jumpMarkerKind(JumpInstruction jump);
+
+class SystemView : public QGraphicsObject {
+    Q_OBJECT
+  public:
+    explicit SystemView(QGraphicsItem* parent = nullptr);
+    ~SystemView() override;
+
+    // New inputs from the page: lays the line out again and reports its layout after the frame.
+    void setInputs(SystemViewInputs in);
+    const SystemViewInputs& inputs() const { return in_; }
+    const SystemRows& rows() const { return rows_; }
+
+    // barLengths[i], or 4 for a bar outside the line.
+    double barLengthOf(int i) const { return in_.data.barLengthOf(i); }
+    // The chord's length in beats if it ended at the scene x, measured across the line's barlines;
+    // none before the line is laid out or for a chord outside the line.
+    std::optional<double> crossBarLengthForX(int globalBar, int slot, double sceneX) const;
+    // Beats of the line before local bar i.
+    double lineBeatAt(int i) const;
+
+    // The items shown in the bar row, by local bar.
+    const QHash<int, QGraphicsItem*>& barItems() const { return shownBars_; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+  private:
+    void placeBars();
+    void placeJumpTexts();
+    void placeLineBreakButtons();
+    void queueLayoutReport();
+
+    SystemViewInputs in_;
+    SystemRows rows_;
+    bool laidOut_ = false;
+    QHash<int, QGraphicsItem*> shownBars_;
+    QGraphicsItem* header_ = nullptr;
+    QList<QGraphicsProxyWidget*> jumpTexts_;
+    LineBreakButton* pullUp_ = nullptr;
+    LineBreakButton* pushDown_ = nullptr;
+};
+
+} // namespace cv
