@@ -230,33 +230,79 @@ void SystemView::placeBars() {
     shownBars_ = shown;
 }
 
+MarkerHandlers SystemView::forwardingMarkerHandlers() {
+    // The glyphs outlive single builds: each call goes to the handlers of the line's current inputs.
+    const QPointer<SystemView> self(this);
+    const auto current = [self]() -> const MarkerHandlers* {
+        return self ? &self->in_.markerHandlers : nullptr;
+    };
+    MarkerHandlers h;
+    h.onTap = [current](int bar, MarkerKind kind) {
+        if (const MarkerHandlers* m = current(); m && m->onTap) m->onTap(bar, kind);
+    };
+    h.onContextMenu = [current](int bar, MarkerKind kind, QPoint at) {
+        if (const MarkerHandlers* m = current(); m && m->onContextMenu) m->onContextMenu(bar, kind, at);
+    };
+    h.onDragStart = [current](int bar, MarkerKind kind) {
+        if (const MarkerHandlers* m = current(); m && m->onDragStart) m->onDragStart(bar, kind);
+    };
+    h.onDragUpdate = [current](int bar, MarkerKind kind, QPointF movement) {
+        if (const MarkerHandlers* m = current(); m && m->onDragUpdate) m->onDragUpdate(bar, kind, movement);
+    };
+    h.onDragEnd = [current](int bar, MarkerKind kind) {
+        if (const MarkerHandlers* m = current(); m && m->onDragEnd) m->onDragEnd(bar, kind);
+    };
+    return h;
+}
+
 void SystemView::placeJumpTexts() {
-    qDeleteAll(jumpTexts_);
-    jumpTexts_.clear();
     const LineData& d = in_.data;
+    // After this, jumps_ holds one text per bar of the line with a jump. A text whose jump is unchanged
+    // is kept (a tap on it may be what caused this build); the others go after the event.
+    QHash<int, JumpText> kept;
     for (int i = 0; i < d.bars.size(); ++i) {
         const Bar& bar = *d.bars[i];
         if (!bar.jumpInstruction) continue;
-        const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
         const int globalBar = d.firstBarIndex + i;
         const MarkerKind kind = jumpMarkerKind(*bar.jumpInstruction);
-        auto* label = new JumpTextLabel(jumpText(*bar.jumpInstruction));
-        QWidget* widget = label;
-        if (in_.timers) {
-            const bool selected = in_.selectedMarker == MarkerRef{globalBar, kind};
-            widget = new MarkerHitGlyph(globalBar, kind, selected, label, in_.markerHandlers, *in_.timers);
-            widget->adjustSize();
+        const bool interactive = in_.timers != nullptr;
+        JumpText text = jumps_.take(i);
+        if (!text.proxy || text.jump != *bar.jumpInstruction || (text.glyph != nullptr) != interactive) {
+            if (text.proxy) retire(text.proxy);
+            text = {};
+            text.jump = *bar.jumpInstruction;
+            auto* label = new JumpTextLabel(jumpText(text.jump));
+            QWidget* widget = label;
+            if (interactive) {
+                text.glyph = new MarkerHitGlyph(globalBar, kind, false, label, forwardingMarkerHandlers(),
+                                                *in_.timers);
+                text.glyph->adjustSize();
+                widget = text.glyph;
+            }
+            widget->setAttribute(Qt::WA_TranslucentBackground);
+            text.proxy = new QGraphicsProxyWidget(this);
+            text.proxy->setWidget(widget);
         }
-        widget->setAttribute(Qt::WA_TranslucentBackground);
-        auto* proxy = new QGraphicsProxyWidget(this);
-        proxy->setWidget(widget);
+        if (text.glyph) {
+            text.glyph->setMarker(globalBar, kind);
+            text.glyph->setSelected(in_.selectedMarker == MarkerRef{globalBar, kind});
+        }
         // The box is the bar's width and the jump row's height; the text sits at its top right.
-        const double boxLeft = rows_.headerWidth + rows_.barLefts.value(i) + offset.dx;
-        const double boxRight = boxLeft + rows_.barWidths.value(i);
+        const Offset offset = bar.jumpInstructionOffset.value_or(Offset{});
+        const double boxRight =
+            rows_.headerWidth + rows_.barLefts.value(i) + offset.dx + rows_.barWidths.value(i);
         const double top = rows_.barRowTop + rows_.barHeight + offset.dy;
-        proxy->setPos(boxRight - 4 - widget->width(), top);
-        jumpTexts_ << proxy;
+        text.proxy->setPos(boxRight - 4 - text.proxy->size().width(), top);
+        kept.insert(i, text);
     }
+    for (const JumpText& old : std::as_const(jumps_))
+        retire(old.proxy);
+    jumps_ = kept;
+}
+
+void SystemView::retire(QGraphicsProxyWidget* proxy) {
+    proxy->setVisible(false);
+    proxy->deleteLater();
 }
 
 void SystemView::placeLineBreakButtons() {

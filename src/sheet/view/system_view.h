@@ -101,6 +101,8 @@ class SystemView : public QGraphicsObject {
   private:
     void placeBars();
     void placeJumpTexts();
+    MarkerHandlers forwardingMarkerHandlers();
+    static void retire(QGraphicsProxyWidget* proxy);
     void placeLineBreakButtons();
     void queueLayoutReport();
 
@@ -109,7 +111,12 @@ class SystemView : public QGraphicsObject {
     bool laidOut_ = false;
     QHash<int, QGraphicsItem*> shownBars_;
     QGraphicsItem* header_ = nullptr;
-    QList<QGraphicsProxyWidget*> jumpTexts_;
+    struct JumpText {
+        QGraphicsProxyWidget* proxy = nullptr;
+        MarkerHitGlyph* glyph = nullptr; // none when the text is not interactive
+        JumpInstruction jump = JumpInstruction::dc;
+    };
+    QHash<int, JumpText> jumps_; // by local bar
     LineBreakButton* pullUp_ = nullptr;
     LineBreakButton* pushDown_ = nullptr;
 };

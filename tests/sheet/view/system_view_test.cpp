@@ -121,6 +121,13 @@ TEST(JumpTexts, TextsAndKinds) {
     EXPECT_EQ(jumpMarkerKind(JumpInstruction::ds), MarkerKind::dalSegno);
 }
 
+QGraphicsProxyWidget* jumpProxyOf(SystemView* line) {
+    for (QGraphicsItem* c : line->childItems()) {
+        if (auto* p = dynamic_cast<QGraphicsProxyWidget*>(c); p && p->isVisible()) return p;
+    }
+    return nullptr;
+}
+
 class SystemViewItem : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { test::registerTestFonts(); }
@@ -192,11 +199,7 @@ TEST_F(SystemViewItem, JumpTextAtTheTopRightOfItsBar) {
         ++taps;
     };
     line->setInputs(in);
-    const QList<QGraphicsItem*> children = line->childItems();
-    QGraphicsProxyWidget* proxy = nullptr;
-    for (QGraphicsItem* c : children) {
-        if (auto* p = dynamic_cast<QGraphicsProxyWidget*>(c)) proxy = p;
-    }
+    QGraphicsProxyWidget* proxy = jumpProxyOf(line);
     ASSERT_NE(proxy, nullptr);
     auto* glyph = qobject_cast<MarkerHitGlyph*>(proxy->widget());
     ASSERT_NE(glyph, nullptr);
@@ -205,6 +208,47 @@ TEST_F(SystemViewItem, JumpTextAtTheTopRightOfItsBar) {
     const double barRight = 2 * kScreenColumn / 4 - 10;
     EXPECT_NEAR(proxy->pos().x() + proxy->size().width(), barRight - 4, 1);
     EXPECT_NEAR(proxy->pos().y(), 17 + 82 + 3, 1e-9);
+}
+
+TEST_F(SystemViewItem, TappedJumpTextSurvivesTheRebuildItCauses) {
+    auto* line = new SystemView;
+    scene.addItem(line);
+    const SongPtr song = songOf(barsWith(4, {{2, {.jumpInstruction = JumpInstruction::toCoda}}}));
+    SystemViewInputs in = inputsOf(song, 0);
+    in.timers = &timers;
+    int firstHandler = 0;
+    int secondHandler = 0;
+    in.markerHandlers.onTap = [&](int bar, MarkerKind kind) {
+        ++firstHandler;
+        // The page selects the marker and builds the line again, inside the tap.
+        SystemViewInputs again = in;
+        again.selectedMarker = MarkerRef{bar, kind};
+        again.markerHandlers.onTap = [&](int, MarkerKind) { ++secondHandler; };
+        line->setInputs(again);
+    };
+    line->setInputs(in);
+    QGraphicsView view(&scene);
+    view.resize(1300, 300);
+    view.show();
+    QGraphicsProxyWidget* proxy = jumpProxyOf(line);
+    ASSERT_NE(proxy, nullptr);
+    const QPoint at = view.mapFromScene(proxy->mapToScene(proxy->boundingRect().center()));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(firstHandler, 1);
+    EXPECT_EQ(jumpProxyOf(line), proxy); // the same text, kept
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(secondHandler, 1); // the handler of the newest inputs
+    EXPECT_EQ(firstHandler, 1);
+
+    // Another jump in the bar makes a new text; the old one goes after the event.
+    SystemViewInputs other =
+        inputsOf(songOf(barsWith(4, {{2, {.jumpInstruction = JumpInstruction::dc}}})), 0);
+    other.timers = &timers;
+    line->setInputs(other);
+    QGraphicsProxyWidget* replaced = jumpProxyOf(line);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, proxy);
+    EXPECT_EQ(qobject_cast<MarkerHitGlyph*>(replaced->widget())->kind(), MarkerKind::daCapo);
 }
 
 TEST_F(SystemViewItem, LineBreakButtonsCallOnlyWhenEnabled) {
