@@ -41,8 +41,9 @@ struct SystemViewInputs {
     FrameScheduler* frames = nullptr;
     // The measured layout, after the frame in which the line computed it.
     std::function<void(const LineLayout&)> onLayout;
-    // The bar item of local bar i, sized for its slot; the maker keeps and reuses its items, the line
-    // only places the ones it is given and hides those it no longer asks for.
+    // The bar item of local bar i, sized for its slot. The maker keeps and reuses its items; the line
+    // places the ones it is given and hides those it no longer asks for. Items become children of the
+    // line and go with it, so a maker lives no longer than its line.
     std::function<QGraphicsItem*(int localBar, bool headerGiven, QSizeF size)> barItem;
     // The print line header in its box, when the line has one.
     std::function<QGraphicsItem*(const PrintHeaderSpec& header, QSizeF size)> printHeaderItem;
