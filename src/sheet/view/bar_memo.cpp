@@ -1,0 +1,235 @@
+#include "sheet/view/bar_memo.h"
+
+#include "sheet/view/bar_view.h"
+
+#include <QHash>
+#include <tuple>
+
+namespace cv {
+
+void LiveResizeNotifier::setValue(std::optional<LiveTail> value) {
+    if (value == value_) return;
+    value_ = value;
+    emit changed();
+}
+
+namespace {
+
+// The plain fields in key order: the equality and hash basis; voicings, selected chords and the
+// incoming chord are compared apart, in content.
+auto plainFields(const BarKey& k) {
+    return std::tie(k.bar, k.lengthInBeats, k.beatUnit, k.timeSig, k.hidden, k.multiRestSpan,
+                    k.previousHidden, k.globalIndex, k.isLastInLine, k.isFirstInLine, k.followsPrintHeader,
+                    k.lineInModeB, k.autoChordNotesMode, k.startBarline, k.nextStartsSection,
+                    k.sectionAtLineHead, k.barSelected, k.endBarlineSelected, k.startRepeatSelected,
+                    k.selectedNoteIndex, k.cursorBeat, k.cursorStep, k.cursorAccidental, k.noteEditMode,
+                    k.cursorHidden, k.noteNameFlash, k.nextFirstNote, k.cutMode, k.trailingPreExtensionBeats,
+                    k.trailingPreExtensionChord, k.chartPreExtensionChord, k.hasClipboard, k.canAddNote,
+                    k.canTapNote);
+}
+
+template <typename T> size_t hashOptional(const std::optional<T>& v, size_t seed) {
+    using ::qHash;
+    return v ? qHash(*v, seed) : qHash(-1, seed);
+}
+
+} // namespace
+
+bool sameVoicings(const QList<QList<int>>& a, const QList<QList<int>>& b) {
+    if (a.constData() == b.constData() && a.size() == b.size()) return true;
+    return a == b;
+}
+
+bool sameContinuation(const std::optional<VoicedContinuation>& a,
+                      const std::optional<VoicedContinuation>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->chord == b->chord && a->coveredBeats == b->coveredBeats && a->endsInBar == b->endsInBar &&
+           a->sourceBar == b->sourceBar && a->sourceSlot == b->sourceSlot && a->selected == b->selected &&
+           a->voicing == b->voicing;
+}
+
+bool operator==(const BarKey& a, const BarKey& b) {
+    if (&a == &b) return true;
+    if (a.liveResize.data() != b.liveResize.data()) return false;
+    if (plainFields(a) != plainFields(b)) return false;
+    if (!sameVoicings(a.voicings, b.voicings)) return false;
+    if (a.selectedChordIndices != b.selectedChordIndices) return false;
+    return sameContinuation(a.incomingContinuation, b.incomingContinuation);
+}
+
+size_t qHash(const BarKey& k, size_t seed) noexcept {
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, k.bar.get());
+    seed = combine(seed, k.lengthInBeats);
+    seed = combine(seed, k.beatUnit);
+    seed = combine(seed, k.timeSig ? k.timeSig->num * 1000 + k.timeSig->den : -1);
+    seed = combine(seed, k.hidden);
+    seed = hashOptional(k.multiRestSpan, seed);
+    seed = combine(seed, k.previousHidden);
+    seed = combine(seed, k.globalIndex);
+    seed = combine(seed, k.isLastInLine);
+    seed = combine(seed, k.isFirstInLine);
+    seed = combine(seed, k.followsPrintHeader);
+    seed = combine(seed, k.lineInModeB);
+    seed = combine(seed, static_cast<int>(k.autoChordNotesMode));
+    seed = combine(seed, k.startBarline ? static_cast<int>(*k.startBarline) : -1);
+    seed = combine(seed, k.nextStartsSection);
+    seed = combine(seed, k.sectionAtLineHead);
+    seed = combine(seed, k.barSelected);
+    seed = combine(seed, k.endBarlineSelected);
+    seed = combine(seed, k.startRepeatSelected);
+    seed = hashOptional(k.selectedNoteIndex, seed);
+    seed = hashOptional(k.cursorBeat, seed);
+    seed = hashOptional(k.cursorStep, seed);
+    seed = hashOptional(k.cursorAccidental, seed);
+    seed = combine(seed, k.noteEditMode);
+    seed = combine(seed, k.cursorHidden);
+    seed = combine(seed, k.noteNameFlash ? k.noteNameFlash->serial : -1);
+    seed = hashOptional(k.nextFirstNote, seed);
+    seed = combine(seed, k.cutMode);
+    seed = combine(seed, k.trailingPreExtensionBeats);
+    seed = hashOptional(k.trailingPreExtensionChord, seed);
+    seed = hashOptional(k.chartPreExtensionChord, seed);
+    seed = combine(seed, static_cast<const void*>(k.liveResize.data()));
+    seed = combine(seed, k.hasClipboard);
+    seed = combine(seed, k.canAddNote);
+    seed = combine(seed, k.canTapNote);
+    return seed;
+}
+
+BarCallbacks makeBarCallbacks(std::shared_ptr<const BarLineLink> link, int position) {
+    // Each handler reads the line's first bar and the page's handler when it runs, never before.
+    auto bar = [link, position] { return link->firstBarIndex + position; };
+    const BarPageHandlers* page = &link->page;
+    BarCallbacks c;
+    c.onUpdateBar = [link, bar, page](BarPtr b) {
+        if (page->updateBar) page->updateBar(bar(), std::move(b));
+    };
+    c.onRegisterBar = [link, bar, page](QObject* v) {
+        if (page->registerBar) page->registerBar(bar(), v);
+    };
+    c.onUnregisterBar = [link, bar, page](QObject* v) {
+        if (page->unregisterBar) page->unregisterBar(bar(), v);
+    };
+    c.onAddManualNote = [link, bar, page](const Note& n) {
+        if (page->addManualNote) page->addManualNote(bar(), n);
+    };
+    c.onRemoveManualNoteAt = [link, bar, page](double beat) {
+        if (page->removeManualNoteAt) page->removeManualNoteAt(bar(), beat);
+    };
+    c.onToggleTieAt = [link, bar, page](double beat) {
+        if (page->toggleTieAt) page->toggleTieAt(bar(), beat);
+    };
+    c.onNoteTap = [link, bar, page](int note) {
+        if (page->noteTap) page->noteTap(bar(), note);
+    };
+    c.onNoteDoubleTap = [link, bar, page](int note) {
+        if (page->noteDoubleTap) page->noteDoubleTap(bar(), note);
+    };
+    c.onAutoNoteDoubleTap = [link, bar, page](double beat, int step) {
+        if (page->autoNoteDoubleTap) page->autoNoteDoubleTap(bar(), beat, step);
+    };
+    c.onStaffHover = [link, bar, page](bool hovered) {
+        if (page->staffHover) page->staffHover(bar(), hovered);
+    };
+    c.onNoteHover = [link, bar, page](std::optional<int> note) {
+        if (page->noteHover) page->noteHover(bar(), note);
+    };
+    c.onPitchHover = [link, page](std::optional<int> pitch) {
+        if (page->pitchHover) page->pitchHover(pitch);
+    };
+    c.onBeatAnchors = [link, page](int barIndex, const QList<BeatAnchor>& anchors) {
+        if (page->beatAnchors) page->beatAnchors(barIndex, anchors);
+    };
+    c.onChordTab = [link, bar, page](int chord, bool backwards) {
+        if (page->chordTab) page->chordTab(bar(), chord, backwards);
+    };
+    c.onChordArrow = [link, bar, page](int chord, bool left) {
+        if (page->chordArrow) page->chordArrow(bar(), chord, left);
+    };
+    c.onChordVerticalArrow = [link, bar, page](int chord, bool up) {
+        if (page->chordVerticalArrow) page->chordVerticalArrow(bar(), chord, up);
+    };
+    c.onPreExtensionCycle = [link, bar, page](int chord) {
+        if (page->preExtensionCycle) page->preExtensionCycle(bar(), chord);
+    };
+    c.onPreExtensionChange = [link, bar, page](int chord, double value) {
+        if (page->preExtensionChange) page->preExtensionChange(bar(), chord, value);
+    };
+    c.onChordResizing = [link, page](bool running) {
+        if (page->chordResizing) page->chordResizing(running);
+    };
+    c.onChordSplit = [link, bar, page](int chord, double beat) {
+        if (page->chordSplit) page->chordSplit(bar(), chord, beat);
+    };
+    c.onChordResizeCrossBar = [link, bar, page](int chord, double length) {
+        if (page->chordResizeCrossBar) page->chordResizeCrossBar(bar(), chord, length);
+    };
+    c.crossBarLengthForX = [link, bar](int chord, double x) -> std::optional<double> {
+        if (!link->crossBarLengthForX) return std::nullopt;
+        return link->crossBarLengthForX(bar(), chord, x);
+    };
+    c.onChordResizeCrossBarAt = [link, page](int barIndex, int chord, double length) {
+        if (page->chordResizeCrossBar) page->chordResizeCrossBar(barIndex, chord, length);
+    };
+    c.onSelectionRequestAt = [link, page](int barIndex, int chord, SelectionMode mode) {
+        if (page->selectionRequest) page->selectionRequest(barIndex, chord, mode);
+    };
+    c.onSelectionRequest = [link, bar, page](int chord, SelectionMode mode) {
+        if (page->selectionRequest) page->selectionRequest(bar(), chord, mode);
+    };
+    c.onSelectNextBarFirstChord = [link, bar, page](SelectionMode mode) {
+        if (page->selectionRequest) page->selectionRequest(bar() + 1, 0, mode);
+    };
+    c.onClearSelection = [link, page] {
+        if (page->clearSelection) page->clearSelection();
+    };
+    c.onChordAction = [link, bar, page](int chord, ChordAction action) {
+        if (page->chordAction) page->chordAction(bar(), chord, action);
+    };
+    c.onPasteIntoSlot = [link, bar, page](double start, double length) {
+        if (page->pasteIntoSlot) page->pasteIntoSlot(bar(), start, length);
+    };
+    c.onRegisterChord = [link, bar, page](int chord, QObject* v) {
+        if (page->registerChord) page->registerChord(bar(), chord, v);
+    };
+    c.onUnregisterChord = [link, bar, page](int chord, QObject* v) {
+        if (page->unregisterChord) page->unregisterChord(bar(), chord, v);
+    };
+    c.onChordEditingChanged = [link, bar, page](int chord, bool editing) {
+        if (page->chordEditingChanged) page->chordEditingChanged(bar(), chord, editing);
+    };
+    return c;
+}
+
+BarCallbacks gatedCallbacks(const BarKey& key, const BarCallbacks& callbacks) {
+    BarCallbacks c = callbacks;
+    if (!key.canAddNote) c.onAddManualNote = nullptr;
+    if (!key.canTapNote) c.onNoteTap = nullptr;
+    return c;
+}
+
+BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+                      QGraphicsItem* parent) {
+    return new BarView(key, gatedCallbacks(key, callbacks), scopes, parent);
+}
+
+BarView* BarMemo::show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+                       QGraphicsItem* parent) {
+    if (view_ && key_ && *key_ == key) return view_;
+    if (view_) {
+        view_->setInputs(key, gatedCallbacks(key, callbacks));
+    } else {
+        view_ = buildBarView(key, callbacks, scopes, parent);
+    }
+    key_ = key;
+    return view_;
+}
+
+void BarMemo::clear() {
+    delete view_.data();
+    view_.clear();
+    key_.reset();
+}
+
+} // namespace cv

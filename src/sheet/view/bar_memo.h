@@ -1,0 +1,225 @@
+#pragma once
+// How a line shows its bars without rebuilding unchanged ones: a BarKey holds every display input of
+// one bar and decides by equality whether the bar's item must be updated; BarCallbacks are the
+// handlers a bar may call, each reaching the page with the bar's global index as it is at the moment
+// of the call; BarMemo keeps, per bar position of a line, the last key and the item built from it.
+
+#include "model/bar.h"
+#include "model/song_bar_table.h"
+#include "sheet/edit/chord_span_ops.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGraphicsItem;
+
+namespace cv {
+
+class BarView;
+struct SheetScopes;
+
+// The note name shown for a moment after a note was hovered; the serial grows with every flash.
+struct NoteNameFlash {
+    double beat = 0.0;
+    QString name;
+    int serial = 0;
+    friend bool operator==(const NoteNameFlash&, const NoteNameFlash&) = default;
+};
+
+// A chord of an earlier bar that still sounds at the start of the bar, with its voicing.
+struct VoicedContinuation : ChordContinuation {
+    std::optional<QList<int>> voicing;
+};
+
+// The page's lead-in drag in progress: the bar that shows the live tail and its length, or none. One
+// object per page, handed to every bar; it notifies only when the value changes.
+class LiveResizeNotifier : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    const std::optional<LiveTail>& value() const { return value_; }
+    void setValue(std::optional<LiveTail> value);
+
+  signals:
+    void changed();
+
+  private:
+    std::optional<LiveTail> value_;
+};
+
+// Head centre x of a note or rest start, in the bar item's coordinates.
+struct BeatAnchor {
+    double beat = 0.0;
+    double x = 0.0;
+    friend bool operator==(const BeatAnchor&, const BeatAnchor&) = default;
+};
+
+// Every input a bar's display depends on. Two keys are equal when the bar object is the same, every
+// plain field is equal, and the voicings, the selected chord indices and the incoming chord are equal
+// in content.
+struct BarKey {
+    BarPtr bar; // identity: an edit replaces only the bars it changes
+    double lengthInBeats = 4.0;
+    double beatUnit = 1.0;
+    std::optional<TimeSig> timeSig; // shown at the bar's start
+    bool hidden = false;
+    std::optional<int> multiRestSpan; // 2 or more for the head of a multi-bar rest
+    bool previousHidden = false;
+    int globalIndex = 0;
+    bool isLastInLine = false;
+    bool isFirstInLine = false;
+    bool followsPrintHeader = false;
+    bool lineInModeB = false;
+    AutoChordNotesMode autoChordNotesMode = AutoChordNotesMode::none;
+    QList<QList<int>> voicings; // per chord block, MIDI pitches
+    std::optional<Barline> startBarline;
+    bool nextStartsSection = false;
+    bool sectionAtLineHead = false;
+    bool barSelected = false;
+    bool endBarlineSelected = false;
+    bool startRepeatSelected = false;
+    std::optional<int> selectedNoteIndex;
+    std::optional<double> cursorBeat;
+    std::optional<int> cursorStep;
+    std::optional<int> cursorAccidental;
+    bool noteEditMode = false;
+    bool cursorHidden = false;
+    std::optional<NoteNameFlash> noteNameFlash;
+    std::optional<Note> nextFirstNote;
+    bool cutMode = false;
+    std::optional<VoicedContinuation> incomingContinuation;
+    double trailingPreExtensionBeats = 0.0;
+    std::optional<ChordBar> trailingPreExtensionChord; // only when the next bar begins another line
+    std::optional<ChordBar> chartPreExtensionChord;
+    QPointer<LiveResizeNotifier> liveResize; // identity
+    QSet<int> selectedChordIndices;
+    bool hasClipboard = false;
+    bool canAddNote = true;
+    bool canTapNote = false;
+
+    friend bool operator==(const BarKey& a, const BarKey& b);
+};
+
+// Hash of the plain fields; keys that differ only in voicings, selected chords or the incoming chord
+// share it.
+size_t qHash(const BarKey& key, size_t seed = 0) noexcept;
+
+bool sameVoicings(const QList<QList<int>>& a, const QList<QList<int>>& b);
+bool sameContinuation(const std::optional<VoicedContinuation>& a, const std::optional<VoicedContinuation>& b);
+
+// The page's handlers as the line view holds them; the bar callbacks add the bar's global index.
+// Empty handlers do nothing (and an empty noteTap means the page takes no note taps now).
+struct BarPageHandlers {
+    std::function<void(int bar, BarPtr newBar)> updateBar;
+    std::function<void(int bar, QObject* view)> registerBar;
+    std::function<void(int bar, QObject* view)> unregisterBar;
+    std::function<void(int bar, const Note& note)> addManualNote;
+    std::function<void(int bar, double beat)> removeManualNoteAt;
+    std::function<void(int bar, double beat)> toggleTieAt;
+    std::function<void(int bar, int note)> noteTap;
+    std::function<void(int bar, int note)> noteDoubleTap;
+    std::function<void(int bar, double beat, int step)> autoNoteDoubleTap;
+    std::function<void(int bar, bool hovered)> staffHover;
+    std::function<void(int bar, std::optional<int> note)> noteHover;
+    std::function<void(std::optional<int> pitch)> pitchHover;
+    std::function<void(int bar, const QList<BeatAnchor>& anchors)> beatAnchors;
+    std::function<void(int bar, int chord, bool backwards)> chordTab;
+    std::function<void(int bar, int chord, bool left)> chordArrow;
+    std::function<void(int bar, int chord, bool up)> chordVerticalArrow;
+    std::function<void(int bar, int chord)> preExtensionCycle;
+    std::function<void(int bar, int chord, double wholeNotes)> preExtensionChange;
+    std::function<void(bool running)> chordResizing;
+    std::function<void(int bar, int chord, double beat)> chordSplit;
+    std::function<void(int bar, int chord, double length)> chordResizeCrossBar;
+    std::function<void(int bar, int chord, SelectionMode mode)> selectionRequest;
+    std::function<void()> clearSelection;
+    std::function<void(int bar, int chord, ChordAction action)> chordAction;
+    std::function<void(int bar, double start, double length)> pasteIntoSlot;
+    std::function<void(int bar, int chord, QObject* view)> registerChord;
+    std::function<void(int bar, int chord, QObject* view)> unregisterChord;
+    std::function<void(int bar, int chord, bool editing)> chordEditingChanged;
+};
+
+// What the callbacks of one line read at the moment of each call. The line view owns it and keeps it
+// current (its first bar index after bars were inserted or deleted, its newest handlers); callbacks
+// made for the line hold it, so they stay right for the life of the line.
+struct BarLineLink {
+    int firstBarIndex = 0;
+    BarPageHandlers page;
+    // The line's own answer: the chord's length if it ended at global x; none while not laid out.
+    std::function<std::optional<double>(int bar, int chord, double globalX)> crossBarLengthForX;
+};
+
+// The handlers one bar may call. Made once per bar position of a line; a copy handed to a bar item may
+// leave out onAddManualNote and onNoteTap (empty).
+struct BarCallbacks {
+    std::function<void(BarPtr bar)> onUpdateBar;
+    std::function<void(QObject* view)> onRegisterBar;
+    std::function<void(QObject* view)> onUnregisterBar;
+    std::function<void(const Note& note)> onAddManualNote;
+    std::function<void(double beat)> onRemoveManualNoteAt;
+    std::function<void(double beat)> onToggleTieAt;
+    std::function<void(int note)> onNoteTap;
+    std::function<void(int note)> onNoteDoubleTap;
+    std::function<void(double beat, int step)> onAutoNoteDoubleTap;
+    std::function<void(bool hovered)> onStaffHover;
+    std::function<void(std::optional<int> note)> onNoteHover;
+    std::function<void(std::optional<int> pitch)> onPitchHover;
+    std::function<void(int bar, const QList<BeatAnchor>& anchors)> onBeatAnchors;
+    std::function<void(int chord, bool backwards)> onChordTab;
+    std::function<void(int chord, bool left)> onChordArrow;
+    std::function<void(int chord, bool up)> onChordVerticalArrow;
+    std::function<void(int chord)> onPreExtensionCycle;
+    std::function<void(int chord, double wholeNotes)> onPreExtensionChange;
+    std::function<void(bool running)> onChordResizing;
+    std::function<void(int chord, double beat)> onChordSplit;
+    std::function<void(int chord, double length)> onChordResizeCrossBar;
+    std::function<std::optional<double>(int chord, double globalX)> crossBarLengthForX;
+    std::function<void(int bar, int chord, double length)> onChordResizeCrossBarAt;
+    std::function<void(int bar, int chord, SelectionMode mode)> onSelectionRequestAt;
+    std::function<void(int chord, SelectionMode mode)> onSelectionRequest;
+    std::function<void(SelectionMode mode)> onSelectNextBarFirstChord;
+    std::function<void()> onClearSelection;
+    std::function<void(int chord, ChordAction action)> onChordAction;
+    std::function<void(double start, double length)> onPasteIntoSlot;
+    std::function<void(int chord, QObject* view)> onRegisterChord;
+    std::function<void(int chord, QObject* view)> onUnregisterChord;
+    std::function<void(int chord, bool editing)> onChordEditingChanged;
+};
+
+// The callbacks of the bar at `position` of the line behind `link`.
+BarCallbacks makeBarCallbacks(std::shared_ptr<const BarLineLink> link, int position);
+
+// The handlers a bar item gets: all of `callbacks`, but onAddManualNote only when the key's canAddNote
+// holds and onNoteTap only when its canTapNote holds.
+BarCallbacks gatedCallbacks(const BarKey& key, const BarCallbacks& callbacks);
+
+// A new bar item showing `key` with the gated handlers of `callbacks`, owned by `parent` when given.
+BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+                      QGraphicsItem* parent = nullptr);
+
+// One bar position of a line: the last key and the item shown for it. An equal key keeps the item as
+// it is; another key updates it with the new inputs (its hover, drag and editing state stays, as the
+// position is the same bar place); the first key builds it.
+class BarMemo {
+  public:
+    // The item for `key`, a child of `parent`.
+    BarView* show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+                  QGraphicsItem* parent);
+    BarView* view() const { return view_; }
+    const std::optional<BarKey>& key() const { return key_; }
+    // Deletes the item (a bar inside a multi-bar rest other than its head gets none).
+    void clear();
+
+  private:
+    std::optional<BarKey> key_;
+    QPointer<BarView> view_;
+};
+
+} // namespace cv
