@@ -1,11 +1,49 @@
 #include "sheet/view/bar_view.h"
 
 #include "buses/frame_scheduler.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/engrave/barlines.h"
+#include "sheet/engrave/glyph_metrics.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/text_measure.h"
+#include "sheet/view/bar_parts.h"
+#include "sheet/view/chord_text.h"
+#include "sheet/view/chords_row.h"
+#include "sheet/view/pre_extension_tails.h"
+#include "sheet/view/selection_model.h"
+#include "theme/cv_colors.h"
+#include "widgets/small_controls.h"
 
+#include <QGraphicsSceneHoverEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
 
 namespace cv {
+
+double chordRowTopOffset(bool print, bool modeBInLine) {
+    if (!modeBInLine) return 5;
+    return print ? 22 : 2;
+}
+
+namespace {
+
+QColor withAlphaF(QColor c, double a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+bool isRepeatStart(std::optional<Barline> b) {
+    return b == Barline::repeatStart || b == Barline::repeatBoth;
+}
+
+// A line of the frame: its colour and width, or none.
+struct FrameSide {
+    QColor color;
+    double width = 0;
+};
+
+} // namespace
 
 BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent)
     : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
@@ -16,13 +54,19 @@ BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& s
 
 BarView::~BarView() {
     QObject::disconnect(liveResizeConnection_);
+    // Parts reach back into the bar as they go, so they go while it is whole.
+    parts_.clear();
+    chordsRow_ = nullptr;
+    dotsRow_ = nullptr;
+    endStrip_ = startStrip_ = nullptr;
+    qDeleteAll(childItems());
     if (callbacks_.onUnregisterBar) callbacks_.onUnregisterBar(this);
 }
 
 void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
-    // The old handlers unregister the bar under its old index before the new ones take over.
+    // The old handlers unregister the bar before the new ones take over.
     if (indexChanged && callbacks_.onUnregisterBar) callbacks_.onUnregisterBar(this);
     key_ = key;
     callbacks_ = std::move(callbacks);
@@ -70,6 +114,8 @@ void BarView::registerAfterFrame() {
     });
 }
 
+// ---- state changes ----
+
 void BarView::onResizeBegin() {
     resizeSnapshot_ = key_.bar;
     resizing_ = true;
@@ -99,15 +145,188 @@ void BarView::onChordEditingChanged(int chord, bool editing, QObject* field) {
 }
 
 bool BarView::isEditing() const {
-    for (const auto& f : editingChordFields_) {
-        if (f) return true;
+    return std::any_of(editingChordFields_.begin(), editingChordFields_.end(),
+                       [](const QPointer<QObject>& f) { return !f.isNull(); });
+}
+
+void BarView::setEndBarlineHovered(bool hovered) {
+    if (hovered == endBarlineHovered_) return;
+    endBarlineHovered_ = hovered;
+    rebuild();
+}
+
+void BarView::setStartBarlineHovered(bool hovered) {
+    if (hovered == startBarlineHovered_) return;
+    startBarlineHovered_ = hovered;
+    rebuild();
+}
+
+void BarView::setStaffHovered(bool hovered) {
+    if (hovered == staffHovered_) return;
+    staffHovered_ = hovered;
+    if (dotsRow_) dotsRow_->setOpacity(isEditing() || resizing_ || staffHovered_ ? 1 : 0);
+    if (callbacks_.onStaffHover) callbacks_.onStaffHover(hovered);
+}
+
+void BarView::chordRowHoverEntered() {
+    if (chordRowHovered_) return;
+    chordRowHovered_ = true;
+    update();
+}
+
+void BarView::chordRowHoverMoved(QPointF scenePos) {
+    if (!chordRowHighlightSuppressed_) return;
+    if (!suppressionOrigin_) {
+        suppressionOrigin_ = scenePos;
+        return;
     }
-    return false;
+    if (QLineF(*suppressionOrigin_, scenePos).length() > 10) {
+        chordRowHighlightSuppressed_ = false;
+        suppressionOrigin_.reset();
+        update();
+    }
+}
+
+void BarView::chordRowHoverLeft() {
+    const bool changed = chordRowHovered_ || chordRowHighlightSuppressed_;
+    chordRowHovered_ = false;
+    chordRowHighlightSuppressed_ = false;
+    suppressionOrigin_.reset();
+    if (changed) update();
+}
+
+void BarView::setTailHandleHovered(bool hovered) {
+    if (hovered == tailHandleHovered_) return;
+    tailHandleHovered_ = hovered;
+    update(boundingRect());
+    for (QGraphicsItem* part : parts_)
+        part->update();
+}
+
+void BarView::tailHandlePressed(double x) {
+    const auto& chords = key_.bar->chordBars;
+    tailHandleDragging_ = true;
+    dragOriginX_ = x;
+    dragOriginBeats_ = chords.isEmpty() ? 0 : chords.first().preExtension * 4;
+    for (QGraphicsItem* part : parts_)
+        part->update();
+}
+
+void BarView::tailHandleMoved(double x) {
+    if (!tailHandleDragging_ || pxPerBeat_ <= 0 || key_.bar->chordBars.isEmpty()) return;
+    const double value = leadInForHandleDrag(dragOriginBeats_, dragOriginX_, x, pxPerBeat_);
+    if (std::abs(value - key_.bar->chordBars.first().preExtension) > 0.0001 &&
+        callbacks_.onPreExtensionChange) {
+        callbacks_.onPreExtensionChange(0, value);
+    }
+}
+
+void BarView::tailHandleReleased() {
+    if (!tailHandleDragging_) return;
+    tailHandleDragging_ = false;
+    for (QGraphicsItem* part : parts_)
+        part->update();
+}
+
+// ---- derived facts ----
+
+bool BarView::isEffectiveModeB() const {
+    const BarModus m = key_.bar->modus;
+    return m == BarModus::modeB ||
+           (m == BarModus::inheritFromGlobal && settings_.globalModus == SongModus::modeB);
+}
+
+bool BarView::slashesHere() const {
+    return key_.bar->effectiveSlashes(settings_.slashesActive);
+}
+
+bool BarView::isEffectiveShowNotation() const {
+    if (slashesHere()) return false;
+    switch (key_.bar->showNotation) {
+    case BarShowNotation::on:
+        return true;
+    case BarShowNotation::off:
+        return false;
+    case BarShowNotation::inheritFromGlobal:
+        break;
+    }
+    return isEffectiveModeB() ? settings_.showNotationInModeB : settings_.showNotationInModeA;
+}
+
+BeatSpacing BarView::beatSpacing() const {
+    return barBeatSpacing(*key_.bar, !isEffectiveModeB() && !isEffectiveShowNotation(), key_.lengthInBeats);
+}
+
+bool BarView::hasOutgoingContinuation() const {
+    const auto& chords = key_.bar->chordBars;
+    return !chords.isEmpty() &&
+           chords.last().startBeat + chords.last().lengthBeats > key_.lengthInBeats + 0.0001;
+}
+
+bool BarView::modelHasIncomingPreExtension() const {
+    const auto& chords = key_.bar->chordBars;
+    return !chords.isEmpty() && std::abs(chords.first().startBeat) < 0.0001 &&
+           chords.first().preExtension > 0;
+}
+
+bool BarView::hasIncomingPreExtension() const {
+    return !key_.isFirstInLine && modelHasIncomingPreExtension();
+}
+
+Barline BarView::effectiveEndBarline() const {
+    const Barline b = key_.bar->endBarline;
+    return key_.nextStartsSection && b == Barline::normal ? Barline::doubleBarline : b;
+}
+
+bool BarView::hasSpecialBarline() const {
+    const Barline e = effectiveEndBarline();
+    return (e != Barline::normal && e != Barline::finalThin) || isRepeatStart(key_.startBarline) ||
+           key_.sectionAtLineHead;
+}
+
+bool BarView::endHighlighted() const {
+    return !print_ && (endBarlineHovered_ || key_.endBarlineSelected);
+}
+
+bool BarView::startHighlighted() const {
+    return key_.startRepeatSelected || startBarlineHovered_;
+}
+
+double BarView::chordRowTop() const {
+    return content_.top() + chordRowTopOffset(print_, isEffectiveModeB() || key_.lineInModeB);
+}
+
+// ---- assembly ----
+
+void BarView::readScopes() {
+    QPointer<BarView> self(this);
+    const auto again = [self] {
+        if (self) self->rebuild();
+    };
+    if (scopes_.settings) settings_ = scopes_.settings->of(this, again);
+    print_ = PrintModeScope::of(scopes_.printMode, this, again);
+    look_ = PrintModeScope::variantOf(scopes_.printMode, this, again);
+    clefStepOffset_ = KeySigScope::of(scopes_.keySig, this, again).clefStepOffset;
+    diatonicPeek_ = DiatonicPeekScope::of(scopes_.diatonicPeek, this, again);
+    if (scopes_.tupletBuildup) scopes_.tupletBuildup->of(this, again);
+}
+
+void BarView::clearParts() {
+    // A part may be the item whose pointer event started this rebuild: it goes out of sight now and is
+    // deleted after the frame (with the bar, should the bar go first).
+    for (QGraphicsItem* part : parts_) {
+        part->hide();
+        part->setEnabled(false);
+    }
+    if (!parts_.isEmpty()) {
+        afterFrame([old = parts_] { qDeleteAll(old); });
+    }
+    parts_.clear();
+    dotsRow_ = nullptr;
 }
 
 void BarView::setSize(QSizeF size) {
     if (size == size_) return;
-    prepareGeometryChange();
     size_ = size;
     rebuild();
 }
@@ -116,11 +335,326 @@ QRectF BarView::boundingRect() const {
     return QRectF(QPointF(0, 0), size_);
 }
 
-void BarView::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
-
 void BarView::rebuild() {
+    // A part reporting hover while the bar assembles itself must not start a second assembly.
+    if (building_) return;
+    building_ = true;
     ++buildCount_;
+    prepareGeometryChange();
+    readScopes();
+    clearParts();
+    const bool chart = print_ && !isEffectiveModeB() && !isEffectiveShowNotation();
+    if (key_.hidden || chart) {
+        for (HoverStripItem* strip : {endStrip_, startStrip_}) {
+            if (strip) strip->hide();
+        }
+        endBarlineHovered_ = startBarlineHovered_ = false;
+    }
+    if ((key_.hidden || chart) && chordsRow_) {
+        parts_ << chordsRow_; // retired with the other parts
+        chordsRow_ = nullptr;
+        clearParts();
+    }
+    if (!key_.hidden) {
+        if (chart) {
+            ChartBarItemInput in;
+            in.cells = ChartBarInput{.bar = key_.bar.get(),
+                                     .barLength = key_.lengthInBeats,
+                                     .beatUnit = key_.beatUnit,
+                                     .nextPreExtension = key_.chartPreExtensionChord};
+            if (key_.incomingContinuation) {
+                in.cells.incomingContinuation = key_.incomingContinuation->chord;
+                in.cells.continuationBeats = key_.incomingContinuation->coveredBeats;
+            }
+            in.timeSig = key_.timeSig;
+            in.endBarline = key_.bar->endBarline;
+            in.startBarline = key_.startBarline;
+            in.nextStartsSection = key_.nextStartsSection;
+            in.firstInLine = key_.isFirstInLine;
+            in.lastInLine = key_.isLastInLine;
+            in.previousHidden = key_.previousHidden;
+            in.followsPrintHeader = key_.followsPrintHeader;
+            in.repeatCount = key_.bar->repeatCount;
+            in.multiRestSpan = key_.multiRestSpan;
+            in.restFamily = musicFontFamily(settings_.noteStyle);
+            parts_ << new ChartBarItem(in, size_, this);
+        } else {
+            buildContainer();
+            buildOverlays();
+        }
+    }
+    building_ = false;
     update();
+}
+
+void BarView::buildContainer() {
+    const bool screen = !print_;
+    const double leftW =
+        screen && ((key_.isFirstInLine && !key_.sectionAtLineHead) || key_.previousHidden) ? 1 : 0;
+    const double edge = screen ? 1 : 0;
+    // The right side of the frame.
+    const Barline end = effectiveEndBarline();
+    double rightW = 0;
+    if (end == Barline::repeatStart && key_.isLastInLine) {
+        rightW = endHighlighted() || screen ? 1.5 : 0;
+    } else if (end == Barline::repeatStart || end == Barline::repeatEnd || end == Barline::repeatBoth ||
+               end == Barline::finalDouble) {
+        rightW = endHighlighted() ? 1.5 : 0;
+    } else if (end == Barline::normal && !key_.isLastInLine) {
+        rightW = screen ? 1.0 : 0;
+    } else {
+        rightW = endHighlighted() || screen ? 1.5 : 0;
+    }
+    content_ = QRectF(leftW, edge, std::max(0.0, size_.width() - leftW - rightW),
+                      std::max(0.0, size_.height() - 2 * edge));
+    const double cw = content_.width();
+    const double L = key_.lengthInBeats;
+    pxPerBeat_ = cw > 8 && L > 0 ? (cw - 8) / L : 0;
+    const BeatSpacing spacing = beatSpacing();
+
+    // The chord row, framed by a line that shows while the pointer is over it.
+    const double insetL =
+        key_.incomingContinuation || (!key_.isFirstInLine && modelHasIncomingPreExtension()) ? 0 : 4;
+    const double insetR = hasOutgoingContinuation() ? 0 : 4;
+    const double rowH = chordRowHeight(print_);
+    const QRectF frame(content_.left() + insetL, chordRowTop(), std::max(0.0, cw - insetL - insetR),
+                       rowH + 2);
+    if (!chordsRow_) chordsRow_ = new ChordsRowItem(this, this);
+    chordsRow_->setPos(frame.left() + 1, frame.top() + 1);
+    ChordsRowInput row;
+    row.bar = key_.bar;
+    row.barIndex = key_.globalIndex;
+    row.barBeats = L;
+    row.gridBeats = std::clamp(1 / settings_.subdivisionsPerBeat, 0.25, 2.0);
+    row.spacing = spacing;
+    row.slashesOn = slashesHere();
+    row.slashesInStaff = isEffectiveModeB() && row.slashesOn;
+    if (key_.incomingContinuation) row.incoming = *key_.incomingContinuation;
+    row.hasOutgoingContinuation = hasOutgoingContinuation();
+    row.trailingBeats = effectiveTrailingPreExt();
+    row.cutMode = key_.cutMode;
+    row.hasClipboard = key_.hasClipboard;
+    chordsRow_->setInputs(row, QSizeF(std::max(0.0, frame.width() - 2), rowH));
+    double y = frame.bottom();
+
+    // The beat dots, shown while a chord of the bar is edited or resized or the staff is hovered.
+    if (screen) {
+        y += 2;
+        dotsRow_ = new DotsRowItem(this);
+        dotsRow_->setPos(content_.left() + 4, y);
+        const Barline ownEnd = key_.bar->endBarline;
+        dotsRow_->setInputs({.barBeats = L,
+                             .subdivisions = settings_.subdivisionsPerBeat,
+                             .leadingRepeat = key_.bar->leadingRepeat || isRepeatStart(key_.startBarline),
+                             .sectionAtLineHead = key_.sectionAtLineHead,
+                             .endRepeat = ownEnd == Barline::repeatEnd || ownEnd == Barline::repeatBoth,
+                             .timeSig = key_.timeSig,
+                             .resizing = resizing_,
+                             .spacing = spacing},
+                            std::max(0.0, cw - 8));
+        dotsRow_->setOpacity(isEditing() || resizing_ || staffHovered_ ? 1 : 0);
+        parts_ << dotsRow_;
+        y += kDotsRowHeight;
+    }
+
+    // The staff row, or the row without staff.
+    const double inset = screen ? 4 : 0;
+    staffRow_ = QRectF(content_.left() + inset, y, std::max(0.0, cw - 2 * inset),
+                       std::max(0.0, content_.bottom() - y));
+    const bool staff = isEffectiveModeB() || isEffectiveShowNotation();
+    if (staff) {
+        auto* item = new StaffRowItem(this, staffRow_.size(), this);
+        item->setPos(staffRow_.topLeft());
+        // Each bar's notation repaints on its own on screen.
+        if (screen) item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        parts_ << item;
+    } else {
+        auto* item = new NoStaffRowItem(
+            {.timeSig = key_.timeSig, .multiRestSpan = key_.multiRestSpan, .scale = print_ ? 1.5 : 1.0},
+            staffRow_.size(), this);
+        item->setPos(staffRow_.topLeft());
+        parts_ << item;
+    }
+
+    // The barlines that are more than a line, in front of the rows.
+    if (hasSpecialBarline() && !(print_ && staff)) {
+        const DisplayList items =
+            barlineItems({.firstInLine = key_.isFirstInLine,
+                          .lastInLine = key_.isLastInLine,
+                          .sectionDoubleAtStart = key_.sectionAtLineHead,
+                          .endBarline = end,
+                          .startBarline = key_.startBarline.value_or(Barline::normal),
+                          .color = endHighlighted() ? CvColors::accent().rgba() : kBarlineInk,
+                          .scale = 1,
+                          .drawStart = true,
+                          .repeatCount = key_.bar->repeatCount,
+                          .startColor = startHighlighted() ? std::optional<Argb>(CvColors::accent().rgba())
+                                                           : std::nullopt},
+                         content_.width(), content_.height(), qtTextMeasure(QString()));
+        auto* item =
+            new DisplayListItem(translated(items, content_.left(), content_.top()), boundingRect(), this);
+        item->setZValue(2);
+        parts_ << item;
+    }
+}
+
+void BarView::buildOverlays() {
+    QPointer<BarView> self(this);
+    const double stripH = content_.height();
+    const auto strip = [&](HoverStripItem*& item, bool shown, QRectF rect, bool& hovered, auto set) {
+        if (!item) item = new HoverStripItem(rect, set, this);
+        item->setRect(rect);
+        item->setZValue(1);
+        if (!shown && item->isVisible()) hovered = false; // hidden strips hear no leave
+        item->setVisible(shown);
+    };
+    strip(endStrip_, key_.bar->endBarline != Barline::normal,
+          QRectF(content_.right() - 18, content_.top(), 18, stripH), endBarlineHovered_, [self](bool h) {
+              if (self) self->setEndBarlineHovered(h);
+          });
+    strip(startStrip_, isRepeatStart(key_.startBarline), QRectF(content_.left(), content_.top(), 18, stripH),
+          startBarlineHovered_, [self](bool h) {
+              if (self) self->setStartBarlineHovered(h);
+          });
+    const double top = chordRowTop() + 1;
+    const double stripTop = top + chordTextZoneHeight(print_);
+    const double balkenH = chordBalkenHeight(print_);
+    const auto addLabel = [&](const ChordBar& chord, const QRectF& zone, double inset, bool right,
+                              bool keepRight, bool whiteInPrint) {
+        if (print_ && chord.hideInPrintMode) return;
+        const ChordTextStyle style{.print = print_,
+                                   .look = look_,
+                                   .color = chordTextColor(print_, chord.hideInPrintMode),
+                                   .strikeThrough = !print_ && chord.hideInPrintMode};
+        const QString label = leadInLabel(chord.chord);
+        DisplayList items;
+        if (whiteInPrint && print_) {
+            const double w = chordNameWidth(label, style) + 2 * inset;
+            items << DrawItem{.kind = DrawItem::Kind::rect,
+                              .color = 0xFFFFFFFF,
+                              .rect = QRectF(zone.right() - w, zone.top(), w, zone.height())};
+        }
+        items << chordNameInZone(label, style, zone, inset, right, keepRight);
+        auto* item = new DisplayListItem(items, zone.adjusted(-400, -20, 20, 20), this);
+        item->setZValue(3);
+        parts_ << item;
+    };
+
+    // This bar's first chord anticipated over the end of the bar before.
+    if (hasIncomingPreExtension()) {
+        const ChordBar& first = key_.bar->chordBars.first();
+        const double w = leadInWidth(first.preExtension, pxPerBeat_);
+        if (w > 0) {
+            const double x = content_.left() - w;
+            const bool selected =
+                SelectionModel::isSelected(scopes_.selection, this, key_.globalIndex, 0, [self] {
+                    if (self) self->rebuild();
+                });
+            auto* tail = new LeadInTailItem(this, QRectF(x, stripTop, w, balkenH), selected, this);
+            tail->setZValue(3);
+            parts_ << tail;
+            addLabel(first, QRectF(x, top, w, chordNameZoneHeight(print_)), 7, false, true, false);
+            auto* handle = new LeadInHandleItem(this, QRectF(x, stripTop, 8, balkenH), this);
+            handle->setZValue(4);
+            parts_ << handle;
+        }
+    }
+    // The next line's first chord, anticipated at the end of this line.
+    if (key_.isLastInLine && key_.trailingPreExtensionChord) {
+        const double w = leadInWidth(key_.trailingPreExtensionChord->preExtension, pxPerBeat_);
+        if (w > 0) {
+            auto* stripe =
+                new LineEndStripeItem(this, QRectF(content_.right() - w, stripTop, w, balkenH), this);
+            stripe->setZValue(3);
+            parts_ << stripe;
+        }
+        addLabel(*key_.trailingPreExtensionChord,
+                 QRectF(content_.left(), top, content_.width(), chordNameZoneHeight(print_)), 2, true, false,
+                 true);
+    }
+    const double trailing = effectiveTrailingPreExt();
+    if (trailing > 0 && pxPerBeat_ > 0) {
+        const double w = trailing * pxPerBeat_;
+        auto* zone = new TrailingClickZoneItem(
+            this, QRectF(content_.right() - w, top, w, chordRowHeight(print_)), this);
+        zone->setZValue(5);
+        parts_ << zone;
+    }
+}
+
+// ---- painting ----
+
+void BarView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    QPainter& p = *painter;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    if (key_.hidden) {
+        paintHidden(p);
+        return;
+    }
+    if (print_ && !isEffectiveModeB() && !isEffectiveShowNotation()) return; // the chart bar paints itself
+    paintFrame(p);
+}
+
+void BarView::paintHidden(QPainter& p) const {
+    if (print_) return;
+    const bool selected = key_.barSelected;
+    const QColor grey = argb(0xFF999999);
+    DashedBoxLook look;
+    look.color = selected ? CvColors::accent() : withAlphaF(grey, 0.6);
+    look.strokeWidth = selected ? 1.6 : 1.2;
+    look.fill = selected ? withAlphaF(CvColors::accent(), 0.1) : withAlphaF(grey, 0.06);
+    const QRectF box(QPointF(), size_);
+    paintDashedBox(p, box.adjusted(1, 1, -1, -1), look);
+    // A crossed-out eye, 16 pixels.
+    const QColor icon = selected ? CvColors::accent() : grey;
+    const QPointF c = box.center();
+    p.save();
+    p.setPen(QPen(icon, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath eye;
+    eye.moveTo(c.x() - 7, c.y());
+    eye.quadTo(c.x(), c.y() - 7, c.x() + 7, c.y());
+    eye.quadTo(c.x(), c.y() + 7, c.x() - 7, c.y());
+    p.drawPath(eye);
+    p.drawEllipse(c, 2.2, 2.2);
+    p.drawLine(QPointF(c.x() - 6, c.y() + 6), QPointF(c.x() + 6, c.y() - 6));
+    p.restore();
+}
+
+void BarView::paintFrame(QPainter& p) const {
+    const bool screen = !print_;
+    const QRectF box(QPointF(), size_);
+    if (screen) p.fillRect(box, key_.barSelected ? withAlphaF(CvColors::accent(), 0.1) : CvColors::sheet());
+    const QColor grey = argb(0xFF888888);
+    if (screen) {
+        p.fillRect(QRectF(0, 0, size_.width(), 1), grey);
+        p.fillRect(QRectF(0, size_.height() - 1, size_.width(), 1), grey);
+        if (content_.left() > 0) p.fillRect(QRectF(0, 0, content_.left(), size_.height()), grey);
+    }
+    const double rightW = size_.width() - content_.right();
+    if (rightW > 0) {
+        const Barline end = effectiveEndBarline();
+        QColor c = argb(0xFF333333);
+        if (end == Barline::normal && !key_.isLastInLine) {
+            c = grey;
+        } else if (endHighlighted()) {
+            c = CvColors::accent();
+        }
+        p.fillRect(QRectF(content_.right(), 0, rightW, size_.height()), c);
+    }
+    // The chord row's frame lights up under the pointer.
+    if (chordRowHighlighted() && chordsRow_) {
+        const QRectF frame = chordsRow_->mapRectToParent(chordsRow_->boundingRect()).adjusted(-1, -1, 1, 1);
+        p.save();
+        for (int i = 3; i >= 1; --i) {
+            p.setPen(QPen(withAlphaF(CvColors::accent(), 0.05), 2 * i));
+            p.drawRect(frame.translated(0, 1));
+        }
+        p.setPen(QPen(withAlphaF(CvColors::accent(), 0.35), 1));
+        p.setBrush(argb(0xFFE6EEFA));
+        p.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+        p.restore();
+    }
 }
 
 } // namespace cv

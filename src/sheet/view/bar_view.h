@@ -4,17 +4,24 @@
 // bar's small interaction state (hover, open chord fields, a running chord resize, the live lead-in
 // tail) and hands every change up through its callbacks; it never changes the song.
 
+#include "buses/view_flags.h"
+#include "settings/app_settings.h"
+#include "sheet/engrave/beat_spacing.h"
 #include "sheet/view/bar_memo.h"
 #include "sheet/view/sheet_scopes.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
-#include <QSet>
+#include <functional>
 #include <optional>
 
 namespace cv {
 
-struct AppSettings;
+class ChordsRowItem;
+class DotsRowItem;
+
+// Room above the chord row: 22 in print and 2 on screen when the bar or its line shows mode B, else 5.
+double chordRowTopOffset(bool print, bool modeBInLine);
 
 class BarView : public QGraphicsObject {
     Q_OBJECT
@@ -27,6 +34,7 @@ class BarView : public QGraphicsObject {
     void setInputs(const BarKey& key, BarCallbacks callbacks);
     const BarKey& key() const { return key_; }
     const BarCallbacks& callbacks() const { return callbacks_; }
+    const SheetScopes& scopes() const { return scopes_; }
 
     // The bar's box, given by the line.
     void setSize(QSizeF size);
@@ -37,6 +45,25 @@ class BarView : public QGraphicsObject {
 
     // How often the content was assembled (tests count rebuilds).
     int buildCount() const { return buildCount_; }
+
+    // What the last build read from the scopes.
+    bool print() const { return print_; }
+    PrintModeVariant printLook() const { return look_; }
+    const AppSettings& settings() const { return settings_; }
+
+    // Derived display facts.
+    bool isEffectiveModeB() const;
+    bool slashesHere() const;
+    bool isEffectiveShowNotation() const;
+    BeatSpacing beatSpacing() const;
+    bool hasOutgoingContinuation() const;
+    bool modelHasIncomingPreExtension() const;
+    bool hasIncomingPreExtension() const; // never on a line's first bar: the line before draws it
+    bool hasSpecialBarline() const;
+    Barline effectiveEndBarline() const;
+    bool endHighlighted() const;
+    bool startHighlighted() const;
+    bool chordRowHighlighted() const { return chordRowHovered_ && !chordRowHighlightSuppressed_; }
 
     // The live tail of a lead-in drag into this bar, when the page publishes one for it.
     std::optional<double> liveTrailingBeats() const { return liveTrailingBeats_; }
@@ -55,18 +82,58 @@ class BarView : public QGraphicsObject {
     void onChordEditingChanged(int chord, bool editing, QObject* field);
     bool isEditing() const;
 
+    // Pointer reports of the parts.
+    void setEndBarlineHovered(bool hovered);
+    void setStartBarlineHovered(bool hovered);
+    void setStaffHovered(bool hovered);
+    void chordRowHoverEntered();
+    void chordRowHoverMoved(QPointF scenePos);
+    void chordRowHoverLeft();
+    bool isStaffHovered() const { return staffHovered_; }
+
+    // The lead-in handle's drag (pointer x in scene coordinates).
+    void tailHandlePressed(double x);
+    void tailHandleMoved(double x);
+    void tailHandleReleased();
+    void setTailHandleHovered(bool hovered);
+    bool tailHandleHovered() const { return tailHandleHovered_; }
+    bool tailHandleDragging() const { return tailHandleDragging_; }
+
+    // Runs `work` after the current frame while the item exists.
+    void afterFrame(std::function<void()> work);
+
+    // Geometry of the last build, in item coordinates.
+    QRectF contentRect() const { return content_; }
+    double pxPerBeat() const { return pxPerBeat_; }
+    double chordRowTop() const; // top of the chord row's frame
+    ChordsRowItem* chordsRow() const { return chordsRow_; }
+    QRectF staffRowRect() const { return staffRow_; }
+
   private:
     void connectLiveResize();
     void onLiveTrailingChanged();
     void registerAfterFrame();
-    void afterFrame(std::function<void()> work);
+    void readScopes();
     void rebuild();
+    void clearParts();
+    void buildContainer();
+    void buildOverlays();
+    void paintFrame(QPainter& p) const;
+    void paintHidden(QPainter& p) const;
 
     BarKey key_;
     BarCallbacks callbacks_;
     SheetScopes scopes_;
     QSizeF size_{240, 160};
     int buildCount_ = 0;
+    bool building_ = false;
+
+    // Read from the scopes at the last build.
+    bool print_ = false;
+    PrintModeVariant look_ = PrintModeVariant::off;
+    AppSettings settings_;
+    int clefStepOffset_ = 0;
+    bool diatonicPeek_ = false;
 
     // State of the bar place.
     bool endBarlineHovered_ = false;
@@ -86,6 +153,17 @@ class BarView : public QGraphicsObject {
 
     QPointer<LiveResizeNotifier> listenedLiveResize_;
     QMetaObject::Connection liveResizeConnection_;
+
+    // Parts of the last build.
+    QRectF content_;
+    QRectF staffRow_;
+    double pxPerBeat_ = 0;
+    ChordsRowItem* chordsRow_ = nullptr;
+    DotsRowItem* dotsRow_ = nullptr;
+    // Kept across builds, so that a rebuild caused by their own hover leaves them hovered.
+    class HoverStripItem* endStrip_ = nullptr;
+    class HoverStripItem* startStrip_ = nullptr;
+    QList<QGraphicsItem*> parts_; // rebuilt with the bar; the chord row stays for its cells' state
 };
 
 } // namespace cv

@@ -1,0 +1,407 @@
+#include "sheet/view/chord_cells.h"
+
+#include "buses/frame_scheduler.h"
+#include "model/chord_syntax.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/view/bar_view.h"
+#include "sheet/view/chord_text.h"
+#include "sheet/view/selection_model.h"
+#include "theme/cv_colors.h"
+#include "widgets/small_controls.h"
+
+#include <QCoreApplication>
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <cmath>
+
+namespace cv {
+
+QBrush chordBoxBrush(const BarView& bar, const QRectF& box) {
+    const auto gradient = CvColors::sheetChordGradient(bar.settings(), bar.print());
+    if (!gradient) return Qt::NoBrush;
+    QLinearGradient g = *gradient;
+    if (g.coordinateMode() == QGradient::ObjectMode || g.coordinateMode() == QGradient::ObjectBoundingMode) {
+        // Map the relative gradient onto the box.
+        QLinearGradient mapped(
+            box.left() + g.start().x() * box.width(), box.top() + g.start().y() * box.height(),
+            box.left() + g.finalStop().x() * box.width(), box.top() + g.finalStop().y() * box.height());
+        mapped.setStops(g.stops());
+        return mapped;
+    }
+    return g;
+}
+
+QPainterPath roundedBox(const QRectF& r, double tl, double tr, double br, double bl) {
+    QPainterPath p;
+    p.moveTo(r.left() + tl, r.top());
+    p.lineTo(r.right() - tr, r.top());
+    if (tr > 0) p.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    p.lineTo(r.right(), r.bottom() - br);
+    if (br > 0) p.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    p.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0) p.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    p.lineTo(r.left(), r.top() + tl);
+    if (tl > 0) p.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    p.closeSubpath();
+    return p;
+}
+
+void paintBoxSides(QPainter& p, const QPainterPath& outline, const QRectF& r, bool left, bool top, bool right,
+                   bool bottom, const QColor& color, double width) {
+    if (width <= 0 || color.alpha() == 0) return;
+    p.save();
+    // A left-out side has square corners, so cutting a strip along it removes exactly that side.
+    QRectF keep = r.adjusted(-width, -width, width, width);
+    if (!left) keep.setLeft(r.left() + width / 2 + 0.01);
+    if (!right) keep.setRight(r.right() - width / 2 - 0.01);
+    if (!top) keep.setTop(r.top() + width / 2 + 0.01);
+    if (!bottom) keep.setBottom(r.bottom() - width / 2 - 0.01);
+    p.setClipRect(keep, Qt::IntersectClip);
+    p.setPen(QPen(color, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+    p.restore();
+}
+
+namespace {
+
+// A soft halo of `spread` pixels around a box.
+void paintSpreadShadow(QPainter& p, const QPainterPath& outline, const QColor& color, double spread) {
+    p.save();
+    p.setPen(QPen(color, 2 * spread));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+    p.restore();
+}
+
+// Runs `work` after the frame even when the bar item goes meanwhile.
+void afterFrameAnyway(BarView* bar, std::function<void()> work) {
+    if (bar && bar->scopes().frames) {
+        bar->scopes().frames->afterFrame(bar->scopes().frames, std::move(work));
+    } else {
+        QTimer::singleShot(0, QCoreApplication::instance(), std::move(work));
+    }
+}
+
+} // namespace
+
+void ChordCellItem::setCell(const BarSegment& segment, const ChordsRowInput& row, QSizeF size,
+                            double pxPerBeat) {
+    if (size != size_) prepareGeometryChange();
+    segment_ = segment;
+    row_ = row;
+    size_ = size;
+    pxPerBeat_ = pxPerBeat;
+    update();
+}
+
+// ---- chord block ----
+
+ChordBlockItem::ChordBlockItem(BarView* bar, QGraphicsItem* parent) : ChordCellItem(bar, parent) {
+    setAcceptHoverEvents(true);
+    setCursor(Qt::PointingHandCursor);
+    QPointer<ChordBlockItem> self(this);
+    bar_->afterFrame([self] {
+        if (!self) return;
+        self->registered_ = true;
+        self->registeredIndex_ = self->segment_.chordIndex;
+        if (self->bar_->callbacks().onRegisterChord)
+            self->bar_->callbacks().onRegisterChord(self->registeredIndex_, self);
+    });
+}
+
+ChordBlockItem::~ChordBlockItem() {
+    if (registered_ && bar_->callbacks().onUnregisterChord)
+        bar_->callbacks().onUnregisterChord(registeredIndex_, this);
+}
+
+void ChordBlockItem::setCell(const BarSegment& segment, const ChordsRowInput& row, QSizeF size,
+                             double pxPerBeat) {
+    ChordCellItem::setCell(segment, row, size, pxPerBeat);
+    readSelection();
+}
+
+void ChordBlockItem::setPlace(const ChordBlockPlace& place) {
+    place_ = place;
+    update();
+}
+
+void ChordBlockItem::readSelection() {
+    QPointer<ChordBlockItem> self(this);
+    selected_ = SelectionModel::isSelected(bar_->scopes().selection, this, row_.barIndex, segment_.chordIndex,
+                                           [self] {
+                                               if (self) self->readSelection();
+                                           });
+    update();
+}
+
+void ChordBlockItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = true;
+    update();
+}
+
+void ChordBlockItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = false;
+    update();
+}
+
+void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    QPainter& p = *painter;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool print = bar_->print();
+    const ChordBar& c = segment_.chord;
+    const double zoneH = chordNameZoneHeight(print);
+    // On screen the strip fills the cell and the name lies inside it; in print the name stands above.
+    const QRectF box = print ? QRectF(0, chordTextZoneHeight(true), size_.width(), chordBalkenHeight(true))
+                             : QRectF(QPointF(), size_);
+    const bool highlighted = hovered_ && !selected_;
+    if (!print) {
+        const double l = place_.openLeft ? 0 : 6;
+        const double r = place_.openRight ? 0 : 6;
+        const QPainterPath outline = roundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), l, r, r, l);
+        if (selected_) paintSpreadShadow(p, outline, CvColors::accentLight(), 2);
+        p.fillPath(outline, chordBoxBrush(*bar_, box));
+        const QColor border = selected_ || highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
+        paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true, border, 1);
+        if (selected_ || highlighted) {
+            paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true,
+                          CvColors::accent(), 1.5);
+        }
+    }
+    // The name: hidden-in-print chords vanish in print unless the pointer is over them.
+    const bool noChord = c.isNoChord();
+    ChordTextStyle style{.print = print,
+                         .look = bar_->printLook(),
+                         .screenSize = noChord ? 15.0 : 18.0,
+                         .printSize = noChord ? 28.6 : 33.8,
+                         .strikeThrough = !print && c.hideInPrintMode};
+    QString text = ChordSyntax::toDisplay(c.chord, true);
+    if (c.chord == ChordSyntax::productToken) {
+        style.color = CvColors::accent().rgba();
+    } else if (print && c.hideInPrintMode) {
+        style.color = withAlpha(kInk, 0.3);
+        if (!hovered_) text.clear();
+    } else if (print || !c.hideInPrintMode) {
+        style.color = noChord ? 0xFF999999 : chordTextColor(print, false);
+    } else {
+        style.color = chordTextColor(false, true);
+    }
+    const QRectF zone(0, 0, size_.width(), zoneH);
+    p.save();
+    if (!print) p.setClipRect(zone);
+    paintDisplayList(p, chordNameInZone(text, style, zone, print ? 4 : 6));
+    p.restore();
+    // Rhythm slashes over the block, unless the staff draws them.
+    if (row_.slashesOn && !row_.slashesInStaff) {
+        const int n = std::max(1, static_cast<int>(std::lround(c.lengthBeats)));
+        const double step = (box.width() - 8) / n;
+        DisplayList slashes;
+        for (int i = 0; i < n; ++i) {
+            slashes << DrawItem{.kind = DrawItem::Kind::text,
+                                .color = print ? kInk : withAlpha(kInk, 0.85),
+                                .text = QStringLiteral("/"),
+                                .size = print ? 22.0 : 16.0,
+                                .weight = print ? 900 : 700,
+                                .italic = true,
+                                .at = QPointF(4 + (i + 0.5) * step, box.center().y())};
+        }
+        paintDisplayList(p, slashes);
+    }
+}
+
+// ---- continuation block ----
+
+ContinuationBlockItem::ContinuationBlockItem(BarView* bar, QGraphicsItem* parent)
+    : ChordCellItem(bar, parent) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+ContinuationBlockItem::~ContinuationBlockItem() {
+    if (!resizing_) return;
+    // The bar and the page must leave the resize even when the block goes in the middle of it.
+    QPointer<BarView> bar(bar_);
+    auto pageResizing = bar_->callbacks().onChordResizing;
+    afterFrameAnyway(bar_, [bar, pageResizing] {
+        if (bar) {
+            bar->onResizeFinish();
+        } else if (pageResizing) {
+            pageResizing(false);
+        }
+    });
+}
+
+void ContinuationBlockItem::setCell(const BarSegment& segment, const ChordsRowInput& row, QSizeF size,
+                                    double pxPerBeat) {
+    ChordCellItem::setCell(segment, row, size, pxPerBeat);
+    setAcceptHoverEvents(segment.endsInBar);
+    readSelection();
+}
+
+void ContinuationBlockItem::readSelection() {
+    QPointer<ContinuationBlockItem> self(this);
+    const bool now = SelectionModel::isSelected(bar_->scopes().selection, this, segment_.sourceBar,
+                                                segment_.chordIndex, [self] {
+                                                    if (self) self->readSelection();
+                                                });
+    if (now == selected_) return;
+    selected_ = now;
+    update();
+}
+
+void ContinuationBlockItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = true;
+    setCursor(Qt::SizeHorCursor);
+    update();
+}
+
+void ContinuationBlockItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = false;
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
+
+void ContinuationBlockItem::tap(bool shift) {
+    if (bar_->callbacks().onSelectionRequestAt) {
+        bar_->callbacks().onSelectionRequestAt(segment_.sourceBar, segment_.chordIndex,
+                                               shift ? SelectionMode::extend : SelectionMode::single);
+    }
+}
+
+void ContinuationBlockItem::dragStart() {
+    resizing_ = true;
+    dragDx_ = 0;
+    startLength_ = segment_.chord.lengthBeats;
+    update();
+    bar_->onResizeBegin();
+}
+
+void ContinuationBlockItem::dragUpdate(double dx) {
+    if (!resizing_ || pxPerBeat_ <= 0 || !startLength_) return;
+    dragDx_ += dx;
+    // Always half-beat steps, whatever the grid.
+    const double steps = std::round(dragDx_ / (pxPerBeat_ * 0.5));
+    const double length = std::max(*startLength_ + steps * 0.5, 0.5);
+    if (std::abs(length - segment_.chord.lengthBeats) > 0.0001 && bar_->callbacks().onChordResizeCrossBarAt) {
+        bar_->callbacks().onChordResizeCrossBarAt(segment_.sourceBar, segment_.chordIndex, length);
+    }
+}
+
+void ContinuationBlockItem::dragEnd() {
+    if (!resizing_) return;
+    resizing_ = false;
+    dragDx_ = 0;
+    startLength_.reset();
+    update();
+    bar_->onResizeFinish();
+}
+
+void ContinuationBlockItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    pressX_ = e->scenePos().x();
+    lastX_ = *pressX_;
+    e->accept();
+}
+
+void ContinuationBlockItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    if (!pressX_) return;
+    const double x = e->scenePos().x();
+    if (!resizing_) {
+        if (!segment_.endsInBar || std::abs(x - *pressX_) < 2) return;
+        // The drag counts from where it was recognised, not from the press.
+        dragStart();
+        lastX_ = x;
+        return;
+    }
+    // The bar item may be rebuilt by the page's answer; the block keeps its drag.
+    dragUpdate(x - lastX_);
+    lastX_ = x;
+}
+
+void ContinuationBlockItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (resizing_) {
+        dragEnd();
+    } else if (pressX_) {
+        tap(e->modifiers().testFlag(Qt::ShiftModifier));
+    }
+    pressX_.reset();
+}
+
+void ContinuationBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    QPainter& p = *painter;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool print = bar_->print();
+    const ChordBar& c = segment_.chord;
+    const bool ends = segment_.endsInBar;
+    const QRectF strip = print ? QRectF(0, chordTextZoneHeight(true), size_.width(), chordBalkenHeight(true))
+                               : QRectF(QPointF(), size_);
+    const double radius = ends ? 6 : 0;
+    const QPainterPath outline = roundedBox(strip.adjusted(0, 0.5, -0.5, -0.5), 0, radius, radius, 0);
+    if (!print) {
+        if (selected_) paintSpreadShadow(p, outline, CvColors::accentLight(), 2);
+        p.fillPath(outline, chordBoxBrush(*bar_, strip));
+        const QColor border =
+            selected_ ? CvColors::accent() : CvColors::sheetChordBorderFor(bar_->settings(), false);
+        paintBoxSides(p, outline, strip, false, true, ends, true, border, selected_ ? 1.5 : 1.0);
+        if (ends) {
+            // The end handle.
+            QColor handle = CvColors::accent();
+            handle.setAlphaF(resizing_ ? 0.55 : hovered_ ? 0.25 : 0.0);
+            if (handle.alpha() > 0) {
+                const QRectF h(strip.right() - 5, strip.top(), 5, strip.height());
+                p.fillPath(roundedBox(h, 0, radius, radius, 0), handle);
+            }
+        }
+    }
+    ChordTextStyle style{
+        .print = print, .look = bar_->printLook(), .strikeThrough = !print && c.hideInPrintMode};
+    style.color = chordTextColor(print, c.hideInPrintMode);
+    const QString text = print && c.hideInPrintMode ? QString() : c.chord;
+    const QRectF zone(0, 0, size_.width(), chordNameZoneHeight(print));
+    // The name may run on to the right of its cell.
+    paintDisplayList(p, chordNameInZone(text, style, zone, print ? 4 : 6));
+}
+
+// ---- empty slot ----
+
+EmptySlotItem::EmptySlotItem(BarView* bar, QGraphicsItem* parent) : ChordCellItem(bar, parent) {
+    setAcceptHoverEvents(true);
+    setCursor(Qt::CrossCursor);
+}
+
+void EmptySlotItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = true;
+    update();
+}
+
+void EmptySlotItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    hovered_ = false;
+    update();
+}
+
+void EmptySlotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    QPainter& p = *painter;
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const bool print = bar_->print();
+    DashedBoxLook look;
+    look.color = print ? QColor(Qt::transparent) : hovered_ ? CvColors::accent() : argb(0xFFCCCCCC);
+    look.strokeWidth = 1.5;
+    look.fill = hovered_ && !print ? argb(0x3D64A2FF) : QColor(Qt::transparent);
+    const QRectF box = QRectF(QPointF(), size_).adjusted(0, 1, 0, -1);
+    paintDashedBox(p, box, look);
+    if (hovered_) {
+        paintDisplayList(p, {DrawItem{.kind = DrawItem::Kind::text,
+                                      .color = CvColors::accent().rgba(),
+                                      .text = QStringLiteral("+"),
+                                      .size = 16,
+                                      .at = box.center()}});
+    }
+}
+
+} // namespace cv
