@@ -228,6 +228,19 @@ void BarView::tailHandleReleased() {
         part->update();
 }
 
+std::function<void(const Note&)> BarView::noteAdder() const {
+    if (!callbacks_.onAddManualNote) return nullptr;
+    QPointer<const BarView> self(this);
+    return [self](const Note& note) {
+        if (!self) return;
+        const BarCallbacks cb = self->callbacks_;
+        if (self->isEffectiveModeB() && !self->isEffectiveShowNotation() && cb.onUpdateBar) {
+            cb.onUpdateBar(self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
+        }
+        cb.onAddManualNote(note);
+    };
+}
+
 // ---- derived facts ----
 
 bool BarView::isEffectiveModeB() const {
@@ -550,7 +563,8 @@ void BarView::buildOverlays() {
                 SelectionModel::isSelected(scopes_.selection, this, key_.globalIndex, 0, [self] {
                     if (self) self->rebuild();
                 });
-            auto* tail = new LeadInTailItem(this, QRectF(x, stripTop, w, balkenH), selected, this);
+            // One pixel more reaches the block across the chord row's frame, so both read as one shape.
+            auto* tail = new LeadInTailItem(this, QRectF(x, stripTop, w + 1, balkenH), selected, this);
             tail->setZValue(3);
             parts_ << tail;
             addLabel(first, QRectF(x, top, w, chordNameZoneHeight(print_)), 7, false, true, false);

@@ -82,6 +82,10 @@ class BarView : public QGraphicsObject {
     void onChordEditingChanged(int chord, bool editing, QObject* field);
     bool isEditing() const;
 
+    // The note-adding handler the staff row gets (none when the bar may not add notes): a bar in mode B
+    // whose notation is off first turns it on, then the note is added.
+    std::function<void(const Note&)> noteAdder() const;
+
     // Pointer reports of the parts.
     void setEndBarlineHovered(bool hovered);
     void setStartBarlineHovered(bool hovered);

@@ -29,6 +29,7 @@ class LeadInTailItem : public QGraphicsObject {
     Q_OBJECT
   public:
     LeadInTailItem(BarView* bar, QRectF rect, bool selected, QGraphicsItem* parent);
+    QRectF rect() const { return rect_; }
     QRectF boundingRect() const override { return rect_.adjusted(-3, -3, 3, 3); }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
 

@@ -4,6 +4,7 @@
 
 #include "bar_fixture.h"
 
+#include "sheet/view/bar_parts.h"
 #include "sheet/view/chord_cells.h"
 #include "sheet/view/chords_row.h"
 #include "sheet/view/pre_extension_tails.h"
@@ -183,6 +184,15 @@ TEST(LeadInTail, DrawsLeftOfTheBarAndItsHandleDragsTheLeadIn) {
         if (auto* h = dynamic_cast<LeadInHandleItem*>(i)) handle = h;
     }
     ASSERT_TRUE(tail && handle);
+    EXPECT_DOUBLE_EQ(tail->rect().left(), v.bar->contentRect().left() - 20);
+    QString label;
+    for (QGraphicsItem* i : v.bar->childItems()) {
+        if (auto* d = dynamic_cast<DisplayListItem*>(i); d && i->isVisible()) {
+            for (const DrawItem& item : d->items())
+                label += item.text;
+        }
+    }
+    EXPECT_EQ(label, QStringLiteral("^C7"));
     const QRectF handleRect = handle->boundingRect();
     EXPECT_DOUBLE_EQ(handleRect.left(), v.bar->contentRect().left() - 20);
     EXPECT_DOUBLE_EQ(handleRect.width(), 8);
@@ -339,6 +349,32 @@ TEST(ChordRowHover, AClosedChordFieldHoldsTheHighlightOffUntilThePointerMovesOn)
     EXPECT_FALSE(v.bar->chordRowHighlighted());
     v.hover(inRow + QPointF(20, 0));
     EXPECT_TRUE(v.bar->chordRowHighlighted());
+}
+
+TEST(BarView, AddingANoteToAModeBBarWithoutNotationTurnsItsNotationOnFirst) {
+    AppSettings s{.schemeName = CvSchemeName::hell};
+    s.globalModus = SongModus::modeB;
+    test::BarStage stage(s);
+    QStringList calls;
+    stage.link->page.updateBar = [&](int bar, BarPtr b) {
+        calls << QStringLiteral("update %1 %2").arg(bar).arg(enumName(b->showNotation));
+    };
+    stage.link->page.addManualNote = [&](int bar, const Note& n) {
+        calls << QStringLiteral("add %1 %2").arg(bar).arg(n.startBeat);
+    };
+    BarView* off = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::off})));
+    off->noteAdder()(Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 64});
+    EXPECT_EQ(calls, QStringList({"update 1 on", "add 1 1"}));
+
+    calls.clear();
+    BarView* on = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::on})));
+    on->noteAdder()(Note{.startBeat = 2, .lengthBeats = 1, .pitchMidi = 64});
+    EXPECT_EQ(calls, QStringList({"add 1 2"}));
+
+    // With the tab's chord-notes mode on the bar adds no notes at all.
+    BarKey noAdding = keyFor(Bar::make());
+    noAdding.canAddNote = false;
+    EXPECT_FALSE(stage.show(noAdding)->noteAdder());
 }
 
 TEST(BarView, PrintWithoutNotationInModeAIsTheChartBar) {
