@@ -7,6 +7,7 @@
 #include "model/bar.h"
 #include "model/song_bar_table.h"
 #include "sheet/edit/chord_span_ops.h"
+#include "sheet/engrave/notes_row.h"
 
 #include <QList>
 #include <QObject>
@@ -51,13 +52,6 @@ class LiveResizeNotifier : public QObject {
 
   private:
     std::optional<LiveTail> value_;
-};
-
-// Head centre x of a note or rest start, in the bar item's coordinates.
-struct BeatAnchor {
-    double beat = 0.0;
-    double x = 0.0;
-    friend bool operator==(const BeatAnchor&, const BeatAnchor&) = default;
 };
 
 // Every input a bar's display depends on. Two keys are equal when the bar object is the same, every

@@ -5,7 +5,9 @@
 #include "sheet/engrave/barlines.h"
 #include "sheet/engrave/glyph_metrics.h"
 #include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/engrave/paint/text_measure.h"
+#include "sheet/view/head_bar.h"
 #include "sheet/view/bar_parts.h"
 #include "sheet/view/chord_text.h"
 #include "sheet/view/chords_row.h"
@@ -319,9 +321,69 @@ void BarView::readScopes() {
     if (scopes_.settings) settings_ = scopes_.settings->of(this, again);
     print_ = PrintModeScope::of(scopes_.printMode, this, again);
     look_ = PrintModeScope::variantOf(scopes_.printMode, this, again);
-    clefStepOffset_ = KeySigScope::of(scopes_.keySig, this, again).clefStepOffset;
+    keySig_ = KeySigScope::of(scopes_.keySig, this, again);
     diatonicPeek_ = DiatonicPeekScope::of(scopes_.diatonicPeek, this, again);
-    if (scopes_.tupletBuildup) scopes_.tupletBuildup->of(this, again);
+    tupletBuildUp_.reset();
+    if (scopes_.tupletBuildup) {
+        const TupletBuildupController& t = scopes_.tupletBuildup->of(this, again);
+        if (t.isActive() && t.barIdx() == key_.globalIndex) {
+            TupletBuildUp b{.startBeat = t.startBeat(), .noteSpan = t.noteValue()};
+            for (int slot : t.filledSlots()) b.filledSlots.insert(slot);
+            tupletBuildUp_ = b;
+        }
+    }
+}
+
+NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
+    NotesRowInput in;
+    in.bar = key_.bar;
+    in.barIndex = key_.globalIndex;
+    in.barLength = key_.lengthInBeats;
+    in.beatUnit = key_.beatUnit;
+    in.timeSig = key_.timeSig;
+    in.spacing = spacing;
+    in.print = print_;
+    in.modeB = isEffectiveModeB();
+    in.showNotation = isEffectiveShowNotation();
+    in.clefStepOffset = keySig_.clefStepOffset;
+    in.keySharps = keySig_.sharps;
+    in.keyFlats = keySig_.flats;
+    in.autoChordNotesMode = key_.autoChordNotesMode;
+    if (!key_.voicings.isEmpty()) in.voicings = key_.voicings;
+    in.afterPrintHeader = key_.followsPrintHeader;
+    in.sectionAtLineHead = key_.sectionAtLineHead;
+    in.firstInLine = key_.isFirstInLine;
+    in.lastInLine = key_.isLastInLine;
+    in.previousHidden = key_.previousHidden;
+    in.endBarline = effectiveEndBarline();
+    in.startBarline = key_.startBarline;
+    in.repeatCount = key_.bar->repeatCount;
+    in.multiRestSpan = key_.multiRestSpan;
+    in.noteStyle = settings_.noteStyle;
+    in.accidentalMode = settings_.accidentalDisplayMode;
+    in.syncopationSingleGlyph = settings_.syncopationSingleGlyph;
+    in.slashesActive = settings_.slashesActive;
+    in.gridStep = std::clamp(1 / settings_.subdivisionsPerBeat, 0.25, 2.0);
+    in.activeNoteValue = settings_.activeNoteValue;
+    in.activeTupletRatio = settings_.activeTupletRatio;
+    in.chordEditing = isEditing();
+    in.chordResizing = resizing_;
+    in.diatonicPeek = diatonicPeek_;
+    in.selectedNoteIndex = key_.selectedNoteIndex;
+    in.cursorBeat = key_.cursorBeat;
+    in.cursorStep = key_.cursorStep;
+    in.cursorAccidental = key_.cursorAccidental;
+    in.tupletBuildUp = tupletBuildUp_;
+    if (!key_.isFirstInLine && hasIncomingPreExtension()) in.incomingPreExtension = key_.bar->chordBars.first();
+    if (key_.isLastInLine) in.trailingPreExtension = key_.trailingPreExtensionChord;
+    in.trailingPreExtensionBeats = effectiveTrailingPreExt();
+    if (key_.incomingContinuation) {
+        in.incomingContinuation = *key_.incomingContinuation;
+        in.continuationVoicing = key_.incomingContinuation->voicing.value_or(QList<int>());
+    }
+    in.accent = CvColors::accent().rgba();
+    in.danger = CvColors::danger().rgba();
+    return in;
 }
 
 void BarView::clearParts() {
@@ -475,12 +537,22 @@ void BarView::buildContainer() {
     staffRow_ = QRectF(content_.left() + inset, y, std::max(0.0, cw - 2 * inset),
                        std::max(0.0, content_.bottom() - y));
     const bool staff = isEffectiveModeB() || isEffectiveShowNotation();
+    notesRow_ = {};
     if (staff) {
+        notesRow_ = layoutNotesRow(notesRowInput(spacing), staffRow_.size(),
+                                   {.metrics = &musicFontMetrics(), .measure = qtTextMeasure(QString())});
         auto* item = new StaffRowItem(this, staffRow_.size(), this);
+        item->setItems(notesRow_.items);
         item->setPos(staffRow_.topLeft());
         // Each bar's notation repaints on its own on screen.
-        if (screen) item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        editEbene(*item, print_);
         parts_ << item;
+        if (callbacks_.onBeatAnchors) {
+            // The page keeps them in the bar item's coordinates.
+            QList<BeatAnchor> anchors = notesRow_.beatAnchors;
+            for (BeatAnchor& a : anchors) a.x += staffRow_.left();
+            callbacks_.onBeatAnchors(key_.globalIndex, anchors);
+        }
     } else {
         auto* item = new NoStaffRowItem(
             {.timeSig = key_.timeSig, .multiRestSpan = key_.multiRestSpan, .scale = print_ ? 1.5 : 1.0},

@@ -8,6 +8,7 @@
 #include "settings/app_settings.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/view/bar_memo.h"
+#include "sheet/view/selection_model.h"
 #include "sheet/view/sheet_scopes.h"
 
 #include <QGraphicsObject>
@@ -112,6 +113,8 @@ class BarView : public QGraphicsObject {
     double chordRowTop() const; // top of the chord row's frame
     ChordsRowItem* chordsRow() const { return chordsRow_; }
     QRectF staffRowRect() const { return staffRow_; }
+    // The staff row's layout of the last build (empty without a staff).
+    const NotesRowLayout& notesRow() const { return notesRow_; }
 
   private:
     void connectLiveResize();
@@ -124,6 +127,7 @@ class BarView : public QGraphicsObject {
     void buildOverlays();
     void paintFrame(QPainter& p) const;
     void paintHidden(QPainter& p) const;
+    NotesRowInput notesRowInput(const BeatSpacing& spacing) const;
 
     BarKey key_;
     BarCallbacks callbacks_;
@@ -136,8 +140,9 @@ class BarView : public QGraphicsObject {
     bool print_ = false;
     PrintModeVariant look_ = PrintModeVariant::off;
     AppSettings settings_;
-    int clefStepOffset_ = 0;
+    KeySig keySig_;
     bool diatonicPeek_ = false;
+    std::optional<TupletBuildUp> tupletBuildUp_;
 
     // State of the bar place.
     bool endBarlineHovered_ = false;
@@ -162,6 +167,7 @@ class BarView : public QGraphicsObject {
     QRectF content_;
     QRectF staffRow_;
     double pxPerBeat_ = 0;
+    NotesRowLayout notesRow_;
     ChordsRowItem* chordsRow_ = nullptr;
     DotsRowItem* dotsRow_ = nullptr;
     // Kept across builds, so that a rebuild caused by their own hover leaves them hovered.

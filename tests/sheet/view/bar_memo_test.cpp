@@ -306,6 +306,7 @@ TEST(BarMemo, BarsInsertedBeforeTheLineRenumberEveryItemAndReRegisterIt) {
     PageLog log; // outlives the line, whose items unregister when they go
     Line line;
     line.link->page = log.handlers();
+    line.link->page.beatAnchors = nullptr; // only registration matters here
     QList<BarView*> views = line.show(scopes);
     EXPECT_TRUE(log.calls.isEmpty()); // registration waits for the frame
     frames.flush();

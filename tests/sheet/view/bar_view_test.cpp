@@ -377,6 +377,46 @@ TEST(BarView, AddingANoteToAModeBBarWithoutNotationTurnsItsNotationOnFirst) {
     EXPECT_FALSE(stage.show(noAdding)->noteAdder());
 }
 
+TEST(BarView, ReportsBeatAnchorsOfItsStaffRowOnEveryLayout) {
+    test::BarStage stage;
+    QList<QList<BeatAnchor>> reported;
+    QList<int> bars;
+    stage.link->page.beatAnchors = [&](int bar, const QList<BeatAnchor>& a) {
+        bars << bar;
+        reported << a;
+    };
+    QList<Note> notes;
+    for (int i = 0; i < 8; ++i) notes << Note{.startBeat = i * 0.5, .lengthBeats = 0.5, .pitchMidi = 72 + i};
+    BarView* bar = stage.show(keyFor(Bar::make({.notes = notes}), 5));
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(bars.last(), 5);
+    const QList<BeatAnchor> anchors = reported.last();
+    QList<double> beats;
+    for (const auto& a : anchors) beats << a.beat;
+    EXPECT_EQ(beats, QList<double>({0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4}));
+    const QRectF staff = bar->staffRowRect();
+    for (qsizetype i = 0; i < anchors.size(); ++i) {
+        EXPECT_GE(anchors[i].x, staff.left());
+        EXPECT_LE(anchors[i].x, staff.right());
+        if (i > 0) EXPECT_GE(anchors[i].x, anchors[i - 1].x);
+    }
+    // Equal spacing of equal notes: the eighths lie evenly apart.
+    EXPECT_NEAR(anchors[2].x - anchors[1].x, anchors[1].x - anchors[0].x, 0.01);
+
+    // A bar without notes reports its two ends; a resize of the bar reports again.
+    const qsizetype before = reported.size();
+    BarView* empty = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::on}), 6));
+    EXPECT_GT(reported.size(), before);
+    EXPECT_EQ(reported.last().size(), 2);
+    const qsizetype afterShow = reported.size();
+    empty->setSize(QSizeF(400, 140));
+    EXPECT_GT(reported.size(), afterShow);
+    // A chart bar has no staff row and reports nothing.
+    const qsizetype beforeChart = reported.size();
+    stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::off}), 7));
+    EXPECT_EQ(reported.size(), beforeChart);
+}
+
 TEST(BarView, PrintWithoutNotationInModeAIsTheChartBar) {
     test::BarStage stage;
     stage.printMode.setVariant(PrintModeVariant::handwritten);
