@@ -7,10 +7,10 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/engrave/paint/text_measure.h"
-#include "sheet/view/head_bar.h"
 #include "sheet/view/bar_parts.h"
 #include "sheet/view/chord_text.h"
 #include "sheet/view/chords_row.h"
+#include "sheet/view/head_bar.h"
 #include "sheet/view/pre_extension_tails.h"
 #include "sheet/view/selection_model.h"
 #include "theme/cv_colors.h"
@@ -328,7 +328,8 @@ void BarView::readScopes() {
         const TupletBuildupController& t = scopes_.tupletBuildup->of(this, again);
         if (t.isActive() && t.barIdx() == key_.globalIndex) {
             TupletBuildUp b{.startBeat = t.startBeat(), .noteSpan = t.noteValue()};
-            for (int slot : t.filledSlots()) b.filledSlots.insert(slot);
+            for (int slot : t.filledSlots())
+                b.filledSlots.insert(slot);
             tupletBuildUp_ = b;
         }
     }
@@ -374,7 +375,8 @@ NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
     in.cursorStep = key_.cursorStep;
     in.cursorAccidental = key_.cursorAccidental;
     in.tupletBuildUp = tupletBuildUp_;
-    if (!key_.isFirstInLine && hasIncomingPreExtension()) in.incomingPreExtension = key_.bar->chordBars.first();
+    if (!key_.isFirstInLine && hasIncomingPreExtension())
+        in.incomingPreExtension = key_.bar->chordBars.first();
     if (key_.isLastInLine) in.trailingPreExtension = key_.trailingPreExtensionChord;
     in.trailingPreExtensionBeats = effectiveTrailingPreExt();
     if (key_.incomingContinuation) {
@@ -550,7 +552,8 @@ void BarView::buildContainer() {
         if (callbacks_.onBeatAnchors) {
             // The page keeps them in the bar item's coordinates.
             QList<BeatAnchor> anchors = notesRow_.beatAnchors;
-            for (BeatAnchor& a : anchors) a.x += staffRow_.left();
+            for (BeatAnchor& a : anchors)
+                a.x += staffRow_.left();
             callbacks_.onBeatAnchors(key_.globalIndex, anchors);
         }
     } else {
