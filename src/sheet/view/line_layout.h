@@ -2,6 +2,8 @@
 // What a line view reports about itself after laying out, and what a bar view reports about the x of
 // its beats: the page keeps the last report of each and reads bar positions from them.
 
+#include "sheet/engrave/notes_row.h" // BeatAnchor: the x of one beat inside a bar
+
 #include <QList>
 #include <QMap>
 
@@ -22,12 +24,5 @@ bool sameLineLayout(const LineLayout& a, const LineLayout& b);
 // Stores `report` as line `line`'s layout unless an equal one is stored; true when it stored it.
 // Entries are never removed: a line that went away keeps its entry until its index is used again.
 bool storeLineLayout(QMap<int, LineLayout>& layouts, int line, const LineLayout& report);
-
-// The x of one beat inside a bar, measured from the bar's left edge.
-struct BeatAnchor {
-    double beat = 0;
-    double x = 0;
-    friend bool operator==(const BeatAnchor&, const BeatAnchor&) = default;
-};
 
 } // namespace cv
