@@ -1,6 +1,7 @@
 #include "io/zwischenspeicher.h"
 
 #include "platform/file_names.h"
+#include "platform/text_file.h"
 
 #include <QDebug>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -21,19 +21,6 @@ using Json = nlohmann::ordered_json;
 
 void log(const QString& line) {
     qWarning().noquote() << QStringLiteral("[Zwischenspeicher] ") + line;
-}
-
-// Writes through a temporary file that is renamed over the target only when complete.
-std::optional<QString> atomicWrite(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
 }
 
 // Local time with milliseconds and, when not zero, microseconds; no zone designator.
@@ -101,13 +88,13 @@ bool Zwischenspeicher::schreiben(const QString& id, const QString& songText,
 
     // Song first, record second: a record never points at a song that is not complete.
     const QString songPath = pathJoin({*folder, id + QStringLiteral(".cvt")});
-    if (auto error = atomicWrite(songPath, songText.toUtf8())) {
-        log(QStringLiteral("Schreiben fehlgeschlagen: ") + *error);
+    if (auto error = writeFileAtomically(songPath, songText.toUtf8())) {
+        log(QStringLiteral("Schreiben fehlgeschlagen: ") + error->message);
         return false;
     }
     const QString recordPath = pathJoin({*folder, id + QStringLiteral(".json")});
-    if (auto error = atomicWrite(recordPath, QByteArray::fromStdString(record.dump()))) {
-        log(QStringLiteral("Schreiben fehlgeschlagen: ") + *error);
+    if (auto error = writeFileAtomically(recordPath, QByteArray::fromStdString(record.dump()))) {
+        log(QStringLiteral("Schreiben fehlgeschlagen: ") + error->message);
         return false;
     }
     log(QStringLiteral("geschrieben: ") + songPath);

@@ -1,22 +1,15 @@
 #include "settings/preset_store.h"
 
+#include "platform/text_file.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace cv {
-
-namespace {
-
-FileError fileError(const QFileDevice& file) {
-    return FileError{file.errorString(), std::nullopt, std::nullopt};
-}
-
-} // namespace
 
 QList<PresetInfo> PresetStore::list(const std::optional<QString>& folderPath,
                                     const std::optional<QString>& bookmark) const {
@@ -43,13 +36,7 @@ QList<PresetInfo> PresetStore::list(const std::optional<QString>& folderPath,
 }
 
 LoadedPreset PresetStore::load(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileAccessError(fileError(file), path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileAccessError(fileError(file), path);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) throw FileAccessError({QStringLiteral("not UTF-8 text"), {}, {}}, path);
+    const QString text = readTextFile(path);
     LoadedPreset loaded;
     loaded.song = CvtFile::decode(text);
     loaded.editorState = CvtFile::decodeEditorState(text);

@@ -1,0 +1,87 @@
+#pragma once
+// The questions and messages the file side of a page shows, behind an interface so that the page's
+// file work is tested with scripted answers. Every question answers later through its result; none
+// runs a nested event loop. A question that goes away without an answer answers none.
+
+#include "platform/async_result.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace cv {
+
+// Read by position by the close road: save, discard, cancel.
+enum class QuitChoice { save, discard, cancel };
+enum class DiscardChoice { save, discard, cancel };
+
+class DocumentDialogs {
+  public:
+    virtual ~DocumentDialogs() = default;
+    // The notice before a song is saved for the first time: true to go on.
+    virtual AsyncResult<bool> firstSaveNotice() = 0;
+    virtual AsyncResult<std::optional<DiscardChoice>> discardChanges() = 0;
+    // Title, text and the buttons cancel, discard and save; a click beside it answers none.
+    virtual AsyncResult<std::optional<QuitChoice>> quitQuestion(const QString& title,
+                                                                const QString& text) = 0;
+    // A location for a song file, starting in the folder with the suggested name; none when cancelled.
+    virtual AsyncResult<std::optional<QString>> saveLocation(const std::optional<QString>& initialDir,
+                                                             const QString& suggestedName) = 0;
+    // A short message at the foot of the window; the default duration when none is given.
+    virtual void snackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = {}) = 0;
+};
+
+class AppSettingsScope;
+
+// The dialogs as overlays laid over a window's content, the save location through the toolkit's
+// file dialog opened window-modal.
+class OverlayDocumentDialogs final : public DocumentDialogs {
+  public:
+    using SnackBar = std::function<void(const QString&, std::optional<std::chrono::milliseconds>)>;
+
+    OverlayDocumentDialogs(QWidget* host, const AppSettingsScope& settings, SnackBar snackBar);
+
+    AsyncResult<bool> firstSaveNotice() override;
+    AsyncResult<std::optional<DiscardChoice>> discardChanges() override;
+    AsyncResult<std::optional<QuitChoice>> quitQuestion(const QString& title, const QString& text) override;
+    AsyncResult<std::optional<QString>> saveLocation(const std::optional<QString>& initialDir,
+                                                     const QString& suggestedName) override;
+    void snackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = {}) override;
+
+  private:
+    QPointer<QWidget> host_;
+    const AppSettingsScope& settings_;
+    SnackBar snackBar_;
+};
+
+// One compact question over the whole of `host`: optional title, text and buttons right-aligned
+// (the last drawn as the primary one). Answers the index of the pressed button, or none when the
+// layer is clicked beside the panel and `closeBesides` holds or when it is destroyed unanswered.
+class CompactQuestion : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kMaxWidth = 360;
+
+    static AsyncResult<std::optional<int>> ask(QWidget* host, const QString& title, const QString& text,
+                                               const QStringList& buttons, bool closeBesides,
+                                               int maxWidth = kMaxWidth);
+    ~CompactQuestion() override;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    CompactQuestion(QWidget* host, bool closeBesides);
+    void answer(std::optional<int> choice);
+
+    AsyncCompleter<std::optional<int>> completer_;
+    QWidget* panel_ = nullptr;
+    bool closeBesides_ = false;
+};
+
+} // namespace cv
