@@ -9,6 +9,7 @@
 #include "platform/standard_folders.h"
 #include "platform/timer_source.h"
 #include "settings/app_settings_store.h"
+#include "sheet/engrave/paint/music_fonts.h"
 
 #include <QtDebug>
 
@@ -25,6 +26,9 @@ extern "C" Q_DECL_EXPORT QWidget* cv_app_main(const cv::AppHost* host) {
         qWarning() << "[App] the runner offers no preferences, bookmarks or standard folders";
         return nullptr;
     }
+    // The bundled music and text fonts are there before the first frame; a missing one is logged and
+    // the toolkit's fallback draws instead.
+    registerMusicFonts(defaultFontFolder());
     // The preferences are read before the first frame; stored values that cannot be read take their
     // defaults.
     const AppSettings settings = AppSettingsStore::load(*preferences);

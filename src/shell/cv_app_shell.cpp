@@ -46,7 +46,8 @@ class PageFrame : public QWidget {
 CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     : QWidget(parent), settings_(services.settings), status_(services.status), frames_(services.frames),
       timers_(services.timers), messenger_(services.messenger), engine_(std::move(services.engine)),
-      recentFiles_(services.preferences), presetBus_(services.presets) {
+      makeMidiAccess_(std::move(services.makeMidiAccess)), recentFiles_(services.preferences),
+      presetBus_(services.presets) {
     setObjectName(QStringLiteral("CvAppShell"));
     tabs_.push_back(std::make_unique<DokumentTab>(frames_));
     buildLayout();
@@ -78,6 +79,7 @@ CvAppShell::~CvAppShell() {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     workspaces_.clear();
+    midi_.reset();
     engine_.reset();
     if (windowChannel_) windowChannel_->setMethodCallHandler({});
     // Disposing a tab's handshake answers its open questions no and none.
@@ -177,10 +179,13 @@ void CvAppShell::rebuild() {
     // The shell follows the settings: every change rebuilds it and pushes the engine settings.
     settings_.of(this, [this] { rebuild(); });
     pushEngineSettings();
+    if (!midi_)
+        midi_ =
+            std::make_unique<MidiInputController>(*engine_, makeMidiAccess_ ? makeMidiAccess_() : nullptr);
     stack_->setCurrentIndex(activeIndex_);
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         const bool active = static_cast<int>(i) == activeIndex_;
-        workspaces_[i]->setActive(active, active ? engine_.get() : nullptr);
+        workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);
     }
     emit tabsChanged();
 }

@@ -8,6 +8,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_export_bus.h"
+#include "audio/midi_input.h"
 #include "buses/noten_ablage.h"
 #include "buses/preset_bus.h"
 #include "buses/recent_files_controller.h"
@@ -49,6 +50,8 @@ struct ShellServices {
     const PresetStore& presets;
     std::unique_ptr<AudioEngine> engine;
     BinaryMessenger* messenger = nullptr; // the channels to the runner; none without a runner
+    // The MIDI device access; the platform's when empty.
+    std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess;
 };
 
 enum class AppExitResponse { exit, cancel };
@@ -69,6 +72,8 @@ class CvAppShell : public QWidget {
     CvWorkspace* workspaceOf(const DokumentTab& tab) const;
 
     AudioEngine& audioEngine() const { return *engine_; }
+    // Made at the first build, with the engine.
+    MidiInputController* midiInput() const { return midi_.get(); }
     HelpController& helpController() { return help_; }
     const HelpScope& helpScope() const { return helpScope_; }
     NotenAblage& clipboard() { return clipboard_; }
@@ -132,6 +137,8 @@ class CvAppShell : public QWidget {
     int activeIndex_ = 0;
     NotenAblage clipboard_;
     std::unique_ptr<AudioEngine> engine_;
+    std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess_;
+    std::unique_ptr<MidiInputController> midi_; // goes before the engine it plays through
     HelpController help_;
     HelpScope helpScope_{help_};
     AudioExportBus audioExport_;

@@ -57,8 +57,9 @@ CvWorkspace::~CvWorkspace() {
         disconnect(c);
 }
 
-void CvWorkspace::setActive(bool active, AudioEngine* engine) {
+void CvWorkspace::setActive(bool active, AudioEngine* engine, MidiInputController* midi) {
     engine_ = active ? engine : nullptr;
+    midi_ = active ? midi : nullptr;
     if (active == active_) return;
     active_ = active;
     if (active_) view_->setFocus(Qt::OtherFocusReason);

@@ -15,6 +15,7 @@ class QGraphicsView;
 namespace cv {
 
 class AudioEngine;
+class MidiInputController;
 class DokumentTab;
 class FrameScheduler;
 class NotenAblage;
@@ -37,10 +38,12 @@ class CvWorkspace : public QWidget {
                 QWidget* parent = nullptr);
     ~CvWorkspace() override;
 
-    // Only the active tab's workspace gets the engine; the page takes the focus when it turns active.
-    void setActive(bool active, AudioEngine* engine);
+    // Only the active tab's workspace gets the engine and the MIDI input; the page takes the focus
+    // when it turns active.
+    void setActive(bool active, AudioEngine* engine, MidiInputController* midi = nullptr);
     bool isActiveTab() const { return active_; }
     AudioEngine* audioEngine() const { return engine_; }
+    MidiInputController* midiInput() const { return midi_; }
     const WorkspaceInputs& inputs() const { return inputs_; }
 
     double availableWidth() const { return availableWidth_; }
@@ -70,6 +73,7 @@ class CvWorkspace : public QWidget {
     FrameScheduler& frames_;
     bool active_ = false;
     AudioEngine* engine_ = nullptr;
+    MidiInputController* midi_ = nullptr;
     QGraphicsScene* emptyScene_;
     QGraphicsView* view_;
     double availableWidth_ = 0;

@@ -83,6 +83,7 @@ TEST(AppShell, TabsStepAroundAndSwitchingKeepsEveryWorkspace) {
     EXPECT_EQ(shell.activeIndex(), 2) << "previous from the first wraps to the last";
     shell.tabWechselnAuf(7);
     EXPECT_EQ(shell.activeIndex(), 2);
+    ASSERT_NE(shell.midiInput(), nullptr) << "made with the first build";
     shell.tabNachVorn(&shell.tab(1));
     EXPECT_EQ(shell.activeIndex(), 1);
     for (int i = 0; i < 3; ++i) {
@@ -90,6 +91,7 @@ TEST(AppShell, TabsStepAroundAndSwitchingKeepsEveryWorkspace) {
         EXPECT_EQ(workspaces[i]->isActiveTab(), i == 1);
         EXPECT_EQ(workspaces[i]->audioEngine(), i == 1 ? &shell.audioEngine() : nullptr)
             << "only the active page gets the engine";
+        EXPECT_EQ(workspaces[i]->midiInput(), i == 1 ? shell.midiInput() : nullptr) << "and the MIDI input";
     }
 }
 
