@@ -2,6 +2,7 @@
 
 #include "runner/app_library.h"
 #include "runner/file_open_bridge.h"
+#include "runner/frame_report.h"
 #include "runner/main_host_window.h"
 #include "runner/runner_application.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     cv::MainHostWindow window(
         [library](const cv::AppHost& host) { return cv::startAppLibrary(library, host); }, bridge, frames);
     window.setWindowTitle(QStringLiteral("Corvantis Pro"));
+    cv::installFrameReportWhenAsked(&window);
     window.show();
     return app.exec();
 }

@@ -1,0 +1,125 @@
+// Start-up of the real program with a 100-bar song: the time from starting the process to the first
+// painted frame of its window and to the first frame that shows the song's page, and the resident
+// memory at each. The program runs on the offscreen platform with its own empty preferences and
+// reports its frames on standard error (CV_FRAME_REPORT).
+#include "model/bar.h"
+#include "model/cvt_file.h"
+#include "platform/text_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace cv;
+
+namespace {
+
+SongPtr hundredBars() {
+    const QStringList chords{QStringLiteral("Cmaj7"), QStringLiteral("Am7"), QStringLiteral("Dm7"),
+                             QStringLiteral("G7")};
+    QList<BarPtr> bars;
+    for (int i = 0; i < 100; ++i) {
+        QList<Note> notes;
+        for (int n = 0; n < 4; ++n)
+            notes.push_back({.startBeat = double(n), .lengthBeats = 1, .pitchMidi = 60 + (i + n * 2) % 12});
+        bars.push_back(Bar::make(
+            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[i % 4]}}, .notes = notes}));
+    }
+    return Song::make({.title = QStringLiteral("Hundred Bars"), .bars = bars});
+}
+
+struct Start {
+    double firstFrameMs = -1, sheetFrameMs = -1;
+    double firstFrameRssMb = 0, sheetFrameRssMb = 0;
+};
+
+// Starts the program, reads its frame reports for up to `waitMs`, then ends it.
+Start startOnce(const QString& program, const QString& song, const QString& home, int waitMs) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    env.insert(QStringLiteral("CV_FRAME_REPORT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    process.setProcessEnvironment(env);
+    static const QRegularExpression line(QStringLiteral("\\[FrameReport\\] (\\S+) rss-kb=(\\d+)"));
+    Start start;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {song});
+    QByteArray pending;
+    while (clock.elapsed() < waitMs && (start.firstFrameMs < 0 || start.sheetFrameMs < 0)) {
+        process.waitForReadyRead(20);
+        pending += process.readAllStandardError();
+        const double now = double(clock.nsecsElapsed()) / 1e6;
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QRegularExpressionMatch m = line.match(QString::fromUtf8(pending.left(end)));
+            pending.remove(0, end + 1);
+            if (!m.hasMatch()) continue;
+            const double mb = m.captured(2).toDouble() / 1024.0;
+            if (m.captured(1) == QLatin1String("first-frame")) {
+                start.firstFrameMs = now;
+                start.firstFrameRssMb = mb;
+            } else if (m.captured(1) == QLatin1String("sheet-frame")) {
+                start.sheetFrameMs = now;
+                start.sheetFrameRssMb = mb;
+            }
+        }
+        if (process.state() == QProcess::NotRunning) break;
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    return start;
+}
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../runner/corvantis-pro");
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("hundred.cvt"));
+    writeTextFile(song, CvtFile::encode(*hundredBars()));
+    Start sum{0, 0, 0, 0};
+    int sheets = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        const Start s = startOnce(program, song, home.path(), 30'000);
+        if (s.firstFrameMs < 0) {
+            state.SkipWithError("the program painted no frame");
+            return;
+        }
+        state.SetIterationTime(s.firstFrameMs / 1000.0);
+        sum.firstFrameMs += s.firstFrameMs;
+        sum.firstFrameRssMb += s.firstFrameRssMb;
+        if (s.sheetFrameMs >= 0) {
+            ++sheets;
+            sum.sheetFrameMs += s.sheetFrameMs;
+            sum.sheetFrameRssMb += s.sheetFrameRssMb;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["first_frame_ms"] = sum.firstFrameMs / n;
+    state.counters["first_frame_rss_MB"] = sum.firstFrameRssMb / n;
+    // Only when the page painted within the wait.
+    if (sheets > 0) {
+        state.counters["sheet_frame_ms"] = sum.sheetFrameMs / sheets;
+        state.counters["sheet_frame_rss_MB"] = sum.sheetFrameRssMb / sheets;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
