@@ -15,7 +15,7 @@ namespace cv {
 
 CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services, QWidget* parent)
     : QWidget(parent), secureBookmarks_(services.bookmarks), presetStore_(secureBookmarks_, services.folders),
-      statusOverlay_(services.timers) {
+      backups_(services.folders), statusOverlay_(services.timers) {
     setObjectName(QStringLiteral("CorvantisApp"));
     // Creating the controller installs the display values before anything is drawn.
     settingsController_ = std::make_unique<AppSettingsController>(settings, services.preferences);
@@ -35,7 +35,7 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
         [&](const SplashDoneScope&, QWidget* parentOfShell) {
             shell_ = new CvAppShell(ShellServices{*settingsScope_, statusScope_, frames_, services.timers,
                                                   services.preferences, presetStore_, std::move(engine),
-                                                  services.messenger},
+                                                  services.messenger, &secureBookmarks_, &backups_},
                                     parentOfShell);
             return shell_;
         },

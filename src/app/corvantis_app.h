@@ -5,6 +5,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "io/zwischenspeicher.h"
 #include "platform/secure_bookmarks.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -55,6 +56,7 @@ class CorvantisApp : public QWidget {
     FrameScheduler frames_;
     CvSecureBookmarks secureBookmarks_;
     PresetStore presetStore_;
+    Zwischenspeicher backups_;
     StatusOverlayController statusOverlay_;
     StatusOverlayScope statusScope_{statusOverlay_};
     // Declared after the status overlay: the controller goes first.

@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -45,7 +46,8 @@ class PageFrame : public QWidget {
 
 CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     : QWidget(parent), settings_(services.settings), status_(services.status), frames_(services.frames),
-      timers_(services.timers), messenger_(services.messenger), engine_(std::move(services.engine)),
+      timers_(services.timers), messenger_(services.messenger), presetStore_(services.presets),
+      bookmarks_(services.bookmarks), backups_(services.backups), engine_(std::move(services.engine)),
       makeMidiAccess_(std::move(services.makeMidiAccess)), recentFiles_(services.preferences),
       presetBus_(services.presets) {
     setObjectName(QStringLiteral("CvAppShell"));
@@ -55,6 +57,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     // After this step the shell's entry points are live: the window's close question, the engine's
     // failure message, the audio pre-warm after the first frame and the files from the runner.
     installWindowChannel();
+    installFileShortcuts();
     unavailableListener_ = connect(engine_.get(), &AudioEngine::unavailableChanged, this,
                                    [this](bool unavailable) { onAudioUnavailable(unavailable); });
     frames_.afterFrame(this, [this] { engine_->prewarm(); });
@@ -85,6 +88,17 @@ CvAppShell::~CvAppShell() {
     // Disposing a tab's handshake answers its open questions no and none.
     for (auto& tab : tabs_)
         tab.reset();
+}
+
+void CvAppShell::installFileShortcuts() {
+    // Saving works wherever the focus is in the window; the active tab's page does the work.
+    auto bind = [this](QKeySequence keys, std::function<void(SongIoBus&)> post) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, post] { post(activeTab().songIo()); });
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [](SongIoBus& io) { io.requestSave(); });
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](SongIoBus& io) { io.requestSaveAs(); });
 }
 
 void CvAppShell::installWindowChannel() {
@@ -159,6 +173,11 @@ void CvAppShell::buildLayout() {
 
 void CvAppShell::addWorkspace(DokumentTab& tab) {
     WorkspaceInputs inputs{&tab, &presetBus_, &recentFiles_, &clipboard_, nullptr};
+    inputs.files = WorkspaceFiles{bookmarks_, backups_, &presetStore_, &status_, &timers_};
+    QPointer<TransientMessageBar> bar(messageBar_);
+    inputs.files.snackBar = [bar](const QString& text, std::optional<std::chrono::milliseconds> duration) {
+        if (bar) bar->showMessage(text, duration.value_or(TransientMessageBar::kDuration));
+    };
     const DokumentTab* key = &tab;
     QPointer<CvAppShell> self(this);
     inputs.bringToFront = [self, key] {

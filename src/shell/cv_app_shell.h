@@ -31,6 +31,7 @@ class QStackedWidget;
 namespace cv {
 
 class AppSettingsScope;
+class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
 class CvWorkspace;
@@ -40,6 +41,7 @@ class PreferenceStore;
 class StatusOverlayScope;
 class TimerSource;
 class TransientMessageBar;
+class Zwischenspeicher;
 
 struct ShellServices {
     AppSettingsScope& settings;
@@ -50,6 +52,9 @@ struct ShellServices {
     const PresetStore& presets;
     std::unique_ptr<AudioEngine> engine;
     BinaryMessenger* messenger = nullptr; // the channels to the runner; none without a runner
+    // The file services of the pages; without them songs are not written and no backups kept.
+    const CvSecureBookmarks* bookmarks = nullptr;
+    const Zwischenspeicher* backups = nullptr;
     // The MIDI device access; the platform's when empty.
     std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess;
 };
@@ -124,6 +129,7 @@ class CvAppShell : public QWidget {
     void persistZoom();
     void onAudioUnavailable(bool unavailable);
     void installWindowChannel();
+    void installFileShortcuts();
     void takeStartDocument();
 
     AppSettingsScope& settings_;
@@ -131,6 +137,9 @@ class CvAppShell : public QWidget {
     FrameScheduler& frames_;
     TimerSource& timers_;
     BinaryMessenger* messenger_;
+    const PresetStore& presetStore_;
+    const CvSecureBookmarks* bookmarks_;
+    const Zwischenspeicher* backups_;
 
     std::vector<std::unique_ptr<DokumentTab>> tabs_;
     std::vector<CvWorkspace*> workspaces_; // in tab order

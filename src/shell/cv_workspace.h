@@ -7,7 +7,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QGraphicsScene;
 class QGraphicsView;
@@ -22,6 +24,22 @@ class NotenAblage;
 class PresetBus;
 class RecentFilesController;
 class AppSettingsScope;
+class CvSecureBookmarks;
+class PresetStore;
+class StatusOverlayScope;
+class TimerSource;
+class Zwischenspeicher;
+
+// The services through which the tab's page reads and writes its song files and backups.
+struct WorkspaceFiles {
+    const CvSecureBookmarks* bookmarks = nullptr; // none: the page writes no files
+    const Zwischenspeicher* backups = nullptr;
+    const PresetStore* presets = nullptr;
+    const StatusOverlayScope* status = nullptr;
+    TimerSource* timers = nullptr;
+    // A short message at the foot of the window.
+    std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
+};
 
 struct WorkspaceInputs {
     DokumentTab* tab = nullptr;
@@ -29,6 +47,7 @@ struct WorkspaceInputs {
     RecentFilesController* recentFiles = nullptr;
     NotenAblage* clipboard = nullptr;
     std::function<void()> bringToFront; // the page calls it before it asks about unsaved changes
+    WorkspaceFiles files;
 };
 
 class CvWorkspace : public QWidget {

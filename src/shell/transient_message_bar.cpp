@@ -19,13 +19,13 @@ TransientMessageBar::TransientMessageBar(TimerSource& timers, QWidget* parent)
     hide();
 }
 
-void TransientMessageBar::showMessage(const QString& text) {
+void TransientMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration) {
     text_ = text;
     place();
     show();
     raise();
     update();
-    timer_ = timers_.startOneShot(kDuration, [this] {
+    timer_ = timers_.startOneShot(duration, [this] {
         hide();
         text_.clear();
     });

@@ -17,7 +17,7 @@ class TransientMessageBar : public QWidget {
 
     TransientMessageBar(TimerSource& timers, QWidget* parent);
 
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, std::chrono::milliseconds duration = kDuration);
     QString text() const { return text_; }
 
   protected:

@@ -5,6 +5,8 @@
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
 
+#include <QTest>
+
 using namespace cv;
 using namespace cv::test;
 
@@ -148,4 +150,28 @@ TEST(AppShellLayout, ALostAudioDeviceIsReportedInTheMessageBar) {
     EXPECT_EQ(f.shell->messageBar().text(), CvStrings(AppLanguage::de).audioUnavailable());
     f.timers.advance(TransientMessageBar::kDuration);
     EXPECT_FALSE(f.shell->messageBar().isVisible());
+}
+
+TEST(AppShellShortcuts, SaveAndSaveAsGoToTheActiveTabsPage) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    shell.neuerTab();
+    runPosted();
+    shell.activateWindow();
+    QList<std::optional<SongIoIntent>> seen;
+    for (int i = 0; i < shell.tabCount(); ++i) {
+        SongIoBus& io = shell.tab(i).songIo();
+        QObject::connect(&io, &RequestBus::changed, &shell, [&seen, &io, i, &shell] {
+            if (i == shell.activeIndex()) seen << io.intent();
+            io.consume();
+        });
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_S,
+                    Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_S,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(seen, (QList<std::optional<SongIoIntent>>{SongIoIntent::save, SongIoIntent::saveAs}));
 }
