@@ -78,6 +78,21 @@ class FlagNotifier : public RequestBus {
     bool value_ = false;
 };
 
+// An int notifier that notifies only on a change.
+class IntNotifier : public RequestBus {
+  public:
+    using RequestBus::RequestBus;
+    int value() const { return value_; }
+    void setValue(int value) {
+        if (value == value_) return;
+        value_ = value;
+        emit changed();
+    }
+
+  private:
+    int value_ = 0;
+};
+
 // A tab's chord-notes mode: its bars are drawn as if they had no own notes; the song is unchanged.
 class ChordNotesMode : public FlagNotifier {
   public:

@@ -13,21 +13,6 @@ namespace cv {
 
 class FrameScheduler;
 
-// An int notifier that notifies only on a change.
-class IntNotifier : public RequestBus {
-  public:
-    using RequestBus::RequestBus;
-    int value() const { return value_; }
-    void setValue(int value) {
-        if (value == value_) return;
-        value_ = value;
-        emit changed();
-    }
-
-  private:
-    int value_ = 0;
-};
-
 class DokumentTab {
   public:
     explicit DokumentTab(FrameScheduler& frames);

@@ -1,0 +1,424 @@
+#include "sheet/view/page_sheet.h"
+
+#include "audio/audio_engine.h"
+#include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
+#include "model/song_geometry.h"
+#include "platform/file_names.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/edit/bar_mutation_dispatcher.h"
+#include "sheet/edit/edit_intents.h"
+#include "sheet/edit/transpose_ops.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGraphicsScene>
+#include <QWidget>
+
+namespace cv {
+
+// One connection per listener the page attaches, so each can move on its own when an input changes.
+struct PageSheet::Listeners {
+    QList<QMetaObject::Connection> tools; // the six tool controllers
+    QMetaObject::Connection songInfo;
+    QMetaObject::Connection songInfoBackup;
+    QMetaObject::Connection tabAktion;
+    QMetaObject::Connection clipboard;
+    QMetaObject::Connection enginePosition;
+    QMetaObject::Connection engineState;
+    QMetaObject::Connection midiMode;
+
+    static void drop(QMetaObject::Connection& c) {
+        QObject::disconnect(c);
+        c = {};
+    }
+};
+
+SongPtr PageSheet::startSong() {
+    static const SongPtr song = [] {
+        SongFields fields;
+        for (int i = 0; i < kStartBars; ++i)
+            fields.bars.append(Bar::make());
+        return Song::make(std::move(fields));
+    }();
+    return song;
+}
+
+PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), services_(services),
+      document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
+      scene_(new QGraphicsScene(this)) {
+    scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
+    startStep();
+    dependencyStep();
+}
+
+PageSheet::~PageSheet() {
+    disposeStep();
+}
+
+// After this step every listener of the tab is attached and the start song is published.
+void PageSheet::startStep() {
+    // The bar-click keys (Command with Shift) come with the sheet's interaction code.
+    connect(document_.get(), &EditDocument::songChanged, this, [this] {
+        publishLineCount();
+        markNeedsBuild();
+    });
+    connect(document_.get(), &EditDocument::selectionChanged, this, &PageSheet::markNeedsBuild);
+    connectBuses();
+    if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
+    makeBusHelpers();
+    connectEngine(inputs_.audioEngine);
+    connectMidi(inputs_.midiInput);
+    setSong(startSong());
+
+    // Focus: first away from whatever holds it, a frame later to the sheet.
+    services_.frames.afterFrame(this, [this] {
+        if (QWidget* holder = QApplication::focusWidget()) holder->clearFocus();
+        services_.frames.afterFrame(this, [this] { focusSheet(); });
+    });
+}
+
+void PageSheet::connectBuses() {
+    Listeners& l = *listeners_;
+    // The tool layers appear and disappear with their controllers; what each tool does on a change
+    // belongs to the tool modes.
+    for (RequestBus* tool :
+         std::initializer_list<RequestBus*>{inputs_.voltaMode, inputs_.sectionMode, inputs_.textTool,
+                                            inputs_.noteEditMode, inputs_.cutMode, inputs_.markerPlace}) {
+        if (tool) l.tools.append(connect(tool, &RequestBus::changed, this, &PageSheet::markNeedsBuild));
+    }
+    if (inputs_.songInfoBus) {
+        l.songInfo =
+            connect(inputs_.songInfoBus, &RequestBus::changed, this, &PageSheet::onSongInfoBusChanged);
+        l.songInfoBackup =
+            connect(inputs_.songInfoBus, &RequestBus::changed, this, &PageSheet::onDirtyForBackup);
+    }
+    if (inputs_.tabAktionBus)
+        l.tabAktion = connect(inputs_.tabAktionBus, &RequestBus::changed, this, &PageSheet::onTabAktion);
+    if (inputs_.clipboard)
+        l.clipboard = connect(inputs_.clipboard, &RequestBus::changed, this, &PageSheet::onAblageChanged);
+}
+
+// The edit requests of the bar-mutation, undo and transposition buses go through the editing
+// layer's handlers, which commit on the document.
+void PageSheet::makeBusHelpers() {
+    dispatcher_.reset();
+    busLink_.reset();
+    transposeHandler_.reset();
+    if (inputs_.barMutationBus) {
+        dispatcher_ = std::make_unique<BarMutationDispatcher>(*inputs_.barMutationBus, *document_);
+        installEditIntents(*dispatcher_);
+        connect(dispatcher_.get(), &BarMutationDispatcher::outcomeApplied, this,
+                &PageSheet::onOutcomeApplied);
+        connect(dispatcher_.get(), &BarMutationDispatcher::focusReturnRequested, this,
+                &PageSheet::focusSheet);
+    }
+    if (inputs_.undoRedoBus && inputs_.songInfoBus)
+        busLink_ = std::make_unique<DocumentBusLink>(*inputs_.undoRedoBus, *inputs_.songInfoBus, *document_);
+    if (inputs_.transposeBus) {
+        transposeHandler_ = std::make_unique<TransposeRequestHandler>(*inputs_.transposeBus, *document_);
+        connect(transposeHandler_.get(), &TransposeRequestHandler::outcomeApplied, this,
+                &PageSheet::onOutcomeApplied);
+    }
+}
+
+void PageSheet::connectEngine(AudioEngine* engine) {
+    state_.wasPlaying = engine && engine->isPlaying();
+    if (!engine) return;
+    // Following the playback position is the playback follow's work; the page only notes the state.
+    listeners_->engineState = connect(engine, &AudioEngine::changed, this,
+                                      [this, engine] { state_.wasPlaying = engine->isPlaying(); });
+}
+
+void PageSheet::disconnectEngine() {
+    Listeners::drop(listeners_->enginePosition);
+    Listeners::drop(listeners_->engineState);
+}
+
+void PageSheet::connectMidi(MidiInputController* midi) {
+    midiMode_ = midi ? std::optional(midi->mode()) : std::nullopt;
+    if (!midi) return;
+    // Step entry and recording fill the three note callbacks when they exist.
+    listeners_->midiMode =
+        connect(midi, &MidiInputController::changed, this, [this, midi] { midiMode_ = midi->mode(); });
+}
+
+void PageSheet::disconnectMidi(MidiInputController*) {
+    Listeners::drop(listeners_->midiMode);
+}
+
+void PageSheet::dependencyStep() {
+    const AppSettings& settings = services_.settings.of(
+        this, {AppSettingsField::defaultTempoBpm, AppSettingsField::zwischenspeicherMinuten},
+        [this] { dependencyStep(); });
+    if (!depsInitialised_) {
+        depsInitialised_ = true;
+        // The start song takes the preferred tempo; no undo entry, the tab stays clean.
+        if (song()->tempoBpm != settings.defaultTempoBpm) {
+            Song::Changes c;
+            c.tempoBpm = settings.defaultTempoBpm;
+            setSong(song()->copyWith(c));
+        }
+    }
+    if (fileSide_.setBackupMinutes) fileSide_.setBackupMinutes(settings.zwischenspeicherMinuten);
+}
+
+void PageSheet::updateInputs(PageSheetInputs next) {
+    PageSheetInputs old = std::move(inputs_);
+    inputs_ = std::move(next);
+    const bool busesMoved = old.voltaMode != inputs_.voltaMode || old.sectionMode != inputs_.sectionMode ||
+                            old.textTool != inputs_.textTool || old.noteEditMode != inputs_.noteEditMode ||
+                            old.cutMode != inputs_.cutMode || old.markerPlace != inputs_.markerPlace ||
+                            old.songInfoBus != inputs_.songInfoBus ||
+                            old.tabAktionBus != inputs_.tabAktionBus || old.clipboard != inputs_.clipboard;
+    if (busesMoved) {
+        Listeners& l = *listeners_;
+        for (auto& c : l.tools)
+            disconnect(c);
+        l.tools.clear();
+        Listeners::drop(l.songInfo);
+        Listeners::drop(l.songInfoBackup);
+        Listeners::drop(l.tabAktion);
+        Listeners::drop(l.clipboard);
+        connectBuses();
+    }
+    if (old.barMutationBus != inputs_.barMutationBus || old.undoRedoBus != inputs_.undoRedoBus ||
+        old.songInfoBus != inputs_.songInfoBus || old.transposeBus != inputs_.transposeBus)
+        makeBusHelpers();
+    if (old.audioEngine != inputs_.audioEngine) {
+        disconnectEngine();
+        connectEngine(inputs_.audioEngine);
+    }
+    if (old.midiInput != inputs_.midiInput) {
+        disconnectMidi(old.midiInput);
+        connectMidi(inputs_.midiInput);
+    }
+    markNeedsBuild();
+}
+
+void PageSheet::disposeStep() {
+    // Helpers first: none of them may act on a page being torn down.
+    dispatcher_.reset();
+    busLink_.reset();
+    transposeHandler_.reset();
+    Listeners& l = *listeners_;
+    for (auto& c : l.tools)
+        disconnect(c);
+    Listeners::drop(l.songInfo);
+    Listeners::drop(l.songInfoBackup);
+    if (fileSide_.deleteBackup) fileSide_.deleteBackup(); // not awaited
+    disconnectEngine();
+    disconnectMidi(inputs_.midiInput);
+    Listeners::drop(l.tabAktion);
+    Listeners::drop(l.clipboard);
+    document_->disconnect(this);
+}
+
+void PageSheet::setSong(SongPtr song) {
+    if (!song) return;
+    if (song == document_->song()) {
+        publishLineCount();
+        return;
+    }
+    document_->setSong(std::move(song)); // songChanged publishes the line count
+}
+
+void PageSheet::publishLineCount() {
+    if (!inputs_.lineCount) return;
+    if (lineCount(*song()) == inputs_.lineCount->value()) return;
+    if (!building_) {
+        inputs_.lineCount->setValue(lineCount(*song()));
+        return;
+    }
+    // Never in the middle of a build: after it, with the song then in force.
+    if (lineCountQueued_) return;
+    lineCountQueued_ = true;
+    services_.frames.afterFrame(this, [this] {
+        lineCountQueued_ = false;
+        if (inputs_.lineCount) inputs_.lineCount->setValue(lineCount(*song()));
+    });
+}
+
+std::optional<QString> PageSheet::currentFileBaseName() const {
+    if (!filePath_ || filePath_->isEmpty()) return std::nullopt;
+    const QString& path = *filePath_;
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return stripSongExt(path.mid(cut + 1));
+}
+
+void PageSheet::pushSongInfoToBus() {
+    SongInfoBus* bus = inputs_.songInfoBus;
+    if (!bus) return;
+    const Song& s = *song();
+    bus->setInfo(s.title, s.composer, s.tempoBpm);
+    bus->setBarsPerLine(s.barsPerLine);
+    bus->setFirstLineBarsPerLine(s.firstLineBarsPerLine);
+    bus->setFileBaseName(currentFileBaseName());
+    bus->setFilePath(filePath_);
+    bus->setAutoChordNotesMode(s.autoChordNotesMode);
+}
+
+void PageSheet::markNeedsBuild() {
+    if (buildQueued_) return;
+    buildQueued_ = true;
+    services_.frames.afterFrame(this, [this] {
+        buildQueued_ = false;
+        build();
+    });
+}
+
+void PageSheet::build() {
+    building_ = true;
+    ++buildCount_;
+    // The engine plays what the page shows.
+    if (inputs_.audioEngine) inputs_.audioEngine->song = song();
+    emit built(); // still inside the build: what listeners publish waits for the frame's end
+    building_ = false;
+
+    // After the frame: the selection (with the selection's publishing), the header mirror, and the
+    // playback start beat (with the playback follow).
+    services_.frames.afterFrame(this, [this] { pushSongInfoToBus(); });
+}
+
+void PageSheet::onSongInfoBusChanged() {
+    SongInfoBus& bus = *inputs_.songInfoBus;
+    const auto changeSong = [this](const Song::Changes& c) {
+        document_->pushUndo();
+        setSong(song()->copyWith(c));
+        focusSheet();
+    };
+    if (const std::optional<int> tempo = bus.consumePendingTempoUpdate();
+        tempo && *tempo != song()->tempoBpm) {
+        Song::Changes c;
+        c.tempoBpm = *tempo;
+        changeSong(c);
+        services_.settings.controllerOf().setDefaultTempoBpm(*tempo);
+    }
+    if (const std::optional<int> n = bus.consumePendingBarsPerLineUpdate(); n && *n != song()->barsPerLine) {
+        Song::Changes c;
+        c.barsPerLine = *n;
+        changeSong(c);
+    }
+    if (const std::optional<AutoChordNotesMode> mode = bus.consumePendingAutoChordNotesModeUpdate();
+        mode && *mode != song()->autoChordNotesMode) {
+        Song::Changes c;
+        c.autoChordNotesMode = *mode;
+        changeSong(c);
+    }
+    // The song-header dialog opens from the sheet's dialogs; the request is taken here all the same.
+    bus.consumeEditRequest();
+    if (bus.consumePendingPristine()) {
+        document_->clearHistory();
+        document_->setDirty(false);
+        bus.setDirty(false);
+        if (inputs_.undoRedoBus) inputs_.undoRedoBus->setAvailability(false, false);
+    }
+}
+
+void PageSheet::onDirtyForBackup() {
+    const bool dirty = inputs_.songInfoBus->dirty();
+    if (dirtyForBackup_ && !dirty && fileSide_.deleteBackup) fileSide_.deleteBackup();
+    dirtyForBackup_ = dirty;
+}
+
+void PageSheet::onTabAktion() {
+    TabAktionBus* bus = inputs_.tabAktionBus;
+    const std::optional<TabAktion> pending = bus->pending();
+    if (pending == TabAktion::kopie) {
+        bus->kopieAntworten(song());
+    } else if (pending == TabAktion::schliessen) {
+        const bool forTab = !bus->wegenBeenden();
+        // Answered through the bus's own lifetime: a page gone meanwhile still gets its answer out.
+        confirmClose(forTab).then(bus, [bus](const bool& mayClose) { bus->schliessenAntworten(mayClose); });
+    }
+}
+
+AsyncResult<bool> PageSheet::confirmClose(bool forTab) {
+    if (closeAgreed_ || !inputs_.songInfoBus || !inputs_.songInfoBus->dirty())
+        return AsyncResult<bool>::completed(true);
+    if (inputs_.onBringToFront) inputs_.onBringToFront();
+    AsyncCompleter<bool> answer;
+    services_.frames.afterFrame(this, [this, answer, forTab]() mutable {
+        // Unsaved work is never given up without the question: with no one to ask, the tab stays.
+        if (!fileSide_.askClose) {
+            qWarning() << "[PageSheet] no close question installed; the dirty tab stays open";
+            answer.complete(false);
+            return;
+        }
+        fileSide_.askClose(forTab).then(
+            this, [this, answer](const CloseChoice& choice) { finishClose(answer, choice); });
+    });
+    // A page that goes away while it asks agrees: its song went with it.
+    connect(this, &QObject::destroyed, [answer]() mutable { answer.complete(true); });
+    return answer.result();
+}
+
+void PageSheet::finishClose(AsyncCompleter<bool> answer, CloseChoice choice) {
+    switch (choice) {
+    case CloseChoice::cancel:
+        answer.complete(false);
+        return;
+    case CloseChoice::discard:
+        closeAgreed_ = true;
+        if (!fileSide_.deleteBackup) {
+            answer.complete(true);
+            return;
+        }
+        fileSide_.deleteBackup().then(this, [answer](const Done&) mutable { answer.complete(true); });
+        return;
+    case CloseChoice::save:
+        if (!fileSide_.save) {
+            answer.complete(false);
+            return;
+        }
+        fileSide_.save().then(this, [this, answer](const Done&) mutable {
+            const bool clean = !inputs_.songInfoBus || !inputs_.songInfoBus->dirty();
+            if (clean) closeAgreed_ = true;
+            answer.complete(clean);
+        });
+        return;
+    }
+}
+
+void PageSheet::onAblageChanged() {
+    markNeedsBuild();
+}
+
+void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
+    if (outcome.refusal) emit noticeRequested(*outcome.refusal);
+    if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);
+    if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();
+    if (outcome.effect<ReclaimSheetFocus>()) {
+        services_.frames.afterFrame(this,
+                                    [this] { services_.frames.afterFrame(this, [this] { focusSheet(); }); });
+    }
+}
+
+void PageSheet::registerBar(int bar, QObject* view) {
+    barContexts_.insert(bar, view);
+}
+
+void PageSheet::unregisterBar(int bar, QObject* view) {
+    const auto it = barContexts_.constFind(bar);
+    if (it != barContexts_.cend() && it->data() == view) barContexts_.erase(it);
+}
+
+void PageSheet::registerChordField(ChordRef ref, QObject* field) {
+    chordFieldContexts_.insert({ref.bar, ref.slot}, field);
+}
+
+void PageSheet::unregisterChordField(ChordRef ref, QObject* field) {
+    const auto it = chordFieldContexts_.constFind({ref.bar, ref.slot});
+    if (it != chordFieldContexts_.cend() && it->data() == field) chordFieldContexts_.erase(it);
+}
+
+const SongVoicings& PageSheet::chordVoicingsCached(ChordVoicingStyle style) {
+    return voicingCache_.voicings(*song(), style);
+}
+
+void PageSheet::focusSheet() {
+    if (inputs_.focusWidget) inputs_.focusWidget->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace cv

@@ -1,0 +1,210 @@
+#pragma once
+// The page of one document tab: a controller that owns the open document (song, undo and redo,
+// selections), the page's own state and the scene the workspace shows. It takes the tab's
+// requests from its buses and tool controllers, mirrors the song header back onto them, answers
+// the shell's close and copy questions and keeps the registries the bar views report into.
+
+#include "audio/midi_input.h"
+#include "buses/edit_request_buses.h"
+#include "buses/export_import_buses.h"
+#include "buses/song_info_bus.h"
+#include "buses/song_io_bus.h"
+#include "buses/tab_aktion_bus.h"
+#include "buses/tool_mode_controllers.h"
+#include "buses/view_flags.h"
+#include "platform/async_result.h"
+#include "sheet/edit/edit_document.h"
+#include "sheet/view/chord_voicing_cache.h"
+#include "sheet/view/page_state.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGraphicsScene;
+class QWidget;
+
+namespace cv {
+
+class AppSettingsScope;
+class AudioEngine;
+class BarMutationDispatcher;
+class DocumentBusLink;
+class FrameScheduler;
+class NotenAblage;
+class PresetBus;
+class PrintModeScope;
+class RecentFilesController;
+class TransposeRequestHandler;
+
+// What the tab's workspace hands its page. The page never owns any of it.
+struct PageSheetInputs {
+    double pageWidth = 1300;
+    VoltaModeController* voltaMode = nullptr;
+    SectionModeController* sectionMode = nullptr;
+    TextToolController* textTool = nullptr;
+    NoteEditModeController* noteEditMode = nullptr;
+    MarkerPlaceController* markerPlace = nullptr;
+    CutModeController* cutMode = nullptr;
+    SongToolsBus* songToolsBus = nullptr;
+    UndoRedoBus* undoRedoBus = nullptr;
+    std::function<void()> onBringToFront;
+    NotenAblage* clipboard = nullptr;
+    TabAktionBus* tabAktionBus = nullptr;
+    PdfExportBus* pdfExportBus = nullptr;
+    MusicXmlExportBus* musicXmlExportBus = nullptr;
+    MusicXmlImportBus* musicXmlImportBus = nullptr;
+    BarMutationBus* barMutationBus = nullptr;
+    SongInfoBus* songInfoBus = nullptr;
+    SongIoBus* songIoBus = nullptr;
+    TransposeBus* transposeBus = nullptr;
+    PresetBus* presetBus = nullptr;
+    RecentFilesController* recentFiles = nullptr;
+    FlagNotifier* barsSelected = nullptr;
+    IntNotifier* lineCount = nullptr;
+    std::function<void(bool on)> onPrintMode;
+    std::function<void(bool begin)> onExportZoom;
+    std::function<void(double zoom, bool fitWidth)> onZoom;
+    QPointer<QWidget> focusWidget;            // the page's keyboard focus
+    AudioEngine* audioEngine = nullptr;       // only while the tab is active
+    MidiInputController* midiInput = nullptr; // only while the tab is active
+};
+
+// Application services the page reads; they outlive every page.
+struct PageSheetServices {
+    FrameScheduler& frames;
+    AppSettingsScope& settings;
+    const PrintModeScope* printMode = nullptr; // none: the screen look
+};
+
+enum class CloseChoice { save, discard, cancel };
+
+// The file side of the page (saving, the unsaved-changes question, the tab's backup), installed by
+// the code that reads and writes the song's files.
+struct PageFileSide {
+    // The unsaved-changes question; forTab picks the tab-close wording over the quit wording.
+    std::function<AsyncResult<CloseChoice>(bool forTab)> askClose;
+    // Saves in place (asking for a location when the song has none, without the first-save notice).
+    std::function<AsyncResult<Done>()> save;
+    // Deletes the tab's crash-recovery backup when one was written.
+    std::function<AsyncResult<Done>()> deleteBackup;
+    // The backup interval in minutes changed (0: off).
+    std::function<void(int minutes)> setBackupMinutes;
+};
+
+class PageSheet : public QObject {
+    Q_OBJECT
+  public:
+    // Bars of the start song: four lines of the default four bars.
+    static constexpr int kStartBars = 16;
+    // The constant song a new page starts with.
+    static SongPtr startSong();
+
+    PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent = nullptr);
+    ~PageSheet() override;
+
+    // The workspace built the page anew: listeners move to whichever bus, controller, engine or
+    // MIDI input changed.
+    void updateInputs(PageSheetInputs next);
+    const PageSheetInputs& inputs() const { return inputs_; }
+
+    void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
+
+    EditDocument& document() { return *document_; }
+    const SongPtr& song() const { return document_->song(); }
+    // Every assignment of the song goes here: it installs the song and publishes the line count.
+    void setSong(SongPtr song);
+
+    QGraphicsScene* scene() const { return scene_; }
+    PageState& state() { return state_; }
+    const PageState& state() const { return state_; }
+    TupletBuildupController& tupletBuildup() { return tupletBuildup_; }
+
+    const std::optional<QString>& filePath() const { return filePath_; }
+    void setFilePath(std::optional<QString> path) { filePath_ = std::move(path); }
+    // The base name of the file without its song extension; none without a file.
+    std::optional<QString> currentFileBaseName() const;
+    bool closeAgreed() const { return closeAgreed_; }
+
+    // A frame of the page is being built: line counts wait for its end.
+    bool isBuilding() const { return building_; }
+    // Marks the page for a build at the end of the frame (coalesced).
+    void markNeedsBuild();
+    // Builds now: the scene follows the state, then the publications are queued for after the frame.
+    void build();
+    int buildCount() const { return buildCount_; }
+
+    // Mirrors title, composer, tempo, bars per line, file and chord-notes mode on the song-info bus.
+    void pushSongInfoToBus();
+    void publishLineCount();
+
+    // Bar views register themselves by their song index; a newer registration of an index wins.
+    void registerBar(int bar, QObject* view);
+    void unregisterBar(int bar, QObject* view);
+    QObject* barView(int bar) const { return barContexts_.value(bar).data(); }
+    void registerChordField(ChordRef ref, QObject* field);
+    void unregisterChordField(ChordRef ref, QObject* field);
+
+    // Per bar and chord slot, the voicings of the current song in `style`.
+    const SongVoicings& chordVoicingsCached(ChordVoicingStyle style);
+    const ChordVoicingCache& voicingCache() const { return voicingCache_; }
+
+    // Gives the keyboard focus back to the sheet.
+    void focusSheet();
+
+  signals:
+    // A refusal or notice of an edit, for the hint and snack displays.
+    void noticeRequested(const cv::EditRefusal& notice);
+    // The scene follows the state; emitted at the end of a build, while the build still runs.
+    void built();
+
+  private:
+    struct Listeners;
+
+    void startStep();
+    void dependencyStep();
+    void disposeStep();
+    void connectBuses();
+    void connectEngine(AudioEngine* engine);
+    void disconnectEngine();
+    void connectMidi(MidiInputController* midi);
+    void disconnectMidi(MidiInputController* midi);
+    void makeBusHelpers();
+
+    void onSongInfoBusChanged();
+    void onDirtyForBackup();
+    void onTabAktion();
+    void onAblageChanged();
+    void onOutcomeApplied(const EditOutcome& outcome);
+    AsyncResult<bool> confirmClose(bool forTab);
+    void finishClose(AsyncCompleter<bool> answer, CloseChoice choice);
+
+    PageSheetInputs inputs_;
+    PageSheetServices services_;
+    PageFileSide fileSide_;
+    std::unique_ptr<EditDocument> document_;
+    std::unique_ptr<BarMutationDispatcher> dispatcher_;
+    std::unique_ptr<DocumentBusLink> busLink_;
+    std::unique_ptr<TransposeRequestHandler> transposeHandler_;
+    std::unique_ptr<Listeners> listeners_;
+    QGraphicsScene* scene_;
+    TupletBuildupController tupletBuildup_;
+    PageState state_;
+    ChordVoicingCache voicingCache_;
+    QHash<int, QPointer<QObject>> barContexts_;
+    QHash<QPair<int, int>, QPointer<QObject>> chordFieldContexts_;
+    std::optional<QString> filePath_;
+    bool closeAgreed_ = false;
+    bool depsInitialised_ = false;
+    bool dirtyForBackup_ = false;
+    std::optional<MidiInputMode> midiMode_; // the MIDI input mode seen last
+    bool building_ = false;
+    bool buildQueued_ = false;
+    bool lineCountQueued_ = false;
+    int buildCount_ = 0;
+};
+
+} // namespace cv

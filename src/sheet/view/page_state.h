@@ -1,0 +1,120 @@
+#pragma once
+// The page's own fields beside the document (song, stacks, selections live in EditDocument): the
+// gesture and tool state, note entry, recording, playback follow and the
+// layout snapshot of the step cursor. Plain data with their starting values; the page and its
+// interaction code change them.
+
+#include "model/marker_kind.h"
+#include "model/volta.h"
+#include "sheet/edit/selection.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+namespace cv {
+
+struct StepCursor {
+    int bar = 0;
+    double beat = 0;
+    int step = 0;
+    friend bool operator==(const StepCursor&, const StepCursor&) = default;
+};
+
+struct NoteNameFlash {
+    NoteRef note;
+    QString text;
+    int generation = 0;
+};
+
+struct LiveTail {
+    int receiverBarIdx = 0;
+    double tailBeats = 0;
+};
+
+struct PageState {
+    // Bars that showed the product-word celebration, and chord fields being edited.
+    QSet<int> smileyBars;
+    QList<ChordRef> openChordFields;
+
+    // Rubber band and bar-range drags.
+    std::optional<QPointF> rubberbandOrigin;
+    std::optional<QPointF> rubberbandCurrent;
+    std::optional<QPointF> lastDragGlobalPosition;
+    bool barDragSelecting = false;
+    std::optional<int> barDragAnchorBar;
+    std::optional<int> barDragCurrentBar;
+    std::optional<QList<int>> rubberbandBaseBars;
+    std::optional<QList<int>> rubberbandBaseRepeatBars;
+    bool tapConsumed = false;
+
+    // Bar-click mode and the keyboard bar marking.
+    bool taktKlickModus = false;
+    std::optional<int> lastClickedBar;
+    std::optional<int> barMarkAnchor;
+    std::optional<int> barMarkHead;
+
+    // Step cursor and note entry.
+    std::optional<QPointF> kompassPosition;
+    bool kompassParked = false;
+    QSet<int> hoveredBars;
+    std::optional<NoteRef> lastSelectedNote;
+    std::optional<NoteRef> hoveredNote;
+    std::optional<NoteNameFlash> noteNameFlash;
+    int noteNameFlashGeneration = 0;
+    std::optional<StepCursor> stepCursor;
+    std::optional<int> cursorAccidental;
+
+    // Free texts.
+    std::optional<QString> editingFreeTextId;
+    std::optional<QString> hoveredFreeTextId;
+    std::optional<QPointF> textToolPointer;
+    std::optional<QString> draggedFreeTextId;
+
+    // Chord length drags.
+    bool chordResizing = false;
+    SongPtr resizeStartSong;
+    std::optional<LiveTail> liveTail;
+    QSet<int> resizeTouchedBars;
+
+    // Markers, sections and voltas.
+    std::optional<MarkerRef> lastPlacedMarker;
+    std::optional<MarkerRef> hoveredMarker;
+    bool markerDragging = false;
+    std::optional<int> editingSection;
+    std::optional<int> hoveredSection;
+    std::optional<QPointF> voltaToolPointer;
+    std::optional<QPointF> sectionToolPointer;
+    std::optional<QPointF> markerToolPointer;
+    std::optional<int> voltaToolStartBar;
+    std::optional<int> voltaToolEndBar;
+    std::optional<QString> voltaToolStatus;
+    VoltaPairPtr refusedVolta;
+
+    // Live recording.
+    bool recordArmed = false;
+    QHash<int, double> heldPitches; // pitch -> start beat
+    bool takeUndoPushed = false;
+    std::optional<double> lastRecordedEnd;
+
+    // Playback: the start triangle, the cursor and what the follow scrolled to last.
+    bool wasPlaying = false;
+    std::optional<QPointF> startTriangle;
+    double audioCursorBeat = -1.0;
+    int followBar = -1;
+    int followLine = -1;
+    double followX = 0.0;
+
+    // The step cursor's snapshot of the layout.
+    QList<double> cursorLineTops;
+    QList<double> cursorBarWidths;
+    QList<double> cursorHeaderWidths;
+    double cursorLeftPad = 88.0;
+    double cursorBarHeight = 82.0;
+};
+
+} // namespace cv

@@ -1,0 +1,71 @@
+#pragma once
+// A page with a tab's real buses and tool controllers, an in-memory settings store and a frame
+// scheduler the test ends frames with.
+
+#include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
+#include "buses/tab_buses.h"
+#include "platform/memory_preference_store.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/view/page_sheet.h"
+#include "support/gui_app.h"
+
+#include <memory>
+
+namespace cv::test {
+
+struct PageFixture {
+    MemoryPreferenceStore preferences;
+    AppSettingsController settings;
+    AppSettingsScope settingsScope{settings};
+    FrameScheduler frames;
+    TabBuses buses{frames};
+    NotenAblage clipboard;
+    FlagNotifier barsSelected;
+    IntNotifier lineCount;
+    PrintModeScope printScope{buses.printMode};
+    int broughtToFront = 0;
+    std::unique_ptr<PageSheet> page;
+
+    explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
+        page = std::make_unique<PageSheet>(inputs(), PageSheetServices{frames, settingsScope, &printScope});
+    }
+
+    PageSheetInputs inputs() {
+        PageSheetInputs in;
+        in.voltaMode = &buses.tools.volta;
+        in.sectionMode = &buses.tools.section;
+        in.textTool = &buses.tools.text;
+        in.noteEditMode = &buses.tools.noteEdit;
+        in.markerPlace = &buses.tools.marker;
+        in.cutMode = &buses.tools.cut;
+        in.songToolsBus = &buses.songTools;
+        in.undoRedoBus = &buses.undoRedo;
+        in.onBringToFront = [this] { ++broughtToFront; };
+        in.clipboard = &clipboard;
+        in.tabAktionBus = &buses.tabAktion;
+        in.pdfExportBus = &buses.pdfExport;
+        in.musicXmlExportBus = &buses.musicXmlExport;
+        in.musicXmlImportBus = &buses.musicXmlImport;
+        in.barMutationBus = &buses.barMutation;
+        in.songInfoBus = &buses.songInfo;
+        in.songIoBus = &buses.songIo;
+        in.transposeBus = &buses.transpose;
+        in.barsSelected = &barsSelected;
+        in.lineCount = &lineCount;
+        return in;
+    }
+
+    // Ends `n` frames, running the work posted on the event loop in between.
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            frames.flush();
+            runPosted();
+        }
+    }
+
+    ~PageFixture() { page.reset(); }
+};
+
+} // namespace cv::test
