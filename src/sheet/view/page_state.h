@@ -6,6 +6,7 @@
 
 #include "model/marker_kind.h"
 #include "model/volta.h"
+#include "sheet/edit/chord_span_ops.h"
 #include "sheet/edit/selection.h"
 
 #include <QHash>
@@ -25,15 +26,12 @@ struct StepCursor {
     friend bool operator==(const StepCursor&, const StepCursor&) = default;
 };
 
-struct NoteNameFlash {
-    NoteRef note;
+// The note name shown for a moment beside a note of a bar.
+struct NoteNameFlashAt {
+    int bar = 0;
+    double beat = 0;
     QString text;
     int generation = 0;
-};
-
-struct LiveTail {
-    int receiverBarIdx = 0;
-    double tailBeats = 0;
 };
 
 struct PageState {
@@ -64,7 +62,7 @@ struct PageState {
     QSet<int> hoveredBars;
     std::optional<NoteRef> lastSelectedNote;
     std::optional<NoteRef> hoveredNote;
-    std::optional<NoteNameFlash> noteNameFlash;
+    std::optional<NoteNameFlashAt> noteNameFlash;
     int noteNameFlashGeneration = 0;
     std::optional<StepCursor> stepCursor;
     std::optional<int> cursorAccidental;
