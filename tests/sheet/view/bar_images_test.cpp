@@ -2,11 +2,14 @@
 // them); the pictures also go to the build tree, side by side on one sheet, for looking at them.
 
 #include "bar_fixture.h"
+#include "support/image_compare.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace cv {
+using cv::test::differingShare;
+
 namespace {
 
 using test::chord;
@@ -92,21 +95,6 @@ QList<ImageCase> imageCases() {
                                                     .showNotation = BarShowNotation::off}));
                        }};
     return cases;
-}
-
-double differingShare(const QImage& a, const QImage& b) {
-    long differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                std::abs(qBlue(p) - qBlue(q)) > 64) {
-                ++differing;
-            }
-        }
-    }
-    return static_cast<double>(differing) / (a.width() * a.height());
 }
 
 TEST(BarImages, EachModeOnScreenAndInPrintMatchesTheStoredPicture) {

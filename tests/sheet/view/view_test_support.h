@@ -4,6 +4,7 @@
 
 #include "sheet/engrave/paint/music_fonts.h"
 #include "support/gui_app.h"
+#include "support/image_compare.h"
 
 #include <QDir>
 #include <QImage>
@@ -21,21 +22,6 @@ inline void registerTestFonts() {
     static const bool registered =
         registerMusicFonts(QDir::cleanPath(QStringLiteral(CV_BUILD_DIR "/../fonts"))).isEmpty();
     ASSERT_TRUE(registered);
-}
-
-// Share of pixels whose colour differs by more than a quarter of the range in some channel.
-inline double differingShare(const QImage& a, const QImage& b) {
-    long differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                std::abs(qBlue(p) - qBlue(q)) > 64)
-                ++differing;
-        }
-    }
-    return static_cast<double>(differing) / (a.width() * a.height());
 }
 
 // Saves the picture into the build tree for looking at it, and compares it with the reference of the

@@ -4,6 +4,7 @@
 #include "sheet/engrave/engraved_bar.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "support/image_compare.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@ using namespace cv::test;
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libfreetype\n";
 }
+
+using cv::test::differingShare;
 
 namespace {
 
@@ -41,22 +44,6 @@ QImage render(const BarCase& c, const GlyphMetrics& metrics) {
     paintDisplayList(p, engraveBar(c, metrics));
     p.end();
     return image;
-}
-
-// Share of pixels whose colour differs by more than a quarter of the range in some channel.
-double differingShare(const QImage& a, const QImage& b) {
-    long differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                std::abs(qBlue(p) - qBlue(q)) > 64) {
-                ++differing;
-            }
-        }
-    }
-    return static_cast<double>(differing) / (a.width() * a.height());
 }
 
 } // namespace

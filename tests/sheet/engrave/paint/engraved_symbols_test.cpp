@@ -9,6 +9,7 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/engrave/paint/text_measure.h"
+#include "support/image_compare.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -25,6 +26,8 @@ using namespace cv::test;
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libfreetype\n";
 }
+
+using cv::test::differingShare;
 
 namespace {
 
@@ -205,21 +208,6 @@ class EngravedSymbols : public ::testing::Test {
         ASSERT_TRUE(registerMusicFonts(fontFolder()).isEmpty());
     }
 };
-
-double differingShare(const QImage& a, const QImage& b) {
-    long differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 64 || std::abs(qGreen(p) - qGreen(q)) > 64 ||
-                std::abs(qBlue(p) - qBlue(q)) > 64) {
-                ++differing;
-            }
-        }
-    }
-    return static_cast<double>(differing) / (a.width() * a.height());
-}
 
 } // namespace
 
