@@ -1,0 +1,87 @@
+#include "sheet/view/line_bar_keys.h"
+
+#include "sheet/view/bar_view.h" // the memo in the keys header holds bar items
+
+namespace cv {
+
+namespace {
+
+template <typename T> T at(const QList<T>& list, int i, T fallback) {
+    return i >= 0 && i < list.size() ? list[i] : fallback;
+}
+
+bool opensRepeat(std::optional<Barline> barline) {
+    return barline == Barline::repeatStart || barline == Barline::repeatBoth;
+}
+
+} // namespace
+
+BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
+    const int count = static_cast<int>(in.bars.size());
+    const int g = in.firstBarIndex + i;
+    const BarPtr& bar = in.bars[i];
+    BarKey k;
+    k.bar = shownBar;
+    k.lengthInBeats = at(in.barLengths, i, 4.0);
+    k.beatUnit = at(in.beatUnits, i, 1.0);
+    k.timeSig = at(in.shownTimeSigs, i, std::optional<TimeSig>());
+    k.hidden = bar->hidden;
+    const int span = at(in.slotSpans, i, 1);
+    if (span >= 2) k.multiRestSpan = span;
+    k.previousHidden = i > 0 && in.bars[i - 1]->hidden;
+    k.globalIndex = g;
+    k.isLastInLine = i == count - 1;
+    k.isFirstInLine = i == 0;
+    k.followsPrintHeader = i == 0 && in.printHeaderGiven;
+    k.lineInModeB = in.lineInModeB;
+    k.autoChordNotesMode = at(in.chordNotesModes, i, AutoChordNotesMode::none);
+    // A slot without a voicing sounds none: an empty list.
+    for (const std::optional<QList<int>>& v : at(in.voicings, i, QList<std::optional<QList<int>>>()))
+        k.voicings.append(v.value_or(QList<int>()));
+    k.startBarline = i == 0 ? in.barlineBeforeLine : std::optional(in.bars[i - 1]->endBarline);
+    k.nextStartsSection = i + 1 < count && in.bars[i + 1]->sectionLabel.has_value();
+    k.sectionAtLineHead = i == 0 && bar->sectionLabel.has_value() && !opensRepeat(in.barlineBeforeLine);
+
+    k.barSelected = in.selectedBars.contains(g);
+    k.endBarlineSelected = in.selectedBarline == g || in.selectedRepeatBars.contains(g);
+    k.startRepeatSelected =
+        (in.selectedBarline == g - 1 || in.selectedRepeatBars.contains(g - 1)) && opensRepeat(k.startBarline);
+    if (in.selectedNote && in.selectedNote->bar == g) k.selectedNoteIndex = in.selectedNote->note;
+    if (in.stepCursor && in.stepCursor->bar == g) {
+        k.cursorBeat = in.stepCursor->beat;
+        k.cursorStep = in.stepCursor->step;
+        k.cursorAccidental = in.cursorAccidental;
+    }
+    k.noteEditMode = in.noteEditMode;
+    k.cursorHidden = in.kompassParked;
+    if (in.noteNameFlash && in.noteNameFlash->bar == g)
+        k.noteNameFlash =
+            NoteNameFlash{in.noteNameFlash->beat, in.noteNameFlash->text, in.noteNameFlash->generation};
+    if (i + 1 < count) {
+        if (!in.bars[i + 1]->notes.isEmpty()) k.nextFirstNote = in.bars[i + 1]->notes.first();
+    } else {
+        k.nextFirstNote = in.nextLineFirstNote;
+    }
+    k.cutMode = in.cutMode;
+    if (in.incomingContinuation) k.incomingContinuation = in.incomingContinuation(g);
+    if (in.trailingPreExtensionBeats) k.trailingPreExtensionBeats = in.trailingPreExtensionBeats(g);
+    if (in.trailingPreExtensionChord) k.trailingPreExtensionChord = in.trailingPreExtensionChord(g);
+    if (in.chartPreExtensionChord) k.chartPreExtensionChord = in.chartPreExtensionChord(g);
+    k.liveResize = in.liveTail;
+    for (const ChordRef& ref : in.selectedChords) {
+        if (ref.bar == g) k.selectedChordIndices.insert(ref.slot);
+    }
+    k.hasClipboard = in.hasClipboard;
+    k.canAddNote = !in.chordNotesMode;
+    k.canTapNote = in.noteTapGiven;
+    return k;
+}
+
+BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNotesMode) {
+    if (!chordNotesMode || !edited || !source) return edited;
+    Bar::Changes c;
+    c.notes = source->notes;
+    return edited->copyWith(c);
+}
+
+} // namespace cv

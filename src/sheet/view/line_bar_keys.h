@@ -1,0 +1,65 @@
+#pragma once
+// How a line fills the key of each of its bars from what the page handed the line: the bar's own
+// facts (length, time signature, neighbours, barline before it), the page's selections and cursor as
+// far as they touch the bar, and the page's answers about chords sounding across its barlines.
+
+#include "model/song_bar_table.h"
+#include "sheet/edit/chord_span_ops.h"
+#include "sheet/edit/selection.h"
+#include "sheet/view/bar_memo.h"
+#include "sheet/view/page_state.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+namespace cv {
+
+// The line's inputs that its bar keys read. Per-bar lists are indexed by the bar's place in the line.
+struct LineBarKeyInputs {
+    QList<BarPtr> bars;
+    int firstBarIndex = 0;
+    QList<int> slotSpans;
+    QList<double> barLengths;
+    QList<double> beatUnits;
+    QList<std::optional<TimeSig>> shownTimeSigs;
+    bool lineInModeB = false;
+    bool printHeaderGiven = false;
+    QList<AutoChordNotesMode> chordNotesModes;
+    QList<QList<std::optional<QList<int>>>> voicings; // per bar, per chord slot
+    std::optional<Barline> barlineBeforeLine;
+    std::optional<Note> nextLineFirstNote;
+
+    // The page's selections and note entry.
+    QList<int> selectedBars;
+    QList<ChordRef> selectedChords;
+    std::optional<int> selectedBarline;
+    QList<int> selectedRepeatBars;
+    std::optional<NoteRef> selectedNote;
+    std::optional<StepCursor> stepCursor;
+    std::optional<int> cursorAccidental;
+    bool noteEditMode = false;
+    bool kompassParked = false;
+    std::optional<NoteNameFlashAt> noteNameFlash;
+    bool cutMode = false;
+    bool hasClipboard = false;
+    bool chordNotesMode = false; // the tab shows the bars as if they had no notes of their own
+    bool noteTapGiven = false;   // note taps reach the page (note edit mode)
+    QPointer<LiveResizeNotifier> liveTail;
+
+    // The page's answers for a bar of the song (by its song index).
+    std::function<std::optional<VoicedContinuation>(int bar)> incomingContinuation;
+    std::function<double(int bar)> trailingPreExtensionBeats;
+    std::function<std::optional<ChordBar>(int bar)> trailingPreExtensionChord;
+    std::function<std::optional<ChordBar>(int bar)> chartPreExtensionChord;
+};
+
+// The key of the line's bar at place `i`, showing `shownBar` (the bar itself, or its copy without
+// notes in chord-notes mode).
+BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar);
+
+// The page's bar update as the line hands it on: in chord-notes mode the bar view only saw a copy
+// without notes, so the edited bar gets the notes of the line's source bar back first.
+BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNotesMode);
+
+} // namespace cv
