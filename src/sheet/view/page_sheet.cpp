@@ -1,5 +1,7 @@
 #include "sheet/view/page_sheet.h"
 
+#include "sheet/view/page_items.h"
+
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
@@ -150,7 +152,7 @@ void PageSheet::disconnectMidi(MidiInputController*) {
 
 void PageSheet::dependencyStep() {
     const AppSettings& settings = services_.settings.of(
-        this, {AppSettingsField::defaultTempoBpm, AppSettingsField::zwischenspeicherMinuten},
+        &dependencyReader_, {AppSettingsField::defaultTempoBpm, AppSettingsField::zwischenspeicherMinuten},
         [this] { dependencyStep(); });
     if (!depsInitialised_) {
         depsInitialised_ = true;
@@ -266,19 +268,6 @@ void PageSheet::markNeedsBuild() {
         buildQueued_ = false;
         build();
     });
-}
-
-void PageSheet::build() {
-    building_ = true;
-    ++buildCount_;
-    // The engine plays what the page shows.
-    if (inputs_.audioEngine) inputs_.audioEngine->song = song();
-    emit built(); // still inside the build: what listeners publish waits for the frame's end
-    building_ = false;
-
-    // After the frame: the selection (with the selection's publishing), the header mirror, and the
-    // playback start beat (with the playback follow).
-    services_.frames.afterFrame(this, [this] { pushSongInfoToBus(); });
 }
 
 void PageSheet::onSongInfoBusChanged() {

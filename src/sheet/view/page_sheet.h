@@ -15,6 +15,8 @@
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
 #include "sheet/view/chord_voicing_cache.h"
+#include "sheet/view/line_layout.h"
+#include "sheet/view/page_geometry.h"
 #include "sheet/view/page_state.h"
 
 #include <QHash>
@@ -39,6 +41,7 @@ class PresetBus;
 class PrintModeScope;
 class RecentFilesController;
 class TransposeRequestHandler;
+struct PageItems;
 
 // What the tab's workspace hands its page. The page never owns any of it.
 struct PageSheetInputs {
@@ -77,7 +80,7 @@ struct PageSheetInputs {
 struct PageSheetServices {
     FrameScheduler& frames;
     AppSettingsScope& settings;
-    const PrintModeScope* printMode = nullptr; // none: the screen look
+    PrintModeScope* printMode = nullptr; // none: the screen look
 };
 
 enum class CloseChoice { save, discard, cancel };
@@ -136,6 +139,19 @@ class PageSheet : public QObject {
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
     int buildCount() const { return buildCount_; }
+    // The page's height in logical pixels as the last build laid it out.
+    double heightPx() const { return heightPx_; }
+    // The items of the last build.
+    const PageItems& items() const { return *items_; }
+    // The page's lines and bars as the views last reported them.
+    const QMap<int, LineLayout>& lineLayouts() const { return lineLayouts_; }
+    const QHash<int, QList<BeatAnchor>>& beatAnchors() const { return beatAnchors_; }
+    // A line reports its layout after laying out; a changed report lays the page out again.
+    void reportLineLayout(int line, const LineLayout& layout);
+    void handleBeatAnchors(int bar, QList<BeatAnchor> anchors);
+    bool isPrint() const { return variant_ != PrintModeVariant::off; }
+    // Page geometry over the current song, settings, look and reported layouts.
+    PageGeometry geometry() const;
 
     // Mirrors title, composer, tempo, bars per line, file and chord-notes mode on the song-info bus.
     void pushSongInfoToBus();
@@ -163,6 +179,7 @@ class PageSheet : public QObject {
 
   private:
     struct Listeners;
+    void buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print);
 
     void startStep();
     void dependencyStep();
@@ -205,6 +222,12 @@ class PageSheet : public QObject {
     bool buildQueued_ = false;
     bool lineCountQueued_ = false;
     int buildCount_ = 0;
+    double heightPx_ = 0;
+    PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
+    QObject dependencyReader_; // reads the settings for the dependency step, apart from the build
+    QMap<int, LineLayout> lineLayouts_;
+    QHash<int, QList<BeatAnchor>> beatAnchors_;
+    std::unique_ptr<PageItems> items_;
 };
 
 } // namespace cv

@@ -1,0 +1,98 @@
+#include "sheet/view/page_fixture.h"
+#include "sheet/view/page_items.h"
+
+#include "model/song_geometry.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+SongPtr threeLines(const QString& title = {}) {
+    SongFields f;
+    f.title = title;
+    for (int i = 0; i < 12; ++i)
+        f.bars.append(Bar::make());
+    return Song::make(std::move(f));
+}
+
+QImage render(QGraphicsScene& scene) {
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    scene.render(&p, QRectF(), scene.sceneRect());
+    return image;
+}
+
+} // namespace
+
+TEST(PageBuild, OnScreenThePaperShowsAtLeastThirteenLinesInPrintExactlyTheSongs) {
+    PageFixture fx;
+    fx.page->setSong(threeLines());
+    fx.frame(2);
+    ASSERT_EQ(lineCount(*fx.page->song()), 3);
+    const PageGeometry screen = fx.page->geometry();
+    EXPECT_DOUBLE_EQ(fx.page->heightPx(), screen.lineTopY(13) + 48);
+    EXPECT_DOUBLE_EQ(fx.page->heightPx(), 32 + 13 * 136.0 + 48); // a plain line is 136 on screen
+    EXPECT_EQ(fx.page->scene()->sceneRect(), QRectF(0, 0, 1300, fx.page->heightPx()));
+
+    fx.buses.printMode.setVariant(PrintModeVariant::formal);
+    fx.frame(2);
+    EXPECT_TRUE(fx.page->isPrint());
+    EXPECT_DOUBLE_EQ(fx.page->heightPx(), fx.page->geometry().lineTopY(3) + 48);
+    // The print paper is white to its edge.
+    const QImage image = render(*fx.page->scene());
+    EXPECT_EQ(image.pixelColor(650, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(1, int(fx.page->heightPx()) / 2), QColor(Qt::white));
+}
+
+TEST(PageBuild, TheTitleBlockTakesItsRoomOnlyWhileTheSongHasAHeader) {
+    PageFixture fx;
+    fx.page->setSong(threeLines());
+    fx.frame(2);
+    const double plain = fx.page->heightPx();
+    EXPECT_TRUE(!fx.page->items().titleBlock || !fx.page->items().titleBlock->isVisible());
+
+    fx.page->setSong(threeLines(QStringLiteral("Autumn Song")));
+    fx.frame(2);
+    ASSERT_NE(fx.page->items().titleBlock, nullptr);
+    EXPECT_TRUE(fx.page->items().titleBlock->isVisible());
+    EXPECT_EQ(fx.page->items().titleBlock->pos(), QPointF(88, 32));
+    EXPECT_DOUBLE_EQ(fx.page->heightPx(), plain + 64);
+}
+
+TEST(PageBuild, TheScopesFollowTheSongsKeyAndTheSelection) {
+    PageFixture fx;
+    Song::Changes c;
+    c.clef = Clef::bass;
+    c.keySigFlats = 3;
+    fx.page->setSong(fx.page->song()->copyWith(c));
+    fx.page->document().selection().bars = {2, 3};
+    emit fx.page->document().selectionChanged();
+    fx.frame(2);
+    const KeySig key =
+        KeySigScope::of(&const_cast<KeySigScope&>(fx.page->items().keySigScope), nullptr, [] {});
+    EXPECT_EQ(key, (KeySig{12, 3, 0}));
+    EXPECT_EQ(fx.page->items().selection.state().bars, (QList<int>{2, 3}));
+}
+
+TEST(PageBuild, ALineReportChangesTheLayoutOnlyWhenItMoved) {
+    PageFixture fx;
+    fx.frame(2);
+    const int builds = fx.page->buildCount();
+    const LineLayout report{0, {0, 294, 588, 882, 1176}, 294, 0};
+    fx.page->reportLineLayout(0, report);
+    fx.frame(2);
+    EXPECT_EQ(fx.page->buildCount(), builds + 1);
+    LineLayout nudged = report;
+    nudged.barLefts[1] += 0.005;
+    fx.page->reportLineLayout(0, nudged);
+    fx.frame(2);
+    EXPECT_EQ(fx.page->buildCount(), builds + 1);
+    EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, report.barLefts);
+}
