@@ -85,3 +85,56 @@ BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNot
 }
 
 } // namespace cv
+
+namespace cv {
+
+LineBarItems::LineBarItems(const SheetScopes& scopes)
+    : shared_(std::make_shared<Shared>()), scopes_(scopes) {}
+
+LineBarItems::~LineBarItems() {
+    for (BarMemo& memo : memos_)
+        memo.clear();
+}
+
+void LineBarItems::setInputs(LineBarKeyInputs keys, BarPageHandlers page,
+                             std::function<std::optional<double>(int, int, double)> crossBarLengthForX) {
+    Shared& s = *shared_;
+    s.keys = std::move(keys);
+    s.link.firstBarIndex = s.keys.firstBarIndex;
+    // A bar edited in chord-notes mode gets its notes back before it reaches the page.
+    if (page.updateBar) {
+        page.updateBar = [weak = std::weak_ptr<Shared>(shared_), update = page.updateBar](int bar,
+                                                                                          BarPtr edited) {
+            if (const auto s = weak.lock()) {
+                const int place = bar - s->keys.firstBarIndex;
+                if (place >= 0 && place < s->keys.bars.size())
+                    edited = withSourceNotes(edited, s->keys.bars[place], s->keys.chordNotesMode);
+            }
+            update(bar, std::move(edited));
+        };
+    }
+    s.link.page = std::move(page);
+    s.link.crossBarLengthForX = std::move(crossBarLengthForX);
+}
+
+BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent) {
+    Shared& s = *shared_;
+    if (place < 0 || place >= s.keys.bars.size()) return nullptr;
+    s.keys.printHeaderGiven = headerGiven;
+    const BarPtr shown = shown_.shown(place, s.keys.bars[place], s.keys.chordNotesMode);
+    auto cb = callbacks_.find(place);
+    if (cb == callbacks_.end())
+        cb = callbacks_.insert(place,
+                               makeBarCallbacks(std::shared_ptr<const BarLineLink>(shared_, &s.link), place));
+    BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent);
+    if (item->parentItem() != parent) item->setParentItem(parent);
+    item->setSize(size);
+    return item;
+}
+
+std::optional<BarKey> LineBarItems::keyAt(int place) const {
+    const auto it = memos_.constFind(place);
+    return it == memos_.cend() ? std::nullopt : it->key();
+}
+
+} // namespace cv

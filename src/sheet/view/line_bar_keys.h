@@ -7,7 +7,13 @@
 #include "sheet/edit/chord_span_ops.h"
 #include "sheet/edit/selection.h"
 #include "sheet/view/bar_memo.h"
+#include "sheet/view/line_bar_slots.h"
 #include "sheet/view/page_state.h"
+#include "sheet/view/sheet_scopes.h"
+
+#include <QHash>
+#include <QSizeF>
+#include <memory>
 
 #include <QList>
 #include <functional>
@@ -61,5 +67,40 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar);
 // The page's bar update as the line hands it on: in chord-notes mode the bar view only saw a copy
 // without notes, so the edited bar gets the notes of the line's source bar back first.
 BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNotesMode);
+
+} // namespace cv
+
+namespace cv {
+
+// The bar items of one line: per place the last key and its item (an equal key keeps the item), the
+// callbacks made once per place, which read the line's newest inputs when they run, and the copies
+// without notes that chord-notes mode shows.
+class LineBarItems {
+  public:
+    explicit LineBarItems(const SheetScopes& scopes);
+    ~LineBarItems();
+
+    // New inputs for the line. `crossBarLengthForX` answers, for a song bar and chord slot, the length
+    // under a scene x (the line's own geometry).
+    void setInputs(LineBarKeyInputs keys, BarPageHandlers page,
+                   std::function<std::optional<double>(int bar, int slot, double sceneX)> crossBarLengthForX);
+    const LineBarKeyInputs& keys() const { return shared_->keys; }
+
+    // The item of the line's bar at `place`, a child of `parent`, sized `size`.
+    BarView* barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent);
+    // The key the item at `place` shows now.
+    std::optional<BarKey> keyAt(int place) const;
+
+  private:
+    struct Shared {
+        LineBarKeyInputs keys;
+        BarLineLink link;
+    };
+    std::shared_ptr<Shared> shared_;
+    const SheetScopes& scopes_;
+    QHash<int, BarCallbacks> callbacks_;
+    QHash<int, BarMemo> memos_;
+    DisplayBars shown_;
+};
 
 } // namespace cv
