@@ -9,6 +9,7 @@
 #include "platform/file_names.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/bar_mutation_dispatcher.h"
+#include "sheet/edit/chord_ops.h"
 #include "sheet/edit/edit_intents.h"
 #include "sheet/edit/transpose_ops.h"
 
@@ -111,6 +112,7 @@ void PageSheet::makeBusHelpers() {
     if (inputs_.barMutationBus) {
         dispatcher_ = std::make_unique<BarMutationDispatcher>(*inputs_.barMutationBus, *document_);
         installEditIntents(*dispatcher_);
+        registerChordOps(*dispatcher_);
         connect(dispatcher_.get(), &BarMutationDispatcher::outcomeApplied, this,
                 &PageSheet::onOutcomeApplied);
         connect(dispatcher_.get(), &BarMutationDispatcher::focusReturnRequested, this,
@@ -375,6 +377,7 @@ void PageSheet::onAblageChanged() {
 }
 
 void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
+    if (const LiveTailChanged* tail = outcome.effect<LiveTailChanged>()) liveTail_.setValue(tail->tail);
     if (outcome.refusal) emit noticeRequested(*outcome.refusal);
     if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);
     if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();

@@ -14,6 +14,7 @@
 #include "buses/view_flags.h"
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
+#include "sheet/view/bar_view.h"
 #include "sheet/view/chord_voicing_cache.h"
 #include "sheet/view/line_layout.h"
 #include "sheet/view/page_geometry.h"
@@ -177,6 +178,14 @@ class PageSheet : public QObject {
     // The scene follows the state; emitted at the end of a build, while the build still runs.
     void built();
 
+  public:
+    // The page operations a line hands its bars, each with the bar's song index.
+    BarPageHandlers barPageHandlers();
+    // Commits an operation's outcome and carries out what it asks of the page.
+    void applyOutcome(const EditOutcome& outcome);
+    const ChordResizeDrag& resizeDrag() const { return resizeDrag_; }
+    LiveResizeNotifier& liveTail() { return liveTail_; }
+
   private:
     struct Listeners;
     void buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print);
@@ -224,6 +233,8 @@ class PageSheet : public QObject {
     int buildCount_ = 0;
     double heightPx_ = 0;
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
+    ChordResizeDrag resizeDrag_;
+    LiveResizeNotifier liveTail_;
     QObject dependencyReader_; // reads the settings for the dependency step, apart from the build
     QMap<int, LineLayout> lineLayouts_;
     QHash<int, QList<BeatAnchor>> beatAnchors_;

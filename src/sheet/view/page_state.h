@@ -73,12 +73,6 @@ struct PageState {
     std::optional<QPointF> textToolPointer;
     std::optional<QString> draggedFreeTextId;
 
-    // Chord length drags.
-    bool chordResizing = false;
-    SongPtr resizeStartSong;
-    std::optional<LiveTail> liveTail;
-    QSet<int> resizeTouchedBars;
-
     // Markers, sections and voltas.
     std::optional<MarkerRef> lastPlacedMarker;
     std::optional<MarkerRef> hoveredMarker;
