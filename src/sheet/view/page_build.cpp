@@ -3,11 +3,14 @@
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
 #include "model/free_text_links.h"
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_sheet.h"
+
+#include "sheet/edit/structure_ops.h"
 
 #include <QGraphicsScene>
 
@@ -48,6 +51,7 @@ void PageSheet::build() {
     ++buildCount_;
     variant_ = PrintModeScope::variantOf(services_.printMode, this, [this] { markNeedsBuild(); });
     const bool print = variant_ != PrintModeVariant::off;
+    chordNotesMode_ = ChordNotesModeScope::of(services_.chordNotesMode, this, [this] { markNeedsBuild(); });
     const AppSettings& settings = services_.settings.of(this, kBuildReads, [this] { markNeedsBuild(); });
     // The engine plays what the page shows.
     if (inputs_.audioEngine) inputs_.audioEngine->song = song();
@@ -104,6 +108,140 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     } else if (it.titleBlock) {
         it.titleBlock->setVisible(false);
     }
+    buildLines(geometry, settings, print);
+    placeHeadBar(geometry, settings, print);
+}
+
+void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print) {
+    PageItems& it = *items_;
+    const Song& s = *song();
+    const int count = lineCount(s);
+    const QList<BarVoicings> voicings = chordVoicingsCached(settings.chordVoicing);
+    const double left = geometry.sheetLeftPad();
+    const double width = inputs_.pageWidth - left - kPageRightPad;
+    const Selection& sel = document_->selection();
+    QPointer<PageSheet> self(this);
+    for (int line = 0; line < count; ++line) {
+        if (int(it.lines.size()) <= line) {
+            PageItems::Line made;
+            made.view = new SystemView;
+            made.bars = std::make_unique<LineBarItems>(it.scopes);
+            scene_->addItem(made.view);
+            it.lines.push_back(std::move(made));
+        }
+        PageItems::Line& l = it.lines[std::size_t(line)];
+        SystemView* view = l.view;
+        LineData data = buildLineData(s, line, settings, print, geometry, voicings);
+
+        LineBarKeyInputs keys;
+        keys.bars = data.bars;
+        keys.firstBarIndex = data.firstBarIndex;
+        keys.slotSpans = data.slotSpans;
+        keys.barLengths = data.barLengths;
+        keys.beatUnits = data.beatUnits;
+        keys.shownTimeSigs = data.shownTimeSigs;
+        keys.lineInModeB = data.lineInModeB;
+        keys.chordNotesModes = data.chordNotesModes;
+        keys.voicings = data.voicings;
+        keys.barlineBeforeLine = data.barlineBeforeLine;
+        keys.nextLineFirstNote = data.nextLineFirstNote;
+        keys.selectedBars = sel.bars;
+        keys.selectedChords = sel.chords;
+        keys.selectedBarline = sel.barline;
+        keys.selectedRepeatBars = sel.repeatBars;
+        keys.selectedNote = sel.note;
+        keys.stepCursor = state_.stepCursor;
+        keys.cursorAccidental = state_.stepCursor ? state_.cursorAccidental : std::nullopt;
+        keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
+        keys.kompassParked = state_.kompassParked;
+        keys.noteNameFlash = state_.noteNameFlash;
+        keys.cutMode = inputs_.cutMode && inputs_.cutMode->active();
+        keys.hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt();
+        keys.chordNotesMode = chordNotesMode_;
+        keys.noteTapGiven = false; // note taps come with note edit mode's interaction
+        keys.liveTail = &liveTail_;
+        const SongPtr at = song();
+        keys.incomingContinuation = [at, sel, voicings](int bar) -> std::optional<VoicedContinuation> {
+            const std::optional<ChordContinuation> c = incomingChordContinuation(*at, sel, bar);
+            if (!c) return std::nullopt;
+            VoicedContinuation v{*c, std::nullopt};
+            if (c->sourceBar >= 0 && c->sourceBar < voicings.size())
+                v.voicing = voicings[c->sourceBar].value(c->sourceSlot);
+            return v;
+        };
+        keys.trailingPreExtensionBeats = [at](int bar) { return trailingPreExtensionBeats(*at, bar); };
+        keys.trailingPreExtensionChord = [at](int bar) { return trailingPreExtensionChord(*at, bar); };
+        keys.chartPreExtensionChord = [at](int bar) { return chartPreExtensionChord(*at, bar); };
+        QPointer<SystemView> guard(view);
+        l.bars->setInputs(std::move(keys), barPageHandlers(), [guard](int bar, int slot, double x) {
+            return guard ? guard->crossBarLengthForX(bar, slot, x) : std::nullopt;
+        });
+
+        SystemViewInputs in;
+        in.data = std::move(data);
+        in.settings = settings;
+        in.width = width;
+        if (!print) {
+            in.lineBreakControls = LineBreakControls{
+                .canPullUp = canPullUp(s, line),
+                .canPushDown = in.data.canPushDown,
+                .pullUp =
+                    [self, line] {
+                        if (self) self->applyOutcome(pullBarUpToLine(*self->song(), line));
+                    },
+                .pushDown =
+                    [self, line] {
+                        if (self) self->applyOutcome(pushBarDownFromLine(*self->song(), line));
+                    },
+            };
+        }
+        in.selectedMarker = sel.marker;
+        in.frames = &services_.frames;
+        in.onLayout = [self, line](const LineLayout& layout) {
+            if (self) self->reportLineLayout(line, layout);
+        };
+        LineBarItems* bars = l.bars.get();
+        in.barItem = [bars, guard](int place, bool header, QSizeF size) -> QGraphicsItem* {
+            return guard ? bars->barItem(place, header, size, guard) : nullptr;
+        };
+        view->setInputs(std::move(in));
+        view->setPos(left, geometry.lineTopY(line));
+        view->setVisible(true);
+    }
+    // Lines past the song's end go; their bars report nothing any more.
+    while (int(it.lines.size()) > count) {
+        delete it.lines.back().view;
+        it.lines.pop_back();
+    }
+}
+
+void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print) {
+    PageItems& it = *items_;
+    if (print) {
+        if (it.headBar) it.headBar->setVisible(false);
+        return;
+    }
+    const Song& s = *song();
+    const HeadBarInputs in{.sharps = s.keySigSharps,
+                           .flats = s.keySigFlats,
+                           .timeSigNumerator = s.timeSigNumerator,
+                           .timeSigDenominator = s.timeSigDenominator,
+                           .keyName = s.keyName,
+                           .bassClef = s.clef == Clef::bass,
+                           .transpose = s.transpose,
+                           .internationalNames = settings.useInternationalNoteNames,
+                           .language = settings.language};
+    if (!it.headBar) {
+        // Its tap opens the song-header dialog, which comes with the sheet's dialogs.
+        it.headBar = new HeadBar(in, [] {});
+        scene_->addItem(it.headBar);
+    }
+    it.headBar->setInputs(in);
+    it.headBar->setSize(QSizeF(sheetLeftPad(false), geometry.barHeight()));
+    // The header stays beside line 0's bar row; with a title block above, it moves down with it.
+    const double modeB = geometry.lineHasEffectiveModeB(0) ? 14 : 0;
+    it.headBar->setPos(0, geometry.lineBarRowTop(0) + modeB);
+    it.headBar->setVisible(true);
 }
 
 void PageSheet::reportLineLayout(int line, const LineLayout& layout) {

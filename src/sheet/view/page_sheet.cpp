@@ -74,6 +74,7 @@ void PageSheet::startStep() {
     connectEngine(inputs_.audioEngine);
     connectMidi(inputs_.midiInput);
     setSong(startSong());
+    markNeedsBuild(); // the first build, as the page is first shown
 
     // Focus: first away from whatever holds it, a frame later to the sheet.
     services_.frames.afterFrame(this, [this] {

@@ -81,7 +81,8 @@ struct PageSheetInputs {
 struct PageSheetServices {
     FrameScheduler& frames;
     AppSettingsScope& settings;
-    PrintModeScope* printMode = nullptr; // none: the screen look
+    PrintModeScope* printMode = nullptr;           // none: the screen look
+    ChordNotesModeScope* chordNotesMode = nullptr; // none: the bars show their own notes
 };
 
 enum class CloseChoice { save, discard, cancel };
@@ -189,6 +190,8 @@ class PageSheet : public QObject {
   private:
     struct Listeners;
     void buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print);
+    void buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print);
+    void placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print);
 
     void startStep();
     void dependencyStep();
@@ -234,6 +237,7 @@ class PageSheet : public QObject {
     double heightPx_ = 0;
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
     ChordResizeDrag resizeDrag_;
+    bool chordNotesMode_ = false; // the tab's chord-notes mode at the last build
     LiveResizeNotifier liveTail_;
     QObject dependencyReader_; // reads the settings for the dependency step, apart from the build
     QMap<int, LineLayout> lineLayouts_;

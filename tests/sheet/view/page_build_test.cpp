@@ -83,16 +83,22 @@ TEST(PageBuild, TheScopesFollowTheSongsKeyAndTheSelection) {
 
 TEST(PageBuild, ALineReportChangesTheLayoutOnlyWhenItMoved) {
     PageFixture fx;
-    fx.frame(2);
+    fx.frame(6); // the lines report their layouts and the page settles
     const int builds = fx.page->buildCount();
-    const LineLayout report{0, {0, 294, 588, 882, 1176}, 294, 0};
-    fx.page->reportLineLayout(0, report);
-    fx.frame(2);
-    EXPECT_EQ(fx.page->buildCount(), builds + 1);
-    LineLayout nudged = report;
+    const LineLayout settled = fx.page->lineLayouts().value(0);
+    ASSERT_EQ(settled.barLefts.size(), 5);
+
+    LineLayout nudged = settled;
     nudged.barLefts[1] += 0.005;
     fx.page->reportLineLayout(0, nudged);
     fx.frame(2);
-    EXPECT_EQ(fx.page->buildCount(), builds + 1);
-    EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, report.barLefts);
+    EXPECT_EQ(fx.page->buildCount(), builds);
+    EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, settled.barLefts);
+
+    LineLayout moved = settled;
+    moved.barLefts[1] += 0.02;
+    fx.page->reportLineLayout(0, moved);
+    EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, moved.barLefts);
+    fx.frame(4); // the line reports its own layout again and the page settles back
+    EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, settled.barLefts);
 }

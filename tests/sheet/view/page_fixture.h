@@ -25,11 +25,13 @@ struct PageFixture {
     FlagNotifier barsSelected;
     IntNotifier lineCount;
     PrintModeScope printScope{buses.printMode};
+    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
     int broughtToFront = 0;
     std::unique_ptr<PageSheet> page;
 
     explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
-        page = std::make_unique<PageSheet>(inputs(), PageSheetServices{frames, settingsScope, &printScope});
+        page = std::make_unique<PageSheet>(
+            inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope});
     }
 
     PageSheetInputs inputs() {
