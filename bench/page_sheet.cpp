@@ -1,0 +1,134 @@
+// A whole page of 300 bars: the first layout and paint of the song, and a one-bar edit from its
+// commit through the relayout to the repainted scene (which must fit into one frame at 60 Hz).
+#include "sheet/view/page_sheet.h"
+#include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
+#include "buses/tab_buses.h"
+#include "platform/memory_preference_store.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/engrave/paint/music_fonts.h"
+#include "sheet/view/bar_view.h"
+#include "sheet/view/page_items.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+using namespace cv;
+
+namespace {
+
+SongPtr threeHundredBars() {
+    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
+    SongFields f;
+    f.title = QStringLiteral("Long Road");
+    f.composer = QStringLiteral("Bench");
+    for (int i = 0; i < 300; ++i) {
+        Bar bar;
+        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
+                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
+        if (i % 3 == 0)
+            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
+                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
+                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
+        bar.lyrics = QStringLiteral("la la");
+        if (i % 16 == 0) bar.sectionLabel = QStringLiteral("S%1").arg(i / 16 + 1);
+        if (i % 8 == 7) bar.endBarline = Barline::doubleBarline;
+        f.bars.append(Bar::make(std::move(bar)));
+    }
+    return Song::make(std::move(f));
+}
+
+struct Tab {
+    MemoryPreferenceStore store;
+    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
+    AppSettingsScope settings{controller};
+    FrameScheduler frames;
+    TabBuses buses{frames};
+    NotenAblage clipboard;
+    FlagNotifier barsSelected;
+    IntNotifier lineCount;
+    PrintModeScope printScope{buses.printMode};
+    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
+    std::unique_ptr<PageSheet> page;
+
+    Tab() {
+        PageSheetInputs in;
+        in.voltaMode = &buses.tools.volta;
+        in.sectionMode = &buses.tools.section;
+        in.textTool = &buses.tools.text;
+        in.noteEditMode = &buses.tools.noteEdit;
+        in.markerPlace = &buses.tools.marker;
+        in.cutMode = &buses.tools.cut;
+        in.undoRedoBus = &buses.undoRedo;
+        in.clipboard = &clipboard;
+        in.tabAktionBus = &buses.tabAktion;
+        in.barMutationBus = &buses.barMutation;
+        in.songInfoBus = &buses.songInfo;
+        in.transposeBus = &buses.transpose;
+        in.barsSelected = &barsSelected;
+        in.lineCount = &lineCount;
+        page = std::make_unique<PageSheet>(
+            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
+    }
+    // Ends frames until the lines stop reporting new layouts.
+    void settle() {
+        for (int i = 0; i < 10 && frames.hasPending(); ++i)
+            frames.flush();
+    }
+};
+
+// What a window of the workspace shows: 1300 x 900 of the page around a point.
+void paintWindow(QGraphicsScene& scene, QImage& image, double top) {
+    QPainter p(&image);
+    scene.render(&p, QRectF(0, 0, image.width(), image.height()), QRectF(0, top, 1300, 900));
+}
+
+void firstLayoutAndPaint(benchmark::State& state) {
+    const SongPtr song = threeHundredBars();
+    for (auto _ : state) {
+        Tab tab;
+        tab.page->setSong(song);
+        tab.settle();
+        QImage image(1300, int(tab.page->heightPx()), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        tab.page->scene()->render(&p);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(firstLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+void oneBarEdit(benchmark::State& state) {
+    Tab tab;
+    tab.page->setSong(threeHundredBars());
+    tab.settle();
+    QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    int n = 0;
+    for (auto _ : state) {
+        // Through the bar's own callback, as a typed lyric reaches the page.
+        BarView* bar = static_cast<BarView*>(tab.page->barView(150));
+        const double top = bar->scenePos().y() - 400;
+        bar->callbacks().onUpdateBar(
+            bar->key().bar->copyWith({.lyrics = QStringLiteral("take %1").arg(++n)}));
+        tab.settle();
+        paintWindow(*tab.page->scene(), image, top);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(oneBarEdit)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerMusicFonts(defaultFontFolder());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

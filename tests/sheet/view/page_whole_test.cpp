@@ -1,0 +1,181 @@
+// The whole page on a real scene: the lines a song's geometry gives, edits that rebuild only the bars
+// they change, undo and redo back to the very songs and layouts, and pictures of whole pages.
+
+#include "sheet/view/page_fixture.h"
+#include "sheet/view/page_items.h"
+#include "sheet/view/page_songs.h"
+#include "sheet/view/view_test_support.h"
+
+#include "model/song_geometry.h"
+#include "sheet/view/bar_view.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+// Every bar item on the page by its song index.
+QMap<int, BarView*> barItems(const PageSheet& page) {
+    QMap<int, BarView*> items;
+    for (const PageItems::Line& line : page.items().lines) {
+        for (QGraphicsItem* item : line.view->barItems()) {
+            auto* bar = static_cast<BarView*>(item);
+            items.insert(bar->key().globalIndex, bar);
+        }
+    }
+    return items;
+}
+
+QMap<int, int> buildCounts(const QMap<int, BarView*>& items) {
+    QMap<int, int> counts;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        counts.insert(it.key(), it.value()->buildCount());
+    return counts;
+}
+
+// The bars whose items were assembled again since `before`.
+QList<int> rebuiltSince(const QMap<int, int>& before, const QMap<int, BarView*>& now) {
+    QList<int> rebuilt;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (it.value()->buildCount() != before.value(it.key(), -1)) rebuilt.append(it.key());
+    }
+    return rebuilt;
+}
+
+QImage renderPage(PageSheet& page) {
+    QGraphicsScene& scene = *page.scene();
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    scene.render(&p, QRectF(), scene.sceneRect());
+    return image;
+}
+
+struct WholePage : ::testing::Test {
+    void SetUp() override { registerTestFonts(); }
+    PageFixture fx;
+    // Lets the lines report their layouts until the page is laid out for good.
+    void settle() { fx.frame(10); }
+};
+
+} // namespace
+
+TEST_F(WholePage, LaysOutTheLinesTheSongsGeometryGives) {
+    const SongPtr song = harbourLights();
+    fx.page->setSong(song);
+    settle();
+    const PageGeometry geometry = fx.page->geometry();
+    const auto& lines = fx.page->items().lines;
+    ASSERT_EQ(int(lines.size()), lineCount(*song));
+    ASSERT_EQ(lineCount(*song), 16);
+    for (int line = 0; line < lineCount(*song); ++line) {
+        SCOPED_TRACE(line);
+        const SystemView& view = *lines[std::size_t(line)].view;
+        EXPECT_EQ(view.inputs().data.firstBarIndex, firstBarOfLine(*song, line));
+        EXPECT_EQ(view.inputs().data.bars.size(), barsInLine(*song, line));
+        EXPECT_DOUBLE_EQ(view.pos().y(), geometry.lineTopY(line));
+        EXPECT_DOUBLE_EQ(view.pos().x(), 88);
+        ASSERT_TRUE(fx.page->lineLayouts().contains(line));
+        EXPECT_EQ(fx.page->lineLayouts().value(line).barLefts.size(), barsInLine(*song, line) + 1);
+    }
+    // Every bar has its item, showing the song's own bar object.
+    const QMap<int, BarView*> items = barItems(*fx.page);
+    ASSERT_EQ(items.size(), 64);
+    for (int bar = 0; bar < 64; ++bar)
+        EXPECT_EQ(items.value(bar)->key().bar, song->bars[bar]) << bar;
+    // The time change shows where it happens and the bars take its length.
+    EXPECT_EQ(items.value(40)->key().timeSig, (TimeSig{4, 3}));
+    EXPECT_EQ(items.value(41)->key().timeSig, std::nullopt);
+    EXPECT_EQ(items.value(44)->key().lengthInBeats, 3);
+    EXPECT_EQ(items.value(48)->key().timeSig, (TimeSig{4, 4}));
+    // The repeat opens the first line; the second ending follows the first one's repeat end.
+    EXPECT_EQ(items.value(0)->key().startBarline, Barline::repeatStart);
+    EXPECT_EQ(items.value(9)->key().startBarline, Barline::repeatEnd);
+    // Page height: the title block, the lines and the margins.
+    EXPECT_DOUBLE_EQ(fx.page->heightPx(), geometry.lineTopY(16) + 48);
+    EXPECT_GT(geometry.printTitleBlockOffsetY(), 0);
+    EXPECT_EQ(fx.lineCount.value(), 16);
+}
+
+TEST_F(WholePage, EditsRebuildOnlyTheItemsOfTheBarsTheyChange) {
+    fx.page->setSong(harbourLights());
+    settle();
+    QMap<int, BarView*> items = barItems(*fx.page);
+    QMap<int, int> counts = buildCounts(items);
+
+    // Through a bar's own callback: new lyrics for bar 21.
+    BarView* bar21 = items.value(21);
+    bar21->callbacks().onUpdateBar(bar21->key().bar->copyWith({.lyrics = QStringLiteral("again")}));
+    settle();
+    EXPECT_EQ(fx.page->song()->bars[21]->lyrics, "again");
+    EXPECT_EQ(barItems(*fx.page), items); // every place keeps its item
+    EXPECT_EQ(rebuiltSince(counts, items), QList<int>{21});
+
+    // Through the tab's bus: a double barline at the end of the selected bar 30 also changes the
+    // barline bar 31 starts with.
+    counts = buildCounts(items);
+    fx.page->document().selection().bars = {30};
+    fx.buses.barMutation.request(BarMutationIntent::doubleBarline);
+    settle();
+    EXPECT_EQ(fx.page->song()->bars[30]->endBarline, Barline::doubleBarline);
+    EXPECT_EQ(barItems(*fx.page), items);
+    EXPECT_EQ(rebuiltSince(counts, items), (QList<int>{30, 31}));
+}
+
+TEST_F(WholePage, UndoAndRedoRestoreTheVerySongsAndTheirLayout) {
+    const SongPtr original = harbourLights();
+    fx.page->setSong(original);
+    settle();
+    const QMap<int, LineLayout> layoutBefore = fx.page->lineLayouts();
+
+    // An edit that moves bars between lines: a line of four more bars at the end, and bar 4 pulled up.
+    fx.buses.barMutation.request(BarMutationIntent::insertLineAtEnd);
+    settle();
+    const SongPtr edited = fx.page->song();
+    ASSERT_NE(edited, original);
+    EXPECT_EQ(fx.page->items().lines.size(), 17u);
+    const QMap<int, LineLayout> layoutEdited = fx.page->lineLayouts();
+
+    fx.buses.undoRedo.requestUndo();
+    settle();
+    EXPECT_EQ(fx.page->song(), original);
+    EXPECT_EQ(fx.page->items().lines.size(), 16u);
+    for (int line = 0; line < 16; ++line)
+        EXPECT_TRUE(sameLineLayout(fx.page->lineLayouts().value(line), layoutBefore.value(line))) << line;
+    QMap<int, BarView*> items = barItems(*fx.page);
+    ASSERT_EQ(items.size(), 64);
+    for (int bar = 0; bar < 64; ++bar)
+        EXPECT_EQ(items.value(bar)->key().bar, original->bars[bar]) << bar;
+
+    fx.buses.undoRedo.requestRedo();
+    settle();
+    EXPECT_EQ(fx.page->song(), edited);
+    EXPECT_EQ(barItems(*fx.page).size(), 68);
+    for (int line = 0; line < 17; ++line)
+        EXPECT_TRUE(sameLineLayout(fx.page->lineLayouts().value(line), layoutEdited.value(line))) << line;
+}
+
+TEST_F(WholePage, PicturesOfWholePagesInEveryLook) {
+    const QList<std::pair<const char*, SongPtr>> songs{
+        {"harbour_lights", harbourLights()}, {"meadow_gate", meadowSong()}, {"northbound", grooveChart()}};
+    const QList<std::pair<const char*, PrintModeVariant>> looks{
+        {"screen", PrintModeVariant::off},
+        {"formal", PrintModeVariant::formal},
+        {"handwritten", PrintModeVariant::handwritten}};
+    for (const auto& [songName, song] : songs) {
+        fx.page->setSong(song);
+        for (const auto& [lookName, look] : looks) {
+            SCOPED_TRACE(std::string(songName) + " " + lookName);
+            fx.buses.printMode.setVariant(look);
+            settle();
+            expectMatchesReference(renderPage(*fx.page), QStringLiteral("page_%1_%2").arg(songName, lookName),
+                                   0.004);
+        }
+    }
+}
