@@ -43,6 +43,12 @@ StaffRowItem::StaffRowItem(BarView* bar, QSizeF size, QGraphicsItem* parent)
     setAcceptHoverEvents(true);
 }
 
+QPainterPath StaffRowItem::shape() const {
+    QPainterPath path;
+    path.addRect(QRectF(QPointF(), size_));
+    return path;
+}
+
 void StaffRowItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     paintDisplayList(*p, items_);
 }

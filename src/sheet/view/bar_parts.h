@@ -8,6 +8,7 @@
 #include "sheet/engrave/display_list.h"
 
 #include <QGraphicsObject>
+#include <QPainterPath>
 #include <functional>
 #include <optional>
 
@@ -50,7 +51,11 @@ class StaffRowItem : public QGraphicsObject {
     Q_OBJECT
   public:
     StaffRowItem(BarView* bar, QSizeF size, QGraphicsItem* parent);
-    QRectF boundingRect() const override { return QRectF(QPointF(), size_); }
+    // Heads, stems and ledger lines may reach past the row (a head on the mode-A rhythm line sits
+    // on the row's bottom in a plain line); the cached picture must hold them.
+    QRectF boundingRect() const override { return QRectF(QPointF(), size_).adjusted(-12, -48, 12, 48); }
+    // The pointer counts as over the staff only inside the row itself.
+    QPainterPath shape() const override;
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
     void setItems(DisplayList items) { items_ = std::move(items); }
 

@@ -83,6 +83,47 @@ void HeadBar::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     if (boundingRect().contains(event->pos()) && m_onTap) m_onTap();
 }
 
+PrintHeaderLeading::PrintHeaderLeading(std::function<void()> onTap, QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_onTap(std::move(onTap)) {
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PrintHeaderLeading::setInputs(const PrintHeaderInput& inputs, QSizeF size) {
+    prepareGeometryChange();
+    m_inputs = inputs;
+    m_size = size;
+    m_items = printHeaderLayout(inputs, size.width(), musicFontMetrics()).items;
+    update();
+}
+
+DisplayList PrintHeaderLeading::displayList() const {
+    return m_items;
+}
+
+QRectF PrintHeaderLeading::boundingRect() const {
+    // Nothing is clipped: the clef reaches above and below the staff.
+    return QRectF(QPointF(0, 0), m_size).adjusted(0, -40, 0, 40);
+}
+
+QPainterPath PrintHeaderLeading::shape() const {
+    QPainterPath path;
+    path.addRect(QRectF(QPointF(0, 0), m_size));
+    return path;
+}
+
+void PrintHeaderLeading::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    paintDisplayList(*painter, m_items);
+}
+
+void PrintHeaderLeading::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    event->accept();
+}
+
+void PrintHeaderLeading::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    if (shape().contains(event->pos()) && m_onTap) m_onTap();
+}
+
 void editEbene(QGraphicsItem& child, bool print) {
     child.setCacheMode(print ? QGraphicsItem::NoCache : QGraphicsItem::DeviceCoordinateCache);
 }

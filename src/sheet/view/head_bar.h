@@ -1,12 +1,13 @@
 #pragma once
-// The start of the sheet on screen: `HeadBar`, the clickable summary of the song's clef, time
-// signature, key signature and key name left of the first line; and `editEbene`, which keeps a bar's
-// notation repainting apart from the rest of the sheet.
+// The starts of the sheet's lines: on screen `HeadBar`, the clickable summary of the song's clef, time
+// signature, key signature and key name left of the first line; in print `PrintHeaderLeading`; and
+// `editEbene`, which keeps a bar's notation repainting apart from the rest of the sheet.
 
 #include "settings/app_settings.h"
 #include "sheet/engrave/line_headers.h"
 
 #include <QGraphicsItem>
+#include <QPainterPath>
 #include <functional>
 
 namespace cv {
@@ -52,6 +53,30 @@ class HeadBar : public QGraphicsItem {
     std::function<void()> m_onTap;
     QSizeF m_size{100, 100};
     bool m_hovered = false;
+};
+
+// The print-mode header in front of a line's first bar: the engraved start of the staff (clef, key
+// signature, the time signature on the first line, the start repeat). The whole box takes taps.
+class PrintHeaderLeading : public QGraphicsItem {
+  public:
+    PrintHeaderLeading(std::function<void()> onTap, QGraphicsItem* parent = nullptr);
+    void setInputs(const PrintHeaderInput& inputs, QSizeF size);
+    const PrintHeaderInput& inputs() const { return m_inputs; }
+    DisplayList displayList() const;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+  protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+
+  private:
+    std::function<void()> m_onTap;
+    PrintHeaderInput m_inputs;
+    QSizeF m_size;
+    DisplayList m_items;
 };
 
 // On screen the item paints into a cache of its own, so that repainting a bar's notation leaves its

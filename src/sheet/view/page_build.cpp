@@ -204,6 +204,23 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         in.barItem = [bars, guard](int place, bool header, QSizeF size) -> QGraphicsItem* {
             return guard ? bars->barItem(place, header, size, guard) : nullptr;
         };
+        in.printHeaderItem = [self, line](const PrintHeaderSpec& h, QSizeF size) -> QGraphicsItem* {
+            if (!self || !self->items_ || int(self->items_->lines.size()) <= line) return nullptr;
+            PageItems::Line& owner = self->items_->lines[std::size_t(line)];
+            // Its tap opens the song-header dialog, which comes with the sheet's dialogs.
+            if (!owner.printHeader) owner.printHeader = new PrintHeaderLeading([] {}, owner.view);
+            owner.printHeader->setInputs({.height = h.height,
+                                          .staff = h.modeB,
+                                          .bassClef = h.bassClef,
+                                          .sharps = h.sharps,
+                                          .flats = h.flats,
+                                          .timeSigNumerator = h.numerator,
+                                          .timeSigDenominator = h.denominator,
+                                          .showTimeSig = h.firstLine,
+                                          .startsWithRepeat = h.repeatStart},
+                                         size);
+            return owner.printHeader;
+        };
         view->setInputs(std::move(in));
         view->setPos(left, geometry.lineTopY(line));
         view->setVisible(true);

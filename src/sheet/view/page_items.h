@@ -35,6 +35,7 @@ struct PageItems {
     struct Line {
         SystemView* view = nullptr;
         std::unique_ptr<LineBarItems> bars;
+        PrintHeaderLeading* printHeader = nullptr; // a child of the view, made when print first needs it
     };
     std::vector<Line> lines;
 };
