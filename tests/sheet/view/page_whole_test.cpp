@@ -179,3 +179,52 @@ TEST_F(WholePage, PicturesOfWholePagesInEveryLook) {
         }
     }
 }
+
+TEST(WholePagePrintHeaders, FirstLineAlwaysLaterLinesWithRepeatedHeadersOnly) {
+    registerTestFonts();
+    // Bar 7 ends with a repeat start: the line after it begins with the repeat inside its header.
+    SongPtr song = harbourLights();
+    SongFields fields = song->fields();
+    fields.bars[7] = fields.bars[7]->copyWith({.endBarline = Barline::repeatStart});
+    song = Song::make(std::move(fields));
+    const auto headers = [](const PageSheet& page) {
+        QList<const PrintHeaderLeading*> found;
+        for (const PageItems::Line& line : page.items().lines) {
+            const PrintHeaderLeading* header = nullptr;
+            for (QGraphicsItem* child : line.view->childItems()) {
+                if (const auto* h = dynamic_cast<const PrintHeaderLeading*>(child); h && h->isVisible())
+                    header = h;
+            }
+            found << header;
+        }
+        return found;
+    };
+    for (const bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated ? "repeated headers" : "first line only");
+        PageFixture fx(AppSettings{.showRepeatedHeaders = repeated});
+        fx.page->setSong(song);
+        fx.frame(10);
+        EXPECT_EQ(headers(*fx.page).count(nullptr), 16) << "no header on screen";
+
+        fx.buses.printMode.setVariant(PrintModeVariant::formal);
+        fx.frame(10);
+        const QList<const PrintHeaderLeading*> shown = headers(*fx.page);
+        ASSERT_EQ(shown.size(), 16);
+        ASSERT_NE(shown[0], nullptr);
+        EXPECT_TRUE(shown[0]->inputs().showTimeSig);
+        EXPECT_EQ(shown[0]->boundingRect().width(), 145);
+        EXPECT_EQ(shown[0]->pos(),
+                  QPointF(0, fx.page->geometry().lineBarRowTop(0) - fx.page->geometry().lineTopY(0)));
+        for (int line = 1; line < 16; ++line) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(shown[line] != nullptr, repeated);
+            if (!shown[line]) continue;
+            EXPECT_FALSE(shown[line]->inputs().showTimeSig)
+                << "the time signature stands on the first line only";
+            EXPECT_EQ(shown[line]->inputs().startsWithRepeat, line == 2);
+        }
+        // The first bar after a header draws no barline of its own before it.
+        EXPECT_TRUE(barItems(*fx.page).value(0)->key().followsPrintHeader);
+        EXPECT_EQ(barItems(*fx.page).value(4)->key().followsPrintHeader, repeated);
+    }
+}
