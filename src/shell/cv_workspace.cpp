@@ -2,6 +2,9 @@
 
 #include "buses/frame_scheduler.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/document_dialogs.h"
+#include "sheet/view/document_io.h"
+#include "sheet/view/page_sheet.h"
 #include "shell/dokument_tab.h"
 #include "theme/cv_colors.h"
 
@@ -24,7 +27,7 @@ constexpr double kWidthEpsilon = 0.5;
 CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, FrameScheduler& frames,
                          QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), settings_(settings), frames_(frames),
-      emptyScene_(new QGraphicsScene(this)), view_(new QGraphicsView(emptyScene_, this)) {
+      view_(new QGraphicsView(this)), printScope_(inputs_.tab->printMode()) {
     setObjectName(QStringLiteral("CvWorkspace"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,10 +45,7 @@ CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, Fra
     listeners_ << connect(&tab.zoom(), &RequestBus::changed, this, [this] { onZoomChanged(); });
     listeners_ << connect(&tab.printMode(), &RequestBus::changed, this, [this] { rebuild(); });
     listeners_ << connect(&tab.lineCount(), &RequestBus::changed, this, [this] { rebuild(); });
-    // Until a page holds the tab's song there is nothing unsaved to ask about: at the end of the frame
-    // an open close question is answered yes and a copy question with no song.
-    listeners_ << connect(&tab.tabAktion(), &RequestBus::changed, this,
-                          [this] { frames_.afterFrame(this, [this] { answerWithoutPage(); }); });
+    makePage();
     bindZoomKeys();
     view_->viewport()->installEventFilter(this);
     rebuild();
@@ -55,21 +55,111 @@ CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, Fra
 CvWorkspace::~CvWorkspace() {
     for (const auto& c : listeners_)
         disconnect(c);
+    page_.reset();
 }
 
 void CvWorkspace::setActive(bool active, AudioEngine* engine, MidiInputController* midi) {
     engine_ = active ? engine : nullptr;
     midi_ = active ? midi : nullptr;
+    if (page_) page_->updateInputs(pageInputs());
     if (active == active_) return;
     active_ = active;
     if (active_) view_->setFocus(Qt::OtherFocusReason);
 }
 
-void CvWorkspace::answerWithoutPage() {
-    TabAktionBus& aktion = inputs_.tab->tabAktion();
-    const std::optional<TabAktion> pending = aktion.pending();
-    if (pending == TabAktion::schliessen) aktion.schliessenAntworten(true);
-    if (pending == TabAktion::kopie) aktion.kopieAntworten(nullptr);
+PageSheetInputs CvWorkspace::pageInputs() {
+    DokumentTab& t = *inputs_.tab;
+    PageSheetInputs in;
+    in.voltaMode = &t.volta();
+    in.sectionMode = &t.section();
+    in.textTool = &t.textTool();
+    in.noteEditMode = &t.noteEdit();
+    in.markerPlace = &t.markerPlace();
+    in.cutMode = &t.cutMode();
+    in.songToolsBus = &t.songTools();
+    in.undoRedoBus = &t.undoRedo();
+    in.onBringToFront = inputs_.bringToFront;
+    in.clipboard = inputs_.clipboard;
+    in.tabAktionBus = &t.tabAktion();
+    in.pdfExportBus = &t.pdfExport();
+    in.musicXmlExportBus = &t.musicXmlExport();
+    in.musicXmlImportBus = &t.musicXmlImport();
+    in.barMutationBus = &t.barMutation();
+    in.songInfoBus = &t.songInfo();
+    in.songIoBus = &t.songIo();
+    in.transposeBus = &t.transpose();
+    in.presetBus = inputs_.presets;
+    in.recentFiles = inputs_.recentFiles;
+    in.barsSelected = &t.barsSelected();
+    in.lineCount = &t.lineCount();
+    in.onZoom = [&t](double level, bool fitWidth) {
+        if (fitWidth) {
+            t.zoom().fitWidth();
+        } else {
+            t.zoom().setZoom(level);
+        }
+    };
+    in.focusWidget = view_;
+    in.audioEngine = engine_;
+    in.midiInput = midi_;
+    return in;
+}
+
+void CvWorkspace::makePage() {
+    page_ = std::make_unique<PageSheet>(pageInputs(), PageSheetServices{frames_, settings_, &printScope_});
+    view_->setScene(page_->scene());
+    const WorkspaceFiles& files = inputs_.files;
+    if (!files.bookmarks || !files.timers) return;
+    DokumentTab& t = *inputs_.tab;
+    PageSheet* page = page_.get();
+    dialogs_ = std::make_unique<OverlayDocumentDialogs>(this, settings_, files.snackBar);
+    io_ = std::make_unique<DocumentIo>(
+        DocumentIoServices{.document = page->document(),
+                           .songInfo = t.songInfo(),
+                           .songIo = t.songIo(),
+                           .transpose = t.transpose(),
+                           .settings = settings_,
+                           .bookmarks = *files.bookmarks,
+                           .timers = *files.timers,
+                           .dialogs = *dialogs_,
+                           .recentFiles = inputs_.recentFiles,
+                           .status = files.status,
+                           .backups = files.backups,
+                           .presets = files.presets,
+                           .presetBus = inputs_.presets},
+        DocumentPageHooks{
+            .afterReplace = [this, page] { frames_.afterFrame(page, [page] { page->focusSheet(); }); },
+            .zoom = pageInputs().onZoom,
+            .audioEngine = [this] { return engine_; }});
+    DocumentIo* io = io_.get();
+    connect(io, &DocumentIo::filePathChanged, page, [page, io] {
+        page->setFilePath(io->filePath());
+        page->pushSongInfoToBus();
+    });
+    page->setFileSide(PageFileSide{
+        .askClose =
+            [io](bool forTab) {
+                AsyncCompleter<CloseChoice> choice;
+                io->showQuitConfirm(forTab).then(io, [choice](const QuitChoice& quit) mutable {
+                    choice.complete(quit == QuitChoice::save      ? CloseChoice::save
+                                    : quit == QuitChoice::discard ? CloseChoice::discard
+                                                                  : CloseChoice::cancel);
+                });
+                return choice.result();
+            },
+        .save =
+            [io] {
+                AsyncCompleter<Done> done;
+                io->saveSong(false, /*announceFirstSave=*/false).then(io, [done](bool) mutable {
+                    done.complete(Done{});
+                });
+                return done.result();
+            },
+        .deleteBackup = [io] { return io->backup().remove(); },
+        .setBackupMinutes = [io](int minutes) { io->backup().setInterval(minutes); },
+    });
+    // The page's first dependency step ran before its file side was there.
+    io->backup().setInterval(settings_.controllerOf().settings().zwischenspeicherMinuten);
 }
 
 void CvWorkspace::bindZoomKeys() {

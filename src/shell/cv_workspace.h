@@ -1,14 +1,17 @@
 #pragma once
-// A tab's scrollable, zoomable canvas. It shows the tab's page scene scaled by the tab's zoom,
-// centred while it fits and inside wide margins while it does not, reports its width to the zoom
-// (which refits in fit mode) and binds the zoom keys. Until the page exists the canvas is empty.
+// A tab's scrollable, zoomable canvas. It holds the tab's page and shows its scene scaled by the
+// tab's zoom, centred while it fits and inside wide margins while it does not, reports its width to
+// the zoom (which refits in fit mode) and binds the zoom keys. The page's file side goes with it.
 
 #include "shell/workspace_geometry.h"
+
+#include "buses/view_flags.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGraphicsScene;
@@ -17,6 +20,10 @@ class QGraphicsView;
 namespace cv {
 
 class AudioEngine;
+class DocumentIo;
+class OverlayDocumentDialogs;
+class PageSheet;
+struct PageSheetInputs;
 class MidiInputController;
 class DokumentTab;
 class FrameScheduler;
@@ -63,6 +70,8 @@ class CvWorkspace : public QWidget {
     bool isActiveTab() const { return active_; }
     AudioEngine* audioEngine() const { return engine_; }
     MidiInputController* midiInput() const { return midi_; }
+    PageSheet& page() const { return *page_; }
+    DocumentIo& documentIo() const { return *io_; }
     const WorkspaceInputs& inputs() const { return inputs_; }
 
     double availableWidth() const { return availableWidth_; }
@@ -85,7 +94,8 @@ class CvWorkspace : public QWidget {
     void scheduleInitialCenter();
     void zoomStep(bool zoomIn);
     void bindZoomKeys();
-    void answerWithoutPage();
+    void makePage();
+    PageSheetInputs pageInputs();
 
     WorkspaceInputs inputs_;
     AppSettingsScope& settings_;
@@ -93,13 +103,17 @@ class CvWorkspace : public QWidget {
     bool active_ = false;
     AudioEngine* engine_ = nullptr;
     MidiInputController* midi_ = nullptr;
-    QGraphicsScene* emptyScene_;
+    PrintModeScope printScope_;
     QGraphicsView* view_;
     double availableWidth_ = 0;
     double sheetShift_ = 0;
     bool centred_ = false;
     ScaledSheetLayout layout_;
     QList<QMetaObject::Connection> listeners_;
+    // The page goes before the file side it calls.
+    std::unique_ptr<OverlayDocumentDialogs> dialogs_;
+    std::unique_ptr<DocumentIo> io_;
+    std::unique_ptr<PageSheet> page_;
 };
 
 } // namespace cv

@@ -5,6 +5,7 @@
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 using namespace cv;
@@ -158,20 +159,23 @@ TEST(AppShellShortcuts, SaveAndSaveAsGoToTheActiveTabsPage) {
     shell.resize(1000, 700);
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
-    shell.neuerTab();
-    runPosted();
-    shell.activateWindow();
-    QList<std::optional<SongIoIntent>> seen;
-    for (int i = 0; i < shell.tabCount(); ++i) {
-        SongIoBus& io = shell.tab(i).songIo();
-        QObject::connect(&io, &RequestBus::changed, &shell, [&seen, &io, i, &shell] {
-            if (i == shell.activeIndex()) seen << io.intent();
-            io.consume();
-        });
-    }
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_S,
-                    Qt::ControlModifier);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &shell, Qt::Key_S,
-                    Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(seen, (QList<std::optional<SongIoIntent>>{SongIoIntent::save, SongIoIntent::saveAs}));
+    f.settle();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+    // A new song has no file yet: saving announces the first save.
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    f.settle();
+    ASSERT_NE(f.openQuestion(), nullptr);
+    QTest::mouseClick(f.openQuestion()->findChild<QAbstractButton*>(QStringLiteral("CompactQuestionButton0")),
+                      Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(f.openQuestion(), nullptr);
+    // Saving under a new name goes straight to the location.
+    focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    f.settle();
+    EXPECT_EQ(f.openQuestion(), nullptr);
+    auto* location = shell.findChild<QWidget*>(QStringLiteral("SongSaveLocation"));
+    ASSERT_NE(location, nullptr);
+    EXPECT_TRUE(location->isVisible());
+    location->close();
 }

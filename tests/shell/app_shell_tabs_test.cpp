@@ -1,24 +1,22 @@
 #include "shell/cv_workspace.h"
 #include "shell_fixture.h"
 
+#include <QAbstractButton>
 #include <QPointer>
+#include <QTest>
 
 using namespace cv;
 using namespace cv::test;
 
 namespace {
 
-std::optional<QString> requestedPath(DokumentTab& tab) {
-    if (tab.songIo().intent() != SongIoIntent::openPath) return std::nullopt;
-    return tab.songIo().path();
-}
-
 // Gives the shell n tabs, the last one active; every tab shows a file so new content needs a tab.
-void openTabs(CvAppShell& shell, int n) {
-    while (shell.tabCount() < n)
-        shell.neuerTab();
-    for (int i = 0; i < n; ++i)
-        shell.tab(i).songInfo().setFilePath(QStringLiteral("/songs/%1.cvt").arg(i));
+void openTabs(ShellFixture& f, int n) {
+    for (int i = 0; i < n; ++i) {
+        f.shell->dateiInTabOeffnen(
+            f.songFile(QStringLiteral("%1.cvt").arg(i), QStringLiteral("Song %1").arg(i)));
+        f.settle();
+    }
 }
 
 } // namespace
@@ -36,43 +34,50 @@ TEST(AppShell, StartsWithOneActiveTabAndItsWorkspace) {
 TEST(AppShell, OpeningAFileFollowsTheOpenInTabRule) {
     ShellFixture f;
     CvAppShell& shell = *f.shell;
+    const QString a = f.songFile(QStringLiteral("a.cvt"), QStringLiteral("A"));
+    const QString b = f.songFile(QStringLiteral("b.cvt"), QStringLiteral("B"));
 
     // An untouched new song is replaced in its own tab, at once.
-    shell.dateiInTabOeffnen(QStringLiteral("/songs/a.cvt"));
+    shell.dateiInTabOeffnen(a);
     EXPECT_EQ(shell.tabCount(), 1);
-    EXPECT_EQ(requestedPath(shell.tab(0)), QStringLiteral("/songs/a.cvt"));
-    shell.tab(0).songIo().consume();
-    shell.tab(0).songInfo().setFilePath(QStringLiteral("/songs/a.cvt"));
+    runPosted();
+    EXPECT_EQ(f.page(0).song()->title, QStringLiteral("A"));
+    EXPECT_EQ(shell.tab(0).songInfo().filePath(), a);
 
     // A tab in use: a new tab, whose page gets the request one frame later.
-    shell.dateiInTabOeffnen(QStringLiteral("/songs/b.cvt"));
+    shell.dateiInTabOeffnen(b);
     ASSERT_EQ(shell.tabCount(), 2);
     EXPECT_EQ(shell.activeIndex(), 1);
-    EXPECT_EQ(requestedPath(shell.tab(1)), std::nullopt);
-    f.frames.flush();
-    EXPECT_EQ(requestedPath(shell.tab(1)), QStringLiteral("/songs/b.cvt"));
-    shell.tab(1).songIo().consume();
+    f.settle();
+    EXPECT_EQ(f.page(1).song()->title, QStringLiteral("B"));
 
     // An edited new song counts as in use too.
-    shell.tab(1).songInfo().setDirty(true);
-    shell.dateiInTabOeffnen(QStringLiteral("/songs/c.cvt"));
-    EXPECT_EQ(shell.tabCount(), 3);
+    shell.neuerTab();
+    f.settle();
+    f.page(2).document().pushUndo();
+    f.settle();
+    shell.dateiInTabOeffnen(f.songFile(QStringLiteral("c.cvt"), QStringLiteral("C")));
+    EXPECT_EQ(shell.tabCount(), 4);
 
     // A path a tab shows brings that tab to the front and reads nothing, also when it is dirty;
     // another spelling of the same file is another path.
-    shell.tab(0).songInfo().setDirty(true);
-    shell.dateiInTabOeffnen(QStringLiteral("/songs/a.cvt"));
+    f.page(0).document().pushUndo();
+    f.settle();
+    shell.dateiInTabOeffnen(a);
+    f.settle();
     EXPECT_EQ(shell.activeIndex(), 0);
-    EXPECT_EQ(shell.tabCount(), 3);
-    EXPECT_EQ(requestedPath(shell.tab(0)), std::nullopt);
-    shell.dateiInTabOeffnen(QStringLiteral("/songs/../songs/a.cvt"));
     EXPECT_EQ(shell.tabCount(), 4);
+    EXPECT_EQ(f.openQuestion(), nullptr) << "nothing is read, so nothing is asked";
+    EXPECT_TRUE(shell.tab(0).songInfo().dirty());
+    shell.dateiInTabOeffnen(f.dir.path() + QStringLiteral("/../") + f.dir.path().section(u'/', -1) +
+                            QStringLiteral("/a.cvt"));
+    EXPECT_EQ(shell.tabCount(), 5);
 }
 
 TEST(AppShell, TabsStepAroundAndSwitchingKeepsEveryWorkspace) {
     ShellFixture f;
     CvAppShell& shell = *f.shell;
-    openTabs(shell, 3);
+    openTabs(f, 3);
     QList<CvWorkspace*> workspaces;
     for (int i = 0; i < 3; ++i)
         workspaces << shell.workspaceOf(shell.tab(i));
@@ -116,7 +121,7 @@ TEST(AppShell, ClosingATabNeedsItsPagesConsentAndKeepsTheSameDocumentActive) {
         SCOPED_TRACE(c.name);
         ShellFixture f;
         CvAppShell& shell = *f.shell;
-        openTabs(shell, c.tabs);
+        openTabs(f, c.tabs);
         shell.tabWechselnAuf(c.active);
         QList<DokumentTab*> before;
         for (int i = 0; i < c.tabs; ++i)
@@ -142,33 +147,43 @@ TEST(AppShell, ClosingATabNeedsItsPagesConsentAndKeepsTheSameDocumentActive) {
     }
 }
 
-TEST(AppShell, WithoutAPageATabMayCloseAndHasNoSongToCopy) {
-    ShellFixture f;
-    CvAppShell& shell = *f.shell;
-    openTabs(shell, 2);
-    shell.tabDuplizieren(0);
-    runPosted();
-    EXPECT_EQ(shell.tabCount(), 2) << "no song came back, so no copy";
-    shell.tabSchliessen(0);
-    runPosted();
-    EXPECT_EQ(shell.tabCount(), 1);
-}
-
 TEST(AppShell, DuplicatingATabAdoptsTheCopyInANewTabUnderANewTitle) {
     ShellFixture f;
     CvAppShell& shell = *f.shell;
-    openTabs(shell, 1);
-    shell.tab(0).songInfo().setInfo(QStringLiteral("Song"), QString(), 120);
-    // The page answers the copy question with its song.
-    QObject page;
-    QObject::connect(&shell.tab(0).tabAktion(), &RequestBus::changed, &page, [&] {
-        if (shell.tab(0).tabAktion().pending() == TabAktion::kopie)
-            shell.tab(0).tabAktion().kopieAntworten(Song::make({.title = QStringLiteral("Song")}));
-    });
+    openTabs(f, 1);
+    ASSERT_EQ(f.page(0).song()->title, QStringLiteral("Song 0"));
     shell.tabDuplizieren(0);
-    runPosted();
+    f.settle();
     ASSERT_EQ(shell.tabCount(), 2);
     EXPECT_EQ(shell.activeIndex(), 1);
-    ASSERT_EQ(shell.tab(1).songIo().intent(), SongIoIntent::adopt);
-    EXPECT_EQ(shell.tab(1).songIo().song()->title, QStringLiteral("Song (Duplikat)")) << "German by default";
+    EXPECT_EQ(f.page(1).song()->title, QStringLiteral("Song 0 (Duplikat)")) << "German by default";
+    EXPECT_TRUE(shell.tab(1).songInfo().dirty()) << "the copy is an unsaved document";
+    EXPECT_EQ(shell.tab(1).songInfo().filePath(), std::nullopt);
+    EXPECT_FALSE(shell.tab(0).songInfo().dirty());
+}
+
+TEST(AppShell, ClosingADirtyTabAsksItsPageFirst) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1000, 700);
+    shell.show();
+    openTabs(f, 2);
+    f.page(0).document().pushUndo();
+    f.settle();
+    shell.tabSchliessen(0);
+    f.settle();
+    QWidget* question = f.openQuestion();
+    ASSERT_NE(question, nullptr) << "a dirty tab asks before it closes";
+    QTest::mouseClick(question->findChild<QAbstractButton*>(QStringLiteral("CompactQuestionButton0")),
+                      Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(shell.tabCount(), 2) << "cancel keeps the tab";
+    shell.tabSchliessen(0);
+    f.settle();
+    ASSERT_NE(f.openQuestion(), nullptr);
+    QTest::mouseClick(f.openQuestion()->findChild<QAbstractButton*>(QStringLiteral("CompactQuestionButton1")),
+                      Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(shell.tabCount(), 1) << "discard closes it";
+    EXPECT_EQ(f.page(0).song()->title, QStringLiteral("Song 1"));
 }

@@ -6,6 +6,7 @@
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
 #include "embed/local_messenger.h"
+#include "io/zwischenspeicher.h"
 #include "platform/bookmark_service.h"
 #include "platform/memory_preference_store.h"
 #include "platform/secure_bookmarks.h"
@@ -16,6 +17,11 @@
 #include "settings/preset_store.h"
 #include "shell/cv_app_shell.h"
 #include "support/gui_app.h"
+
+#include "model/cvt_file.h"
+#include "platform/text_file.h"
+#include "sheet/view/page_sheet.h"
+#include "shell/cv_workspace.h"
 
 #include <QTemporaryDir>
 
@@ -33,6 +39,7 @@ struct ShellFixture {
     CvSecureBookmarks bookmarks{bookmarkService};
     FixedStandardFolders folders{dir.path(), dir.path()};
     PresetStore presets{bookmarks, folders};
+    Zwischenspeicher backups{folders};
     ManualTimerSource timers;
     FrameScheduler frames;
     AppSettingsController settings{AppSettings{}, preferences};
@@ -43,11 +50,33 @@ struct ShellFixture {
     std::unique_ptr<CvAppShell> shell;
 
     explicit ShellFixture(bool withChannels = true) {
-        shell = std::make_unique<CvAppShell>(ShellServices{settingsScope, statusScope, frames, timers,
-                                                           preferences, presets, smallEngine(),
-                                                           withChannels ? &channels.second() : nullptr});
+        shell = std::make_unique<CvAppShell>(
+            ShellServices{settingsScope, statusScope, frames, timers, preferences, presets, smallEngine(),
+                          withChannels ? &channels.second() : nullptr, &bookmarks, &backups});
     }
     ~ShellFixture() { shell.reset(); }
+
+    // Ends frames and runs what they post, until the pages have taken their requests.
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            frames.flush();
+            runPosted();
+        }
+    }
+    // A song file in the fixture's folder.
+    QString songFile(const QString& name, const QString& title) {
+        const QString path = dir.filePath(name);
+        writeTextFile(path,
+                      CvtFile::encode(*Song::make({.title = title, .bars = {Bar::make(), Bar::make()}})));
+        return path;
+    }
+    PageSheet& page(int tab) { return shell->workspaceOf(shell->tab(tab))->page(); }
+    // The question open over the window, if any.
+    QWidget* openQuestion() const {
+        for (QWidget* q : shell->window()->findChildren<QWidget*>(QStringLiteral("CompactQuestion")))
+            if (q->isVisible()) return q;
+        return nullptr;
+    }
 };
 
 // Plays a tab's page for the close and copy questions: answers each at once with the script.

@@ -138,7 +138,7 @@ AsyncResult<std::optional<Choice>> mapChoice(const AsyncResult<std::optional<int
 AsyncResult<bool> OverlayDocumentDialogs::firstSaveNotice() {
     const CvStrings s = CvStrings::of(settings_);
     AsyncCompleter<bool> go;
-    CompactQuestion::ask(host_, s.firstSaveDialogTitle(), s.firstSaveDialogBody(),
+    CompactQuestion::ask(host_ ? host_->window() : nullptr, s.firstSaveDialogTitle(), s.firstSaveDialogBody(),
                          {s.lyricsFlyoutCancel(), s.firstSaveContinue()}, /*closeBesides=*/false)
         .then([go](const std::optional<int>& index) mutable { go.complete(index == 1); });
     return go.result();
@@ -147,7 +147,7 @@ AsyncResult<bool> OverlayDocumentDialogs::firstSaveNotice() {
 AsyncResult<std::optional<DiscardChoice>> OverlayDocumentDialogs::discardChanges() {
     const CvStrings s = CvStrings::of(settings_);
     return mapChoice<DiscardChoice>(
-        CompactQuestion::ask(host_, QString(), s.discardDialogBody(),
+        CompactQuestion::ask(host_ ? host_->window() : nullptr, QString(), s.discardDialogBody(),
                              {s.lyricsFlyoutCancel(), s.discardDiscard(), s.fileSave()}, false),
         {DiscardChoice::cancel, DiscardChoice::discard, DiscardChoice::save});
 }
@@ -158,7 +158,8 @@ AsyncResult<std::optional<QuitChoice>> OverlayDocumentDialogs::quitQuestion(cons
     // A standard alert is wider than the compact questions.
     constexpr int kAlertWidth = 420;
     return mapChoice<QuitChoice>(
-        CompactQuestion::ask(host_, title, text, {s.dialogCancel(), s.quitConfirmDiscard(), s.fileSave()},
+        CompactQuestion::ask(host_ ? host_->window() : nullptr, title, text,
+                             {s.dialogCancel(), s.quitConfirmDiscard(), s.fileSave()},
                              /*closeBesides=*/true, kAlertWidth),
         {QuitChoice::cancel, QuitChoice::discard, QuitChoice::save});
 }
