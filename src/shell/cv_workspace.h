@@ -104,6 +104,7 @@ class CvWorkspace : public QWidget {
     AudioEngine* engine_ = nullptr;
     MidiInputController* midi_ = nullptr;
     PrintModeScope printScope_;
+    ChordNotesModeScope chordNotesScope_;
     QGraphicsView* view_;
     double availableWidth_ = 0;
     double sheetShift_ = 0;
