@@ -27,8 +27,8 @@ constexpr double kWidthEpsilon = 0.5;
 CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, FrameScheduler& frames,
                          QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), settings_(settings), frames_(frames),
-      view_(new QGraphicsView(this)), printScope_(inputs_.tab->printMode()),
-      chordNotesScope_(inputs_.tab->chordNotesMode()) {
+      printScope_(inputs_.tab->printMode()), chordNotesScope_(inputs_.tab->chordNotesMode()),
+      view_(new QGraphicsView(this)) {
     setObjectName(QStringLiteral("CvWorkspace"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +107,8 @@ PageSheetInputs CvWorkspace::pageInputs() {
 }
 
 void CvWorkspace::makePage() {
-    page_ = std::make_unique<PageSheet>(pageInputs(), PageSheetServices{frames_, settings_, &printScope_, &chordNotesScope_});
+    page_ = std::make_unique<PageSheet>(
+        pageInputs(), PageSheetServices{frames_, settings_, &printScope_, &chordNotesScope_});
     view_->setScene(page_->scene());
     const WorkspaceFiles& files = inputs_.files;
     if (!files.bookmarks || !files.timers) return;

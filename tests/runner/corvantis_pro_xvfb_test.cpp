@@ -1,10 +1,12 @@
 // Runs the real program on a private virtual X display: its window appears, the splash gives way to
-// the shell, the picture matches the reference within a tolerance, and closing the window through
-// the window manager's close request ends the program with status 0.
+// the shell with the page, the picture matches the reference within a tolerance (also with a song
+// given on the command line), a real click edits the song, closing the window then asks first, and
+// a clean or discarded close ends the program with status 0.
 
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -99,6 +102,17 @@ void requestClose(Display* d, Window w) {
     XFlush(d);
 }
 
+// A real click of the primary button at a point of the window, through the server's input devices.
+void click(Display* d, Window w, int x, int y) {
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(d, 1, False, 50);
+    XFlush(d);
+}
+
 // The share of pixels whose channels all lie within `tolerance` of the reference.
 double matchingShare(const QImage& a, const QImage& b, int tolerance) {
     if (a.size() != b.size()) return 0;
@@ -113,6 +127,82 @@ double matchingShare(const QImage& a, const QImage& b, int tolerance) {
     return double(same) / (double(a.width()) * a.height());
 }
 
+// The program on the display, with its own empty preferences.
+struct Program {
+    QTemporaryDir home;
+    QProcess process;
+    std::optional<Window> window;
+
+    bool start(const VirtualDisplay& x, const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.name());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        // The system's D-Bus library, which Qt's X11 platform loads, keeps a buffer at exit; our own
+        // allocations stay checked.
+        env.insert(QStringLiteral("LSAN_OPTIONS"),
+                   QStringLiteral("suppressions=" CV_TEST_DATA_DIR "/sanitizers/x11_platform.supp"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro"), args);
+        if (!process.waitForStarted(10'000)) return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!window && clock.elapsed() < 30'000 && process.state() == QProcess::Running) {
+            QThread::msleep(100);
+            window = findViewableWindow(x.display(), kTitle);
+        }
+        return window.has_value();
+    }
+};
+
+bool uniform(const QImage& image) {
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
+}
+
+// The first painted picture is the splash, which covers everything for 3 s (longer while the
+// SoundFont loads) and fades in 450 ms. The picture counts as settled once it differs from the splash
+// and two shots half a second apart agree.
+QImage settledShot(Display* d, Window w) {
+    QImage shot, previous, splash;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 90'000) {
+        QThread::msleep(splash.isNull() ? 100 : 500);
+        shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
+        if (shot.isNull()) return shot;
+        if (splash.isNull()) {
+            if (!uniform(shot)) splash = shot;
+            continue;
+        }
+        if (shot == previous && matchingShare(shot, splash, 12) < 0.9) break;
+        previous = shot;
+    }
+    return shot;
+}
+
+// The next picture that stays the same for half a second.
+QImage stillShot(Display* d, Window w) {
+    QImage shot, previous;
+    for (int i = 0; i < 60; ++i) {
+        QThread::msleep(500);
+        shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
+        if (shot.isNull() || shot == previous) break;
+        previous = shot;
+    }
+    return shot;
+}
+
+QImage reference(const char* name) {
+    return QImage(QStringLiteral(CV_TEST_DATA_DIR "/screens/") + QLatin1String(name))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
@@ -123,55 +213,71 @@ TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
 
     VirtualDisplay x;
     ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/setup.sh";
-    QTemporaryDir home;
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), x.name());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    // The system's D-Bus library, which Qt's X11 platform loads, keeps a buffer at exit; our own
-    // allocations stay checked.
-    env.insert(QStringLiteral("LSAN_OPTIONS"),
-               QStringLiteral("suppressions=" CV_TEST_DATA_DIR "/sanitizers/x11_platform.supp"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro"), {});
-    ASSERT_TRUE(program.waitForStarted(10'000));
-
-    std::optional<Window> window;
-    QElapsedTimer clock;
-    clock.start();
-    while (!window && clock.elapsed() < 30'000 && program.state() == QProcess::Running) {
-        QThread::msleep(100);
-        window = findViewableWindow(x.display(), kTitle);
-    }
-    ASSERT_TRUE(window) << "the main window appears, titled " << kTitle;
-
-    // The splash covers everything for 3 s (more while the SoundFont loads) and fades in 450 ms;
-    // then the status bar shows below the workspace and the picture stays still.
-    QImage shot, previous;
-    clock.restart();
-    while (clock.elapsed() < 60'000) {
-        QThread::msleep(500);
-        shot = grab(x.display(), *window);
-        ASSERT_FALSE(shot.isNull());
-        const bool frameShown = shot.pixel(2, shot.height() - 10) != shot.pixel(2, shot.height() / 2);
-        if (frameShown && shot == previous) break;
-        previous = shot;
-    }
+    Program program;
+    ASSERT_TRUE(program.start(x, {})) << "the main window appears, titled " << kTitle;
+    const QImage shot = settledShot(x.display(), *program.window);
+    ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11.png"));
     EXPECT_EQ(shot.size(), QSize(1280, 820));
-    const QImage reference(QStringLiteral(CV_TEST_DATA_DIR "/screens/shell_first_start.png"));
-    ASSERT_FALSE(reference.isNull());
+    const QImage expected = reference("shell_first_start.png");
+    ASSERT_FALSE(expected.isNull());
     // Text is antialiased by the font engine; everything else matches closely.
-    EXPECT_GE(matchingShare(shot.convertToFormat(QImage::Format_RGB32),
-                            reference.convertToFormat(QImage::Format_RGB32), 12),
-              0.995);
+    EXPECT_GE(matchingShare(shot, expected, 12), 0.995);
 
-    requestClose(x.display(), *window);
-    ASSERT_TRUE(program.waitForFinished(30'000)) << "a clean song lets the window close";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a clean song lets the window close";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    // A copy: the test must not change the song it starts with.
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    // The note that the song was opened shows for 2 s; the page stays.
+    QThread::msleep(2'500);
+    const QImage shot = stillShot(x.display(), *program.window);
+    ASSERT_FALSE(shot.isNull());
+    shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-song.png"));
+    const QImage expected = reference("song_first_start.png");
+    ASSERT_FALSE(expected.isNull());
+    // The song's title, composer and bars on the page; text is antialiased by the font engine.
+    EXPECT_GE(matchingShare(shot, expected, 12), 0.995);
+    EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
+
+    // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
+    click(x.display(), *program.window, 1181, 187);
+    QThread::msleep(1500);
+    const QImage edited = stillShot(x.display(), *program.window);
+    edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
+    EXPECT_LT(matchingShare(edited, shot, 12), 0.99) << "the bar moved";
+
+    // Closing asks first; the window stays open while the question stands.
+    requestClose(x.display(), *program.window);
+    QThread::msleep(2000);
+    EXPECT_EQ(program.process.state(), QProcess::Running);
+    const QImage asked = stillShot(x.display(), *program.window);
+    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-asked.png"));
+    EXPECT_LT(matchingShare(asked, edited, 12), 0.9) << "the question lies over the window";
+
+    // "Verwerfen" (discard) in the question: the window closes and the file stays as it was.
+    click(x.display(), *program.window, 696, 450);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a discarded song lets the window close";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QFile original(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"));
+    QFile kept(song);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original.readAll());
 }
