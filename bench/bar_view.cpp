@@ -3,10 +3,10 @@
 #include "sheet/view/bar_view.h"
 #include "buses/frame_scheduler.h"
 #include "buses/view_flags.h"
+#include "gui_bench_main.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/view/bar_memo.h"
 #include "sheet/view/selection_model.h"
 
@@ -99,12 +99,4 @@ BENCHMARK(reuseForAnEqualKey)->Unit(benchmark::kNanosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerMusicFonts(defaultFontFolder());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CV_GUI_BENCHMARK_MAIN()

@@ -4,10 +4,10 @@
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
+#include "gui_bench_main.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/page_items.h"
 
@@ -56,21 +56,8 @@ struct Tab {
     std::unique_ptr<PageSheet> page;
 
     Tab() {
-        PageSheetInputs in;
-        in.voltaMode = &buses.tools.volta;
-        in.sectionMode = &buses.tools.section;
-        in.textTool = &buses.tools.text;
-        in.noteEditMode = &buses.tools.noteEdit;
-        in.markerPlace = &buses.tools.marker;
-        in.cutMode = &buses.tools.cut;
-        in.undoRedoBus = &buses.undoRedo;
+        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
         in.clipboard = &clipboard;
-        in.tabAktionBus = &buses.tabAktion;
-        in.barMutationBus = &buses.barMutation;
-        in.songInfoBus = &buses.songInfo;
-        in.transposeBus = &buses.transpose;
-        in.barsSelected = &barsSelected;
-        in.lineCount = &lineCount;
         page = std::make_unique<PageSheet>(
             in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
     }
@@ -123,12 +110,4 @@ BENCHMARK(oneBarEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerMusicFonts(defaultFontFolder());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+CV_GUI_BENCHMARK_MAIN()

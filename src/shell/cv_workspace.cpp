@@ -70,29 +70,11 @@ void CvWorkspace::setActive(bool active, AudioEngine* engine, MidiInputControlle
 
 PageSheetInputs CvWorkspace::pageInputs() {
     DokumentTab& t = *inputs_.tab;
-    PageSheetInputs in;
-    in.voltaMode = &t.volta();
-    in.sectionMode = &t.section();
-    in.textTool = &t.textTool();
-    in.noteEditMode = &t.noteEdit();
-    in.markerPlace = &t.markerPlace();
-    in.cutMode = &t.cutMode();
-    in.songToolsBus = &t.songTools();
-    in.undoRedoBus = &t.undoRedo();
+    PageSheetInputs in = PageSheetInputs::ofTab(t.buses(), t.barsSelected(), t.lineCount());
     in.onBringToFront = inputs_.bringToFront;
     in.clipboard = inputs_.clipboard;
-    in.tabAktionBus = &t.tabAktion();
-    in.pdfExportBus = &t.pdfExport();
-    in.musicXmlExportBus = &t.musicXmlExport();
-    in.musicXmlImportBus = &t.musicXmlImport();
-    in.barMutationBus = &t.barMutation();
-    in.songInfoBus = &t.songInfo();
-    in.songIoBus = &t.songIo();
-    in.transposeBus = &t.transpose();
     in.presetBus = inputs_.presets;
     in.recentFiles = inputs_.recentFiles;
-    in.barsSelected = &t.barsSelected();
-    in.lineCount = &t.lineCount();
     in.onZoom = [&t](double level, bool fitWidth) {
         if (fitWidth) {
             t.zoom().fitWidth();

@@ -41,6 +41,7 @@ class DokumentTab {
     IntNotifier& lineCount() { return lineCount_; }
     ChordNotesMode& chordNotesMode() { return buses_->chordNotesMode; }
     TabAktionBus& tabAktion() { return buses_->tabAktion; }
+    TabBuses& buses() { return *buses_; }
 
     // Whether the tab shows a file or holds changes: new content then goes to a new tab.
     bool inUse() { return songInfo().filePath().has_value() || songInfo().dirty(); }

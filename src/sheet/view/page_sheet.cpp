@@ -47,6 +47,29 @@ SongPtr PageSheet::startSong() {
     return song;
 }
 
+PageSheetInputs PageSheetInputs::ofTab(TabBuses& buses, FlagNotifier& barsSelected, IntNotifier& lineCount) {
+    PageSheetInputs in;
+    in.voltaMode = &buses.tools.volta;
+    in.sectionMode = &buses.tools.section;
+    in.textTool = &buses.tools.text;
+    in.noteEditMode = &buses.tools.noteEdit;
+    in.markerPlace = &buses.tools.marker;
+    in.cutMode = &buses.tools.cut;
+    in.songToolsBus = &buses.songTools;
+    in.undoRedoBus = &buses.undoRedo;
+    in.tabAktionBus = &buses.tabAktion;
+    in.pdfExportBus = &buses.pdfExport;
+    in.musicXmlExportBus = &buses.musicXmlExport;
+    in.musicXmlImportBus = &buses.musicXmlImport;
+    in.barMutationBus = &buses.barMutation;
+    in.songInfoBus = &buses.songInfo;
+    in.songIoBus = &buses.songIo;
+    in.transposeBus = &buses.transpose;
+    in.barsSelected = &barsSelected;
+    in.lineCount = &lineCount;
+    return in;
+}
+
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),

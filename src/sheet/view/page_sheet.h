@@ -10,6 +10,7 @@
 #include "buses/song_info_bus.h"
 #include "buses/song_io_bus.h"
 #include "buses/tab_aktion_bus.h"
+#include "buses/tab_buses.h"
 #include "buses/tool_mode_controllers.h"
 #include "buses/view_flags.h"
 #include "platform/async_result.h"
@@ -75,6 +76,9 @@ struct PageSheetInputs {
     QPointer<QWidget> focusWidget;            // the page's keyboard focus
     AudioEngine* audioEngine = nullptr;       // only while the tab is active
     MidiInputController* midiInput = nullptr; // only while the tab is active
+
+    // The tab's tool controllers, buses and notifiers; the rest stays as it is.
+    static PageSheetInputs ofTab(TabBuses& buses, FlagNotifier& barsSelected, IntNotifier& lineCount);
 };
 
 // Application services the page reads; they outlive every page.

@@ -67,20 +67,22 @@ class JumpTextLabel : public QWidget {
 class LineBreakButton : public QGraphicsObject {
   public:
     LineBreakButton(QString label, QString tooltip, QGraphicsItem* parent)
-        : QGraphicsObject(parent), label_(label) {
+        : QGraphicsObject(parent), label_(label), labelWidth_(textWidth(label_, style())) {
         setToolTip(tooltip);
+        setOpacity(0.35); // disabled until told otherwise
         setAcceptHoverEvents(true);
         setAcceptedMouseButtons(Qt::LeftButton);
     }
     void setState(bool enabled, std::function<void()> action) {
-        enabled_ = enabled;
         action_ = std::move(action);
+        if (enabled == enabled_) return;
+        enabled_ = enabled;
         setOpacity(enabled ? 1.0 : 0.35);
         setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         update();
     }
     bool isActive() const { return enabled_; }
-    double width() const { return std::max(18.0, textWidth(label_, style()) + 8); }
+    double width() const { return std::max(18.0, labelWidth_ + 8); }
 
     QRectF boundingRect() const override { return QRectF(0, 0, width(), 15); }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
@@ -90,7 +92,7 @@ class LineBreakButton : public QGraphicsObject {
         p->setBrush(CvColors::sheet());
         p->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
         const CvTextStyle s = style();
-        paintTextLine(*p, label_, s, QPointF((width() - textWidth(label_, s)) / 2, (15 - s.lineBox()) / 2));
+        paintTextLine(*p, label_, s, QPointF((width() - labelWidth_) / 2, (15 - s.lineBox()) / 2));
         p->restore();
     }
 
@@ -105,6 +107,7 @@ class LineBreakButton : public QGraphicsObject {
         return {.color = QColor::fromRgba(0xFF666666), .size = 12, .lineHeight = 1.0, .weight = 700};
     }
     QString label_;
+    double labelWidth_; // measured once: the scene asks for the bounds often
     bool enabled_ = false;
     std::function<void()> action_;
 };
@@ -185,9 +188,11 @@ SystemView::SystemView(QGraphicsItem* parent) : QGraphicsObject(parent) {
 SystemView::~SystemView() = default;
 
 void SystemView::setInputs(SystemViewInputs in) {
-    prepareGeometryChange();
+    // Telling the scene about new bounds costs a re-index of the line's items: only when they change.
+    const SystemRows rows = layoutSystemRows(in);
+    if (!laidOut_ || in.width != in_.width || rows.height != rows_.height) prepareGeometryChange();
     in_ = std::move(in);
-    rows_ = layoutSystemRows(in_);
+    rows_ = rows;
     laidOut_ = true;
     placeBars();
     placeJumpTexts();

@@ -35,27 +35,9 @@ struct PageFixture {
     }
 
     PageSheetInputs inputs() {
-        PageSheetInputs in;
-        in.voltaMode = &buses.tools.volta;
-        in.sectionMode = &buses.tools.section;
-        in.textTool = &buses.tools.text;
-        in.noteEditMode = &buses.tools.noteEdit;
-        in.markerPlace = &buses.tools.marker;
-        in.cutMode = &buses.tools.cut;
-        in.songToolsBus = &buses.songTools;
-        in.undoRedoBus = &buses.undoRedo;
+        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
         in.onBringToFront = [this] { ++broughtToFront; };
         in.clipboard = &clipboard;
-        in.tabAktionBus = &buses.tabAktion;
-        in.pdfExportBus = &buses.pdfExport;
-        in.musicXmlExportBus = &buses.musicXmlExport;
-        in.musicXmlImportBus = &buses.musicXmlImport;
-        in.barMutationBus = &buses.barMutation;
-        in.songInfoBus = &buses.songInfo;
-        in.songIoBus = &buses.songIo;
-        in.transposeBus = &buses.transpose;
-        in.barsSelected = &barsSelected;
-        in.lineCount = &lineCount;
         return in;
     }
 
