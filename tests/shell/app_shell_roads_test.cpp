@@ -1,5 +1,7 @@
 #include "i18n/cv_strings.h"
 #include "io/file_open_channel.h"
+#include "model/cvt_file.h"
+#include "platform/text_file.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
 #include "shell/transient_message_bar.h"
@@ -178,4 +180,33 @@ TEST(AppShellShortcuts, SaveAndSaveAsGoToTheActiveTabsPage) {
     ASSERT_NE(location, nullptr);
     EXPECT_TRUE(location->isVisible());
     location->close();
+}
+
+TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    const QString path = f.songFile(QStringLiteral("kept.cvt"), QStringLiteral("Kept"));
+    shell.dateiInTabOeffnen(path);
+    f.settle();
+    ASSERT_EQ(f.page(0).song()->title, QStringLiteral("Kept"));
+
+    // An edit through the tab's bus: a line of four bars more.
+    shell.tab(0).barMutation().request(BarMutationIntent::insertLineAtEnd);
+    f.settle();
+    ASSERT_TRUE(shell.tab(0).songInfo().dirty());
+    const SongPtr edited = f.page(0).song();
+
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    f.settle();
+    EXPECT_EQ(f.openQuestion(), nullptr) << "a song with a file is saved without asking";
+    EXPECT_FALSE(shell.tab(0).songInfo().dirty());
+    // The file on disk holds the edited song.
+    const SongPtr reread = CvtFile::decode(readTextFile(path));
+    EXPECT_EQ(reread->title, QStringLiteral("Kept"));
+    EXPECT_EQ(reread->bars.size(), edited->bars.size());
+    EXPECT_EQ(edited->bars.size(), 6);
 }
