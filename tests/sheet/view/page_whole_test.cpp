@@ -228,3 +228,13 @@ TEST(WholePagePrintHeaders, FirstLineAlwaysLaterLinesWithRepeatedHeadersOnly) {
         EXPECT_EQ(barItems(*fx.page).value(4)->key().followsPrintHeader, repeated);
     }
 }
+
+TEST(WholePageStaffLook, PrintHeadersStandOnTheStavesOfTheirLines) {
+    registerTestFonts();
+    // Every line in mode B with its own header: the header's staff continues the bars' staves.
+    PageFixture fx(AppSettings{.globalModus = SongModus::modeB, .showRepeatedHeaders = true});
+    fx.page->setSong(meadowSong());
+    fx.buses.printMode.setVariant(PrintModeVariant::formal);
+    fx.frame(10);
+    expectMatchesReference(renderPage(*fx.page), QStringLiteral("page_meadow_gate_staff_formal"), 0.004);
+}
