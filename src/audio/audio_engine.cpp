@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +46,7 @@ AudioEngine::AudioEngine(AudioEngineParts parts, QObject* parent)
 }
 
 AudioEngine::~AudioEngine() {
+    if (load_.valid()) load_.wait(); // the loading thread posts back to this object
     positionTimer_.stop();
     refillTimer_.stop();
     auditionTimer_.reset();
@@ -59,18 +61,32 @@ double AudioEngine::outputLeadBeats() const {
     return (feedThreshold_ + 256) / double(kSampleRate) / secondsPerBeat_;
 }
 
+AudioEngine::LoadedSynths AudioEngine::loadSynths(const SoundFontSource& source) {
+    const SynthOptions options{.polyphony = 64, .reverb = true, .chorus = true};
+    LoadedSynths loaded;
+    loaded.synth = createSoundFontSynth(source, options);
+    loaded.audition = createSoundFontSynth(source, options);
+    return loaded;
+}
+
+void AudioEngine::adoptSynths(LoadedSynths loaded) {
+    synth_ = std::move(loaded.synth);
+    auditionSynth_ = std::move(loaded.audition);
+    selectClickKit(*synth_);
+    applyInstrument();
+}
+
 void AudioEngine::ensureReady() {
     if (ready_) return;
     if (!synth_) {
-        const SoundFontSource source =
-            soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath());
-        const SynthOptions options{.polyphony = 64, .reverb = true, .chorus = true};
-        auto synth = createSoundFontSynth(source, options);
-        auto audition = createSoundFontSynth(source, options);
-        synth_ = std::move(synth);
-        auditionSynth_ = std::move(audition);
-        selectClickKit(*synth_);
-        applyInstrument();
+        if (load_.valid()) {
+            // A prewarm is loading: wait for it; its failure reaches this caller, and the next call
+            // loads again.
+            adoptSynths(load_.get());
+        } else {
+            adoptSynths(
+                loadSynths(soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath())));
+        }
     }
     if (!fedSetUp_) {
         fedOutput_->setFeedCallback([this] { onFeed(); });
@@ -86,9 +102,33 @@ void AudioEngine::ensureReady() {
     if (!streamReady_) initStreaming();
     setUnavailable(false);
     ready_ = true;
+    emit readyChanged(true);
 }
 
 void AudioEngine::prewarm() {
+    if (ready_ || load_.valid()) return;
+    if (synth_) {
+        finishPrewarm(); // the SoundFont is there; an output failed before
+        return;
+    }
+    // Reading a large SoundFont takes a while: it happens beside the interface, and the outputs are
+    // set up back on this thread once it is done.
+    const SoundFontSource source =
+        soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath());
+    AudioEngine* engine = this;
+    load_ = std::async(std::launch::async, [source, engine] {
+        // The engine waits for this thread before it goes, so the queued call either finds it or is
+        // dropped with it.
+        auto finish = qScopeGuard([engine] {
+            QMetaObject::invokeMethod(
+                engine, [engine] { engine->finishPrewarm(); }, Qt::QueuedConnection);
+        });
+        return loadSynths(source);
+    });
+}
+
+void AudioEngine::finishPrewarm() {
+    if (ready_) return;
     try {
         ensureReady();
     } catch (const std::exception& e) {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QSet>
 #include <QTimer>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -70,7 +71,9 @@ class AudioEngine : public QObject {
     bool recordMode = false;
     bool metronomeMuted = false;
 
-    // Readiness: loads the SoundFont and sets both outputs up, once; prints a failure.
+    // Readiness ahead of first use: loads the SoundFont on a thread of its own and, back on this
+    // thread, sets both outputs up; prints a failure. Returns at once; `readyChanged` tells when the
+    // engine is ready. Whatever needs the engine earlier waits for the load.
     void prewarm();
     void play(bool metronome, double countInBars);
     void stop();
@@ -109,9 +112,18 @@ class AudioEngine : public QObject {
     void changed();
     void positionChanged(double position);
     void unavailableChanged(bool unavailable);
+    void readyChanged(bool ready);
 
   private:
+    struct LoadedSynths {
+        std::unique_ptr<SoundFontSynth> synth;
+        std::unique_ptr<SoundFontSynth> audition;
+    };
+    // Both synthesisers from one source; the second plays the auditions. Runs on any thread.
+    static LoadedSynths loadSynths(const SoundFontSource& source);
     void ensureReady();
+    void adoptSynths(LoadedSynths loaded);
+    void finishPrewarm();
     void applyInstrument();
     void publishPosition(double value);
     void setFeedThresholdTo(int frames);
@@ -145,6 +157,7 @@ class AudioEngine : public QObject {
     bool fedStarted_ = false;
     std::unique_ptr<SoundFontSynth> synth_;
     std::unique_ptr<SoundFontSynth> auditionSynth_;
+    std::future<LoadedSynths> load_; // valid while a prewarm loads the SoundFont
 
     bool isPlaying_ = false;
     double position_ = 0.0;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSignalSpy>
 #include <map>
 
 namespace cv::test {
@@ -113,17 +114,25 @@ struct EngineRig {
     ManualTimerSource* timers = new ManualTimerSource;
     std::unique_ptr<AudioEngine> engine;
 
-    explicit EngineRig(bool streamingWorks = true) {
+    explicit EngineRig(bool streamingWorks = true, const QString& soundFont = kTimGm) {
         streaming->failInit = !streamingWorks;
         engine = std::make_unique<AudioEngine>(AudioEngineParts{
             .streaming = std::unique_ptr<StreamingAudioEngine>(streaming),
             .fedOutput = std::unique_ptr<PcmSoundOutput>(fed),
             .clock = std::unique_ptr<PlaybackClock>(clock),
             .random = std::make_unique<ZeroRandom>(),
-            .soundFont = SoundFontSource::fromFile(kTimGm),
+            .soundFont = SoundFontSource::fromFile(soundFont),
             .timers = std::unique_ptr<TimerSource>(timers),
         });
     }
 };
+
+// Prewarms and runs the event loop until the load's completion has set the engine up; false when it
+// did not within 30 s.
+inline bool prewarmAndWait(AudioEngine& engine) {
+    QSignalSpy ready(&engine, &AudioEngine::readyChanged);
+    engine.prewarm();
+    return engine.isReady() || ready.wait(30'000);
+}
 
 } // namespace cv::test

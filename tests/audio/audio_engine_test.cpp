@@ -183,7 +183,7 @@ TEST_F(AudioEngineTest, AFedLoopRestartsFromTheLoopStartWithoutCountIn) {
 TEST_F(AudioEngineTest, ABufferSizeChangeWhilePlayingAppliesAtTheNextStop) {
     EngineRig rig;
     AudioEngine& e = *rig.engine;
-    e.prewarm();
+    ASSERT_TRUE(prewarmAndWait(e));
     EXPECT_EQ(rig.streaming->initFrames, QList<int>({512}));
     e.setBufferFrames(1024);
     EXPECT_EQ(rig.streaming->initFrames, QList<int>({512, 1024})) << "at once while stopped";
@@ -272,7 +272,7 @@ TEST_F(AudioEngineTest, MutesFollowTheDispatchRules) {
 TEST_F(AudioEngineTest, ReverbSettingsAreClampedAndReachTheStreamingEngine) {
     EngineRig rig;
     AudioEngine& e = *rig.engine;
-    e.prewarm();
+    ASSERT_TRUE(prewarmAndWait(e));
     EXPECT_FALSE(rig.streaming->reverbActive);
     e.setReverb(true, 1.4, -0.2, 0.3);
     EXPECT_TRUE(rig.streaming->reverbActive);
@@ -295,4 +295,53 @@ TEST_F(AudioEngineTest, TogglePlayStopUsesTheTransportOptions) {
     EXPECT_FALSE(e.metronomeMuted);
     e.togglePlayStop();
     EXPECT_FALSE(e.isPlaying());
+}
+
+TEST_F(AudioEngineTest, PrewarmLoadsBesideTheInterfaceAndSetsTheOutputsUpBackOnItsThread) {
+    EngineRig rig;
+    AudioEngine& e = *rig.engine;
+    QSignalSpy ready(&e, &AudioEngine::readyChanged);
+    e.prewarm();
+    // The load runs on a thread of its own; the outputs wait for the event loop of this thread.
+    EXPECT_FALSE(e.isReady());
+    EXPECT_TRUE(rig.streaming->initFrames.isEmpty());
+    e.prewarm(); // a second call while loading starts nothing more
+    ASSERT_TRUE(ready.wait(30'000));
+    EXPECT_TRUE(e.isReady());
+    EXPECT_EQ(ready.count(), 1);
+    EXPECT_EQ(rig.streaming->initFrames, QList<int>({512})) << "set up once";
+}
+
+TEST_F(AudioEngineTest, PlayRightAfterPrewarmWaitsForTheLoadAndPlays) {
+    EngineRig rig;
+    AudioEngine& e = *rig.engine;
+    e.song = chordSong(1);
+    e.prewarm();
+    e.play(false, 0);
+    EXPECT_TRUE(e.isReady());
+    EXPECT_TRUE(e.isPlaying());
+    // The load's own completion arrives later and changes nothing.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rig.streaming->initFrames, QList<int>({512}));
+    EXPECT_TRUE(e.isPlaying());
+    e.stop();
+}
+
+TEST_F(AudioEngineTest, ASoundFontThatCannotBeLoadedLeavesTheEngineUnready) {
+    EngineRig rig(true, QStringLiteral("/nonexistent/none.sf2"));
+    AudioEngine& e = *rig.engine;
+    QSignalSpy ready(&e, &AudioEngine::readyChanged);
+    e.song = chordSong(1);
+    e.prewarm();
+    // Play waits for the load, whose failure it reports; the next call loads again and fails again.
+    e.play(false, 0);
+    EXPECT_FALSE(e.isPlaying());
+    e.play(false, 0);
+    EXPECT_FALSE(e.isPlaying());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(e.isReady());
+    EXPECT_EQ(ready.count(), 0);
+    EXPECT_TRUE(rig.streaming->initFrames.isEmpty()) << "no output is set up without a SoundFont";
 }

@@ -132,6 +132,7 @@ TEST_F(SdlAudioTest, WithoutAnyDeviceTheEngineIsUnavailableAndPlayDoesNothing) {
     AudioEngine engine(AudioEngineParts{.soundFont = SoundFontSource::fromFile(kTimGm)});
     QSignalSpy unavailable(&engine, &AudioEngine::unavailableChanged);
     engine.prewarm();
+    ASSERT_TRUE(unavailable.wait(30'000)) << "the outputs are set up once the SoundFont is loaded";
     EXPECT_TRUE(engine.unavailable());
     EXPECT_FALSE(engine.isReady());
     EXPECT_EQ(unavailable.count(), 1);
