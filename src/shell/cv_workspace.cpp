@@ -223,9 +223,10 @@ void CvWorkspace::rebuild() {
 
 void CvWorkspace::centerSheetInViewport() {
     if (availableWidth_ <= 0) return;
+    // The scroll bar counts from the scene rectangle's left edge (the inset before the content box).
     QScrollBar* bar = view_->horizontalScrollBar();
-    bar->setValue(
-        std::clamp(static_cast<int>(std::lround(centredScrollX(layout_))), bar->minimum(), bar->maximum()));
+    const int value = bar->minimum() + static_cast<int>(std::lround(centredScrollX(layout_)));
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
 }
 
 void CvWorkspace::scheduleInitialCenter() {

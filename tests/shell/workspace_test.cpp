@@ -48,11 +48,16 @@ TEST(Workspace, ZoomKeysStepResetAndFit) {
     EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.0);
     EXPECT_FALSE(s.tab.zoom().fitMode());
     EXPECT_TRUE(s.workspace->layoutNow().wide);
-    EXPECT_EQ(s.workspace->view()->horizontalScrollBar()->value(), 1500)
-        << "the sheet's start at the left edge";
+    // The sheet's start at the left edge of the view, inside the content's inset.
+    QGraphicsView& view = *s.workspace->view();
+    EXPECT_EQ(view.mapFromScene(QPointF(0, 0)).x(), ScaledSheetLayout::kInsetX);
+    EXPECT_EQ(view.horizontalScrollBar()->value() - view.horizontalScrollBar()->minimum(), 1500);
 
     s.key(Qt::Key_Plus);
     EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.05);
+    s.f.frames.flush();
+    EXPECT_EQ(view.mapFromScene(QPointF(0, 0)).x(), ScaledSheetLayout::kInsetX)
+        << "a zoom step returns to the start";
     s.key(Qt::Key_Minus);
     EXPECT_NEAR(s.tab.zoom().zoom(), 1.0, 1e-12);
     s.key(Qt::Key_Equal);
