@@ -15,9 +15,10 @@ namespace cv {
 
 HeadBar::HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent)
     : QGraphicsItem(parent), m_inputs(std::move(inputs)), m_onTap(std::move(onTap)) {
-    setAcceptHoverEvents(true);
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setCursor(Qt::PointingHandCursor);
+    // Without a tap the header is a plain picture: no click cursor, no hover colour.
+    setAcceptHoverEvents(bool(m_onTap));
+    setAcceptedMouseButtons(m_onTap ? Qt::LeftButton : Qt::NoButton);
+    if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
 
 void HeadBar::setInputs(const HeadBarInputs& inputs) {
@@ -85,8 +86,8 @@ void HeadBar::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 
 PrintHeaderLeading::PrintHeaderLeading(std::function<void()> onTap, QGraphicsItem* parent)
     : QGraphicsItem(parent), m_onTap(std::move(onTap)) {
-    setAcceptedMouseButtons(Qt::LeftButton);
-    setCursor(Qt::PointingHandCursor);
+    setAcceptedMouseButtons(m_onTap ? Qt::LeftButton : Qt::NoButton);
+    if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
 
 void PrintHeaderLeading::setInputs(const PrintHeaderInput& inputs, QSizeF size) {

@@ -25,6 +25,7 @@ struct HeadBarInputs {
     friend bool operator==(const HeadBarInputs&, const HeadBarInputs&) = default;
 };
 
+// Both headers take taps only when given a tap handler.
 class HeadBar : public QGraphicsItem {
   public:
     HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent = nullptr);

@@ -207,8 +207,8 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         in.printHeaderItem = [self, line](const PrintHeaderSpec& h, QSizeF size) -> QGraphicsItem* {
             if (!self || !self->items_ || int(self->items_->lines.size()) <= line) return nullptr;
             PageItems::Line& owner = self->items_->lines[std::size_t(line)];
-            // Its tap opens the song-header dialog, which comes with the sheet's dialogs.
-            if (!owner.printHeader) owner.printHeader = new PrintHeaderLeading([] {}, owner.view);
+            // No tap yet: it opens the song-header dialog, which comes with the sheet's dialogs.
+            if (!owner.printHeader) owner.printHeader = new PrintHeaderLeading({}, owner.view);
             owner.printHeader->setInputs({.height = h.height,
                                           .staff = h.modeB,
                                           .bassClef = h.bassClef,
@@ -249,8 +249,8 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
                            .internationalNames = settings.useInternationalNoteNames,
                            .language = settings.language};
     if (!it.headBar) {
-        // Its tap opens the song-header dialog, which comes with the sheet's dialogs.
-        it.headBar = new HeadBar(in, [] {});
+        // No tap yet: it opens the song-header dialog, which comes with the sheet's dialogs.
+        it.headBar = new HeadBar(in, {});
         scene_->addItem(it.headBar);
     }
     it.headBar->setInputs(in);

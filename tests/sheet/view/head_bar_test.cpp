@@ -102,6 +102,24 @@ TEST_F(HeadBarTest, HoverTurnsItIntoTheAccentColourAndATapAnywhereOpensTheHeader
     EXPECT_EQ(taps, 2);
 }
 
+TEST_F(HeadBarTest, WithoutATapHandlerItIsAPlainPicture) {
+    auto* bar = new HeadBar(threeFlats(), {});
+    bar->setSize({100, 120});
+    Stage stage(bar);
+    EXPECT_FALSE(bar->hasCursor());
+    EXPECT_EQ(bar->acceptedMouseButtons(), Qt::NoButton);
+    QTest::mouseMove(stage.view.viewport(), stage.at({50, 60}));
+    QTest::qWait(50);
+    EXPECT_FALSE(bar->hovered());
+    EXPECT_EQ(colours(bar->displayList()), QList<Argb>{withAlpha(kInk, 0.55)});
+
+    const PrintHeaderLeading plain({});
+    EXPECT_FALSE(plain.hasCursor());
+    EXPECT_EQ(plain.acceptedMouseButtons(), Qt::NoButton);
+    const PrintHeaderLeading tappable([] {});
+    EXPECT_EQ(tappable.cursor().shape(), Qt::PointingHandCursor);
+}
+
 TEST_F(HeadBarTest, ContentIsScaledDownToFitItsBoxAndCentred) {
     HeadBar bar(threeFlats(), {});
     const auto inkBox = [](const DisplayList& items) {
