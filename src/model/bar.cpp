@@ -145,6 +145,23 @@ bool Bar::isBlankForMultiRest() const {
     return notes.isEmpty() && chordBars.isEmpty();
 }
 
+bool Bar::effectiveModeB(SongModus globalModus) const {
+    return modus == BarModus::modeB ||
+           (modus == BarModus::inheritFromGlobal && globalModus == SongModus::modeB);
+}
+
+bool Bar::effectiveShowNotation(bool modeB, bool showInModeA, bool showInModeB) const {
+    switch (showNotation) {
+    case BarShowNotation::on:
+        return true;
+    case BarShowNotation::off:
+        return false;
+    case BarShowNotation::inheritFromGlobal:
+        break;
+    }
+    return modeB ? showInModeB : showInModeA;
+}
+
 bool Bar::effectiveSlashes(bool globalSlashes) const {
     switch (slashes) {
     case BarSlashes::on:

@@ -155,6 +155,11 @@ struct Bar {
     // No notes and no chord blocks at all.
     bool isBlankForMultiRest() const;
     bool effectiveSlashes(bool globalSlashes) const;
+    // Drawn as a five-line staff: its own mode, or the global one while it inherits.
+    bool effectiveModeB(SongModus globalModus) const;
+    // Shows its notes: its own setting, or while it inherits the global setting of the mode it is
+    // drawn in.
+    bool effectiveShowNotation(bool modeB, bool showInModeA, bool showInModeB) const;
 };
 
 } // namespace cv

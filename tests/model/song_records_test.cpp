@@ -93,6 +93,20 @@ TEST(SongRecords, NoChordSlashAndBlankTests) {
     EXPECT_TRUE(Bar::make()->effectiveSlashes(true));
 }
 
+TEST(SongRecords, ABarsOwnModeAndNotationWinOverTheGlobalOnesItOtherwiseInherits) {
+    EXPECT_TRUE(Bar::make({.modus = BarModus::modeB})->effectiveModeB(SongModus::modeA));
+    EXPECT_FALSE(Bar::make({.modus = BarModus::modeA})->effectiveModeB(SongModus::modeB));
+    EXPECT_TRUE(Bar::make()->effectiveModeB(SongModus::modeB));
+    EXPECT_FALSE(Bar::make()->effectiveModeB(SongModus::modeA));
+
+    // Inheriting, the setting of the mode the bar is drawn in counts.
+    const BarPtr inherits = Bar::make();
+    EXPECT_TRUE(inherits->effectiveShowNotation(true, false, true));
+    EXPECT_FALSE(inherits->effectiveShowNotation(false, false, true));
+    EXPECT_TRUE(Bar::make({.showNotation = BarShowNotation::on})->effectiveShowNotation(false, false, false));
+    EXPECT_FALSE(Bar::make({.showNotation = BarShowNotation::off})->effectiveShowNotation(true, true, true));
+}
+
 TEST(SongRecords, DebugTexts) {
     const ChordBar cb{.startBeat = 0,
                       .lengthBeats = 4,

@@ -246,9 +246,7 @@ std::function<void(const Note&)> BarView::noteAdder() const {
 // ---- derived facts ----
 
 bool BarView::isEffectiveModeB() const {
-    const BarModus m = key_.bar->modus;
-    return m == BarModus::modeB ||
-           (m == BarModus::inheritFromGlobal && settings_.globalModus == SongModus::modeB);
+    return key_.bar->effectiveModeB(settings_.globalModus);
 }
 
 bool BarView::slashesHere() const {
@@ -257,15 +255,8 @@ bool BarView::slashesHere() const {
 
 bool BarView::isEffectiveShowNotation() const {
     if (slashesHere()) return false;
-    switch (key_.bar->showNotation) {
-    case BarShowNotation::on:
-        return true;
-    case BarShowNotation::off:
-        return false;
-    case BarShowNotation::inheritFromGlobal:
-        break;
-    }
-    return isEffectiveModeB() ? settings_.showNotationInModeB : settings_.showNotationInModeA;
+    return key_.bar->effectiveShowNotation(isEffectiveModeB(), settings_.showNotationInModeA,
+                                           settings_.showNotationInModeB);
 }
 
 BeatSpacing BarView::beatSpacing() const {

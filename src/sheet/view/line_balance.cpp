@@ -23,20 +23,12 @@ bool opensRepeat(Barline b) {
 }
 
 bool effectiveModeB(const Bar& bar, const AppSettings& settings) {
-    return bar.modus == BarModus::modeB ||
-           (bar.modus == BarModus::inheritFromGlobal && settings.globalModus == SongModus::modeB);
+    return bar.effectiveModeB(settings.globalModus);
 }
 
 bool showsNotation(const Bar& bar, const AppSettings& settings) {
-    switch (bar.showNotation) {
-    case BarShowNotation::on:
-        return true;
-    case BarShowNotation::off:
-        return false;
-    case BarShowNotation::inheritFromGlobal:
-        break;
-    }
-    return effectiveModeB(bar, settings) ? settings.showNotationInModeB : settings.showNotationInModeA;
+    return bar.effectiveShowNotation(effectiveModeB(bar, settings), settings.showNotationInModeA,
+                                     settings.showNotationInModeB);
 }
 
 // Beats compared in thousandths, halves away from zero.

@@ -108,20 +108,12 @@ bool PageGeometry::barHasSlashes(const Bar& bar) const {
 }
 
 bool PageGeometry::barShowsNotationInModeA(const Bar& bar) const {
-    switch (bar.showNotation) {
-    case BarShowNotation::on:
-        return true;
-    case BarShowNotation::off:
-        return false;
-    case BarShowNotation::inheritFromGlobal:
-        break;
-    }
-    return in_.settings.showNotationInModeA;
+    return bar.effectiveShowNotation(false, in_.settings.showNotationInModeA,
+                                     in_.settings.showNotationInModeB);
 }
 
 bool PageGeometry::barIsModeB(const Bar& bar) const {
-    return bar.modus == BarModus::modeB ||
-           (bar.modus == BarModus::inheritFromGlobal && in_.settings.globalModus == SongModus::modeB);
+    return bar.effectiveModeB(in_.settings.globalModus);
 }
 
 PageGeometry::LineFacts PageGeometry::computeFacts(int line) const {
