@@ -48,4 +48,13 @@ int truncToInt(double value) {
     return static_cast<int>(value);
 }
 
+QString timeSigDigitGlyphs(int number) {
+    const unsigned long long magnitude =
+        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+    QString out;
+    for (const QChar d : QString::number(magnitude))
+        out += QChar(0xE080 + (d.unicode() - '0'));
+    return out;
+}
+
 } // namespace cv

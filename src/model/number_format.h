@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as the song file and diagnostic texts write them.
+// Numbers as the song file, diagnostic texts and the music font write them.
 
 #include <QString>
 #include <string>
@@ -12,6 +12,10 @@ QString shortestRealText(double value);
 
 // A real cut towards zero to an int, saturating instead of overflowing (NaN gives 0).
 int truncToInt(double value);
+
+// The digits of a whole number's magnitude as the music font's time-signature digits (U+E080 + digit);
+// the sign is not drawn, and the smallest int has a magnitude too.
+QString timeSigDigitGlyphs(int number);
 
 // Non-negative remainder modulo 12.
 constexpr int mod12(int x) {

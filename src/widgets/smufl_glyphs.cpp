@@ -1,5 +1,7 @@
 #include "widgets/smufl_glyphs.h"
 
+#include "model/number_format.h"
+
 #include "widgets/text_paint.h"
 
 #include <QFontMetricsF>
@@ -86,13 +88,7 @@ void SmuflText::paint(QPainter& p, QPointF topLeft, const QColor& inherited) con
 // SmuflDigits ----------------------------------------------------------------------------------
 
 QString SmuflDigits::glyphsFor(int number) {
-    // The magnitude as an unsigned value, so that the smallest int has one too.
-    const unsigned long long magnitude =
-        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
-    QString out;
-    for (const QChar d : QString::number(magnitude))
-        out += QChar(0xE080 + (d.unicode() - '0'));
-    return out;
+    return timeSigDigitGlyphs(number);
 }
 
 QSizeF SmuflDigits::extent() const {

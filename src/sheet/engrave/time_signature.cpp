@@ -32,15 +32,6 @@ void addDigits(DisplayList& items, int number, double size, double left, double 
 
 } // namespace
 
-QString timeSigDigitGlyphs(int number) {
-    const unsigned long long magnitude =
-        number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
-    QString out;
-    for (const QChar d : QString::number(magnitude))
-        out += QChar(0xE080 + (d.unicode() - '0'));
-    return out;
-}
-
 QSizeF digitRowExtent(int number, double size) {
     return {timeSigDigitGlyphs(number).size() * 0.5 * size, 0.95 * size};
 }

@@ -3,15 +3,13 @@
 // items: each digit centred in a box half the size wide and on the middle of its line, the stacked
 // signature crossed by the fractional slash.
 
+#include "model/number_format.h" // timeSigDigitGlyphs
 #include "sheet/engrave/display_list.h"
 #include "sheet/engrave/glyph_metrics.h"
 
 #include <QSizeF>
 
 namespace cv {
-
-// The time-signature digits of a whole number (its magnitude; the sign is not drawn).
-QString timeSigDigitGlyphs(int number);
 
 // A row of digits in a line box 0.95 × size tall whose top-left corner is `topLeft`.
 DisplayList digitRowItems(int number, double size, QPointF topLeft, Argb color, const QString& family,
