@@ -7,9 +7,9 @@ CV_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libfluidsynth-dev libpugixml-dev libzip-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev clang-format-14
+  libfluidsynth-dev libpugixml-dev libzip-dev libhpdf-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev clang-format-14
   fluid-soundfont-gm timgm6mb-soundfont
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji poppler-utils
   xvfb libx11-dev libxtst-dev
 )
 
