@@ -2,7 +2,7 @@
 // Horizontal placement of segno, coda and fine markers over a sheet line. Bar edges: the left edge of
 // each bar of the line in line coordinates, then the right edge of its last bar.
 
-#include "buses/tool_mode_controllers.h"
+#include "model/marker_kind.h"
 
 #include <QList>
 #include <optional>

@@ -1,0 +1,3 @@
+#pragma once
+// A pure layer that names a QtGui header itself.
+#include <QtGui/QKeySequence>

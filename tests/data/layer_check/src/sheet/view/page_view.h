@@ -1,0 +1,2 @@
+#pragma once
+#include "sheet/edit/bar_ops.h"

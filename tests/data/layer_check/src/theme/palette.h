@@ -1,0 +1,3 @@
+#pragma once
+// Peers on one level include nothing of each other.
+#include "i18n/names.h"
