@@ -2,6 +2,7 @@
 
 #include "app/splash_gate.h"
 #include "audio/audio_engine.h"
+#include "platform/desktop/qt_file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "shell/cv_app_shell.h"
 #include "widgets/cv_theme_applier.h"
@@ -26,6 +27,11 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         new CvThemeBinding(*application, *settingsController_, this);
 
+    FileDialogs* fileDialogs = services.fileDialogs;
+    if (!fileDialogs) {
+        ownFileDialogs_ = std::make_unique<QtFileDialogs>(this);
+        fileDialogs = ownFileDialogs_.get();
+    }
     auto makeEngine = services.makeEngine;
     std::unique_ptr<AudioEngine> engine = makeEngine ? makeEngine() : std::make_unique<AudioEngine>();
     auto* layout = new QVBoxLayout(this);
@@ -35,7 +41,8 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
         [&](const SplashDoneScope&, QWidget* parentOfShell) {
             shell_ = new CvAppShell(ShellServices{*settingsScope_, statusScope_, frames_, services.timers,
                                                   services.preferences, presetStore_, std::move(engine),
-                                                  services.messenger, &secureBookmarks_, &backups_},
+                                                  services.messenger, &secureBookmarks_, &backups_,
+                                                  /*makeMidiAccess=*/{}, fileDialogs},
                                     parentOfShell);
             return shell_;
         },

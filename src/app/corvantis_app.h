@@ -21,6 +21,7 @@ class AudioEngine;
 class BinaryMessenger;
 class BookmarkService;
 class CvAppShell;
+class FileDialogs;
 class PreferenceStore;
 class SplashGate;
 class StandardFolders;
@@ -34,6 +35,8 @@ struct AppRootServices {
     BinaryMessenger* messenger = nullptr;
     // Makes the one audio engine; the real devices when empty.
     std::function<std::unique_ptr<AudioEngine>()> makeEngine;
+    // The file dialogs; QFileDialog over the window when none.
+    FileDialogs* fileDialogs = nullptr;
 };
 
 class CorvantisApp : public QWidget {
@@ -62,6 +65,7 @@ class CorvantisApp : public QWidget {
     // Declared after the status overlay: the controller goes first.
     std::unique_ptr<AppSettingsController> settingsController_;
     std::unique_ptr<AppSettingsScope> settingsScope_;
+    std::unique_ptr<FileDialogs> ownFileDialogs_;
     SplashGate* gate_ = nullptr;
     CvAppShell* shell_ = nullptr;
 };

@@ -35,6 +35,7 @@ class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
 class CvWorkspace;
+class FileDialogs;
 class FrameScheduler;
 class PresetStore;
 class PreferenceStore;
@@ -57,6 +58,8 @@ struct ShellServices {
     const Zwischenspeicher* backups = nullptr;
     // The MIDI device access; the platform's when empty.
     std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess;
+    // The platform's file dialogs; without them no save location can be chosen.
+    FileDialogs* fileDialogs = nullptr;
 };
 
 enum class AppExitResponse { exit, cancel };
@@ -140,6 +143,7 @@ class CvAppShell : public QWidget {
     const PresetStore& presetStore_;
     const CvSecureBookmarks* bookmarks_;
     const Zwischenspeicher* backups_;
+    FileDialogs* fileDialogs_;
 
     std::vector<std::unique_ptr<DokumentTab>> tabs_;
     std::vector<CvWorkspace*> workspaces_; // in tab order

@@ -96,7 +96,7 @@ void CvWorkspace::makePage() {
     if (!files.bookmarks || !files.timers) return;
     DokumentTab& t = *inputs_.tab;
     PageSheet* page = page_.get();
-    dialogs_ = std::make_unique<OverlayDocumentDialogs>(this, settings_, files.snackBar);
+    dialogs_ = std::make_unique<OverlayDocumentDialogs>(this, settings_, files.fileDialogs, files.snackBar);
     io_ = std::make_unique<DocumentIo>(
         DocumentIoServices{.document = page->document(),
                            .songInfo = t.songInfo(),

@@ -32,6 +32,7 @@ class PresetBus;
 class RecentFilesController;
 class AppSettingsScope;
 class CvSecureBookmarks;
+class FileDialogs;
 class PresetStore;
 class StatusOverlayScope;
 class TimerSource;
@@ -44,6 +45,8 @@ struct WorkspaceFiles {
     const PresetStore* presets = nullptr;
     const StatusOverlayScope* status = nullptr;
     TimerSource* timers = nullptr;
+    // The save location; none: it answers none.
+    FileDialogs* fileDialogs = nullptr;
     // A short message at the foot of the window.
     std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
 };

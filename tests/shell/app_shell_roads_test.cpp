@@ -171,15 +171,24 @@ TEST(AppShellShortcuts, SaveAndSaveAsGoToTheActiveTabsPage) {
                       Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.openQuestion(), nullptr);
-    // Saving under a new name goes straight to the location.
+    EXPECT_TRUE(f.fileDialogs.requests().empty()) << "cancelled before the location";
+    // Saving under a new name goes straight to the location; the song is written where it says.
     focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
     QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     f.settle();
     EXPECT_EQ(f.openQuestion(), nullptr);
-    auto* location = shell.findChild<QWidget*>(QStringLiteral("SongSaveLocation"));
-    ASSERT_NE(location, nullptr);
-    EXPECT_TRUE(location->isVisible());
-    location->close();
+    ASSERT_EQ(f.fileDialogs.requests().size(), 1u);
+    const ScriptedFileDialogs::Request& asked = f.fileDialogs.requests().front();
+    EXPECT_EQ(asked.kind, ScriptedFileDialogs::Kind::save);
+    EXPECT_EQ(asked.types,
+              (std::vector<FileTypeGroup>{{QStringLiteral("Corvantis"), {QStringLiteral("cvt")}}}));
+    EXPECT_TRUE(asked.suggestedName.endsWith(QStringLiteral(".cvt"))) << asked.suggestedName.toStdString();
+    const QString target = f.dir.filePath(QStringLiteral("saved as"));
+    ASSERT_TRUE(f.fileDialogs.answer(target));
+    f.settle();
+    const QString written = target + QStringLiteral(".cvt"); // the extension is added
+    EXPECT_EQ(CvtFile::decode(readTextFile(written))->bars.size(), f.page(0).song()->bars.size());
+    EXPECT_EQ(f.page(0).filePath(), std::optional<QString>(written));
 }
 
 TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {

@@ -8,6 +8,7 @@
 #include "embed/local_messenger.h"
 #include "io/zwischenspeicher.h"
 #include "platform/bookmark_service.h"
+#include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
 #include "platform/secure_bookmarks.h"
 #include "platform/standard_folders.h"
@@ -47,12 +48,14 @@ struct ShellFixture {
     StatusOverlayController status{timers};
     StatusOverlayScope statusScope{status};
     LocalMessengerPair channels; // first: the runner's end
+    ScriptedFileDialogs fileDialogs;
     std::unique_ptr<CvAppShell> shell;
 
     explicit ShellFixture(bool withChannels = true) {
         shell = std::make_unique<CvAppShell>(
             ShellServices{settingsScope, statusScope, frames, timers, preferences, presets, smallEngine(),
-                          withChannels ? &channels.second() : nullptr, &bookmarks, &backups});
+                          withChannels ? &channels.second() : nullptr, &bookmarks, &backups,
+                          /*makeMidiAccess=*/{}, &fileDialogs});
     }
     ~ShellFixture() { shell.reset(); }
 

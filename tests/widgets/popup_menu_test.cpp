@@ -490,6 +490,9 @@ TEST_F(PopupMenuTest, BarrierHoverReportsWindowPositions) {
     std::vector<QPoint> hovered;
     openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome(),
                   {.onBarrierHover = [&](QPoint p) { hovered.push_back(p); }});
+    // A move from somewhere else: a pointer already at the target (left there by another test)
+    // makes no move event.
+    QTest::mouseMove(&window, {390, 290});
     QTest::mouseMove(&window, {400, 300});
     ASSERT_FALSE(hovered.empty());
     EXPECT_EQ(hovered.back(), QPoint(400, 300));

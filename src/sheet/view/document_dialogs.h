@@ -4,6 +4,7 @@
 // runs a nested event loop. A question that goes away without an answer answers none.
 
 #include "platform/async_result.h"
+#include "platform/file_dialogs.h"
 
 #include <QPointer>
 #include <QString>
@@ -36,13 +37,17 @@ class DocumentDialogs {
 
 class AppSettingsScope;
 
-// The dialogs as overlays laid over a window's content, the save location through the toolkit's
-// file dialog opened window-modal.
+// The questions on the window's modal host, the save location through the platform's file dialogs
+// (none when there are none: the location then answers none).
 class OverlayDocumentDialogs final : public DocumentDialogs {
   public:
     using SnackBar = std::function<void(const QString&, std::optional<std::chrono::milliseconds>)>;
 
-    OverlayDocumentDialogs(QWidget* host, const AppSettingsScope& settings, SnackBar snackBar);
+    // The song file type offered when saving.
+    static FileTypeGroup songFileType();
+
+    OverlayDocumentDialogs(QWidget* host, const AppSettingsScope& settings, FileDialogs* files,
+                           SnackBar snackBar);
 
     AsyncResult<bool> firstSaveNotice() override;
     AsyncResult<std::optional<DiscardChoice>> discardChanges() override;
@@ -54,34 +59,8 @@ class OverlayDocumentDialogs final : public DocumentDialogs {
   private:
     QPointer<QWidget> host_;
     const AppSettingsScope& settings_;
+    FileDialogs* files_;
     SnackBar snackBar_;
-};
-
-// One compact question over the whole of `host`: optional title, text and buttons right-aligned
-// (the last drawn as the primary one). Answers the index of the pressed button, or none when the
-// layer is clicked beside the panel and `closeBesides` holds or when it is destroyed unanswered.
-class CompactQuestion : public QWidget {
-    Q_OBJECT
-  public:
-    static constexpr int kMaxWidth = 360;
-
-    static AsyncResult<std::optional<int>> ask(QWidget* host, const QString& title, const QString& text,
-                                               const QStringList& buttons, bool closeBesides,
-                                               int maxWidth = kMaxWidth);
-    ~CompactQuestion() override;
-
-  protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    CompactQuestion(QWidget* host, bool closeBesides);
-    void answer(std::optional<int> choice);
-
-    AsyncCompleter<std::optional<int>> completer_;
-    QWidget* panel_ = nullptr;
-    bool closeBesides_ = false;
 };
 
 } // namespace cv
