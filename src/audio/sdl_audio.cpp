@@ -14,6 +14,9 @@ constexpr std::size_t kStreamRingSeconds = 16;
 constexpr std::size_t kFedRingFrames = 32768;
 
 void openAudioSubsystem() {
+    // SDL would take SIGINT and SIGTERM for itself and turn them into quit events nobody reads: the
+    // program could no longer be ended politely. The program handles its own signals.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw AudioDeviceError(std::string("SDL audio could not start: ") + SDL_GetError());
     }
@@ -283,6 +286,15 @@ void SdlPcmOutput::start() {
     SDL_PauseAudioDevice(device_, 0);
 }
 
+bool SdlPcmOutput::deviceRunning() const {
+    return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING;
+}
+
+void SdlPcmOutput::rest() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+}
+
 void SdlPcmOutput::callback(void* raw, unsigned char* stream, int len) {
     auto* self = static_cast<SdlPcmOutput*>(raw);
     auto* out = reinterpret_cast<std::int16_t*>(stream);
@@ -303,11 +315,17 @@ void SdlPcmOutput::serviceFeed() {
         return static_cast<std::size_t>(std::max(0, threshold_.load())) * channels_;
     };
     // Asks until the buffer holds the threshold again or the application has nothing to give.
+    bool gaveNothing = false;
     while (device_ && ring_->queued() < threshold()) {
         const std::size_t before = fedSamples_;
         callback_();
-        if (fedSamples_ == before) break;
+        if (fedSamples_ == before) {
+            gaveNothing = true;
+            break;
+        }
     }
+    // Nothing to play and nothing more coming: the device rests instead of asking every period.
+    if (gaveNothing && ring_->queued() == 0) rest();
 }
 
 } // namespace cv

@@ -92,11 +92,15 @@ class SdlPcmOutput final : public PcmSoundOutput {
     void release() override;
 
     std::size_t buffered() const { return ring_ ? ring_->queued() : 0; }
+    // Whether the device is open and calling for data. It rests once the application had nothing
+    // more to give and everything fed was played, so an idle device wakes no one; start() wakes it.
+    bool deviceRunning() const;
 
   private:
     static void callback(void* self, unsigned char* stream, int len);
     void openDevice();
     void serviceFeed();
+    void rest();
 
     unsigned device_ = 0;
     int channels_ = 1;

@@ -14,6 +14,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <array>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 
@@ -30,6 +33,13 @@ class SdlAudioTest : public ::testing::Test {
     void runEventLoop(int ms) {
         QTimer::singleShot(ms, &app, &QCoreApplication::quit);
         app.exec();
+    }
+    // Runs the event loop until `done` holds, checked every 10 ms, or `ms` have passed.
+    void runUntil(const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            runEventLoop(10);
     }
 
     // Plays restThenNote() for two seconds on SDL's disk driver and returns what it wrote.
@@ -165,6 +175,87 @@ TEST_F(SdlAudioTest, AStreamLimitsWhatWaitsNotWhatWasPlayed) {
     EXPECT_FALSE(audio.isValidVoice(voice)) << "an ended stream's voice ends when it has played out";
     EXPECT_DOUBLE_EQ(audio.consumedSeconds(stream), 1.0);
     EXPECT_THROW(audio.consumedSeconds(stream + 1), AudioDeviceError);
+}
+
+TEST_F(SdlAudioTest, TheFedOutputRestsOnceEverythingFedWasPlayedAndWakesOnStart) {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    SdlPcmOutput out;
+    const std::vector<std::int16_t> block(512, 1000);
+    int asked = 0;
+    int blocksToGive = 0;
+    out.setFeedCallback([&] {
+        ++asked;
+        if (blocksToGive > 0) {
+            --blocksToGive;
+            out.feed(block.data(), int(block.size()));
+        }
+    });
+    out.setup(1, 1575, 44100);
+    // The second round: a device that rested plays again when started.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        blocksToGive = 20; // about a quarter of a second
+        out.feed(block.data(), int(block.size()));
+        out.start();
+        EXPECT_TRUE(out.deviceRunning());
+        runUntil([&] { return !out.deviceRunning(); }, 5000);
+        EXPECT_FALSE(out.deviceRunning()) << "nothing left to feed: the device rests";
+        EXPECT_EQ(blocksToGive, 0) << "every block was asked for";
+        EXPECT_EQ(out.buffered(), 0u) << "and played before the device rested";
+        // A running device would ask about 43 times in half a second, waking this thread each time.
+        const int before = asked;
+        runEventLoop(500);
+        EXPECT_EQ(asked, before) << "a resting device asks for nothing";
+    }
+}
+
+TEST_F(SdlAudioTest, AfterPlaybackOnTheFedOutputItsDeviceRests) {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    auto fed = std::make_unique<SdlPcmOutput>();
+    SdlPcmOutput* device = fed.get();
+    auto failing = std::make_unique<FakeStreaming>();
+    failing->failInit = true;
+    AudioEngine engine(AudioEngineParts{.streaming = std::move(failing),
+                                        .fedOutput = std::move(fed),
+                                        .soundFont = SoundFontSource::fromFile(kTimGm)});
+    // Half a second: one bar of 2/4 at 240 bpm.
+    engine.song = Song::make({.tempoBpm = 240,
+                              .timeSigNumerator = 2,
+                              .bars = {Bar::make({.chordBars = {{.lengthBeats = 2, .chord = "C"}}})}});
+    engine.play(false, 0);
+    ASSERT_TRUE(engine.isPlaying());
+    EXPECT_FALSE(engine.streaming());
+    EXPECT_TRUE(device->deviceRunning());
+    runUntil([&] { return !engine.isPlaying(); }, 5000);
+    EXPECT_FALSE(engine.isPlaying());
+    runUntil([&] { return !device->deviceRunning(); }, 3000);
+    EXPECT_FALSE(device->deviceRunning()) << "the played-out song leaves the device resting";
+}
+
+TEST_F(SdlAudioTest, OpeningTheDevicesLeavesTheProgramsSignalHandlersAlone) {
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    const std::array<int, 2> asked{SIGINT, SIGTERM};
+    std::array<struct sigaction, 2> before{};
+    for (size_t i = 0; i < asked.size(); ++i)
+        sigaction(asked[i], nullptr, &before[i]);
+    const auto expectUntouched = [&](const char* device) {
+        for (size_t i = 0; i < asked.size(); ++i) {
+            struct sigaction now {};
+            sigaction(asked[i], nullptr, &now);
+            EXPECT_EQ(now.sa_handler, before[i].sa_handler)
+                << "signal " << asked[i] << " stays the program's with the " << device << " output open";
+        }
+    };
+    // One device at a time: the dummy driver opens no second one.
+    {
+        SdlStreamingAudio streamed;
+        streamed.init(44100, 512);
+        expectUntouched("streamed");
+    }
+    SdlPcmOutput fed;
+    fed.setup(1, 1575, 44100);
+    fed.start();
+    expectUntouched("fed");
 }
 
 TEST(PcmRing, CarriesAnyAmountThroughItsFixedRoomInOrder) {
