@@ -59,7 +59,8 @@ CorvantisApp::~CorvantisApp() {
 }
 
 void CorvantisApp::rebuild() {
-    settingsScope_->of(this, [this] { rebuild(); });
+    // The title reads no setting, and the theme follows the scheme through its own binding: the
+    // root listens to no settings field.
     if (QWidget* top = window(); top && top != this) top->setWindowTitle(kTitle);
     setWindowTitle(kTitle);
 }

@@ -72,6 +72,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
 
     listenToZoom(&activeTab());
     frames_.afterFrame(this, [this] { activeTab().zoom().fitWidth(); });
+    pushEngineSettings();
     rebuild();
 }
 
@@ -195,9 +196,7 @@ CvWorkspace* CvAppShell::workspaceOf(const DokumentTab& tab) const {
 }
 
 void CvAppShell::rebuild() {
-    // The shell follows the settings: every change rebuilds it and pushes the engine settings.
-    settings_.of(this, [this] { rebuild(); });
-    pushEngineSettings();
+    // After a change of the tabs: only the active workspace holds the engine and the MIDI input.
     if (!midi_)
         midi_ =
             std::make_unique<MidiInputController>(*engine_, makeMidiAccess_ ? makeMidiAccess_() : nullptr);
@@ -210,7 +209,13 @@ void CvAppShell::rebuild() {
 }
 
 void CvAppShell::pushEngineSettings() {
-    const AppSettings& s = settings_.controllerOf().settings();
+    // The engine follows the settings it plays with, and only those.
+    const AppSettings& s = settings_.of(this,
+                                        {AppSettingsField::instrumentPatch, AppSettingsField::chordVoicing,
+                                         AppSettingsField::reverbOn, AppSettingsField::reverbRoomSize,
+                                         AppSettingsField::reverbDamp, AppSettingsField::reverbMix,
+                                         AppSettingsField::audioBufferFrames},
+                                        [this] { pushEngineSettings(); });
     engine_->setInstrument(s.instrumentPatch);
     engine_->voicingStyle = s.chordVoicing;
     engine_->setReverb(s.reverbOn, s.reverbRoomSize, s.reverbDamp, s.reverbMix);

@@ -60,8 +60,12 @@ CvWorkspace::~CvWorkspace() {
 }
 
 void CvWorkspace::setActive(bool active, AudioEngine* engine, MidiInputController* midi) {
-    engine_ = active ? engine : nullptr;
-    midi_ = active ? midi : nullptr;
+    engine = active ? engine : nullptr;
+    midi = active ? midi : nullptr;
+    // The page is built again only when what it is handed changes.
+    if (active == active_ && engine == engine_ && midi == midi_) return;
+    engine_ = engine;
+    midi_ = midi;
     if (page_) page_->updateInputs(pageInputs());
     if (active == active_) return;
     active_ = active;
@@ -147,18 +151,13 @@ void CvWorkspace::makePage() {
 }
 
 void CvWorkspace::bindZoomKeys() {
-    // The plus key, or the equals key with the US layout, follows the settings.
-    const auto& settings = settings_.of(this, [this] {
-        qDeleteAll(findChildren<QShortcut*>(Qt::FindDirectChildrenOnly));
-        bindZoomKeys();
-    });
-    const int plusKey = settings.keyboardLayout == KeyboardLayout::us ? Qt::Key_Equal : Qt::Key_Plus;
     auto bind = [this](QKeySequence keys, std::function<void()> action) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
+        return shortcut;
     };
-    bind(QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(plusKey))), [this] { zoomStep(true); });
+    plusShortcut_ = bind(plusKeys(), [this] { zoomStep(true); });
     bind(QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
          [this] { zoomStep(true); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { zoomStep(false); });
@@ -166,6 +165,16 @@ void CvWorkspace::bindZoomKeys() {
          [this] { zoomStep(false); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { inputs_.tab->zoom().zoomReset(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_1), [this] { inputs_.tab->zoom().fitWidth(); });
+}
+
+QKeySequence CvWorkspace::plusKeys() {
+    // The plus key, or the equals key with the US layout. A change of the layout only re-keys the
+    // shortcut: the settings change may come from inside one of these shortcuts.
+    const auto& settings = settings_.of(this, {AppSettingsField::keyboardLayout}, [this] {
+        if (plusShortcut_) plusShortcut_->setKey(plusKeys());
+    });
+    const int plusKey = settings.keyboardLayout == KeyboardLayout::us ? Qt::Key_Equal : Qt::Key_Plus;
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(plusKey)));
 }
 
 void CvWorkspace::zoomStep(bool zoomIn) {

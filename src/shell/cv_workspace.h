@@ -16,6 +16,8 @@
 
 class QGraphicsScene;
 class QGraphicsView;
+class QKeySequence;
+class QShortcut;
 
 namespace cv {
 
@@ -97,6 +99,7 @@ class CvWorkspace : public QWidget {
     void scheduleInitialCenter();
     void zoomStep(bool zoomIn);
     void bindZoomKeys();
+    QKeySequence plusKeys();
     void makePage();
     PageSheetInputs pageInputs();
 
@@ -109,6 +112,7 @@ class CvWorkspace : public QWidget {
     PrintModeScope printScope_;
     ChordNotesModeScope chordNotesScope_;
     QGraphicsView* view_;
+    QPointer<QShortcut> plusShortcut_;
     double availableWidth_ = 0;
     double sheetShift_ = 0;
     bool centred_ = false;

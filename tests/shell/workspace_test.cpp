@@ -1,8 +1,13 @@
 #include "shell/cv_workspace.h"
 #include "shell_fixture.h"
 
+#include "sheet/view/bar_view.h"
+
+#include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 
 using namespace cv;
@@ -73,4 +78,80 @@ TEST(Workspace, ZoomKeysStepResetAndFit) {
     s.key(Qt::Key_1);
     EXPECT_TRUE(s.tab.zoom().fitMode());
     EXPECT_FALSE(s.workspace->layoutNow().wide);
+}
+
+namespace {
+
+// How often each page and all its bars were built so far, per tab.
+struct Builds {
+    int page = 0;
+    int bars = 0;
+    int barCount = 0;
+    friend bool operator==(const Builds&, const Builds&) = default;
+    friend void PrintTo(const Builds& b, std::ostream* os) {
+        *os << "page " << b.page << ", bars " << b.bars << " over " << b.barCount;
+    }
+};
+
+std::vector<Builds> buildsOf(ShellFixture& f) {
+    std::vector<Builds> all;
+    for (int t = 0; t < f.shell->tabCount(); ++t) {
+        PageSheet& page = f.page(t);
+        Builds b{.page = page.buildCount()};
+        for (QGraphicsItem* item : page.scene()->items()) {
+            if (auto* bar = dynamic_cast<BarView*>(item)) {
+                b.bars += bar->buildCount();
+                ++b.barCount;
+            }
+        }
+        all.push_back(b);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(Workspace, ZoomingRebuildsNoPageAndNoBarInAnyTab) {
+    ShellFixture f;
+    f.shell->resize(1000, 700);
+    f.shell->show();
+    f.settle();
+    f.shell->dateiInTabOeffnen(f.songFile(QStringLiteral("a.cvt"), QStringLiteral("A")));
+    f.settle();
+    f.shell->dateiInTabOeffnen(f.songFile(QStringLiteral("b.cvt"), QStringLiteral("B")));
+    f.settle();
+    ASSERT_EQ(f.shell->tabCount(), 2);
+    CvWorkspace& workspace = *f.shell->workspaceOf(f.shell->activeTab());
+    ZoomController& zoom = f.shell->activeTab().zoom();
+    QList<QPointer<QShortcut>> shortcuts;
+    for (QShortcut* k : workspace.findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        shortcuts.append(k);
+    const std::vector<Builds> before = buildsOf(f);
+    for (const Builds& b : before)
+        ASSERT_GT(b.barCount, 0) << "each page shows its bars";
+
+    // A zoom key, a zoom from the page's side, a reset and fit to width, then a window resize in fit mode.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps{
+        {"zoom key", [&] { QTest::keyClick(workspace.view(), Qt::Key_Plus, Qt::ControlModifier); }},
+        {"zoom level", [&] { zoom.setZoom(1.5); }},
+        {"reset", [&] { QTest::keyClick(workspace.view(), Qt::Key_0, Qt::ControlModifier); }},
+        {"fit width", [&] { QTest::keyClick(workspace.view(), Qt::Key_1, Qt::ControlModifier); }},
+        {"resize in fit mode", [&] { f.shell->resize(1300, 700); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const double was = zoom.zoom();
+        step.act();
+        f.settle();
+        EXPECT_NE(zoom.zoom(), was) << "the step zooms";
+        EXPECT_DOUBLE_EQ(workspace.view()->transform().m11(), zoom.zoom()) << "as the view's transform";
+        EXPECT_DOUBLE_EQ(f.settings.settings().zoomLevel, zoom.zoom()) << "and is kept in the settings";
+        EXPECT_EQ(buildsOf(f), before) << "no page and no bar is built again";
+    }
+    for (const QPointer<QShortcut>& k : shortcuts)
+        EXPECT_FALSE(k.isNull()) << "the zoom keys outlive the settings change they caused";
 }

@@ -35,6 +35,25 @@ QColor withAlphaF(QColor c, double a) {
     return c;
 }
 
+// What a bar and its parts read of the settings, directly or through the process-wide values the
+// settings controller sets (colours of the scheme and the chord boxes, the chord notation). A change
+// of any other field (the zoom, the audio, the dialogs' places) leaves the bar as it is.
+const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
+                                  AppSettingsField::accidentalDisplayMode,
+                                  AppSettingsField::syncopationSingleGlyph,
+                                  AppSettingsField::slashesActive,
+                                  AppSettingsField::subdivisionsPerBeat,
+                                  AppSettingsField::activeNoteValue,
+                                  AppSettingsField::activeTupletRatio,
+                                  AppSettingsField::globalModus,
+                                  AppSettingsField::showNotationInModeA,
+                                  AppSettingsField::showNotationInModeB,
+                                  AppSettingsField::schemeName,
+                                  AppSettingsField::chordColorPreset,
+                                  AppSettingsField::chordColorWithGradient,
+                                  AppSettingsField::useInternationalNoteNames,
+                                  AppSettingsField::halfDiminishedStyle};
+
 bool isRepeatStart(std::optional<Barline> b) {
     return b == Barline::repeatStart || b == Barline::repeatBoth;
 }
@@ -309,7 +328,7 @@ void BarView::readScopes() {
     const auto again = [self] {
         if (self) self->rebuild();
     };
-    if (scopes_.settings) settings_ = scopes_.settings->of(this, again);
+    if (scopes_.settings) settings_ = scopes_.settings->of(this, kBarReads, again);
     print_ = PrintModeScope::of(scopes_.printMode, this, again);
     look_ = PrintModeScope::variantOf(scopes_.printMode, this, again);
     keySig_ = KeySigScope::of(scopes_.keySig, this, again);

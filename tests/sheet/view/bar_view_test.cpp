@@ -433,5 +433,36 @@ TEST(BarView, PrintWithoutNotationInModeAIsTheChartBar) {
     EXPECT_GT(staff->staffRowRect().height(), 0);
 }
 
+TEST(BarView, IsBuiltAgainForTheSettingsItShowsAndForNoOthers) {
+    test::BarStage stage;
+    BarView* bar = stage.show(keyFor(Bar::make({.chordBars = {chord("Cm7b5", 0, 4)}})));
+    struct Case {
+        const char* what;
+        std::function<void(AppSettingsController&)> change;
+        bool rebuilds;
+    };
+    const std::vector<Case> cases{
+        {"note style", [](auto& c) { c.setNoteStyle(NoteStyle::petaluma); }, true},
+        {"display mode", [](auto& c) { c.setGlobalModus(SongModus::modeB); }, true},
+        {"grid", [](auto& c) { c.setSubdivisionsPerBeat(4); }, true},
+        {"chord-box colours", [](auto& c) { c.setChordColorPreset(ChordColorPreset::warmSand); }, true},
+        {"colour scheme", [](auto& c) { c.setSchemeName(CvSchemeName::dunkel); }, true},
+        {"half-diminished",
+         [](auto& c) { c.setHalfDiminishedStyle(HalfDiminishedStyle::minorSevenFlatFive); }, true},
+        {"zoom", [](auto& c) { c.setZoomState(false, 1.7); }, false},
+        {"instrument", [](auto& c) { c.setInstrumentPatch(25); }, false},
+        {"reverb", [](auto& c) { c.setReverb({.on = true}); }, false},
+        {"keyboard layout", [](auto& c) { c.setKeyboardLayout(KeyboardLayout::us); }, false},
+        {"settings window's place", [](auto& c) { c.setSettingsDialogPosition(QPointF(40, 50)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = bar->buildCount();
+        c.change(stage.controller);
+        stage.frames.flush();
+        EXPECT_EQ(bar->buildCount() > before, c.rebuilds);
+    }
+}
+
 } // namespace
 } // namespace cv
