@@ -13,11 +13,11 @@
 #include "buses/preset_bus.h"
 #include "buses/recent_files_controller.h"
 #include "buses/view_flags.h"
+#include "dialogs/help_controller.h"
 #include "embed/method_channel.h"
 #include "io/file_open_channel.h"
 #include "platform/async_result.h"
 #include "shell/dokument_tab.h"
-#include "shell/help_controller.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/help_controller.h"
+#include "dialogs/help_controller.h"
 
 namespace cv {
 
@@ -13,24 +13,24 @@ void HelpController::deactivate() {
     emit changed();
 }
 
-void HelpController::registerArea(const QString& id, QWidget* view) {
-    auto& views = areas_[id];
-    for (const auto& v : views)
-        if (v == view) return;
-    views.append(QPointer<QWidget>(view));
+void HelpController::registerArea(const QString& id, const HelpArea& area) {
+    if (!area.isAlive()) return;
+    auto& areas = areas_[id];
+    areas.removeIf([](const HelpArea& a) { return !a.isAlive(); });
+    if (!areas.contains(area)) areas.append(area);
 }
 
-void HelpController::unregisterArea(const QString& id, QWidget* view) {
+void HelpController::unregisterArea(const QString& id, const HelpArea& area) {
     auto it = areas_.find(id);
     if (it == areas_.end()) return;
-    it->removeIf([view](const QPointer<QWidget>& v) { return v == view || v.isNull(); });
+    it->removeIf([&area](const HelpArea& a) { return a == area || !a.isAlive(); });
 }
 
-QList<QWidget*> HelpController::areasFor(const QString& id) const {
-    QList<QWidget*> views;
-    for (const auto& v : areas_.value(id))
-        if (v) views.append(v.data());
-    return views;
+QList<HelpArea> HelpController::areasFor(const QString& id) const {
+    QList<HelpArea> alive;
+    for (const auto& a : areas_.value(id))
+        if (a.isAlive()) alive.append(a);
+    return alive;
 }
 
 HelpScope::HelpScope(HelpController& controller) : controller_(controller) {

@@ -5,11 +5,10 @@
 
 #include "buses/request_bus.h"
 #include "buses/view_dependents.h"
+#include "dialogs/help_area.h"
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -24,16 +23,16 @@ class HelpController : public RequestBus {
     void toggle();
     void deactivate();
 
-    // One id may be registered by many views; a view registered twice under an id counts once.
-    void registerArea(const QString& id, QWidget* view);
+    // One id may be registered by many regions; a region registered twice under an id counts once.
+    void registerArea(const QString& id, const HelpArea& area);
     // An emptied set stays in the map.
-    void unregisterArea(const QString& id, QWidget* view);
-    // The registered views of the id that still exist, in registration order.
-    QList<QWidget*> areasFor(const QString& id) const;
+    void unregisterArea(const QString& id, const HelpArea& area);
+    // The registered regions of the id that still exist, in registration order.
+    QList<HelpArea> areasFor(const QString& id) const;
 
   private:
     bool active_ = false;
-    QHash<QString, QList<QPointer<QWidget>>> areas_;
+    QHash<QString, QList<HelpArea>> areas_;
 };
 
 // Publishes the one controller to the views below the shell. A view that reads it through of() is
