@@ -5,6 +5,7 @@
 #include "runner/frame_report.h"
 #include "runner/main_host_window.h"
 #include "runner/runner_application.h"
+#include "runner/termination_requests.h"
 
 #include <QSettings>
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
         [library](const cv::AppHost& host) { return cv::startAppLibrary(library, host); }, bridge, frames);
     window.setWindowTitle(QStringLiteral("Corvantis Pro"));
     cv::installFrameReportWhenAsked(&window);
+    // SIGTERM (a desktop logging out) closes the window as its close button does: the library asks
+    // about unsaved work first.
+    cv::TerminationRequests termination;
+    QObject::connect(&termination, &cv::TerminationRequests::requested, &window,
+                     [&window] { window.close(); });
     window.show();
     return app.exec();
 }

@@ -281,3 +281,45 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
 }
+
+// Over several starts, with and without a song, an unchanged song ends the program at the first
+// request: the window manager's close request or SIGTERM, which a desktop sends when it logs out.
+TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEveryStart) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    for (int start = 1; start <= 9; ++start) {
+        const bool withSong = start % 2 == 1;
+        const bool bySignal = start % 3 == 0;
+        SCOPED_TRACE(QStringLiteral("start %1%2, %3")
+                         .arg(start)
+                         .arg(withSong ? QStringLiteral(" with a song") : QString())
+                         .arg(bySignal ? QStringLiteral("SIGTERM") : QStringLiteral("close request"))
+                         .toStdString());
+        Program program;
+        ASSERT_TRUE(program.start(x, withSong ? QStringList{song} : QStringList{}));
+        ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+        if (bySignal) {
+            program.process.terminate();
+        } else {
+            requestClose(x.display(), *program.window);
+        }
+        // One request only: the program ends without being asked again.
+        const bool ended = program.process.waitForFinished(20'000);
+        EXPECT_TRUE(ended) << "the program ended at the first request";
+        if (!ended) {
+            program.process.kill();
+            program.process.waitForFinished(5'000);
+            continue;
+        }
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0);
+    }
+}

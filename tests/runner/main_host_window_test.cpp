@@ -4,6 +4,7 @@
 #include "runner/file_open_bridge.h"
 #include "runner/main_host_window.h"
 #include "runner/runner_application.h"
+#include "runner/termination_requests.h"
 #include "support/gui_app.h"
 
 #include <QFileOpenEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <csignal>
 
 using namespace cv;
 using cv::test::runPosted;
@@ -140,6 +142,39 @@ TEST(MainHostWindow, WithoutALibraryEndTheWindowStaysOpen) {
     window->close();
     runPosted();
     EXPECT_TRUE(window->isVisible()) << "no reply is no consent";
+}
+
+TEST(TerminationRequests, SigtermClosesTheWindowAsItsCloseButtonDoes) {
+    for (const bool libraryAgrees : {false, true}) {
+        SCOPED_TRACE(libraryAgrees ? "the library agrees" : "the library keeps the window");
+        Host host;
+        int asked = 0;
+        host.reply = [&] {
+            ++asked;
+            return MethodResult::success(libraryAgrees);
+        };
+        auto window = host.open();
+        window->show();
+        runPosted();
+        struct sigaction before {};
+        sigaction(SIGTERM, nullptr, &before);
+        {
+            TerminationRequests termination;
+            ASSERT_TRUE(termination.active());
+            QObject::connect(&termination, &TerminationRequests::requested, window.get(),
+                             [&window] { window->close(); });
+            // Two signals before the event loop runs again make one request; the test process lives
+            // on, since the signal only asks.
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+            runPosted();
+            EXPECT_EQ(asked, 1) << "the library is asked, as for the close button";
+            EXPECT_EQ(window->isVisible(), !libraryAgrees);
+        }
+        struct sigaction after {};
+        sigaction(SIGTERM, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << "SIGTERM is given back when the requests go";
+    }
 }
 
 TEST(RunnerApplication, FileOpenEventsGoToTheBridge) {
