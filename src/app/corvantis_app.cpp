@@ -38,11 +38,11 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
     layout->setContentsMargins(0, 0, 0, 0);
     gate_ = new SplashGate(
         services.timers,
-        [&](const SplashDoneScope&, QWidget* parentOfShell) {
+        [&](const SplashDoneScope& splashDone, QWidget* parentOfShell) {
             shell_ = new CvAppShell(ShellServices{*settingsScope_, statusScope_, frames_, services.timers,
                                                   services.preferences, presetStore_, std::move(engine),
                                                   services.messenger, &secureBookmarks_, &backups_,
-                                                  /*makeMidiAccess=*/{}, fileDialogs},
+                                                  /*makeMidiAccess=*/{}, fileDialogs, &splashDone},
                                     parentOfShell);
             return shell_;
         },

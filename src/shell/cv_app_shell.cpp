@@ -49,7 +49,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
       timers_(services.timers), messenger_(services.messenger), presetStore_(services.presets),
       bookmarks_(services.bookmarks), backups_(services.backups), fileDialogs_(services.fileDialogs),
       engine_(std::move(services.engine)), makeMidiAccess_(std::move(services.makeMidiAccess)),
-      recentFiles_(services.preferences), presetBus_(services.presets) {
+      splashDone_(services.splashDone), recentFiles_(services.preferences), presetBus_(services.presets) {
     setObjectName(QStringLiteral("CvAppShell"));
     tabs_.push_back(std::make_unique<DokumentTab>(frames_));
     buildLayout();
@@ -167,6 +167,9 @@ void CvAppShell::buildLayout() {
     statusBar_ = new CvStatusBar(frame);
     column->addWidget(statusBar_);
     messageBar_ = new TransientMessageBar(timers_, frame);
+    // What goes wrong while the splash covers the window (a file given at start that cannot be
+    // read) is told once the page can be seen.
+    messageBar_->holdUntil(SplashDoneScope::of(splashDone_));
 
     for (auto& tab : tabs_)
         addWorkspace(*tab);

@@ -60,6 +60,8 @@ struct ShellServices {
     std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess;
     // The platform's file dialogs; without them no save location can be chosen.
     FileDialogs* fileDialogs = nullptr;
+    // The splash over the shell; none: nothing covers it.
+    const SplashDoneScope* splashDone = nullptr;
 };
 
 enum class AppExitResponse { exit, cancel };
@@ -151,6 +153,7 @@ class CvAppShell : public QWidget {
     NotenAblage clipboard_;
     std::unique_ptr<AudioEngine> engine_;
     std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess_;
+    const SplashDoneScope* splashDone_;
     std::unique_ptr<MidiInputController> midi_; // goes before the engine it plays through
     HelpController help_;
     HelpScope helpScope_{help_};

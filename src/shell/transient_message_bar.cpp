@@ -20,6 +20,23 @@ TransientMessageBar::TransientMessageBar(TimerSource& timers, QWidget* parent)
 }
 
 void TransientMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration) {
+    if (holding_) {
+        waiting_ = Waiting{text, duration};
+        return;
+    }
+    present(text, duration);
+}
+
+void TransientMessageBar::holdUntil(const AsyncResult<Done>& visible) {
+    if (visible.isComplete()) return;
+    holding_ = true;
+    visible.then(this, [this](const Done&) {
+        holding_ = false;
+        if (auto w = std::exchange(waiting_, std::nullopt)) present(w->text, w->duration);
+    });
+}
+
+void TransientMessageBar::present(const QString& text, std::chrono::milliseconds duration) {
     text_ = text;
     place();
     show();

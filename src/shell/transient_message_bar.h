@@ -1,12 +1,15 @@
 #pragma once
 // The window's transient message bar: one short text along the bottom of the window for a few
-// seconds; a newer message replaces the shown one.
+// seconds; a newer message replaces the shown one. While the window is still covered (the splash
+// screen), a message waits and then shows for its full time.
 
+#include "platform/async_result.h"
 #include "platform/timer_source.h"
 
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace cv {
 
@@ -18,7 +21,12 @@ class TransientMessageBar : public QWidget {
     TransientMessageBar(TimerSource& timers, QWidget* parent);
 
     void showMessage(const QString& text, std::chrono::milliseconds duration = kDuration);
+    // The shown text; empty while none is shown.
     QString text() const { return text_; }
+    // Messages given before `visible` completes wait for it; the latest of them is then shown for
+    // its full time.
+    void holdUntil(const AsyncResult<Done>& visible);
+    bool holding() const { return holding_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -26,10 +34,17 @@ class TransientMessageBar : public QWidget {
 
   private:
     void place();
+    void present(const QString& text, std::chrono::milliseconds duration);
 
     TimerSource& timers_;
     QString text_;
     std::unique_ptr<PendingTimer> timer_;
+    bool holding_ = false;
+    struct Waiting {
+        QString text;
+        std::chrono::milliseconds duration;
+    };
+    std::optional<Waiting> waiting_;
 };
 
 } // namespace cv

@@ -1,12 +1,17 @@
 #include "app/corvantis_app.h"
 #include "app/splash_gate.h"
 #include "audio/audio_engine.h"
+#include "embed/local_messenger.h"
+#include "embed/method_channel.h"
+#include "i18n/cv_strings.h"
 #include "platform/bookmark_service.h"
 #include "platform/memory_preference_store.h"
 #include "platform/standard_folders.h"
 #include "shell/cv_app_shell.h"
+#include "shell/transient_message_bar.h"
 #include "support/gui_app.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QMainWindow>
 #include <QSignalSpy>
@@ -121,4 +126,54 @@ TEST(CorvantisApp, BuildsTheShellBeneathTheSplashWithTitleAndLocale) {
     app->settingsController().setInstrumentPatch(12);
     EXPECT_EQ(app->shell().audioEngine().instrument(), 12);
     EXPECT_EQ(preferences.intValue(QStringLiteral("cv.instrumentPatch")), 12);
+}
+
+TEST(CorvantisApp, TheErrorAboutAFileGivenAtStartShowsOnceTheSplashIsGoneForItsFullTime) {
+    QTemporaryDir dir;
+    const QString broken = dir.filePath(QStringLiteral("broken.cvt"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{ not a song");
+    }
+    // The runner's end of "cv/fileopen", holding the file the program was started with.
+    LocalMessengerPair channels;
+    MethodChannel runnerEnd(QStringLiteral("cv/fileopen"), channels.first());
+    runnerEnd.setMethodCallHandler(
+        [&](const MethodCall&, MethodChannel::Answer answer) { answer(MethodResult::success(broken)); });
+    MemoryPreferenceStore preferences;
+    PathBookmarkService bookmarks;
+    FixedStandardFolders folders(dir.path(), dir.path());
+    ManualTimerSource timers;
+    QMainWindow window;
+    auto* app = new CorvantisApp(AppSettings{},
+                                 AppRootServices{preferences, bookmarks, folders, timers, &channels.second(),
+                                                 [] {
+                                                     return std::make_unique<AudioEngine>(AudioEngineParts{
+                                                         .soundFont = SoundFontSource::fromFile(
+                                                             "/usr/share/sounds/sf2/TimGM6mb.sf2")});
+                                                 }},
+                                 &window);
+    window.setCentralWidget(app);
+    window.resize(1000, 700);
+    window.show();
+    for (int i = 0; i < 4; ++i) {
+        app->frames().flush();
+        runPosted();
+    }
+    TransientMessageBar& bar = app->shell().messageBar();
+    ASSERT_TRUE(app->splashGate().showing());
+    EXPECT_FALSE(bar.isVisible()) << "nothing is told under the splash";
+
+    timers.advance(SplashGate::kShowTime);
+    app->splashGate().fadeAnimation()->setCurrentTime(SplashGate::kFadeMs);
+    runPosted();
+    ASSERT_FALSE(app->splashGate().showing());
+    EXPECT_TRUE(bar.isVisible()) << "the error shows once the page can be seen";
+    EXPECT_TRUE(bar.text().startsWith(CvStrings(AppLanguage::de).invalidFile(QString()).trimmed()))
+        << bar.text().toStdString();
+    timers.advance(TransientMessageBar::kDuration - std::chrono::milliseconds(1));
+    EXPECT_TRUE(bar.isVisible()) << "for its full time from then";
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(bar.isVisible());
 }
