@@ -1,5 +1,6 @@
 // Start-up of the real program with a 100-bar song: the time from starting the process to the first
-// painted frame of its window and to the first frame that shows the song's page, and the resident
+// painted frame of its window, to the first frame that paints the song's page (under the splash
+// screen) and to the first frame in which the user sees the page (the splash gone), and the resident
 // memory at each. The program runs on the offscreen platform with its own empty preferences and
 // reports its frames on standard error (CV_FRAME_REPORT).
 #include "model/bar.h"
@@ -33,8 +34,8 @@ SongPtr hundredBars() {
 }
 
 struct Start {
-    double firstFrameMs = -1, sheetFrameMs = -1;
-    double firstFrameRssMb = 0, sheetFrameRssMb = 0;
+    double firstFrameMs = -1, sheetFrameMs = -1, pageVisibleMs = -1;
+    double firstFrameRssMb = 0, sheetFrameRssMb = 0, pageVisibleRssMb = 0;
 };
 
 // Starts the program, reads its frame reports for up to `waitMs`, then ends it.
@@ -53,7 +54,8 @@ Start startOnce(const QString& program, const QString& song, const QString& home
     clock.start();
     process.start(program, {song});
     QByteArray pending;
-    while (clock.elapsed() < waitMs && (start.firstFrameMs < 0 || start.sheetFrameMs < 0)) {
+    while (clock.elapsed() < waitMs &&
+           (start.firstFrameMs < 0 || start.sheetFrameMs < 0 || start.pageVisibleMs < 0)) {
         process.waitForReadyRead(20);
         pending += process.readAllStandardError();
         const double now = double(clock.nsecsElapsed()) / 1e6;
@@ -69,6 +71,9 @@ Start startOnce(const QString& program, const QString& song, const QString& home
             } else if (m.captured(1) == QLatin1String("sheet-frame")) {
                 start.sheetFrameMs = now;
                 start.sheetFrameRssMb = mb;
+            } else if (m.captured(1) == QLatin1String("page-visible")) {
+                start.pageVisibleMs = now;
+                start.pageVisibleRssMb = mb;
             }
         }
         if (process.state() == QProcess::NotRunning) break;
@@ -84,8 +89,8 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("hundred.cvt"));
     writeTextFile(song, CvtFile::encode(*hundredBars()));
-    Start sum{0, 0, 0, 0};
-    int sheets = 0;
+    Start sum{0, 0, 0, 0, 0, 0};
+    int sheets = 0, visible = 0;
     for (auto _ : state) {
         QTemporaryDir home;
         const Start s = startOnce(program, song, home.path(), 30'000);
@@ -101,6 +106,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
             sum.sheetFrameMs += s.sheetFrameMs;
             sum.sheetFrameRssMb += s.sheetFrameRssMb;
         }
+        if (s.pageVisibleMs >= 0) {
+            ++visible;
+            sum.pageVisibleMs += s.pageVisibleMs;
+            sum.pageVisibleRssMb += s.pageVisibleRssMb;
+        }
     }
     const double n = double(state.iterations());
     state.counters["first_frame_ms"] = sum.firstFrameMs / n;
@@ -109,6 +119,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     if (sheets > 0) {
         state.counters["sheet_frame_ms"] = sum.sheetFrameMs / sheets;
         state.counters["sheet_frame_rss_MB"] = sum.sheetFrameRssMb / sheets;
+    }
+    if (visible > 0) {
+        state.counters["page_visible_ms"] = sum.pageVisibleMs / visible;
+        state.counters["page_visible_rss_MB"] = sum.pageVisibleRssMb / visible;
     }
 }
 

@@ -42,13 +42,20 @@ class FrameReport : public QObject {
                 this, [] { report("first-frame"); }, Qt::QueuedConnection);
         }
         auto* view = qobject_cast<QGraphicsView*>(widget->parentWidget());
-        if (!sheetFrame_ && view && view->viewport() == widget && view->scene() &&
-            !view->scene()->items().isEmpty()) {
+        const bool sheet =
+            view && view->viewport() == widget && view->scene() && !view->scene()->items().isEmpty();
+        if (sheet && !sheetFrame_) {
             sheetFrame_ = true;
             QMetaObject::invokeMethod(
                 this, [] { report("sheet-frame"); }, Qt::QueuedConnection);
         }
-        if (firstFrame_ && sheetFrame_) qApp->removeEventFilter(this);
+        // The splash screen is a child of the window (named by the library) until it has faded out.
+        if (sheet && !pageVisible_ && !window_->findChild<QWidget*>(QStringLiteral("SplashScreen"))) {
+            pageVisible_ = true;
+            QMetaObject::invokeMethod(
+                this, [] { report("page-visible"); }, Qt::QueuedConnection);
+        }
+        if (firstFrame_ && sheetFrame_ && pageVisible_) qApp->removeEventFilter(this);
         return false;
     }
 
@@ -56,6 +63,7 @@ class FrameReport : public QObject {
     QPointer<QWidget> window_;
     bool firstFrame_ = false;
     bool sheetFrame_ = false;
+    bool pageVisible_ = false;
 };
 
 } // namespace
