@@ -39,20 +39,23 @@ CV_FONT_PACKAGES=(
   @vexflow-fonts/bravura@1.0.2 @vexflow-fonts/bravuratext@1.0.0 @vexflow-fonts/petaluma@1.0.1
   @vexflow-fonts/petalumascript@1.0.0 @vexflow-fonts/sebastian@1.0.1
   @expo-google-fonts/ibm-plex-sans@0.4.1 @expo-google-fonts/ibm-plex-serif@0.4.1
-  @expo-google-fonts/ibm-plex-sans-condensed@0.4.1
+  @expo-google-fonts/ibm-plex-sans-condensed@0.4.1 @expo-google-fonts/ibm-plex-mono@0.4.1
 )
-cv_fetch_fonts() {
-  local dir stamp want tmp pkg tgz
-  dir="$(pwd)/build/fonts"
-  stamp="$dir/.packages"
-  want="${CV_FONT_PACKAGES[*]}"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then return 0; fi
+cv_need_npm() {
   if ! command -v npm >/dev/null 2>&1; then
     local sudo=""
     if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
   fi
+}
+cv_fetch_fonts() {
+  local dir stamp want tmp pkg tgz
+  dir="$(pwd)/build/fonts"
+  stamp="$dir/.packages"
+  want="${CV_FONT_PACKAGES[*]}"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then return 0; fi
+  cv_need_npm
   echo "Fetching fonts into build/fonts"
   tmp="$(mktemp -d)"
   mkdir -p "$dir"
@@ -80,6 +83,28 @@ cv_fetch_fonts() {
   echo "$want" > "$stamp"
 }
 cv_fetch_fonts
+
+# The standard icons (Material Design icons, Apache License 2.0) from the npm registry: the filled and
+# outlined SVGs into build/icons, never committed.
+CV_ICON_PACKAGE=@material-design-icons/svg@0.14.15
+cv_fetch_icons() {
+  local dir stamp tmp tgz
+  dir="$(pwd)/build/icons"
+  stamp="$dir/.package"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$CV_ICON_PACKAGE" ]; then return 0; fi
+  cv_need_npm
+  echo "Fetching icons into build/icons"
+  tmp="$(mktemp -d)"
+  tgz=$(cd "$tmp" && npm pack --silent "$CV_ICON_PACKAGE")
+  tar xzf "$tmp/$tgz" -C "$tmp"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp -r "$tmp/package/filled" "$tmp/package/outlined" "$dir/"
+  cp "$tmp/package/LICENSE" "$dir/LICENSE-material-design-icons.txt"
+  rm -rf "$tmp"
+  echo "$CV_ICON_PACKAGE" > "$stamp"
+}
+cv_fetch_icons
 
 # The compiler cache is shared by worktrees and clean clones: paths are hashed relative to the
 # checkout.

@@ -54,6 +54,17 @@ QFont CvTextStyles::uiFont(double px) {
     return cvFont(uiFamilies(), px);
 }
 
+QStringList CvTextStyles::monoFamilies() {
+    return {QStringLiteral("IBM Plex Mono"), QStringLiteral("Apple Symbols"),
+            QStringLiteral("Apple Color Emoji")};
+}
+
+QFont CvTextStyles::monoFont(double px) {
+    QFont f = cvFont(monoFamilies(), px);
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
 CvTextStyle CvTextStyles::chromeMenuItem() {
     return {.color = CvColors::text(), .size = 11, .lineHeight = 1.2};
 }

@@ -48,6 +48,9 @@ class CvTextStyles {
     // "IBM Plex Sans", then the families that carry the symbols and emoji it lacks.
     static QStringList uiFamilies();
     static QFont uiFont(double px);
+    // "IBM Plex Mono" (the status bar, key caps, the chord-types list), then the symbol families.
+    static QStringList monoFamilies();
+    static QFont monoFont(double px);
 
     // Rows of the window chrome's menus: the scheme's text colour, 11 px, line height 1.2.
     static CvTextStyle chromeMenuItem();

@@ -5,6 +5,9 @@
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
+#include "theme/cv_text_style.h"
+#include "widgets/compact_question.h"
+#include "widgets/cv_icons.h"
 #include "widgets/cv_status_overlay.h"
 #include "widgets/help_slideshow.h"
 #include "widgets/marker_hit_glyph.h"
@@ -14,6 +17,7 @@
 #include "widgets/widget_test_app.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QPainter>
 #include <QTest>
@@ -283,6 +287,85 @@ TEST_F(WidgetLookTest, MarkerGlyphsAndNoteIcons) {
         tool->resize(tool->sizeHint());
         tool->show();
         expectLooksLike(shoot(w.get()), QStringLiteral("marker_glyphs_%1").arg(s.label));
+    }
+}
+
+// A picture painted by a function.
+class Painted : public QWidget {
+  public:
+    Painted(std::function<void(QPainter&)> paint, QWidget* parent)
+        : QWidget(parent), paint_(std::move(paint)) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint_(p);
+    }
+
+  private:
+    std::function<void(QPainter&)> paint_;
+};
+
+TEST_F(WidgetLookTest, StandardIconsAndTheMonoFace) {
+    const QString mono = QStringLiteral("IBM Plex Mono");
+    EXPECT_EQ(QFontInfo(CvTextStyles::monoFont(12)).family(), mono);
+    EXPECT_TRUE(QFontInfo(CvTextStyles::monoFont(12)).fixedPitch());
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("IBMPlexMono"))).family(), mono)
+        << "the chord-types list's name";
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({480, 200});
+        auto* picture = new Painted(
+            [](QPainter& p) {
+                // Every icon at 24 px in the text colour, then at 16 px in the accent colour.
+                const int perRow = 11;
+                for (size_t i = 0; i < kAllCvIcons.size(); ++i) {
+                    const int col = static_cast<int>(i) % perRow;
+                    const int row = static_cast<int>(i) / perRow;
+                    paintCvIcon(p, kAllCvIcons[i], QRectF(12 + col * 42, 10 + row * 34, 24, 24),
+                                CvColors::text());
+                    paintCvIcon(p, kAllCvIcons[i], QRectF(16 + col * 42, 84 + row * 22, 16, 16),
+                                CvColors::accent());
+                }
+                p.setPen(CvColors::text());
+                p.setFont(CvTextStyles::monoFont(13));
+                p.drawText(QPointF(12, 150), QStringLiteral("Ctrl+Shift+Z  Strg+Umschalt+Z  0O 1lI"));
+                p.setPen(CvColors::textSecondary());
+                p.setFont(CvTextStyles::monoFont(11));
+                p.drawText(QPointF(12, 172), QStringLiteral("maj7 m7b5 7(b9,#11) sus4  Corvantis Pro 2.0.3"));
+                p.setFont(CvTextStyles::uiFont(11));
+                p.drawText(QPointF(12, 190), QStringLiteral("maj7 m7b5 7(b9,#11) sus4  (IBM Plex Sans)"));
+            },
+            w.get());
+        picture->resize(w->size());
+        picture->show();
+        expectLooksLike(shoot(w.get()), QStringLiteral("icons_mono_%1").arg(s.label));
+    }
+}
+
+TEST_F(WidgetLookTest, AQuestionOnTheModalHost) {
+    for (const Scheme& s : kSchemes) {
+        DisplayValues::setActiveScheme(s.name);
+        auto w = stage({460, 230});
+        // Something on the page for the veil to lie over.
+        auto* page = new Painted(
+            [](QPainter& p) {
+                p.setPen(CvColors::text());
+                p.setFont(CvTextStyles::uiFont(20));
+                p.drawText(QPointF(20, 40), QStringLiteral("Dm7   G7   Cmaj7   A7(b9)"));
+            },
+            w.get());
+        page->resize(w->size());
+        page->show();
+        CompactQuestion::ask(
+            w.get(), QStringLiteral("Ungespeicherte Änderungen"),
+            QStringLiteral("Änderungen an „Evening Song“ speichern?"),
+            {QStringLiteral("Abbrechen"), QStringLiteral("Verwerfen"), QStringLiteral("Speichern")},
+            /*closeBesides=*/true);
+        expectLooksLike(shoot(w.get()), QStringLiteral("modal_question_%1").arg(s.label));
+        ModalHost::of(w.get())->dismissAll();
+        nextTurn();
     }
 }
 

@@ -36,6 +36,7 @@ QStringList registerMusicFonts(const QString& folder) {
     QFont::insertSubstitution(QStringLiteral("BravuraText"), QStringLiteral("Bravura Text"));
     QFont::insertSubstitution(QStringLiteral("PetalumaScript"), QStringLiteral("Petaluma Script"));
     QFont::insertSubstitution(QStringLiteral("PetalumaText"), QStringLiteral("Petaluma Script"));
+    QFont::insertSubstitution(QStringLiteral("IBMPlexMono"), QStringLiteral("IBM Plex Mono"));
     QFont::insertSubstitution(QStringLiteral("Norfolk PlainChords Std"),
                               QStringLiteral("IBM Plex Sans Condensed"));
     for (const QString& f : failed)
