@@ -13,6 +13,14 @@ using namespace cv::test;
 
 namespace {
 
+// QFileDialog keeps its state (history, last folder) in the user's settings; these tests keep theirs in
+// a folder of their own, so they neither touch the user's nor share a file with other test processes.
+struct PrivateSettingsFolder {
+    QTemporaryDir dir;
+    PrivateSettingsFolder() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+};
+const PrivateSettingsFolder privateSettings;
+
 struct DialogsFixture {
     QTemporaryDir dir;
     QWidget window;
