@@ -1,8 +1,10 @@
 #include "platform/desktop/qt_file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 
 namespace cv {
@@ -49,11 +51,33 @@ class SaveFileDialog final : public QFileDialog {
     bool asking_ = false;
 };
 
+// Names and draws entries from their names alone. Qt's own provider reads a file's first bytes to
+// tell its type, and a read from a pipe, a device or a file of /proc can block the interface
+// thread for good while a folder is listed.
+class NameOnlyIconProvider final : public QFileIconProvider {
+  public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return QFileIconProvider::icon(QAbstractFileIconProvider::Drive);
+        return QFileIconProvider::icon(info.isDir() ? QAbstractFileIconProvider::Folder
+                                                    : QAbstractFileIconProvider::File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QFileIconProvider::type(info);
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).comment();
+    }
+};
+
+void listByNameOnly(QFileDialog* dialog) {
+    static NameOnlyIconProvider provider;
+    dialog->setIconProvider(&provider);
+}
+
 // Opens the dialog window-modal; the first of a chosen path, the dialog finishing and the dialog
 // going away answers.
 AsyncResult<std::optional<QString>> run(QFileDialog* dialog) {
     AsyncCompleter<std::optional<QString>> chosen;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    listByNameOnly(dialog);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [chosen](const QString& path) mutable { chosen.complete(path); });
     QObject::connect(dialog, &QDialog::finished, dialog,

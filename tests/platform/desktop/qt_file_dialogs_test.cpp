@@ -2,9 +2,11 @@
 #include "support/gui_app.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,4 +146,24 @@ TEST(QtFileDialogs, SavingSuggestsTheNameAndAsksBeforeReplacingAFileWithoutBlock
         EXPECT_EQ(replace.isComplete(), press == QMessageBox::Yes);
     }
     EXPECT_EQ(replace.value(), Answer(existing));
+}
+
+// Listing a folder must never read its files: a read from a file of /proc or a device can block the
+// interface thread for good.
+TEST(QtFileDialogs, ListedFilesAreTypedByTheirNamesWithoutReadingThem) {
+    DialogsFixture f;
+    QFile blob(f.dir.filePath(QStringLiteral("blob")));
+    ASSERT_TRUE(blob.open(QIODevice::WriteOnly));
+    blob.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    blob.close();
+    const auto chosen = f.dialogs.openFile({.initialDirectory = f.dir.path()});
+    QFileDialog* dialog = f.open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    const QString pdf = QMimeDatabase().mimeTypeForName(QStringLiteral("application/pdf")).comment();
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile(blob.fileName()).comment(), pdf) << "the bytes say PDF";
+    EXPECT_NE(dialog->iconProvider()->type(QFileInfo(blob.fileName())), pdf);
+    dialog->reject();
+    runPosted();
+    EXPECT_TRUE(chosen.isComplete());
 }
