@@ -32,6 +32,7 @@ const AppSettingsFields kBuildReads{AppSettingsField::showRepeatedHeaders,
                                     AppSettingsField::language,
                                     AppSettingsField::showLyricsRaw,
                                     AppSettingsField::lyricsFontSize,
+                                    AppSettingsField::lyricsFont,
                                     AppSettingsField::printRowDensity,
                                     AppSettingsField::schemeName};
 } // namespace

@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -101,4 +102,30 @@ TEST(PageBuild, ALineReportChangesTheLayoutOnlyWhenItMoved) {
     EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, moved.barLefts);
     fx.frame(4); // the line reports its own layout again and the page settles back
     EXPECT_EQ(fx.page->lineLayouts().value(0).barLefts, settled.barLefts);
+}
+
+TEST(PageBuild, IsBuiltAgainForTheSettingsItShowsAndForNoOthers) {
+    PageFixture fx;
+    fx.page->setSong(threeLines());
+    fx.frame(2);
+    struct Case {
+        const char* what;
+        std::function<void(AppSettingsController&)> change;
+        bool builds;
+    };
+    const std::vector<Case> cases{
+        {"lyrics font", [](auto& c) { c.setLyricsFont(LyricsFont::handwritten); }, true},
+        {"lyrics size", [](auto& c) { c.setLyricsFontSize(20); }, true},
+        {"repeated headers", [](auto& c) { c.setShowRepeatedHeaders(true); }, true},
+        {"zoom", [](auto& c) { c.setZoomState(false, 0.8); }, false},
+        {"reverb", [](auto& c) { c.setReverb({.on = true}); }, false},
+        {"keyboard layout", [](auto& c) { c.setKeyboardLayout(KeyboardLayout::us); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = fx.page->buildCount();
+        c.change(fx.settings);
+        fx.frame(2);
+        EXPECT_EQ(fx.page->buildCount() > before, c.builds);
+    }
 }
