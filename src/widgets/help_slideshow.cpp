@@ -1,6 +1,8 @@
 #include "widgets/help_slideshow.h"
 
 #include "theme/cv_colors.h"
+#include "widgets/cv_icons.h"
+#include "widgets/modal_host.h"
 #include "widgets/popup_rows.h"
 #include "widgets/text_paint.h"
 
@@ -37,29 +39,11 @@ CvTextStyle bodyStyle() {
     return {.color = CvColors::textSecondary(), .size = 12, .lineHeight = 1.35};
 }
 
-// Four arrows from the centre, up, down, left and right.
+// The four-way arrow icon, 50 px, centred.
 void paintFourWayArrow(QPainter& p, const QSizeF& box) {
     const double s = 50;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(box.width() / 2, box.height() / 2);
-    p.scale(s / 24.0, s / 24.0);
-    QPen pen(CvColors::text(), 1.8);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.drawLine(QPointF(0, -9), QPointF(0, 9));
-    p.drawLine(QPointF(-9, 0), QPointF(9, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(CvColors::text());
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        p.save();
-        p.rotate(90.0 * quarter);
-        const QPointF head[] = {{0, -11}, {-3.2, -7.4}, {3.2, -7.4}};
-        p.drawPolygon(head, 3);
-        p.restore();
-    }
-    p.restore();
+    paintCvIcon(p, CvIcon::move, QRectF((box.width() - s) / 2, (box.height() - s) / 2, s, s),
+                CvColors::text());
 }
 
 // A 28 × 28 chevron button whose look follows its enabled and hovered state.
@@ -206,27 +190,44 @@ QImage loadBundledImage(const QString& path) {
 
 HelpSlideshow* showHelpSlideshow(QWidget* view, std::vector<HelpSlide> slides, std::function<void()> onClosed,
                                  SlideImageLoader loader) {
-    QWidget* host = view ? view->window() : nullptr;
-    if (!host || slides.empty()) {
+    if (!view || slides.empty()) {
         if (onClosed) onClosed();
         return nullptr;
     }
-    return new HelpSlideshow(host, std::move(slides), std::move(onClosed), std::move(loader));
+    // The slideshow draws its own barrier and closes itself on Escape and on a click beside its card;
+    // the host keeps the window's keys from the page and hands the focus back.
+    ModalOptions options;
+    options.dismissible = false;
+    options.veil = false;
+    options.frameRadius = std::nullopt;
+    options.fillArea = true;
+    options.name = QStringLiteral("HelpSlideshowLayer");
+    HelpSlideshow* made = nullptr;
+    showModal<Done>(
+        view,
+        [&](const ModalReply<Done>& reply) {
+            made = new HelpSlideshow(
+                std::move(slides),
+                [reply, onClosed = std::move(onClosed)] {
+                    reply.answer(Done{});
+                    if (onClosed) onClosed();
+                },
+                std::move(loader));
+            return made;
+        },
+        std::move(options));
+    return made;
 }
 
-HelpSlideshow::HelpSlideshow(QWidget* host, std::vector<HelpSlide> slides, std::function<void()> onClosed,
+HelpSlideshow::HelpSlideshow(std::vector<HelpSlide> slides, std::function<void()> onClosed,
                              SlideImageLoader loader)
-    : QWidget(host), slides_(std::move(slides)), onClosed_(std::move(onClosed)), loader_(std::move(loader)),
+    : slides_(std::move(slides)), onClosed_(std::move(onClosed)), loader_(std::move(loader)),
       previous_(new NavButton(false, this)), next_(new NavButton(true, this)), pictures_(slides_.size()) {
+    setObjectName(QStringLiteral("HelpSlideshow"));
     setFocusPolicy(Qt::StrongFocus);
     connect(previous_, &QAbstractButton::clicked, this, &HelpSlideshow::showPrevious);
     connect(next_, &QAbstractButton::clicked, this, &HelpSlideshow::showNext);
-    host->installEventFilter(this);
-    setGeometry(host->rect());
     slideChanged();
-    show();
-    raise();
-    setFocus(Qt::PopupFocusReason);
 }
 
 QString HelpSlideshow::positionText() const {
@@ -272,9 +273,7 @@ void HelpSlideshow::showPrevious() {
 void HelpSlideshow::close() {
     if (closed_) return;
     closed_ = true;
-    hide();
-    if (parentWidget()) parentWidget()->removeEventFilter(this);
-    deleteLater();
+    // The host takes the slideshow away with its layer.
     if (onClosed_) onClosed_();
 }
 
@@ -399,12 +398,8 @@ void HelpSlideshow::mouseReleaseEvent(QMouseEvent* e) {
     if (!cardRect().contains(e->position().toPoint())) close();
 }
 
-bool HelpSlideshow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        layoutCard();
-    }
-    return false;
+void HelpSlideshow::resizeEvent(QResizeEvent*) {
+    layoutCard();
 }
 
 } // namespace cv

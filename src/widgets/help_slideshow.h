@@ -1,7 +1,7 @@
 #pragma once
 // The small modal slideshow that explains note-edit mode ("Kompass") in eleven slides. Its texts are
-// German in every language of the interface. It lies over the whole window; Escape or a click
-// beside the card closes it.
+// German in every language of the interface. It lies over the whole window on the window's modal
+// host; Escape or a click beside the card closes it.
 
 #include <QAbstractButton>
 #include <QImage>
@@ -31,7 +31,7 @@ QImage loadBundledImage(const QString& path);
 class HelpSlideshow;
 
 // Lays the slideshow over `view`'s window, starting at the first slide; `onClosed` runs once when it
-// closes, after it was removed. Answers the slideshow for callers and tests.
+// closes, after it was taken off the screen. Answers the slideshow for callers and tests.
 HelpSlideshow* showHelpSlideshow(QWidget* view, std::vector<HelpSlide> slides,
                                  std::function<void()> onClosed = {},
                                  SlideImageLoader loader = loadBundledImage);
@@ -39,8 +39,8 @@ HelpSlideshow* showHelpSlideshow(QWidget* view, std::vector<HelpSlide> slides,
 class HelpSlideshow : public QWidget {
     Q_OBJECT
   public:
-    HelpSlideshow(QWidget* host, std::vector<HelpSlide> slides, std::function<void()> onClosed,
-                  SlideImageLoader loader);
+    // `onClosed` runs on the first close.
+    HelpSlideshow(std::vector<HelpSlide> slides, std::function<void()> onClosed, SlideImageLoader loader);
 
     int index() const { return index_; }
     int count() const { return static_cast<int>(slides_.size()); }
@@ -59,7 +59,7 @@ class HelpSlideshow : public QWidget {
     void keyPressEvent(QKeyEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
 
   private:
     void layoutCard();

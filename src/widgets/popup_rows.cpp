@@ -2,6 +2,7 @@
 
 #include "theme/cv_colors.h"
 #include "theme/cv_scheme.h"
+#include "widgets/cv_icons.h"
 #include "widgets/text_paint.h"
 
 #include <QMouseEvent>
@@ -85,20 +86,7 @@ void paintShortcut(QPainter& p, const QString& text, const CvTextStyle& style, Q
 }
 
 void paintChevron(QPainter& p, const QRectF& box, const QColor& color, bool pointsRight) {
-    // A chevron of a 24-unit icon grid, scaled to the box.
-    static const QPointF shape[] = {{8.59, 16.59}, {13.17, 12}, {8.59, 7.41}, {10, 6}, {16, 12}, {10, 18}};
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(box.topLeft());
-    p.scale(box.width() / 24.0, box.height() / 24.0);
-    if (!pointsRight) {
-        p.translate(24, 0);
-        p.scale(-1, 1);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPolygon(shape, 6);
-    p.restore();
+    paintCvIcon(p, pointsRight ? CvIcon::chevronRight : CvIcon::chevronLeft, box, color);
 }
 
 MenuRow::MenuRow(const Item& item, int index, bool right, const Config& config, Panel* panel)

@@ -1,4 +1,5 @@
 #include "widgets/help_slideshow.h"
+#include "widgets/modal_host.h"
 #include "widgets/widget_test_app.h"
 
 #include <QPointer>
@@ -43,11 +44,19 @@ TEST_F(HelpSlideshowTest, NavigationStopsAtBothEnds) {
     EXPECT_EQ(show->index(), 10);
     QTest::mouseClick(show->previousButton(), Qt::LeftButton);
     EXPECT_EQ(show->index(), 9);
-    // Repeats of a held key pass on.
+    // Repeats of a held key pass on to the layer under it (which keeps them from the window).
+    struct PassedOn : QObject {
+        bool repeat = false;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->isAutoRepeat()) repeat = true;
+            return false;
+        }
+    } passedOn;
+    show->parentWidget()->installEventFilter(&passedOn);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(show, &repeat);
     EXPECT_EQ(show->index(), 9);
-    EXPECT_FALSE(repeat.isAccepted());
+    EXPECT_TRUE(passedOn.repeat);
     EXPECT_EQ(closed, 0);
 }
 
@@ -79,9 +88,11 @@ TEST_F(HelpSlideshowTest, PictureFallsBackFromGifToPngToThePlaceholder) {
 TEST_F(HelpSlideshowTest, EscapeThenABarrierClickClosesOnce) {
     int closed = 0;
     QPointer<HelpSlideshow> show = showHelpSlideshow(&window, kompassHelpSlides(), [&] { ++closed; }, {});
+    EXPECT_TRUE(ModalHost::isModalOpen(&window)) << "on the window's modal host";
     QTest::keyClick(show, Qt::Key_Escape);
     QTest::mouseClick(show, Qt::LeftButton, {}, {5, 5});
     EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(ModalHost::isModalOpen(&window));
     EXPECT_FALSE(show->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(show.isNull());
