@@ -1,6 +1,7 @@
 #include "export/musicxml_export.h"
 
 #include "io/musicxml_harmony.h"
+#include "model/bar_rules.h"
 #include "model/chord_syntax.h"
 #include "model/multi_rest.h"
 #include "model/number_format.h"
@@ -466,8 +467,7 @@ class Builder {
     void buildLeftBarline(pugi::xml_node measure, int i, std::optional<int> previous) {
         const Bar& bar = *song_.bars.at(i);
         const bool forward =
-            bar.leadingRepeat || (previous && (song_.bars.at(*previous)->endBarline == Barline::repeatStart ||
-                                               song_.bars.at(*previous)->endBarline == Barline::repeatBoth));
+            bar.leadingRepeat || (previous && opensRepeat(song_.bars.at(*previous)->endBarline));
         std::optional<QString> endingStart;
         for (const VoltaPairPtr& group : song_.voltaPairs) {
             for (qsizetype k = 0; k < group->endings.size() && !endingStart; ++k) {
@@ -489,7 +489,7 @@ class Builder {
 
     void buildRightBarline(pugi::xml_node measure, int i) {
         const Bar& bar = *song_.bars.at(i);
-        const bool backward = bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
+        const bool backward = closesRepeat(bar.endBarline);
         std::optional<QString> stopNumber;
         const char* stopType = "stop";
         for (const VoltaPairPtr& group : song_.voltaPairs) {

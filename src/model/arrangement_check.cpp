@@ -1,5 +1,6 @@
 #include "model/arrangement_check.h"
 
+#include "model/bar_rules.h"
 #include "model/playback_order.h"
 
 #include <QSet>
@@ -25,7 +26,7 @@ int endingEnd(const VoltaEnding& e) {
 std::optional<int> firstRepeatEnd(const Song& song, int from, int to) {
     const int last = std::min(to, static_cast<int>(song.bars.size()) - 1);
     for (int i = std::max(from, 0); i <= last; ++i) {
-        if (endsWithRepeat(*song.bars[i])) return i;
+        if (closesRepeat(song.bars[i]->endBarline)) return i;
     }
     return std::nullopt;
 }
@@ -150,7 +151,7 @@ ArrangementReport checkArrangement(const Song& song) {
     }
     for (int i = 0; i < n; ++i) {
         const Bar& b = *song.bars[i];
-        if (!b.hidden && endsWithRepeat(b) && !repeatedFrom.contains(i)) {
+        if (!b.hidden && closesRepeat(b.endBarline) && !repeatedFrom.contains(i)) {
             add(Kind::wiederholungGreiftNie, Severity::fehler, i);
         }
     }

@@ -1,5 +1,6 @@
 #include "model/bar_repeat.h"
 
+#include "model/bar_rules.h"
 #include "model/chord_syntax.h"
 #include "model/multi_rest.h"
 
@@ -17,7 +18,7 @@ bool hasNonBlankChord(const Bar& bar) {
 } // namespace
 
 std::optional<BarRepeatBlock> barRepeatBlockReason(const Song& song, int bar) {
-    if (bar < 0 || bar >= song.bars.size()) return BarRepeatBlock::outOfRange;
+    if (!validBar(song, bar)) return BarRepeatBlock::outOfRange;
     if (bar == 0) return BarRepeatBlock::firstBar;
     const Bar& b = *song.bars[bar];
     if (isCoveredByMultiRest(song, bar) || (b.multiRestCount && *b.multiRestCount >= 2)) {

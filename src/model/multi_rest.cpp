@@ -1,5 +1,6 @@
 #include "model/multi_rest.h"
 
+#include "model/bar_rules.h"
 #include "model/song_bar_table.h"
 
 namespace cv {
@@ -26,7 +27,7 @@ bool endingCovers(const VoltaEnding& e, int bar) {
 } // namespace
 
 std::optional<int> multiRestLengthIn(const QList<BarPtr>& bars, int index) {
-    if (index < 0 || index >= bars.size() || !isHeadCount(*bars[index])) return std::nullopt;
+    if (!validBar(bars, index) || !isHeadCount(*bars[index])) return std::nullopt;
     qint64 a = *bars[index]->multiRestCount;
     if (index + a > bars.size()) a = bars.size() - index;
     for (qint64 j = index + 1; j < index + a; ++j) {
@@ -44,7 +45,7 @@ std::optional<int> multiRestLengthAt(const Song& song, int index) {
 }
 
 std::optional<int> multiRestHeadOf(const Song& song, int bar) {
-    if (bar < 0 || bar >= song.bars.size()) return std::nullopt;
+    if (!validBar(song, bar)) return std::nullopt;
     const int head = songBarTable(song).restHeads[bar];
     if (head < 0) return std::nullopt;
     return head;

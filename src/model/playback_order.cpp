@@ -1,5 +1,7 @@
 #include "model/playback_order.h"
 
+#include "model/bar_rules.h"
+
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -43,10 +45,6 @@ std::optional<int> firstBarWith(const Song& song, bool Bar::*flag) {
 
 } // namespace
 
-bool endsWithRepeat(const Bar& bar) {
-    return bar.endBarline == Barline::repeatEnd || bar.endBarline == Barline::repeatBoth;
-}
-
 qint64 playbackStepLimit(qsizetype barCount) {
     return 64 * qint64(barCount) + 128;
 }
@@ -59,12 +57,6 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
     const std::optional<int> segno = firstBarWith(song, &Bar::segnoMarker);
     const std::optional<int> coda = firstBarWith(song, &Bar::codaMarker);
     const QList<VoltaInfo> voltas = voltaInfoPerBar(song);
-    const auto isRepeatStartAt = [&](int i) {
-        if (i < 0 || i >= n) return false;
-        return song.bars[i]->leadingRepeat ||
-               (i > 0 && (song.bars[i - 1]->endBarline == Barline::repeatStart ||
-                          song.bars[i - 1]->endBarline == Barline::repeatBoth));
-    };
 
     int c = 0;
     qint64 steps = 0;
@@ -83,7 +75,7 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
             result.abgebrochen = true;
             return result;
         }
-        if (isRepeatStartAt(c) && repeatStart != c) {
+        if (repeatStartsAt(song.bars, c) && repeatStart != c) {
             repeatStart = c;
             pass = 1;
         }
@@ -100,14 +92,14 @@ PlaybackExpansion expandPlaybackOrderDetailed(const Song& song) {
         const Bar& bar = *song.bars[c];
         if (alFine && bar.fineMarker) return result;
 
-        if (!afterJump && endsWithRepeat(bar)) {
+        if (!afterJump && closesRepeat(bar.endBarline)) {
             const int reached = ++repeatEndsReached[c];
             const int total = bar.repeatCount > 1 ? bar.repeatCount : 2;
             if (reached < total) {
                 const int lowerBound = inCoda && coda ? *coda : 0;
                 int target = lowerBound;
                 for (int i = c; i >= lowerBound; --i) {
-                    if (isRepeatStartAt(i)) {
+                    if (repeatStartsAt(song.bars, i)) {
                         target = i;
                         break;
                     }

@@ -24,9 +24,6 @@ struct PlaybackExpansion {
 PlaybackExpansion expandPlaybackOrderDetailed(const Song& song);
 QList<int> expandPlaybackOrder(const Song& song);
 
-// The bar ends a repeated passage (repeatEnd or repeatBoth).
-bool endsWithRepeat(const Bar& bar);
-
 // At most this many steps (skipped volta bars count) for a song of `barCount` bars.
 qint64 playbackStepLimit(qsizetype barCount);
 

@@ -3,6 +3,7 @@
 // bar, list, volta group and free text with the old one; old songs stay valid (undo holds them).
 
 #include "model/bar.h"
+#include "model/bar_rules.h"
 #include "model/free_text.h"
 #include "model/model_enums.h"
 #include "model/volta.h"
@@ -100,5 +101,10 @@ class Song final : public SongFields {
     mutable std::once_flag barTableOnce_;
     mutable std::shared_ptr<const SongBarTable> barTable_;
 };
+
+// Whether `bar` names a bar of the song (the rule of bar_rules.h).
+inline bool validBar(const Song& song, qint64 bar) {
+    return validBar(song.bars, bar);
+}
 
 } // namespace cv

@@ -1,5 +1,6 @@
 #include "model/song_geometry.h"
 
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 
 #include <algorithm>
@@ -65,10 +66,6 @@ std::shared_ptr<const SongBarTable> computeBarTable(const Song& song) {
         t->soundingSources << source;
     }
     return t;
-}
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/volta.h"
 
+#include "model/bar_rules.h"
+
 #include <algorithm>
 
 namespace cv {
@@ -94,7 +96,7 @@ std::pair<VoltaPairPtr, QList<BarPtr>> voltaWithFirstEndingPassCount(const Volta
     if (endings.size() >= 2) endings[1] = endings[1]->copyWith({count + 1});
     const int b = endings[0]->definitiveLastBar();
     QList<BarPtr> newBars = bars;
-    if (b >= 0 && b < newBars.size()) newBars[b] = newBars[b]->copyWith({.repeatCount = count + 1});
+    if (validBar(newBars, b)) newBars[b] = newBars[b]->copyWith({.repeatCount = count + 1});
     return {group->copyWith(std::move(endings)), std::move(newBars)};
 }
 

@@ -1,5 +1,6 @@
 #include "sheet/edit/bar_content_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/free_text_links.h"
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/multi_rest_ops.h"
@@ -11,10 +12,6 @@
 namespace cv {
 
 namespace {
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 QList<int> validBars(const Song& song, const QList<int>& bars) {
     QList<int> out;
@@ -258,7 +255,7 @@ EditOutcome pasteBarsOverwrite(const Song& song, const Selection& selection,
     for (int i = 0; i < m; ++i) {
         const Bar& clip = *clipboardBars[i];
         const int target = start + i;
-        if (target < bars.size()) {
+        if (validBar(bars, target)) {
             Bar::Changes c{.chordBars = clip.chordBars,
                            .lyrics = clip.lyrics,
                            .modus = clip.modus,

@@ -1,5 +1,6 @@
 #include "sheet/edit/chord_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/bar_mutation_dispatcher.h"
@@ -13,10 +14,6 @@ namespace {
 constexpr double kSplitEps = 1e-4;
 constexpr double kTabEps = 0.001;
 const QString kNoChord = QStringLiteral("N.C.");
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 bool validSlot(const Song& song, int bar, int slot) {
     return validBar(song, bar) && slot >= 0 && slot < song.bars[bar]->chordBars.size();

@@ -1,5 +1,6 @@
 #include "sheet/edit/chord_span_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/song_geometry.h"
 
 #include <QMap>
@@ -14,10 +15,6 @@ constexpr double kEps = 1e-4;
 constexpr double kShortestSlot = 0.5;
 constexpr double kCycleStep = 0.0625;
 constexpr double kCycleTop = 0.1251;
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 bool validSlot(const Song& song, int bar, int slot) {
     return validBar(song, bar) && slot >= 0 && slot < song.bars[bar]->chordBars.size();

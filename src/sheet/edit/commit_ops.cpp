@@ -1,14 +1,11 @@
 #include "sheet/edit/commit_ops.h"
 
 #include "model/bar_repeat.h"
+#include "model/bar_rules.h"
 
 namespace cv {
 
 namespace {
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 const QString kProductWord = QStringLiteral("Corvantis");
 

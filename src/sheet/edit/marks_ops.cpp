@@ -1,5 +1,6 @@
 #include "sheet/edit/marks_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/structure_ops.h"
@@ -10,26 +11,15 @@ namespace cv {
 
 namespace {
 
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
-
-bool endsRepeat(Barline b) {
-    return b == Barline::repeatEnd || b == Barline::repeatBoth;
-}
-bool startsRepeat(Barline b) {
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
 // A repeat start added to an end barline (it may already end a repeat).
 Barline withRepeatStart(Barline b) {
-    return endsRepeat(b) ? Barline::repeatBoth : Barline::repeatStart;
+    return closesRepeat(b) ? Barline::repeatBoth : Barline::repeatStart;
 }
 
 } // namespace
 
 Barline withRepeatEnd(Barline b) {
-    return startsRepeat(b) ? Barline::repeatBoth : Barline::repeatEnd;
+    return opensRepeat(b) ? Barline::repeatBoth : Barline::repeatEnd;
 }
 
 Barline withoutRepeatEnd(Barline b) {
@@ -225,7 +215,7 @@ EditOutcome placeMarkerAt(const Song& song, int bar, MarkerKind kind) {
         }
     }
     const bool hasChords = !changed->chordBars.isEmpty();
-    const bool stepper = kind == MarkerKind::wdhEnd && endsRepeat(changed->endBarline);
+    const bool stepper = kind == MarkerKind::wdhEnd && closesRepeat(changed->endBarline);
     EditOutcome o = commitBar(song, bar, changed);
     o.selection = [bar, hasChords](Selection& s, const Song&) {
         s.clearChordsAndBars();
@@ -356,7 +346,7 @@ EditOutcome handleBarlineDelete(const Song& song, int bar) {
         }
         const int c1 = p->endings.first()->definitiveLastBar();
         const int c2 = p->endings.value(1, p->endings.first())->definitiveLastBar();
-        if (endsRepeat(was) && bar == c1) {
+        if (closesRepeat(was) && bar == c1) {
             if (validBar(song, c2) && bars[c2]->endBarline == Barline::doubleBarline) {
                 bars[c2] = bars[c2]->copyWith({.endBarline = Barline::normal});
             }
@@ -378,7 +368,7 @@ EditOutcome deleteSelectedRepeatBars(const Song& song, const Selection& selectio
     QList<int> targets;
     for (int b : selection.repeatBars) {
         if (validBar(song, b) && !targets.contains(b) &&
-            (startsRepeat(song.bars[b]->endBarline) || endsRepeat(song.bars[b]->endBarline))) {
+            (opensRepeat(song.bars[b]->endBarline) || closesRepeat(song.bars[b]->endBarline))) {
             targets << b;
         }
     }

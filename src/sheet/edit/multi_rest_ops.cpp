@@ -1,5 +1,6 @@
 #include "sheet/edit/multi_rest_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 
@@ -9,10 +10,6 @@
 namespace cv {
 
 namespace {
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 EditOutcome withRestCount(const Song& song, int head, const Bar::Changes& changes) {
     QList<BarPtr> bars = song.bars;

@@ -1,5 +1,6 @@
 #include "sheet/edit/normalize.h"
 
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/note_place_rules.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr double kEps = 1e-4;
 
 std::optional<Note> firstNoteOf(const QList<BarPtr>& bars, int index) {
-    if (index < 0 || index >= bars.size() || bars[index]->notes.isEmpty()) return std::nullopt;
+    if (!validBar(bars, index) || bars[index]->notes.isEmpty()) return std::nullopt;
     return bars[index]->notes.first();
 }
 
@@ -28,7 +29,7 @@ BarLengthFn barLengthsOf(const Song& song) {
 }
 
 void sanitizeTieFlags(QList<BarPtr>& bars, int index, const BarLengthFn& barLength) {
-    if (index < 0 || index >= bars.size()) return;
+    if (!validBar(bars, index)) return;
     QList<Note> notes = bars[index]->notes;
     bool changed = false;
     const double length = barLength(index);

@@ -1,5 +1,6 @@
 #include "sheet/edit/note_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/chord_tones.h"
 #include "model/model_enums.h"
 #include "model/pitch.h"
@@ -22,10 +23,6 @@ constexpr double kShortestRest = 0.0625;
 constexpr double kShortestDottable = 0.499999;
 constexpr double kShortestDotResult = 0.125;
 constexpr int kLowestClickStep = -10;
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 bool validNote(const Song& song, const std::optional<NoteRef>& ref) {
     return ref && validBar(song, ref->bar) && ref->note >= 0 && ref->note < song.bars[ref->bar]->notes.size();
@@ -71,7 +68,7 @@ EditOutcome commitNotes(const Song& song, int bar, QList<Note> notes, bool sanit
     bars[bar] = bars[bar]->copyWith({.notes = std::move(notes)});
     const BarLengthFn length = barLengthsOf(song);
     sanitizeTieFlags(bars, bar, length);
-    if (sanitizeNext && bar + 1 < bars.size()) sanitizeTieFlags(bars, bar + 1, length);
+    if (sanitizeNext && validBar(bars, bar + 1)) sanitizeTieFlags(bars, bar + 1, length);
     return commitMultiBarChange(song, bars, bar);
 }
 

@@ -82,13 +82,12 @@ QList<int> barsForMutation(const Selection& selection) {
 
 std::optional<int> currentBarOf(const Selection& selection, std::optional<int> lastEditedBar,
                                 const Song& song) {
-    const auto valid = [&](int bar) { return bar >= 0 && bar < song.bars.size(); };
-    if (selection.note && valid(selection.note->bar)) return selection.note->bar;
+    if (selection.note && validBar(song, selection.note->bar)) return selection.note->bar;
     std::optional<ChordRef> chord = selection.anchor;
     if (!chord && !selection.chords.isEmpty()) chord = selection.orderedChords().first();
-    if (chord && valid(chord->bar)) return chord->bar;
+    if (chord && validBar(song, chord->bar)) return chord->bar;
     if (selection.bars.isEmpty()) {
-        if (lastEditedBar && valid(*lastEditedBar)) return lastEditedBar;
+        if (lastEditedBar && validBar(song, *lastEditedBar)) return lastEditedBar;
         return std::nullopt;
     }
     return *std::min_element(selection.bars.begin(), selection.bars.end());

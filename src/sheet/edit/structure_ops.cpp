@@ -1,5 +1,6 @@
 #include "sheet/edit/structure_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/free_text_links.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
@@ -9,10 +10,6 @@
 namespace cv {
 
 namespace {
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 using Segment = std::pair<int, int>;
 
@@ -62,7 +59,7 @@ EditOutcome withBreaks(EditOutcome o, const QList<int>& breakBars) {
     QList<BarPtr> bars = o.song->bars;
     bool changed = false;
     for (int b : breakBars) {
-        if (b >= 0 && b < bars.size() && !bars[b]->breakAfter) {
+        if (validBar(bars, b) && !bars[b]->breakAfter) {
             bars[b] = bars[b]->copyWith({.breakAfter = true});
             changed = true;
         }
@@ -252,7 +249,7 @@ EditOutcome deleteBarRange(const Song& song, int first, int last) {
     }
     for (int c : orphaned) {
         const Barline line = bars[c]->endBarline;
-        if (line == Barline::repeatEnd || line == Barline::repeatBoth || line == Barline::doubleBarline) {
+        if (closesRepeat(line) || line == Barline::doubleBarline) {
             bars[c] = bars[c]->copyWith({.endBarline = Barline::normal});
         }
     }
@@ -285,8 +282,7 @@ SongPtr bakedManualSong(const Song& song) {
     if (!song.manualLineBreaks) {
         for (int line = 1; line < lineCount(song); ++line) {
             const int b = firstBarOfLine(song, line) - 1;
-            if (b >= 0 && b < bars.size() && !bars[b]->breakAfter)
-                bars[b] = bars[b]->copyWith({.breakAfter = true});
+            if (validBar(bars, b) && !bars[b]->breakAfter) bars[b] = bars[b]->copyWith({.breakAfter = true});
         }
     }
     return song.copyWith({.bars = bars, .manualLineBreaks = true});
@@ -320,7 +316,7 @@ EditOutcome pullBarUpToLine(const Song& song, int line) {
     if (line < 0 || line >= lineCount(song)) return EditOutcome::nothing();
     const SongPtr baked = bakedManualSong(song);
     const int b = firstBarOfLine(*baked, line + 1);
-    if (b >= baked->bars.size()) return EditOutcome::nothing();
+    if (!validBar(*baked, b)) return EditOutcome::nothing();
     QList<BarPtr> bars = baked->bars;
     bars[b - 1] = bars[b - 1]->copyWith({.breakAfter = false});
     bars[b] = bars[b]->copyWith({.breakAfter = b < bars.size() - 1});

@@ -1,5 +1,6 @@
 #include "sheet/edit/time_sig_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/song_geometry.h"
 
 namespace cv {
@@ -7,10 +8,6 @@ namespace cv {
 namespace {
 
 constexpr double kEps = 1e-4;
-
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
 
 template <typename T> int countPast(const QList<T>& items, double length) {
     int n = 0;

@@ -1,5 +1,6 @@
 #include "sheet/edit/transpose_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/transpose.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ EditOutcome transposeNotesOctave(const Song& song, const Selection& selection, i
     QList<int> chosen;
     if (selectedOnly) {
         for (int b : selection.bars) {
-            if (b >= 0 && b < song.bars.size() && !chosen.contains(b)) chosen << b;
+            if (validBar(song, b) && !chosen.contains(b)) chosen << b;
         }
     } else {
         for (int b = 0; b < song.bars.size(); ++b)

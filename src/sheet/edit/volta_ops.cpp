@@ -1,5 +1,6 @@
 #include "sheet/edit/volta_ops.h"
 
+#include "model/bar_rules.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/marks_ops.h"
 
@@ -9,10 +10,6 @@ namespace cv {
 
 namespace {
 
-bool validBar(const Song& song, int bar) {
-    return bar >= 0 && bar < song.bars.size();
-}
-
 const VoltaEnding& volta1(const VoltaPair& p) {
     return *p.endings.first();
 }
@@ -21,16 +18,15 @@ const VoltaEnding& volta2(const VoltaPair& p) {
 }
 
 void setBarline(QList<BarPtr>& bars, int bar, Barline line) {
-    if (bar >= 0 && bar < bars.size() && bars[bar]->endBarline != line) {
+    if (validBar(bars, bar) && bars[bar]->endBarline != line) {
         bars[bar] = bars[bar]->copyWith({.endBarline = line});
     }
 }
 
 // Volta 1's repeat end and volta 2's double barline leave their closing bars.
 void dropPairBarlines(QList<BarPtr>& bars, int close1, int close2) {
-    if (close1 >= 0 && close1 < bars.size())
-        setBarline(bars, close1, withoutRepeatEnd(bars[close1]->endBarline));
-    if (close2 >= 0 && close2 < bars.size() && bars[close2]->endBarline == Barline::doubleBarline) {
+    if (validBar(bars, close1)) setBarline(bars, close1, withoutRepeatEnd(bars[close1]->endBarline));
+    if (validBar(bars, close2) && bars[close2]->endBarline == Barline::doubleBarline) {
         setBarline(bars, close2, Barline::normal);
     }
 }

@@ -1,5 +1,7 @@
 #include "sheet/engrave/barlines.h"
 
+#include "model/bar_rules.h"
+
 #include <QSizeF>
 #include <cmath>
 
@@ -83,7 +85,7 @@ DisplayList barlineItems(const BarlineInput& in, double width, double height, co
         break;
     }
 
-    if (in.drawStart && (in.startBarline == Barline::repeatStart || in.startBarline == Barline::repeatBoth)) {
+    if (in.drawStart && opensRepeat(in.startBarline)) {
         const Argb c = in.startColor.value_or(in.color);
         const double X = in.startBarline == Barline::repeatBoth && !in.firstInLine ? 3.75 * s : 1.25 * s;
         items << vline(X, thick, T, B, c);
@@ -94,7 +96,7 @@ DisplayList barlineItems(const BarlineInput& in, double width, double height, co
     if (in.sectionDoubleAtStart)
         items << vline(s / 2, thin, T, B, in.color) << vline(s / 2 + 3.5 * s, thin, T, B, in.color);
 
-    if ((in.endBarline == Barline::repeatEnd || in.endBarline == Barline::repeatBoth) && in.repeatCount > 2) {
+    if (closesRepeat(in.endBarline) && in.repeatCount > 2) {
         const QString text = QString::number(in.repeatCount) + QLatin1Char('x');
         const QSizeF size = measure ? measure(text, 16 * s, 700) : QSizeF();
         const double x = std::clamp(W - size.width() - 14, 0.0, std::max(0.0, W));

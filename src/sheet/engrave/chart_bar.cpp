@@ -1,5 +1,6 @@
 #include "sheet/engrave/chart_bar.h"
 
+#include "model/bar_rules.h"
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/note_values.h"
@@ -74,7 +75,7 @@ ChartBorders chartBarBorders(Barline endBarline, Barline startBarline, bool next
     ChartBorders b;
     b.endBarline = nextStartsSection && endBarline == Barline::normal ? Barline::doubleBarline : endBarline;
     const bool special = b.endBarline != Barline::normal && b.endBarline != Barline::finalThin;
-    const bool startRepeat = startBarline == Barline::repeatStart || startBarline == Barline::repeatBoth;
+    const bool startRepeat = opensRepeat(startBarline);
     if (firstInLine && !startRepeat)
         b.left = 1.5;
     else if (previousHidden)

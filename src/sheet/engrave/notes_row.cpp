@@ -1,6 +1,7 @@
 #include "sheet/engrave/notes_row.h"
 
 #include "model/auto_chord_notes.h"
+#include "model/bar_rules.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "sheet/engrave/beams.h"
@@ -21,16 +22,12 @@ namespace {
 
 constexpr double kEps = 0.0001;
 
-bool isStartRepeat(const std::optional<Barline>& b) {
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
 bool drawsStartRepeat(const NotesRowInput& in) {
-    return (in.bar->leadingRepeat || isStartRepeat(in.startBarline)) && !in.afterPrintHeader;
+    return (in.bar->leadingRepeat || opensRepeat(in.startBarline)) && !in.afterPrintHeader;
 }
 
 bool drawsEndRepeat(const NotesRowInput& in) {
-    return in.endBarline == Barline::repeatEnd || in.endBarline == Barline::repeatBoth;
+    return closesRepeat(in.endBarline);
 }
 
 // The first chord block sounding at a beat, in the bar's order.
@@ -300,7 +297,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     }
     const StaffSpelling sp = speller.spell();
 
-    const bool ownStartRepeat = (bar.leadingRepeat || isStartRepeat(in.startBarline)) && !in.afterPrintHeader;
+    const bool ownStartRepeat = (bar.leadingRepeat || opensRepeat(in.startBarline)) && !in.afterPrintHeader;
     const auto accBarStartShift = [&](int k) -> double {
         if (entries[k].note.startBeat >= kEps) return 0;
         const QList<AccidentalGlyph> chordAcc = sp.chordAccidentalsOf.value(k);
@@ -542,7 +539,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
                                                          in.sectionAtLineHead),
                                        W, middleY, s, inset);
         const bool plain =
-            in.endBarline == Barline::normal && (!isStartRepeat(in.startBarline) || in.afterPrintHeader);
+            in.endBarline == Barline::normal && (!opensRepeat(in.startBarline) || in.afterPrintHeader);
         if (!plain) {
             items << barlineItems({.firstInLine = in.firstInLine,
                                    .lastInLine = in.lastInLine,

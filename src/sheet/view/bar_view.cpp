@@ -1,6 +1,7 @@
 #include "sheet/view/bar_view.h"
 
 #include "buses/frame_scheduler.h"
+#include "model/bar_rules.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/barlines.h"
 #include "sheet/engrave/glyph_metrics.h"
@@ -53,10 +54,6 @@ const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
                                   AppSettingsField::chordColorWithGradient,
                                   AppSettingsField::useInternationalNoteNames,
                                   AppSettingsField::halfDiminishedStyle};
-
-bool isRepeatStart(std::optional<Barline> b) {
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
 
 // A line of the frame: its colour and width, or none.
 struct FrameSide {
@@ -305,7 +302,7 @@ Barline BarView::effectiveEndBarline() const {
 
 bool BarView::hasSpecialBarline() const {
     const Barline e = effectiveEndBarline();
-    return (e != Barline::normal && e != Barline::finalThin) || isRepeatStart(key_.startBarline) ||
+    return (e != Barline::normal && e != Barline::finalThin) || opensRepeat(key_.startBarline) ||
            key_.sectionAtLineHead;
 }
 
@@ -484,8 +481,7 @@ void BarView::buildContainer() {
     double rightW = 0;
     if (end == Barline::repeatStart && key_.isLastInLine) {
         rightW = endHighlighted() || screen ? 1.5 : 0;
-    } else if (end == Barline::repeatStart || end == Barline::repeatEnd || end == Barline::repeatBoth ||
-               end == Barline::finalDouble) {
+    } else if (opensRepeat(end) || closesRepeat(end) || end == Barline::finalDouble) {
         rightW = endHighlighted() ? 1.5 : 0;
     } else if (end == Barline::normal && !key_.isLastInLine) {
         rightW = screen ? 1.0 : 0;
@@ -532,9 +528,9 @@ void BarView::buildContainer() {
         const Barline ownEnd = key_.bar->endBarline;
         dotsRow_->setInputs({.barBeats = L,
                              .subdivisions = settings_.subdivisionsPerBeat,
-                             .leadingRepeat = key_.bar->leadingRepeat || isRepeatStart(key_.startBarline),
+                             .leadingRepeat = key_.bar->leadingRepeat || opensRepeat(key_.startBarline),
                              .sectionAtLineHead = key_.sectionAtLineHead,
-                             .endRepeat = ownEnd == Barline::repeatEnd || ownEnd == Barline::repeatBoth,
+                             .endRepeat = closesRepeat(ownEnd),
                              .timeSig = key_.timeSig,
                              .resizing = resizing_,
                              .spacing = spacing},
@@ -610,7 +606,7 @@ void BarView::buildOverlays() {
           QRectF(content_.right() - 18, content_.top(), 18, stripH), endBarlineHovered_, [self](bool h) {
               if (self) self->setEndBarlineHovered(h);
           });
-    strip(startStrip_, isRepeatStart(key_.startBarline), QRectF(content_.left(), content_.top(), 18, stripH),
+    strip(startStrip_, opensRepeat(key_.startBarline), QRectF(content_.left(), content_.top(), 18, stripH),
           startBarlineHovered_, [self](bool h) {
               if (self) self->setStartBarlineHovered(h);
           });

@@ -1,5 +1,7 @@
 #include "sheet/view/line_balance.h"
 
+#include "model/bar_rules.h"
+
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -13,14 +15,6 @@ constexpr double kLowBound = 0.72;
 constexpr double kHighBound = 1.45;
 constexpr double kPull = 0.45; // how far the start values move from the plain share towards the demand
 constexpr int kPasses = 6;
-
-bool closesRepeat(Barline b) {
-    return b == Barline::repeatEnd || b == Barline::repeatBoth;
-}
-
-bool opensRepeat(Barline b) {
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
 
 bool effectiveModeB(const Bar& bar, const AppSettings& settings) {
     return bar.effectiveModeB(settings.globalModus);

@@ -1,5 +1,6 @@
 #include "sheet/view/line_bar_keys.h"
 
+#include "model/bar_rules.h"
 #include "sheet/view/bar_view.h" // the memo in the keys header holds bar items
 
 namespace cv {
@@ -8,10 +9,6 @@ namespace {
 
 template <typename T> T at(const QList<T>& list, int i, T fallback) {
     return i >= 0 && i < list.size() ? list[i] : fallback;
-}
-
-bool opensRepeat(std::optional<Barline> barline) {
-    return barline == Barline::repeatStart || barline == Barline::repeatBoth;
 }
 
 } // namespace
@@ -107,7 +104,7 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, BarPageHandlers page,
                                                                                           BarPtr edited) {
             if (const auto s = weak.lock()) {
                 const int place = bar - s->keys.firstBarIndex;
-                if (place >= 0 && place < s->keys.bars.size())
+                if (validBar(s->keys.bars, place))
                     edited = withSourceNotes(edited, s->keys.bars[place], s->keys.chordNotesMode);
             }
             update(bar, std::move(edited));
@@ -119,7 +116,7 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, BarPageHandlers page,
 
 BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent) {
     Shared& s = *shared_;
-    if (place < 0 || place >= s.keys.bars.size()) return nullptr;
+    if (!validBar(s.keys.bars, place)) return nullptr;
     s.keys.printHeaderGiven = headerGiven;
     const BarPtr shown = shown_.shown(place, s.keys.bars[place], s.keys.chordNotesMode);
     auto cb = callbacks_.find(place);

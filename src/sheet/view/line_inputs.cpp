@@ -1,5 +1,6 @@
 #include "sheet/view/line_inputs.h"
 
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/chord_span_ops.h"
@@ -10,14 +11,6 @@
 
 namespace cv {
 
-namespace {
-
-bool opensRepeat(Barline b) {
-    return b == Barline::repeatStart || b == Barline::repeatBoth;
-}
-
-} // namespace
-
 double LineData::barLengthOf(int i) const {
     return i >= 0 && i < barLengths.size() ? barLengths[i] : 4.0;
 }
@@ -25,7 +18,7 @@ double LineData::barLengthOf(int i) const {
 std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line) {
     if (line <= 0) return std::nullopt;
     const int before = firstBarOfLine(song, line) - 1;
-    if (before < 0 || before >= song.bars.size()) return std::nullopt;
+    if (!validBar(song, before)) return std::nullopt;
     const QList<Note>& notes = song.bars[before]->notes;
     if (notes.isEmpty() || notes.last().bowToNext != BowToNext::tie || notes.last().isRest)
         return std::nullopt;
@@ -35,7 +28,7 @@ std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line) {
 std::optional<Note> nextSystemFirstManualNote(const Song& song, int line) {
     if (line + 1 >= lineCount(song)) return std::nullopt;
     const int next = firstBarOfLine(song, line + 1);
-    if (next < 0 || next >= song.bars.size() || song.bars[next]->notes.isEmpty()) return std::nullopt;
+    if (!validBar(song, next) || song.bars[next]->notes.isEmpty()) return std::nullopt;
     return song.bars[next]->notes.first();
 }
 
@@ -74,9 +67,6 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     d.voicings = songVoicings.mid(vFirst, std::clamp(count, 0, int(songVoicings.size()) - vFirst));
 
     if (print && (line == 0 || settings.showRepeatedHeaders)) {
-        const bool afterRepeatStart =
-            first >= 1 && first <= barCount && opensRepeat(song.bars[first - 1]->endBarline);
-        const bool leading = first < barCount && song.bars[first]->leadingRepeat;
         d.printHeader = PrintHeaderSpec{.height = geometry.lineBarHeight(line),
                                         .modeB = settings.globalModus == SongModus::modeB,
                                         .bassClef = song.clef == Clef::bass,
@@ -85,7 +75,7 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
                                         .numerator = song.timeSigNumerator,
                                         .denominator = song.timeSigDenominator,
                                         .firstLine = line == 0,
-                                        .repeatStart = afterRepeatStart || leading};
+                                        .repeatStart = repeatStartsAt(song.bars, first)};
         d.printHeaderWidth = kPrintHeaderWidth;
     }
 

@@ -1,6 +1,7 @@
 #include "sheet/view/page_geometry.h"
 
 #include "buses/tool_mode_controllers.h"
+#include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/volta_ops.h"
@@ -284,7 +285,7 @@ const LineLayout* PageGeometry::layoutOf(int line) const {
 
 QRectF PageGeometry::barRectForIdx(int bar) const {
     const Song& s = *in_.song;
-    if (s.barsPerLine < 1 || bar < 0 || bar >= s.bars.size()) return {};
+    if (s.barsPerLine < 1 || !validBar(s, bar)) return {};
     const int line = lineOfBar(s, bar);
     const int col = colOfBar(s, bar);
     const LineLayout* layout = layoutOf(line);
@@ -388,7 +389,7 @@ std::optional<int> PageGeometry::barIdxAt(QPointF p, double topExtension) const 
         if (!stopped) col = n - 1;
     }
     const int bar = col + lineFirstBar(line);
-    if (bar < 0 || bar >= s.bars.size()) return std::nullopt;
+    if (!validBar(s, bar)) return std::nullopt;
     return bar;
 }
 
@@ -408,23 +409,21 @@ std::pair<double, double> PageGeometry::evenEdges(int bar) const {
 
 bool PageGeometry::isOnLeftEdge(int bar, QPointF p) const {
     const Song& s = *in_.song;
-    if (bar < 0 || bar >= s.bars.size() || gridWidth() <= 0 || lineBarCount(lineOfBar(s, bar)) <= 0)
-        return false;
+    if (!validBar(s, bar) || gridWidth() <= 0 || lineBarCount(lineOfBar(s, bar)) <= 0) return false;
     const double left = evenEdges(bar).first;
     return left <= p.x() && p.x() <= left + kEdgeZoneWidth;
 }
 
 bool PageGeometry::isOnRightEdge(int bar, QPointF p) const {
     const Song& s = *in_.song;
-    if (bar < 0 || bar >= s.bars.size() || gridWidth() <= 0 || lineBarCount(lineOfBar(s, bar)) <= 0)
-        return false;
+    if (!validBar(s, bar) || gridWidth() <= 0 || lineBarCount(lineOfBar(s, bar)) <= 0) return false;
     const double right = evenEdges(bar).second;
     return right - kEdgeZoneWidth <= p.x() && p.x() <= right;
 }
 
 bool PageGeometry::isInBracketYZone(int bar, QPointF p) const {
     const Song& s = *in_.song;
-    if (bar < 0 || bar >= s.bars.size()) return false;
+    if (!validBar(s, bar)) return false;
     const int line = lineOfBar(s, bar);
     const double rowTop = lineBarRowTop(line);
     return rowTop - (lineVoltaHeight(line) + kNumberStripHeight) <= p.y() && p.y() <= rowTop;
@@ -434,12 +433,9 @@ bool PageGeometry::isWdhBarlineDoubleTapZone(std::optional<QPointF> pagePoint) c
     if (!pagePoint) return false;
     const std::optional<int> bar = barIdxAt(*pagePoint, 17);
     if (!bar) return false;
-    const auto endsRepeat = [](const Bar& b) {
-        return b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth;
-    };
     const Song& s = *in_.song;
-    if (isOnRightEdge(*bar, *pagePoint) && endsRepeat(*s.bars[*bar])) return true;
-    return *bar > 0 && isOnLeftEdge(*bar, *pagePoint) && endsRepeat(*s.bars[*bar - 1]);
+    if (isOnRightEdge(*bar, *pagePoint) && closesRepeat(s.bars[*bar]->endBarline)) return true;
+    return *bar > 0 && isOnLeftEdge(*bar, *pagePoint) && closesRepeat(s.bars[*bar - 1]->endBarline);
 }
 
 } // namespace cv

@@ -1,6 +1,7 @@
 #include "sheet/view/system_view.h"
 
 #include "buses/frame_scheduler.h"
+#include "model/bar_rules.h"
 #include "sheet/view/line_balance.h"
 #include "sheet/view/page_geometry.h"
 #include "theme/cv_colors.h"
@@ -371,7 +372,7 @@ std::optional<double> SystemView::crossBarLengthForX(int globalBar, int slot, do
     const double pxPerBeat = reduced / length;
     const double beat = std::clamp((d - lefts[k] - 8) / pxPerBeat, 0.0, length);
     const int local = globalBar - in_.data.firstBarIndex;
-    if (local < 0 || local >= in_.data.bars.size()) return std::nullopt;
+    if (!validBar(in_.data.bars, local)) return std::nullopt;
     const QList<ChordBar>& chords = in_.data.bars[local]->chordBars;
     if (slot < 0 || slot >= chords.size()) return std::nullopt;
     return lineBeatAt(k) + beat - (lineBeatAt(local) + chords[slot].startBeat);
