@@ -97,128 +97,16 @@ size_t qHash(const BarKey& k, size_t seed) noexcept {
     return seed;
 }
 
-BarCallbacks makeBarCallbacks(std::shared_ptr<const BarLineLink> link, int position) {
-    // Each handler reads the line's first bar and the page's handler when it runs, never before.
-    auto bar = [link, position] { return link->firstBarIndex + position; };
-    const BarPageHandlers* page = &link->page;
-    BarCallbacks c;
-    c.onUpdateBar = [link, bar, page](BarPtr b) {
-        if (page->updateBar) page->updateBar(bar(), std::move(b));
-    };
-    c.onRegisterBar = [link, bar, page](QObject* v) {
-        if (page->registerBar) page->registerBar(bar(), v);
-    };
-    c.onUnregisterBar = [link, bar, page](QObject* v) {
-        if (page->unregisterBar) page->unregisterBar(bar(), v);
-    };
-    c.onAddManualNote = [link, bar, page](const Note& n) {
-        if (page->addManualNote) page->addManualNote(bar(), n);
-    };
-    c.onRemoveManualNoteAt = [link, bar, page](double beat) {
-        if (page->removeManualNoteAt) page->removeManualNoteAt(bar(), beat);
-    };
-    c.onToggleTieAt = [link, bar, page](double beat) {
-        if (page->toggleTieAt) page->toggleTieAt(bar(), beat);
-    };
-    c.onNoteTap = [link, bar, page](int note) {
-        if (page->noteTap) page->noteTap(bar(), note);
-    };
-    c.onNoteDoubleTap = [link, bar, page](int note) {
-        if (page->noteDoubleTap) page->noteDoubleTap(bar(), note);
-    };
-    c.onAutoNoteDoubleTap = [link, bar, page](double beat, int step) {
-        if (page->autoNoteDoubleTap) page->autoNoteDoubleTap(bar(), beat, step);
-    };
-    c.onStaffHover = [link, bar, page](bool hovered) {
-        if (page->staffHover) page->staffHover(bar(), hovered);
-    };
-    c.onNoteHover = [link, bar, page](std::optional<int> note) {
-        if (page->noteHover) page->noteHover(bar(), note);
-    };
-    c.onPitchHover = [link, page](std::optional<int> pitch) {
-        if (page->pitchHover) page->pitchHover(pitch);
-    };
-    c.onBeatAnchors = [link, page](int barIndex, const QList<BeatAnchor>& anchors) {
-        if (page->beatAnchors) page->beatAnchors(barIndex, anchors);
-    };
-    c.onChordTab = [link, bar, page](int chord, bool backwards) {
-        if (page->chordTab) page->chordTab(bar(), chord, backwards);
-    };
-    c.onChordArrow = [link, bar, page](int chord, bool left) {
-        if (page->chordArrow) page->chordArrow(bar(), chord, left);
-    };
-    c.onChordVerticalArrow = [link, bar, page](int chord, bool up) {
-        if (page->chordVerticalArrow) page->chordVerticalArrow(bar(), chord, up);
-    };
-    c.onPreExtensionCycle = [link, bar, page](int chord) {
-        if (page->preExtensionCycle) page->preExtensionCycle(bar(), chord);
-    };
-    c.onPreExtensionChange = [link, bar, page](int chord, double value) {
-        if (page->preExtensionChange) page->preExtensionChange(bar(), chord, value);
-    };
-    c.onChordResizing = [link, page](bool running) {
-        if (page->chordResizing) page->chordResizing(running);
-    };
-    c.onChordSplit = [link, bar, page](int chord, double beat) {
-        if (page->chordSplit) page->chordSplit(bar(), chord, beat);
-    };
-    c.onChordResizeCrossBar = [link, bar, page](int chord, double length) {
-        if (page->chordResizeCrossBar) page->chordResizeCrossBar(bar(), chord, length);
-    };
-    c.crossBarLengthForX = [link, bar](int chord, double x) -> std::optional<double> {
-        if (!link->crossBarLengthForX) return std::nullopt;
-        return link->crossBarLengthForX(bar(), chord, x);
-    };
-    c.onChordResizeCrossBarAt = [link, page](int barIndex, int chord, double length) {
-        if (page->chordResizeCrossBar) page->chordResizeCrossBar(barIndex, chord, length);
-    };
-    c.onSelectionRequestAt = [link, page](int barIndex, int chord, SelectionMode mode) {
-        if (page->selectionRequest) page->selectionRequest(barIndex, chord, mode);
-    };
-    c.onSelectionRequest = [link, bar, page](int chord, SelectionMode mode) {
-        if (page->selectionRequest) page->selectionRequest(bar(), chord, mode);
-    };
-    c.onSelectNextBarFirstChord = [link, bar, page](SelectionMode mode) {
-        if (page->selectionRequest) page->selectionRequest(bar() + 1, 0, mode);
-    };
-    c.onClearSelection = [link, page] {
-        if (page->clearSelection) page->clearSelection();
-    };
-    c.onChordAction = [link, bar, page](int chord, ChordAction action) {
-        if (page->chordAction) page->chordAction(bar(), chord, action);
-    };
-    c.onPasteIntoSlot = [link, bar, page](double start, double length) {
-        if (page->pasteIntoSlot) page->pasteIntoSlot(bar(), start, length);
-    };
-    c.onRegisterChord = [link, bar, page](int chord, QObject* v) {
-        if (page->registerChord) page->registerChord(bar(), chord, v);
-    };
-    c.onUnregisterChord = [link, bar, page](int chord, QObject* v) {
-        if (page->unregisterChord) page->unregisterChord(bar(), chord, v);
-    };
-    c.onChordEditingChanged = [link, bar, page](int chord, bool editing) {
-        if (page->chordEditingChanged) page->chordEditingChanged(bar(), chord, editing);
-    };
-    return c;
-}
-
-BarCallbacks gatedCallbacks(const BarKey& key, const BarCallbacks& callbacks) {
-    BarCallbacks c = callbacks;
-    if (!key.canAddNote) c.onAddManualNote = nullptr;
-    if (!key.canTapNote) c.onNoteTap = nullptr;
-    return c;
-}
-
 BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
                       QGraphicsItem* parent) {
-    return new BarView(key, gatedCallbacks(key, callbacks), scopes, parent);
+    return new BarView(key, callbacks.gatedBy(key), scopes, parent);
 }
 
 BarView* BarMemo::show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
                        QGraphicsItem* parent) {
     if (view_ && key_ && *key_ == key) return view_;
     if (view_) {
-        view_->setInputs(key, gatedCallbacks(key, callbacks));
+        view_->setInputs(key, callbacks.gatedBy(key));
     } else {
         view_ = buildBarView(key, callbacks, scopes, parent);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // How a line shows its bars without rebuilding unchanged ones: a BarKey holds every display input of
-// one bar and decides by equality whether the bar's item must be updated; BarCallbacks are the
-// handlers a bar may call, each reaching the page with the bar's global index as it is at the moment
-// of the call; BarMemo keeps, per bar position of a line, the last key and the item built from it.
+// one bar and decides by equality whether the bar's item must be updated; BarCallbacks is what a bar
+// may call, each call reaching the page's handler with the bar's global index as it is at that
+// moment; BarMemo keeps, per bar position of a line, the last key and the item built from it.
 
 #include "model/bar.h"
 #include "model/song_bar_table.h"
@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class QGraphicsItem;
 
@@ -107,8 +108,9 @@ size_t qHash(const BarKey& key, size_t seed = 0) noexcept;
 bool sameVoicings(const QList<QList<int>>& a, const QList<QList<int>>& b);
 bool sameContinuation(const std::optional<VoicedContinuation>& a, const std::optional<VoicedContinuation>& b);
 
-// The page's handlers as the line view holds them; the bar callbacks add the bar's global index.
-// Empty handlers do nothing (and an empty noteTap means the page takes no note taps now).
+// The page's handlers as the line view holds them, each spelt here once. A handler whose first
+// parameter is `bar` takes a song index. Empty handlers do nothing (an empty noteTap means the page
+// takes no note taps now).
 struct BarPageHandlers {
     std::function<void(int bar, BarPtr newBar)> updateBar;
     std::function<void(int bar, QObject* view)> registerBar;
@@ -150,49 +152,78 @@ struct BarLineLink {
     std::function<std::optional<double>(int bar, int chord, double globalX)> crossBarLengthForX;
 };
 
-// The handlers one bar may call. Made once per bar position of a line; a copy handed to a bar item may
-// leave out onAddManualNote and onNoteTap (empty).
-struct BarCallbacks {
-    std::function<void(BarPtr bar)> onUpdateBar;
-    std::function<void(QObject* view)> onRegisterBar;
-    std::function<void(QObject* view)> onUnregisterBar;
-    std::function<void(const Note& note)> onAddManualNote;
-    std::function<void(double beat)> onRemoveManualNoteAt;
-    std::function<void(double beat)> onToggleTieAt;
-    std::function<void(int note)> onNoteTap;
-    std::function<void(int note)> onNoteDoubleTap;
-    std::function<void(double beat, int step)> onAutoNoteDoubleTap;
-    std::function<void(bool hovered)> onStaffHover;
-    std::function<void(std::optional<int> note)> onNoteHover;
-    std::function<void(std::optional<int> pitch)> onPitchHover;
-    std::function<void(int bar, const QList<BeatAnchor>& anchors)> onBeatAnchors;
-    std::function<void(int chord, bool backwards)> onChordTab;
-    std::function<void(int chord, bool left)> onChordArrow;
-    std::function<void(int chord, bool up)> onChordVerticalArrow;
-    std::function<void(int chord)> onPreExtensionCycle;
-    std::function<void(int chord, double wholeNotes)> onPreExtensionChange;
-    std::function<void(bool running)> onChordResizing;
-    std::function<void(int chord, double beat)> onChordSplit;
-    std::function<void(int chord, double length)> onChordResizeCrossBar;
-    std::function<std::optional<double>(int chord, double globalX)> crossBarLengthForX;
-    std::function<void(int bar, int chord, double length)> onChordResizeCrossBarAt;
-    std::function<void(int bar, int chord, SelectionMode mode)> onSelectionRequestAt;
-    std::function<void(int chord, SelectionMode mode)> onSelectionRequest;
-    std::function<void(SelectionMode mode)> onSelectNextBarFirstChord;
-    std::function<void()> onClearSelection;
-    std::function<void(int chord, ChordAction action)> onChordAction;
-    std::function<void(double start, double length)> onPasteIntoSlot;
-    std::function<void(int chord, QObject* view)> onRegisterChord;
-    std::function<void(int chord, QObject* view)> onUnregisterChord;
-    std::function<void(int chord, bool editing)> onChordEditingChanged;
+namespace detail {
+template <typename F> struct TakesBar : std::false_type {};
+template <typename R, typename... A> struct TakesBar<std::function<R(int, A...)>> : std::true_type {};
+} // namespace detail
+
+// What one bar may call: its line's link and its place in the line. Made once per bar position of a
+// line; each call reads the line's first bar index and the page's handler when it runs, so the
+// callbacks stay right when bars before the line are inserted or deleted and when the page hands the
+// line newer handlers. A copy handed to a bar item may be closed for note adding and note taps.
+class BarCallbacks {
+  public:
+    BarCallbacks() = default; // reaches no page
+    BarCallbacks(std::shared_ptr<const BarLineLink> link, int position)
+        : link_(std::move(link)), position_(position) {}
+
+    // The bar's song index now.
+    int bar() const { return link_ ? link_->firstBarIndex + position_ : position_; }
+
+    // The page holds `handler` and this bar may call it.
+    template <typename F> bool has(F BarPageHandlers::*handler) const {
+        return link_ && open(handler) && bool(link_->page.*handler);
+    }
+
+    // Calls the page's `handler`; one that takes a bar gets this bar's index now before `args`.
+    template <typename F, typename... Args> void call(F BarPageHandlers::*handler, Args&&... args) const {
+        if (!has(handler)) return;
+        if constexpr (detail::TakesBar<F>::value) {
+            (link_->page.*handler)(bar(), std::forward<Args>(args)...);
+        } else {
+            (link_->page.*handler)(std::forward<Args>(args)...);
+        }
+    }
+
+    // Calls the page's `handler` for a bar the caller names: the bar where a chord reaching into this
+    // one begins, the bar after this one, the bar that reports its beat anchors.
+    template <typename F, typename... Args>
+    void callAt(int barIndex, F BarPageHandlers::*handler, Args&&... args) const {
+        static_assert(detail::TakesBar<F>::value, "the handler takes no bar");
+        if (has(handler)) (link_->page.*handler)(barIndex, std::forward<Args>(args)...);
+    }
+
+    // The line's answer for this bar: the chord's length if it ended at scene x; none while the line is
+    // not laid out.
+    std::optional<double> crossBarLengthForX(int chord, double sceneX) const {
+        if (!link_ || !link_->crossBarLengthForX) return std::nullopt;
+        return link_->crossBarLengthForX(bar(), chord, sceneX);
+    }
+
+    // The same callbacks with note adding and note taps open only as far as the key allows them.
+    BarCallbacks gatedBy(const BarKey& key) const {
+        BarCallbacks c = *this;
+        c.addNote_ = key.canAddNote;
+        c.tapNote_ = key.canTapNote;
+        return c;
+    }
+
+  private:
+    template <typename F> bool open(F BarPageHandlers::*handler) const {
+        if constexpr (std::is_same_v<F, decltype(BarPageHandlers::addManualNote)>) {
+            if (handler == &BarPageHandlers::addManualNote) return addNote_;
+        }
+        if constexpr (std::is_same_v<F, decltype(BarPageHandlers::noteTap)>) {
+            if (handler == &BarPageHandlers::noteTap) return tapNote_;
+        }
+        return true;
+    }
+
+    std::shared_ptr<const BarLineLink> link_;
+    int position_ = 0;
+    bool addNote_ = true;
+    bool tapNote_ = true;
 };
-
-// The callbacks of the bar at `position` of the line behind `link`.
-BarCallbacks makeBarCallbacks(std::shared_ptr<const BarLineLink> link, int position);
-
-// The handlers a bar item gets: all of `callbacks`, but onAddManualNote only when the key's canAddNote
-// holds and onNoteTap only when its canTapNote holds.
-BarCallbacks gatedCallbacks(const BarKey& key, const BarCallbacks& callbacks);
 
 // A new bar item showing `key` with the gated handlers of `callbacks`, owned by `parent` when given.
 BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,

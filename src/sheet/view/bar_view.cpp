@@ -78,14 +78,14 @@ BarView::~BarView() {
     dotsRow_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
     qDeleteAll(childItems());
-    if (callbacks_.onUnregisterBar) callbacks_.onUnregisterBar(this);
+    callbacks_.call(&BarPageHandlers::unregisterBar, this);
 }
 
 void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
     // The old handlers unregister the bar before the new ones take over.
-    if (indexChanged && callbacks_.onUnregisterBar) callbacks_.onUnregisterBar(this);
+    if (indexChanged) callbacks_.call(&BarPageHandlers::unregisterBar, this);
     key_ = key;
     callbacks_ = std::move(callbacks);
     if (notifierChanged) connectLiveResize();
@@ -127,9 +127,7 @@ void BarView::afterFrame(std::function<void()> work) {
 }
 
 void BarView::registerAfterFrame() {
-    afterFrame([this] {
-        if (callbacks_.onRegisterBar) callbacks_.onRegisterBar(this);
-    });
+    afterFrame([this] { callbacks_.call(&BarPageHandlers::registerBar, this); });
 }
 
 // ---- state changes ----
@@ -138,14 +136,14 @@ void BarView::onResizeBegin() {
     resizeSnapshot_ = key_.bar;
     resizing_ = true;
     rebuild();
-    if (callbacks_.onChordResizing) callbacks_.onChordResizing(true);
+    callbacks_.call(&BarPageHandlers::chordResizing, true);
 }
 
 void BarView::onResizeFinish() {
     resizeSnapshot_.reset();
     resizing_ = false;
     rebuild();
-    if (callbacks_.onChordResizing) callbacks_.onChordResizing(false);
+    callbacks_.call(&BarPageHandlers::chordResizing, false);
 }
 
 void BarView::onChordEditingChanged(int chord, bool editing, QObject* field) {
@@ -159,7 +157,7 @@ void BarView::onChordEditingChanged(int chord, bool editing, QObject* field) {
         suppressionOrigin_.reset();
     }
     if (changed) rebuild();
-    if (callbacks_.onChordEditingChanged) callbacks_.onChordEditingChanged(chord, editing);
+    callbacks_.call(&BarPageHandlers::chordEditingChanged, chord, editing);
 }
 
 bool BarView::isEditing() const {
@@ -183,7 +181,7 @@ void BarView::setStaffHovered(bool hovered) {
     if (hovered == staffHovered_) return;
     staffHovered_ = hovered;
     if (dotsRow_) dotsRow_->setOpacity(isEditing() || resizing_ || staffHovered_ ? 1 : 0);
-    if (callbacks_.onStaffHover) callbacks_.onStaffHover(hovered);
+    callbacks_.call(&BarPageHandlers::staffHover, hovered);
 }
 
 void BarView::chordRowHoverEntered() {
@@ -233,10 +231,8 @@ void BarView::tailHandlePressed(double x) {
 void BarView::tailHandleMoved(double x) {
     if (!tailHandleDragging_ || pxPerBeat_ <= 0 || key_.bar->chordBars.isEmpty()) return;
     const double value = leadInForHandleDrag(dragOriginBeats_, dragOriginX_, x, pxPerBeat_);
-    if (std::abs(value - key_.bar->chordBars.first().preExtension) > 0.0001 &&
-        callbacks_.onPreExtensionChange) {
-        callbacks_.onPreExtensionChange(0, value);
-    }
+    if (std::abs(value - key_.bar->chordBars.first().preExtension) > 0.0001)
+        callbacks_.call(&BarPageHandlers::preExtensionChange, 0, value);
 }
 
 void BarView::tailHandleReleased() {
@@ -247,15 +243,15 @@ void BarView::tailHandleReleased() {
 }
 
 std::function<void(const Note&)> BarView::noteAdder() const {
-    if (!callbacks_.onAddManualNote) return nullptr;
+    if (!callbacks_.has(&BarPageHandlers::addManualNote)) return nullptr;
     QPointer<const BarView> self(this);
     return [self](const Note& note) {
         if (!self) return;
         const BarCallbacks cb = self->callbacks_;
-        if (self->isEffectiveModeB() && !self->isEffectiveShowNotation() && cb.onUpdateBar) {
-            cb.onUpdateBar(self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
-        }
-        cb.onAddManualNote(note);
+        if (self->isEffectiveModeB() && !self->isEffectiveShowNotation())
+            cb.call(&BarPageHandlers::updateBar,
+                    self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
+        cb.call(&BarPageHandlers::addManualNote, note);
     };
 }
 
@@ -555,12 +551,12 @@ void BarView::buildContainer() {
         // Each bar's notation repaints on its own on screen.
         editEbene(*item, print_);
         parts_ << item;
-        if (callbacks_.onBeatAnchors) {
+        if (callbacks_.has(&BarPageHandlers::beatAnchors)) {
             // The page keeps them in the bar item's coordinates.
             QList<BeatAnchor> anchors = notesRow_.beatAnchors;
             for (BeatAnchor& a : anchors)
                 a.x += staffRow_.left();
-            callbacks_.onBeatAnchors(key_.globalIndex, anchors);
+            callbacks_.callAt(key_.globalIndex, &BarPageHandlers::beatAnchors, anchors);
         }
     } else {
         auto* item = new NoStaffRowItem(

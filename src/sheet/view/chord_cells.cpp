@@ -109,14 +109,12 @@ ChordBlockItem::ChordBlockItem(BarView* bar, QGraphicsItem* parent) : ChordCellI
         if (!self) return;
         self->registered_ = true;
         self->registeredIndex_ = self->segment_.chordIndex;
-        if (self->bar_->callbacks().onRegisterChord)
-            self->bar_->callbacks().onRegisterChord(self->registeredIndex_, self);
+        self->bar_->callbacks().call(&BarPageHandlers::registerChord, self->registeredIndex_, self);
     });
 }
 
 ChordBlockItem::~ChordBlockItem() {
-    if (registered_ && bar_->callbacks().onUnregisterChord)
-        bar_->callbacks().onUnregisterChord(registeredIndex_, this);
+    if (registered_) bar_->callbacks().call(&BarPageHandlers::unregisterChord, registeredIndex_, this);
 }
 
 void ChordBlockItem::setCell(const BarSegment& segment, const ChordsRowInput& row, QSizeF size,
@@ -224,12 +222,12 @@ ContinuationBlockItem::~ContinuationBlockItem() {
     if (!resizing_) return;
     // The bar and the page must leave the resize even when the block goes in the middle of it.
     QPointer<BarView> bar(bar_);
-    auto pageResizing = bar_->callbacks().onChordResizing;
-    afterFrameAnyway(bar_, [bar, pageResizing] {
+    const BarCallbacks page = bar_->callbacks();
+    afterFrameAnyway(bar_, [bar, page] {
         if (bar) {
             bar->onResizeFinish();
-        } else if (pageResizing) {
-            pageResizing(false);
+        } else {
+            page.call(&BarPageHandlers::chordResizing, false);
         }
     });
 }
@@ -265,10 +263,8 @@ void ContinuationBlockItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
 }
 
 void ContinuationBlockItem::tap(bool shift) {
-    if (bar_->callbacks().onSelectionRequestAt) {
-        bar_->callbacks().onSelectionRequestAt(segment_.sourceBar, segment_.chordIndex,
-                                               shift ? SelectionMode::extend : SelectionMode::single);
-    }
+    bar_->callbacks().callAt(segment_.sourceBar, &BarPageHandlers::selectionRequest, segment_.chordIndex,
+                             shift ? SelectionMode::extend : SelectionMode::single);
 }
 
 void ContinuationBlockItem::dragStart() {
@@ -285,8 +281,9 @@ void ContinuationBlockItem::dragUpdate(double dx) {
     // Always half-beat steps, whatever the grid.
     const double steps = std::round(dragDx_ / (pxPerBeat_ * 0.5));
     const double length = std::max(*startLength_ + steps * 0.5, 0.5);
-    if (std::abs(length - segment_.chord.lengthBeats) > 0.0001 && bar_->callbacks().onChordResizeCrossBarAt) {
-        bar_->callbacks().onChordResizeCrossBarAt(segment_.sourceBar, segment_.chordIndex, length);
+    if (std::abs(length - segment_.chord.lengthBeats) > 0.0001) {
+        bar_->callbacks().callAt(segment_.sourceBar, &BarPageHandlers::chordResizeCrossBar,
+                                 segment_.chordIndex, length);
     }
 }
 

@@ -122,7 +122,7 @@ BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphi
     auto cb = callbacks_.find(place);
     if (cb == callbacks_.end())
         cb = callbacks_.insert(place,
-                               makeBarCallbacks(std::shared_ptr<const BarLineLink>(shared_, &s.link), place));
+                               BarCallbacks(std::shared_ptr<const BarLineLink>(shared_, &s.link), place));
     BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent);
     if (item->parentItem() != parent) item->setParentItem(parent);
     item->setSize(size);

@@ -61,11 +61,11 @@ void LeadInTailItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 
 void LeadInTailItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return e->ignore();
-    if (bar_->callbacks().onSelectionRequest) bar_->callbacks().onSelectionRequest(0, modeFor(e));
+    bar_->callbacks().call(&BarPageHandlers::selectionRequest, 0, modeFor(e));
 }
 
 void LeadInTailItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) {
-    if (bar_->callbacks().onSelectionRequest) bar_->callbacks().onSelectionRequest(0, SelectionMode::single);
+    bar_->callbacks().call(&BarPageHandlers::selectionRequest, 0, SelectionMode::single);
 }
 
 LeadInHandleItem::LeadInHandleItem(BarView* bar, QRectF rect, QGraphicsItem* parent)
@@ -129,12 +129,13 @@ TrailingClickZoneItem::TrailingClickZoneItem(BarView* bar, QRectF rect, QGraphic
 
 void TrailingClickZoneItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return e->ignore();
-    if (bar_->callbacks().onSelectNextBarFirstChord) bar_->callbacks().onSelectNextBarFirstChord(modeFor(e));
+    const BarCallbacks& cb = bar_->callbacks();
+    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, modeFor(e));
 }
 
 void TrailingClickZoneItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) {
-    if (bar_->callbacks().onSelectNextBarFirstChord)
-        bar_->callbacks().onSelectNextBarFirstChord(SelectionMode::single);
+    const BarCallbacks& cb = bar_->callbacks();
+    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, SelectionMode::single);
 }
 
 } // namespace cv

@@ -82,7 +82,7 @@ struct BarStage {
 
     BarView* show(BarKey key, QSizeF size = {260, 140}) {
         key.liveResize = &liveResize;
-        BarView* v = memo.show(key, makeBarCallbacks(link, key.globalIndex), scopes(), line);
+        BarView* v = memo.show(key, BarCallbacks(link, key.globalIndex), scopes(), line);
         v->setPos(60, 30);
         v->setSize(size);
         return v;

@@ -192,17 +192,21 @@ TEST(BarCallbacks, AddressTheGlobalBarAtTheMomentOfTheCall) {
     link->crossBarLengthForX = [](int bar, int chord, double x) -> std::optional<double> {
         return bar * 100 + chord + x / 1000;
     };
-    const BarCallbacks cb = makeBarCallbacks(link, 1);
+    const BarCallbacks cb(link, 1);
 
-    cb.onChordTab(0, false);
+    EXPECT_EQ(cb.bar(), 5);
+    cb.call(&BarPageHandlers::chordTab, 0, false);
     link->firstBarIndex = 6; // two bars inserted before the line
-    cb.onChordTab(2, true);
-    cb.onSelectionRequest(1, SelectionMode::extend);
-    cb.onSelectNextBarFirstChord(SelectionMode::single);
-    cb.onSelectionRequestAt(2, 1, SelectionMode::single); // absolute indices stay as given
-    cb.onChordResizeCrossBarAt(5, 0, 2.5);
-    cb.onChordResizeCrossBar(1, 6);
-    cb.onBeatAnchors(11, {{0, 4}, {4, 200}}); // the caller names the bar
+    EXPECT_EQ(cb.bar(), 7);
+    cb.call(&BarPageHandlers::chordTab, 2, true);
+    cb.call(&BarPageHandlers::selectionRequest, 1, SelectionMode::extend);
+    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, SelectionMode::single);
+    cb.callAt(2, &BarPageHandlers::selectionRequest, 1,
+              SelectionMode::single); // absolute indices stay as given
+    cb.callAt(5, &BarPageHandlers::chordResizeCrossBar, 0, 2.5);
+    cb.call(&BarPageHandlers::chordResizeCrossBar, 1, 6.0);
+    cb.callAt(11, &BarPageHandlers::beatAnchors,
+              QList<BeatAnchor>{{0, 4}, {4, 200}}); // the caller names the bar
     EXPECT_EQ(cb.crossBarLengthForX(1, 500), 701.5);
     EXPECT_EQ(log.calls,
               QStringList({"tab 5 0 0", "tab 7 2 1", "select 7 1 extend", "select 8 0 single",
@@ -211,31 +215,49 @@ TEST(BarCallbacks, AddressTheGlobalBarAtTheMomentOfTheCall) {
     // A newer set of page handlers reaches the old callbacks object.
     QStringList newer;
     link->page.chordTab = [&](int bar, int, bool) { newer << QString::number(bar); };
-    cb.onChordTab(0, false);
+    cb.call(&BarPageHandlers::chordTab, 0, false);
     EXPECT_EQ(newer, QStringList({"7"}));
 
     // A handler the line does not hold does nothing.
     link->page.chordTab = nullptr;
     link->crossBarLengthForX = nullptr;
-    cb.onChordTab(0, false);
+    EXPECT_FALSE(cb.has(&BarPageHandlers::chordTab));
+    cb.call(&BarPageHandlers::chordTab, 0, false);
+    EXPECT_EQ(newer, QStringList({"7"}));
     EXPECT_EQ(cb.crossBarLengthForX(0, 0), std::nullopt);
 }
 
 TEST(BarCallbacks, TheItemGetsNoteAddingAndTappingOnlyWhenTheKeyAllowsIt) {
+    PageLog log;
     auto link = std::make_shared<BarLineLink>();
-    const BarCallbacks cb = makeBarCallbacks(link, 0);
+    link->page = log.handlers();
+    link->page.noteDoubleTap = [&](int bar, int note) {
+        log.calls << QStringLiteral("double %1 %2").arg(bar).arg(note);
+    };
+    const BarCallbacks cb(link, 0);
     BarKey key = baseKey(Bar::make());
     for (bool canAdd : {false, true}) {
         for (bool canTap : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("add %1 tap %2").arg(canAdd).arg(canTap).toStdString());
             key.canAddNote = canAdd;
             key.canTapNote = canTap;
-            const BarCallbacks gated = gatedCallbacks(key, cb);
-            EXPECT_EQ(bool(gated.onAddManualNote), canAdd);
-            EXPECT_EQ(bool(gated.onNoteTap), canTap);
-            EXPECT_TRUE(gated.onRemoveManualNoteAt);
+            log.calls.clear();
+            const BarCallbacks gated = cb.gatedBy(key);
+            EXPECT_EQ(gated.has(&BarPageHandlers::addManualNote), canAdd);
+            EXPECT_EQ(gated.has(&BarPageHandlers::noteTap), canTap);
+            EXPECT_TRUE(gated.has(&BarPageHandlers::noteDoubleTap))
+                << "a handler of the same type stays open";
+            gated.call(&BarPageHandlers::addManualNote, Note{});
+            gated.call(&BarPageHandlers::noteTap, 1);
+            gated.call(&BarPageHandlers::noteDoubleTap, 2);
+            QStringList expected;
+            if (canAdd) expected << QStringLiteral("add 0");
+            if (canTap) expected << QStringLiteral("tap 0 1");
+            expected << QStringLiteral("double 0 2");
+            EXPECT_EQ(log.calls, expected);
             std::unique_ptr<BarView> view(buildBarView(key, cb, {}));
-            EXPECT_EQ(bool(view->callbacks().onAddManualNote), canAdd);
-            EXPECT_EQ(bool(view->callbacks().onNoteTap), canTap);
+            EXPECT_EQ(view->callbacks().has(&BarPageHandlers::addManualNote), canAdd);
+            EXPECT_EQ(view->callbacks().has(&BarPageHandlers::noteTap), canTap);
         }
     }
 }
@@ -252,7 +274,7 @@ struct Line {
     Line() {
         for (int i = 0; i < 4; ++i) {
             bars << Bar::make({.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("C")}}});
-            callbacks.push_back(makeBarCallbacks(link, i));
+            callbacks.push_back(BarCallbacks(link, i));
         }
     }
     BarKey keyAt(int i) const {
@@ -321,7 +343,7 @@ TEST(BarMemo, BarsInsertedBeforeTheLineRenumberEveryItemAndReRegisterIt) {
                                       "register 1", "register 2", "register 3", "register 4"}));
     EXPECT_EQ(views[3]->key().globalIndex, 4);
     log.calls.clear();
-    views[3]->callbacks().onUpdateBar(Bar::make());
+    views[3]->callbacks().call(&BarPageHandlers::updateBar, Bar::make());
     EXPECT_EQ(log.calls, QStringList({"update 4"}));
 
     log.calls.clear();

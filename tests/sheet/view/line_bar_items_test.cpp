@@ -74,8 +74,8 @@ TEST(LineBarItems, CallbacksMadeEarlierReachThePageWithTheLinesNewFirstBar) {
     // A bar was inserted into an earlier line: the same bars now start at 9.
     keys.firstBarIndex = 9;
     f.items.setInputs(keys, f.handlers(), nullptr);
-    ASSERT_TRUE(callbacks.onNoteTap);
-    callbacks.onNoteTap(0);
+    ASSERT_TRUE(callbacks.has(&BarPageHandlers::noteTap));
+    callbacks.call(&BarPageHandlers::noteTap, 0);
     EXPECT_EQ(f.taps, (QList<std::pair<int, int>>{{9, 0}}));
 }
 
@@ -89,11 +89,11 @@ TEST(LineBarItems, InChordNotesModeABarEditKeepsTheNotesTheBarDidNotShow) {
     f.items.setInputs(keys, f.handlers(), nullptr);
     BarView* item = f.show().first();
     EXPECT_TRUE(item->key().bar->notes.isEmpty());
-    EXPECT_FALSE(item->callbacks().onAddManualNote); // no new notes in chord-notes mode
+    EXPECT_FALSE(item->callbacks().has(&BarPageHandlers::addManualNote)); // no new notes in chord-notes mode
 
     const BarPtr edited = item->key().bar->copyWith(
         {.chordBars = QList<ChordBar>{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("G13")}}});
-    item->callbacks().onUpdateBar(edited);
+    item->callbacks().call(&BarPageHandlers::updateBar, edited);
     ASSERT_EQ(f.updates.size(), 1);
     EXPECT_EQ(f.updates[0].first, 0);
     EXPECT_EQ(f.updates[0].second->notes, withNotes->notes);
