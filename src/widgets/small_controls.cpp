@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace cv {
 
@@ -258,7 +260,12 @@ void CvScrollAffordance::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---------------------------------------------------------------------------------------------
 
-std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& look) {
+namespace {
+
+// The dashes of a box of this size at the origin. Every sample measures the outline from its start,
+// so this is far too slow to run on each paint.
+std::vector<QPainterPath> walkDashedOutline(const QSizeF& size, const DashedBoxLook& look) {
+    const QRectF box(QPointF(), size);
     const double half = look.strokeWidth / 2;
     QPainterPath outline;
     outline.addRoundedRect(box.adjusted(half, half, -half, -half), look.radius, look.radius);
@@ -274,6 +281,26 @@ std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& 
         dash.lineTo(outline.pointAtPercent(outline.percentAtLength(end)));
         dashes.push_back(dash);
     }
+    return dashes;
+}
+
+} // namespace
+
+std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& look) {
+    // A sheet paints many boxes of a few shapes, again on every repaint: each shape is walked once
+    // (per painting thread) and moved to where the box stands.
+    using Shape = std::array<double, 6>;
+    thread_local std::map<Shape, std::vector<QPainterPath>> walked;
+    const Shape shape{box.width(), box.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
+    auto it = walked.find(shape);
+    if (it == walked.end()) {
+        if (walked.size() >= 256) walked.clear(); // sizes from a long session of resizing
+        it = walked.emplace(shape, walkDashedOutline(box.size(), look)).first;
+    }
+    std::vector<QPainterPath> dashes;
+    dashes.reserve(it->second.size());
+    for (const QPainterPath& dash : it->second)
+        dashes.push_back(dash.translated(box.topLeft()));
     return dashes;
 }
 

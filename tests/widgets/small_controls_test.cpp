@@ -100,6 +100,25 @@ TEST(DashedBox, OutlineOfA20PxBoxIsAboutTenDashAndGapPairs) {
     EXPECT_EQ(QPointF(start.x, start.y), QPointF(0.5, 3.5)) << "starts where the outline's path starts";
 }
 
+TEST(DashedBox, ABoxHasTheSameDashesWhereverItStandsAndEachShapeItsOwn) {
+    const DashedBoxLook look{.color = Qt::black, .strokeWidth = 1};
+    const auto atOrigin = dashedOutline(QRectF(0, 0, 20, 20), look);
+    const auto moved = dashedOutline(QRectF(30.5, 7, 20, 20), look);
+    ASSERT_EQ(moved.size(), atOrigin.size());
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], atOrigin[i].translated(30.5, 7)) << "dash " << i;
+    const QPainterPath::Element start = moved.front().elementAt(0);
+    EXPECT_EQ(QPointF(start.x, start.y), QPointF(31, 10.5));
+    // Boxes of another size or look after it get their own outline.
+    EXPECT_EQ(dashedOutline(QRectF(30.5, 7, 40, 20), look).size(), 16u)
+        << "2 × (39 + 19) − 8 × 3 + 6π ≈ 110.85 px";
+    DashedBoxLook round = look;
+    round.radius = 8;
+    const auto rounder = dashedOutline(QRectF(0, 0, 20, 20), round);
+    const QPainterPath::Element roundStart = rounder.front().elementAt(0);
+    EXPECT_EQ(QPointF(roundStart.x, roundStart.y), QPointF(0.5, 8.5));
+}
+
 TEST(DashedBox, TransparentFillPaintsOnlyTheOutline) {
     for (bool filled : {false, true}) {
         QImage img(40, 30, QImage::Format_ARGB32_Premultiplied);
