@@ -2,15 +2,23 @@
 
 namespace cv {
 
+namespace {
+Qt::KeyboardModifier primaryOf(const CmdKey& k) {
+    return k.control ? kControlKeyModifier : Qt::ControlModifier;
+}
+} // namespace
+
 bool CmdKey::matches(int eventKey, Qt::KeyboardModifiers modifiers) const {
     if (eventKey != key) return false;
-    return modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::ShiftModifier) == shift &&
-           !modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::MetaModifier) &&
-           modifiers.testFlag(Qt::KeypadModifier) == keypad;
+    Qt::KeyboardModifiers expected = primaryOf(*this);
+    if (shift) expected |= Qt::ShiftModifier;
+    if (keypad) expected |= Qt::KeypadModifier;
+    return (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier |
+                         Qt::KeypadModifier)) == expected;
 }
 
 QKeyCombination CmdKey::combination() const {
-    Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    Qt::KeyboardModifiers modifiers = primaryOf(*this);
     if (shift) modifiers |= Qt::ShiftModifier;
     if (keypad) modifiers |= Qt::KeypadModifier;
     return QKeyCombination(modifiers, key);

@@ -89,10 +89,9 @@ QString CvStrings::counted(int count, const CatalogueText& one, const CatalogueT
     return count == 1 ? pick(one) : catalogue::fill(pick(many), {{u"count", catalogue::number(count)}});
 }
 
-QString CvStrings::kbd(const QString& mac, const QString& /*other*/, KbdModifiers /*modifiers*/) {
-    // Shortcuts are labelled with the macOS symbols everywhere; on other platforms the same keys
-    // carry Ctrl for ⌘, so the symbols still name the combination.
-    return mac;
+QString CvStrings::kbd(const QString& mac, const QString& other, KbdModifiers modifiers) const {
+    if (keyLabelStyle() == KeyLabelStyle::macSymbols) return mac;
+    return modifierWordsLabel(language_, modifiers, other);
 }
 
 QString CvStrings::keyNameLabel(const QString& germanKeyName, bool international) const {

@@ -5,6 +5,7 @@
 // The texts themselves stand in texts/*.inc, one file per area of the interface.
 
 #include "i18n/catalogue_text.h"
+#include "i18n/key_labels.h"
 #include "model/arrangement_check.h"
 #include "model/bar_repeat.h"
 #include "model/marker_kind.h"
@@ -23,13 +24,6 @@ class QObject;
 namespace cv {
 
 class AppSettingsScope;
-
-// Which modifiers a shortcut holds on platforms other than macOS.
-struct KbdModifiers {
-    bool cmd = true;
-    bool shift = false;
-    bool alt = false;
-};
 
 class CvStrings {
   public:
@@ -51,9 +45,10 @@ class CvStrings {
 #undef CV_COMPOSED
 #undef CV_PIECES
 
-    // The label of a shortcut or mouse gesture. The labels are the macOS ones in every language
-    // ("⌘Z", "⇧ + click"); `other` and the modifiers describe the same combination elsewhere.
-    static QString kbd(const QString& mac, const QString& other, KbdModifiers modifiers = {});
+    // The label of a shortcut or mouse gesture as this platform writes it (keyLabelStyle): on macOS
+    // `mac` unchanged ("⇧⌘Z", "⇧ + click"); elsewhere `other` after the words of its modifiers
+    // ("Ctrl+Shift+Z", "Umschalt+Klick").
+    QString kbd(const QString& mac, const QString& other, KbdModifiers modifiers = {}) const;
     // A key stored by its German name ("fis-Moll") as the language names it ("F# minor").
     QString keyNameLabel(const QString& germanKeyName, bool international) const;
     // The text in the quotation marks of the language: „…“, “…”, «…».

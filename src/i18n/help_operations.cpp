@@ -67,6 +67,14 @@ QString CvStrings::tutPdfBody() const {
                  {u"expanded", quote(labelForPrintRowDensity(PrintRowDensity::expanded))}});
 }
 
+QString CvStrings::cmdPrefix() const {
+    return kbd(QStringLiteral("⌘"), QString());
+}
+
+QString CvStrings::shiftPrefix() const {
+    return kbd(QStringLiteral("⇧"), QString(), {.cmd = false, .shift = true});
+}
+
 QString CvStrings::scBarMarkClickKey() const {
     return kbd(pick(catalogue::shiftCmdClickMac), pick(catalogue::clickOther), {.shift = true});
 }

@@ -92,7 +92,7 @@ QString CvStrings::noteInputSchemeSummary(NoteInputScheme scheme) const {
     for (std::size_t i = 0; i < keys.durations.size(); ++i) {
         items << names[i] + u' ' + keyLabel(keys.durations[i].key);
     }
-    items << pick(catalogue::schemeSummaryTriplet) + u' ' + noteKeyLabel(keys.tupletKey, QStringLiteral("⌘"));
+    items << pick(catalogue::schemeSummaryTriplet) + u' ' + noteKeyLabel(keys.tupletKey, cmdPrefix());
     items << pick(catalogue::schemeSummaryDot) + u' ' + keyLabel(keys.dotKey);
     items << pick(catalogue::schemeSummaryGrid) + u' ' + pick(catalogue::schemeSummaryShiftDuration);
     return items.join(QStringLiteral(" · "));

@@ -46,6 +46,12 @@ QString CvStrings::midiRecordArmedStatus() const {
                 {{u"key", kbd(QStringLiteral("⌘R"), QStringLiteral("R"))}});
 }
 
+QString CvStrings::manualNotesHelpDialogBody() const {
+    return fill(
+        pick(catalogue::manualNotesHelpDialogBodyPattern),
+        {{u"key", kbd(pick(catalogue::optionKeyMac), pick(catalogue::optionKeyOther), {.cmd = false})}});
+}
+
 QString CvStrings::midiInputModeHint(MidiInputMode mode) const {
     switch (mode) {
     case MidiInputMode::off:

@@ -33,6 +33,38 @@ TEST(PlatformKeys, CmdKeyNeedsCommandAndExactlyTheAskedShift) {
               QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z));
 }
 
+TEST(PlatformKeys, ControlKeysTakeCtrlOffMacOs) {
+    // Meta is the desktop's key here; the keys given with Control take Ctrl, as users expect.
+    const Qt::KeyboardModifiers control = kControlKeyModifier;
+    const Qt::KeyboardModifiers other =
+        kControlKeyModifier == Qt::ControlModifier ? Qt::MetaModifier : Qt::ControlModifier;
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(kControlKeyModifier, Qt::ControlModifier);
+#endif
+    struct Case {
+        CmdKey activator;
+        int key;
+        Qt::KeyboardModifiers held;
+        bool matches;
+    };
+    const Case cases[] = {
+        {controlKey(Qt::Key_Tab), Qt::Key_Tab, control, true},
+        {controlKey(Qt::Key_Tab), Qt::Key_Tab, other, false},
+        {controlKey(Qt::Key_Tab), Qt::Key_Tab, control | other, false},
+        {controlKey(Qt::Key_Tab), Qt::Key_Tab, control | Qt::ShiftModifier, false},
+        {controlKey(Qt::Key_Backtab, true), Qt::Key_Backtab, control | Qt::ShiftModifier, true},
+        {controlKey(Qt::Key_A), Qt::Key_A, control, true},
+        {controlKey(Qt::Key_A), Qt::Key_A, control | Qt::AltModifier, false},
+        {controlKey(Qt::Key_A), Qt::Key_A, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.activator.matches(c.key, c.held), c.matches)
+            << QKeyCombination(c.held, Qt::Key(c.key)).toCombined();
+    }
+    EXPECT_EQ(controlKey(Qt::Key_Backtab, true).combination(),
+              QKeyCombination(kControlKeyModifier | Qt::ShiftModifier, Qt::Key_Backtab));
+}
+
 TEST(PlatformKeys, HeldModifierQueries) {
     struct Case {
         Qt::KeyboardModifiers held;

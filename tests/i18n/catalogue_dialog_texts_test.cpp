@@ -147,6 +147,8 @@ TEST(DialogTexts, ArrangementCheck) {
 }
 
 TEST(DialogTexts, SettingsWindow) {
+    // These examples show the macOS key labels; catalogue_key_labels_test has the other platforms'.
+    const ScopedKeyLabelStyle macLabels(KeyLabelStyle::macSymbols);
     expectAllLanguages({
         {"backup off", [](const CvStrings& s) { return s.settingsZwischenspeichernMinuten(0); }, "Aus", "Off",
          "Desactivado", "Disattivato"},
@@ -204,6 +206,8 @@ TEST(DialogTexts, SettingsWindow) {
 }
 
 TEST(DialogTexts, TutorialNamesEntriesAsTheyAppear) {
+    // These examples show the macOS key labels; catalogue_key_labels_test has the other platforms'.
+    const ScopedKeyLabelStyle macLabels(KeyLabelStyle::macSymbols);
     expectAllLanguages({
         {"PDF step title", [](const CvStrings& s) { return s.tutPdfTitle(); }, "Kompakt, PDF", "Compact, PDF",
          "Compacta, PDF", "Compatta, PDF"},

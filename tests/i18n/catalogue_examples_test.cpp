@@ -63,6 +63,8 @@ TEST(CatalogueExamples, SharedTextsQuotesKeysAndDates) {
 }
 
 TEST(CatalogueExamples, MenuAndToolbarTexts) {
+    // These examples show the macOS key labels; catalogue_key_labels_test has the other platforms'.
+    const ScopedKeyLabelStyle macLabels(KeyLabelStyle::macSymbols);
     expectAllLanguages({
         {"unknown program", [](const CvStrings& s) { return s.labelForInstrument(3); }, "", "", "", ""},
         {"unknown program at the top", [](const CvStrings& s) { return s.labelForInstrument(127); }, "", "",
@@ -120,6 +122,8 @@ TEST(CatalogueExamples, MenuAndToolbarTexts) {
 }
 
 TEST(CatalogueExamples, SheetTextsWithNamesCountsAndBars) {
+    // These examples show the macOS key labels; catalogue_key_labels_test has the other platforms'.
+    const ScopedKeyLabelStyle macLabels(KeyLabelStyle::macSymbols);
     expectAllLanguages({
         {"quit question; German closes with a straight quote",
          [](const CvStrings& s) { return s.quitConfirmMessage("Blue Bossa"); },

@@ -15,7 +15,8 @@ namespace {
 constexpr AppLanguage kOthers[] = {AppLanguage::de, AppLanguage::es, AppLanguage::it};
 
 // Texts that really read the same as the English in that language: product and format names,
-// shortcut symbols, loanwords musicians of that language use, and words both languages share.
+// modifier words, loanwords musicians of that language use, and words both languages share (with
+// the key labels off macOS, where German names the modifiers in words of its own).
 // Each entry was reviewed; the walk also fails when an entry here no longer matches the English.
 const std::set<std::pair<std::string, AppLanguage>>& sameAsEnglish() {
     using L = AppLanguage;
@@ -70,8 +71,8 @@ const std::set<std::pair<std::string, AppLanguage>>& sameAsEnglish() {
         {"labelForHalfDiminishedStyle(symbol)", L::de},
         // help
         {"tutTransportTitle", L::de},
-        {"cmdPrefix", L::de}, {"cmdPrefix", L::es}, {"cmdPrefix", L::it},
-        {"shiftPrefix", L::de}, {"shiftPrefix", L::es}, {"shiftPrefix", L::it},
+        {"cmdPrefix", L::es}, {"cmdPrefix", L::it},
+        {"shiftPrefix", L::es}, {"shiftPrefix", L::it},
     };
     // clang-format on
     return list;
@@ -80,6 +81,7 @@ const std::set<std::pair<std::string, AppLanguage>>& sameAsEnglish() {
 } // namespace
 
 TEST(CatalogueWalk, EveryMemberIsTranslatedInEveryLanguage) {
+    const ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
     static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9]+\\}"));
     std::set<std::pair<std::string, AppLanguage>> usedExceptions;
     for (const auto& member : everyCatalogueMember()) {

@@ -2,6 +2,7 @@
 // images, with the application's own fonts registered as at start. CV_UPDATE_REFERENCE_IMAGES=1
 // writes the references anew (look at them before committing).
 
+#include "i18n/cv_strings.h"
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
@@ -365,6 +366,36 @@ TEST_F(WidgetLookTest, AQuestionOnTheModalHost) {
             /*closeBesides=*/true);
         expectLooksLike(shoot(w.get()), QStringLiteral("modal_question_%1").arg(s.label));
         ModalHost::of(w.get())->dismissAll();
+        nextTurn();
+    }
+}
+
+// A menu's shortcut hints as the catalogue writes them off macOS: the modifier words of the language.
+TEST_F(WidgetLookTest, MenuShortcutsInModifierWords) {
+    const ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
+    DisplayValues::setActiveScheme(CvSchemeName::dunkel);
+    for (AppLanguage language : {AppLanguage::de, AppLanguage::en}) {
+        const CvStrings s(language);
+        using E = CvMenuEntry<int>;
+        const std::vector<E> menu = {
+            E::sectionHeader(s.menuFile()),
+            {.value = 1, .label = s.fileNew(), .shortcut = s.kbd(QStringLiteral("⌘N"), QStringLiteral("N"))},
+            {.value = 2, .label = s.fileOpen(), .shortcut = s.kbd(QStringLiteral("⌘O"), QStringLiteral("O"))},
+            {.value = 3,
+             .label = s.fileSaveAs(),
+             .shortcut = s.kbd(QStringLiteral("⇧⌘S"), QStringLiteral("S"), {.shift = true})},
+            E::divider(),
+            {.value = 4,
+             .label = s.fileShortcuts(),
+             .shortcut = s.kbd(QStringLiteral("⌥S"), QStringLiteral("S"), {.cmd = false, .alt = true})},
+        };
+        auto w = stage({300, 200});
+        CvPopupMenu::show<int>(w.get(), menu, {20, 16}, CvSurface::chrome(), {});
+        auto* panel = w->findChild<popup::Panel*>();
+        ASSERT_TRUE(panel);
+        expectLooksLike(shoot(w.get()), QStringLiteral("menu_shortcuts_words_%1").arg(enumName(language)));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &esc);
         nextTurn();
     }
 }
