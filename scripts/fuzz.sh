@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (build/fuzz) and runs each for a while.
-#   scripts/fuzz.sh [SECONDS] [TARGET...]     SECONDS per target (default 5); targets: song_file musicxml mxl
+#   scripts/fuzz.sh [SECONDS] [TARGET...]     SECONDS per target (default 5); targets: song_file page musicxml mxl
 # A long run, an hour per target:  scripts/fuzz.sh 3600
-# Corpora grow in build/fuzz/corpus/<target>, seeded from tests/data; a failing input is saved as
+# Corpora grow in build/fuzz/corpus/<target>, seeded with every test file of the target's kind under
+# tests/data and assets (sub-folders included; the compressed target also with each MusicXML test file
+# packed into a container); a failing input is saved as
 # build/fuzz/crashes/<target>-crash-<hash> and replays with: build/fuzz/fuzz/fuzz_<target> <file>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-5}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(song_file musicxml mxl)
+[ ${#targets[@]} -gt 0 ] || targets=(song_file page musicxml mxl)
 
 clangxx="$(command -v clang++ || true)"
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
@@ -28,20 +30,44 @@ cmake --build build/fuzz -j"${CV_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_
 mkdir -p build/fuzz/crashes
 cat fuzz/zip.dict fuzz/xml.dict >build/fuzz/mxl.dict
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Every test file with one of the extensions, in any sub-folder of tests/data and assets.
+test_files() {
+  local args=() ext
+  for ext in "$@"; do args+=(-o -iname "*.$ext"); done
+  find tests/data assets -type f \( "${args[@]:1}" \) | sort
+}
+
+# A MusicXML file packed as a compressed container (".mxl") named after it, into the folder $2.
+pack_mxl() {
+  local work
+  work="$(mktemp -d)"
+  mkdir -p "$work/META-INF"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<container><rootfiles><rootfile full-path="score.musicxml"/></rootfiles></container>' \
+    >"$work/META-INF/container.xml"
+  cp "$1" "$work/score.musicxml"
+  (cd "$work" && cmake -E tar cf "$OLDPWD/$2/$(echo "${1%.*}" | tr / _).mxl" --format=zip \
+    META-INF/container.xml score.musicxml)
+  rm -rf "$work"
+}
+
 for target in "${targets[@]}"; do
   case "$target" in
-    song_file) seeds=(tests/data/*.qxt tests/data/*.cvt) dict=fuzz/json.dict ;;
-    musicxml) seeds=(tests/data/musicxml/*.musicxml tests/data/musicxml/*.xml) dict=fuzz/xml.dict ;;
-    mxl) seeds=(tests/data/musicxml/*.mxl) dict=build/fuzz/mxl.dict ;;
+    song_file | page) mapfile -t seeds < <(test_files cvt qxt); dict=fuzz/json.dict ;;
+    musicxml) mapfile -t seeds < <(test_files musicxml xml); dict=fuzz/xml.dict ;;
+    mxl) mapfile -t seeds < <(test_files mxl); dict=build/fuzz/mxl.dict ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
   esac
   corpus=build/fuzz/corpus/$target
   seed_dir=build/fuzz/seeds/$target
   rm -rf "$seed_dir"
   mkdir -p "$corpus" "$seed_dir"
-  for f in "${seeds[@]}"; do
-    if [ -e "$f" ]; then cp "$f" "$seed_dir/"; fi
-  done
+  # Named after their path, so that files of one name in two folders are both kept.
+  for f in "${seeds[@]}"; do cp "$f" "$seed_dir/$(echo "$f" | tr / _)"; done
+  if [ "$target" = mxl ]; then
+    while read -r f; do pack_mxl "$f" "$seed_dir"; done < <(test_files musicxml)
+  fi
+  echo "Seeded $target with $(ls "$seed_dir" | wc -l) files"
   echo "Fuzzing $target for ${seconds}s"
   # The fixed seed keeps short runs alike from one run to the next.
   log=build/fuzz/$target.log

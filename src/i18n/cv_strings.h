@@ -78,6 +78,7 @@ class CvStrings {
     QString fileNotFound(const QString& name) const;
     QString invalidFile(const QString& message) const;
     QString readError(const QString& detail) const;
+    QString fileTooLarge(int megabytes) const;
     QString midiInputModeHint(MidiInputMode mode) const;
     QString labelForMultiRestBlock(MultiRestBlock block) const;
     QString labelForBarRepeatBlock(BarRepeatBlock block) const;

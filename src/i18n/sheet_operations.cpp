@@ -41,6 +41,10 @@ QString CvStrings::readError(const QString& detail) const {
     return fill(pick(catalogue::readErrorPattern), {{u"detail", detail}});
 }
 
+QString CvStrings::fileTooLarge(int megabytes) const {
+    return fill(pick(catalogue::fileTooLargePattern), {{u"size", number(megabytes)}});
+}
+
 QString CvStrings::midiRecordArmedStatus() const {
     return fill(pick(catalogue::midiRecordArmedStatusPattern),
                 {{u"key", kbd(QStringLiteral("⌘R"), QStringLiteral("R"))}});

@@ -1,6 +1,7 @@
 #include "io/musicxml_archive.h"
 
 #include "io/xml_reading.h"
+#include "platform/text_file.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -166,10 +167,12 @@ QString mxlEntpacken(const QByteArray& bytes) {
 }
 
 QString musicXmlTextLesen(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw FileReadError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileReadError(file.errorString());
+    QByteArray bytes;
+    try {
+        bytes = readUserFile(path);
+    } catch (const FileAccessError& e) {
+        throw FileReadError(e.error().message, e.error().refusal);
+    }
     if (istMxl(path)) return mxlEntpacken(bytes);
     auto text = decodeUtf8(bytes);
     if (!text) throw FileReadError(QStringLiteral("%1 is not valid UTF-8 text").arg(path));

@@ -117,7 +117,12 @@ std::optional<QString> MusicXmlHarmony::read(const pugi::xml_node& harmony) {
 
     const pugi::xml_attribute textAttr = kind.attribute("text");
     const QString attrText = QString::fromUtf8(textAttr.value());
-    const QString suffix = !attrText.isEmpty() ? attrText : suffixForKind(kindName);
+    QString suffix = !attrText.isEmpty() ? attrText : suffixForKind(kindName);
+    // With symbols, the text only follows the kind's symbol (a half-diminished "7" prints as "ø7"):
+    // the kind decides the quality, and the text is kept only where it names that same kind.
+    const bool symbols =
+        QString::fromUtf8(kind.attribute("use-symbols").value()).trimmed() == QLatin1String("yes");
+    if (symbols && !attrText.isEmpty() && kindFor(attrText) != kindName) suffix = suffixForKind(kindName);
 
     QString bassPart;
     const pugi::xml_node bass = harmony.child("bass");

@@ -1,6 +1,7 @@
 #include "model/cvt_file.h"
 
 #include "model/number_format.h"
+#include "model/song_bounds.h"
 #include "model/song_json.h"
 
 #include <cmath>
@@ -27,19 +28,23 @@ OrderedJson editorStateJson(const CvtEditorState& e) {
     return j;
 }
 
+// Opening a song writes these values into the user's preferences: each is brought into what the
+// program's own controls offer, and one they cannot express counts as not stated.
 CvtEditorState editorStateFromJson(const json& j) {
     using namespace json_read;
     CvtEditorState e;
-    e.subdivisionsPerBeat = number(j, "subdivisionsPerBeat");
+    if (const auto grid = number(j, "subdivisionsPerBeat"))
+        e.subdivisionsPerBeat = boundedGridSubdivisions(*grid);
     e.metronomeOn = boolean(j, "metronomeOn");
     e.autoChordOn = boolean(j, "autoChordOn");
-    e.countInBars = number(j, "countInBars");
+    if (const auto bars = number(j, "countInBars")) e.countInBars = boundedCountInBars(*bars, 1.0);
     e.globalModus = text(j, "globalModus");
+    if (e.globalModus && !enumFromName<SongModus>(*e.globalModus)) e.globalModus.reset();
     e.showNotationInModeA = boolean(j, "showNotationInModeA");
     e.showNotationInModeB = boolean(j, "showNotationInModeB");
     e.slashesActive = boolean(j, "slashesActive");
-    e.instrumentPatch = integer(j, "instrumentPatch");
-    e.zoomLevel = number(j, "zoomLevel");
+    if (const auto patch = integer(j, "instrumentPatch")) e.instrumentPatch = boundedInstrumentPatch(*patch);
+    if (const auto zoom = number(j, "zoomLevel")) e.zoomLevel = boundedZoomLevel(*zoom);
     e.zoomFitMode = boolean(j, "zoomFitMode");
     return e;
 }

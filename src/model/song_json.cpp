@@ -3,6 +3,7 @@
 #include "model/number_format.h"
 #include "model/song_bounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,7 +74,7 @@ std::optional<Offset> offsetValue(const json& obj, const char* key) {
     const auto dx = json_read::number(*v, "dx");
     const auto dy = json_read::number(*v, "dy");
     if (!dx || !dy) typeError(key, "an offset with \"dx\" and \"dy\"");
-    return Offset{*dx, *dy};
+    return boundedOffset(Offset{*dx, *dy});
 }
 
 double requiredNumber(const json& obj, const char* key) {
@@ -92,15 +93,20 @@ void requireObject(const json& j, const char* what) {
     if (!j.is_object()) typeError(what, "an object");
 }
 
-// Elements of an array member, each read by `read`; absent or null gives an empty list.
-template <typename T, typename Read> QList<T> listValue(const json& obj, const char* key, Read read) {
+// Elements of an array member, each read by `read`; absent or null gives an empty list. Elements
+// past `maxCount` are not read.
+template <typename T, typename Read>
+QList<T> listValue(const json& obj, const char* key, Read read,
+                   qsizetype maxCount = std::numeric_limits<qsizetype>::max()) {
     QList<T> out;
     const json* v = member(obj, key);
     if (!v) return out;
     if (!v->is_array()) typeError(key, "an array");
-    out.reserve(static_cast<qsizetype>(v->size()));
-    for (const json& e : *v)
+    out.reserve(std::min(static_cast<qsizetype>(v->size()), maxCount));
+    for (const json& e : *v) {
+        if (out.size() >= maxCount) break;
         out.push_back(read(e));
+    }
     return out;
 }
 
@@ -173,11 +179,14 @@ std::optional<bool> boolean(const json& obj, const char* key) {
     return v->get<bool>();
 }
 
-std::optional<QString> text(const json& obj, const char* key) {
+std::optional<QString> text(const json& obj, const char* key, qsizetype maxLength) {
     const json* v = member(obj, key);
     if (!v) return std::nullopt;
     if (!v->is_string()) typeError(key, "a text");
-    return QString::fromStdString(v->get_ref<const std::string&>());
+    const std::string& utf8 = v->get_ref<const std::string&>();
+    // Each code unit needs at least one byte: a longer text is cut before it is decoded whole.
+    const auto bytes = std::min(static_cast<qsizetype>(utf8.size()), 4 * maxLength);
+    return boundedText(QString::fromUtf8(utf8.data(), bytes), maxLength);
 }
 
 } // namespace json_read
@@ -377,8 +386,8 @@ Note noteFromJson(const json& j) {
 BarPtr barFromJson(const json& j) {
     requireObject(j, "bars[]");
     Bar b;
-    b.chordBars = listValue<ChordBar>(j, "chordBars", chordBarFromJson);
-    b.notes = listValue<Note>(j, "notes", noteFromJson);
+    b.chordBars = listValue<ChordBar>(j, "chordBars", chordBarFromJson, kMaxEntriesPerBar);
+    b.notes = listValue<Note>(j, "notes", noteFromJson, kMaxEntriesPerBar);
     b.lyrics = text(j, "lyrics").value_or(QString());
     b.modus = enumValue(j, "modus", BarModus::inheritFromGlobal);
     b.slashes = enumValue(j, "slashes", BarSlashes::inheritFromGlobal);
@@ -387,7 +396,7 @@ BarPtr barFromJson(const json& j) {
     b.endBarline = enumValue(j, "endBarline", Barline::normal);
     if (const json* rc = member(j, "repeatCount")) {
         if (!rc->is_number_integer()) typeError("repeatCount", "an integer");
-        b.repeatCount = saturatingInt(*rc);
+        b.repeatCount = boundedRepeatCount(saturatingInt(*rc));
     }
     b.leadingRepeat = boolean(j, "leadingRepeat").value_or(false);
     b.breakAfter = boolean(j, "breakAfter").value_or(false);
@@ -413,7 +422,7 @@ BarPtr barFromJson(const json& j) {
     // Only a whole, usable time signature is taken (a denominator below 1 would divide by zero).
     if (num && den && *num >= 1 && *den >= 1) {
         b.timeSigNumerator = boundedTimeSigNumerator(*num);
-        b.timeSigDenominator = den;
+        b.timeSigDenominator = boundedTimeSigDenominator(*den);
     }
     b.multiRestCount = integer(j, "multiRestCount");
     b.repeatPrevBar = boolean(j, "repeatPrevBar").value_or(false);
@@ -431,7 +440,10 @@ VoltaEndingPtr voltaEndingFromJson(const json& j) {
         if (!p->is_array()) typeError("passes", "an array");
         for (const json& v : *p) {
             if (!v.is_number()) typeError("passes[]", "a number");
-            e.passes.push_back(saturatingInt(v));
+            // Passes are counted from 1 and no repeat plays more often than the stepper offers.
+            const int pass = saturatingInt(v);
+            if (pass >= 1 && pass <= kMaxRepeatCount && e.passes.size() < kMaxRepeatCount)
+                e.passes.push_back(pass);
         }
     }
     return VoltaEnding::make(std::move(e));
@@ -464,10 +476,12 @@ FreeTextPtr freeTextFromJson(const json& j) {
     const auto position = offsetValue(j, "position");
     if (!position) typeError("position", "an offset");
     t.position = *position;
-    t.text = text(j, "text").value_or(QString());
+    t.text = text(j, "text", kMaxFreeTextLength).value_or(QString());
     t.size = enumValue(j, "size", FreeTextSize::medium);
     t.linkedBarIdx = integer(j, "linkedBarIdx");
-    t.linkedBeatPos = number(j, "linkedBeatPos");
+    // A beat within a bar: no bar is longer than 32 whole notes.
+    if (const auto beat = number(j, "linkedBeatPos"))
+        t.linkedBeatPos = std::clamp(*beat, 0.0, 4.0 * kMaxTimeSigNumerator);
     t.linkedOffset = offsetValue(j, "linkedOffset");
     t.isChordTextblock = boolean(j, "isChordTextblock").value_or(false);
     return FreeTextAnnotation::make(std::move(t));
@@ -477,7 +491,7 @@ SongPtr songFromJson(const json& j) {
     requireObject(j, "song");
     SongFields f;
     f.title = text(j, "title").value_or(QString());
-    f.tempoBpm = integer(j, "tempoBpm").value_or(120);
+    f.tempoBpm = boundedTempoBpm(integer(j, "tempoBpm").value_or(kDefaultTempoBpm));
     f.playStyle = text(j, "playStyle").value_or(QString());
     f.feel = enumValue(j, "feel", SongFeel::none, /*anyKind=*/true);
     f.timeSigNumerator = integer(j, "timeSigNumerator").value_or(4);
@@ -488,15 +502,17 @@ SongPtr songFromJson(const json& j) {
         f.timeSigDenominator = 4;
     }
     f.timeSigNumerator = boundedTimeSigNumerator(f.timeSigNumerator);
+    f.timeSigDenominator = boundedTimeSigDenominator(f.timeSigDenominator);
     f.keySigSharps = boundedKeyAccidentals(integer(j, "keySigSharps").value_or(0));
     f.keySigFlats = boundedKeyAccidentals(integer(j, "keySigFlats").value_or(0));
     f.keyName = text(j, "keyName").value_or(QStringLiteral("C-Dur"));
     f.clef = enumValue(j, "clef", Clef::violin);
-    f.barsPerLine = integer(j, "barsPerLine").value_or(4);
+    f.barsPerLine = boundedBarsPerLine(integer(j, "barsPerLine").value_or(4));
     f.modus = enumValue(j, "modus", SongModus::modeA);
     f.style = enumValue(j, "style", ChordStyle::balken);
     f.bars = listValue<BarPtr>(j, "bars", barFromJson);
-    f.firstLineBarsPerLine = integer(j, "firstLineBarsPerLine");
+    if (const auto first = integer(j, "firstLineBarsPerLine"))
+        f.firstLineBarsPerLine = boundedBarsPerLine(*first);
     f.composer = text(j, "composer").value_or(QString());
     f.voltaPairs = listValue<VoltaPairPtr>(j, "voltaPairs", voltaPairFromJson);
     f.freeTexts = listValue<FreeTextPtr>(j, "freeTexts", freeTextFromJson);
@@ -518,6 +534,7 @@ SongPtr songFromJson(const json& j) {
     f.transpose = integer(j, "transpose").value_or(0);
     f.manualLineBreaks = boolean(j, "manualLineBreaks").value_or(false);
     dropDanglingReferences(f);
+    boundBarContents(f);
     return Song::make(std::move(f));
 }
 

@@ -3,6 +3,7 @@
 // and leaves out keys whose value is the default; reading takes defaults for absent or null keys.
 
 #include "model/song.h"
+#include "model/song_bounds.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,8 @@ namespace json_read {
 std::optional<double> number(const nlohmann::json& obj, const char* key);
 std::optional<int> integer(const nlohmann::json& obj, const char* key); // real cut towards zero, saturating
 std::optional<bool> boolean(const nlohmann::json& obj, const char* key);
-std::optional<QString> text(const nlohmann::json& obj, const char* key);
+// A text longer than `maxLength` UTF-16 code units is cut (never inside a surrogate pair).
+std::optional<QString> text(const nlohmann::json& obj, const char* key, qsizetype maxLength = kMaxTextLength);
 } // namespace json_read
 
 } // namespace cv

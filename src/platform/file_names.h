@@ -33,11 +33,18 @@ bool isSongFile(const QString& path);
 // The name without a final ".cvt" or ".qxt" (any letter case).
 QString stripSongExt(const QString& name);
 
+// Why a file was refused before it was read, for a message in the user's language.
+enum class FileRefusal {
+    notRegularFile, // a folder, a device, a pipe or a socket: reading it could block or never end
+    tooLarge,       // above kMaxUserFileBytes
+};
+
 // A file-system failure: its message and, when known, the operating system's.
 struct FileError {
     QString message;
     std::optional<QString> osMessage;
     std::optional<int> osCode;
+    std::optional<FileRefusal> refusal;
 };
 
 class FileAccessError : public std::runtime_error {

@@ -11,7 +11,16 @@
 
 namespace cv {
 
-// The file's UTF-8 text. Throws FileAccessError when it cannot be read or is no UTF-8.
+// The largest user file read whole: far above any song or score a person writes (a song file of
+// 100,000 bars of chords takes about 15 MB).
+inline constexpr qint64 kMaxUserFileBytes = qint64(64) * 1024 * 1024;
+
+// The bytes of a user's file. Only a regular file is read, and only up to kMaxUserFileBytes:
+// anything else is refused (FileError::refusal) before it can block or exhaust memory. Throws
+// FileAccessError.
+QByteArray readUserFile(const QString& path);
+// The file's UTF-8 text, read as readUserFile does. Throws FileAccessError when it cannot be read or
+// is no UTF-8.
 QString readTextFile(const QString& path);
 // Replaces the file's content by the text in UTF-8. Throws FileAccessError.
 void writeTextFile(const QString& path, const QString& text);

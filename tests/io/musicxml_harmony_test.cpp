@@ -226,6 +226,36 @@ TEST_F(MusicXmlHarmonyTest, ReadKindWithoutTextUsesSuffixTable) {
     }
 }
 
+TEST_F(MusicXmlHarmonyTest, WithSymbolsTheKindDecidesTheQuality) {
+    // With use-symbols the text follows the kind's symbol ("7" after a half-diminished circle reads
+    // "ø7"); taking it as the whole suffix would read a dominant seventh.
+    const struct {
+        const char* kind;
+        const char* attributes;
+        const char* chord;
+    } cases[] = {
+        {"half-diminished", R"(use-symbols="yes" text="7")", "Bm7b5"},
+        {"diminished-seventh", R"(use-symbols="yes" text="7")", "Bdim7"},
+        {"diminished", R"(text="" use-symbols="yes")", "Bdim"},
+        {"minor-seventh", R"(use-symbols="yes" text="7")", "Bm7"},
+        {"major-seventh", R"(use-symbols="yes" text="7")", "Bmaj7"},
+        {"augmented", R"(use-symbols="yes" text="+")", "Baug"},
+        {"minor-ninth", R"(use-symbols="yes" text="9")", "Bm9"},
+        // A text that names the kind itself is kept, symbols or not.
+        {"dominant", R"(use-symbols="yes" text="7")", "B7"},
+        {"minor-seventh", R"(use-symbols="yes" text="min7")", "Bm7"},
+        {"major-seventh", R"(use-symbols=" yes " text="maj7")", "Bmaj7"},
+        // Without symbols the text is the suffix as written.
+        {"half-diminished", R"(text="7")", "B7"},
+        {"half-diminished", R"(use-symbols="no" text="7")", "B7"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = std::string("<harmony><root><root-step>B</root-step></root><kind ") +
+                                c.attributes + ">" + c.kind + "</kind></harmony>";
+        EXPECT_EQ(readXml(xml.c_str()), QString::fromUtf8(c.chord)) << xml;
+    }
+}
+
 TEST_F(MusicXmlHarmonyTest, WrittenChordsReadBackAsTheirNormalizedText) {
     const char* chords[] = {"C",      "Cm",     "Cmaj7",  "Cm(maj7)",  "C7b9#11", "C7(b9)", "C6/9",
                             "C7sus4", "Cadd9",  "C7no3",  "Bbm7b5/Ab", "Cmmaj7",  "Caug7",  "Cdim7",

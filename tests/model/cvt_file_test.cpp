@@ -1,9 +1,14 @@
 // The song file: exact layout, lossless round trips, the German format errors, type errors,
 // and hostile input.
 #include "model/cvt_file.h"
+#include "model/song_bounds.h"
+#include "model/song_geometry.h"
 #include "model/song_json.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -169,7 +174,13 @@ TEST(CvtFile, RealsIntsAndEscapesAreWrittenAsStored) {
     EXPECT_TRUE(oddText.contains(u("\"startBeat\": 190.2235649546828,"))) << qPrintable(oddText);
     EXPECT_TRUE(oddText.contains(u("\"lengthBeats\": 100000.0,"))) << qPrintable(oddText);
     EXPECT_TRUE(oddText.contains(u("\"preExtension\": 7.123529411764705\n"))) << qPrintable(oddText);
-    EXPECT_EQ(CvtFile::decode(oddText)->bars[0]->chordBars, odd->bars[0]->chordBars);
+    // Read back exactly; a free text's place holds the same reals (a chord block that far into a bar
+    // is brought into the bar when read).
+    const SongPtr oddPlace =
+        Song::make({.freeTexts = {FreeTextAnnotation::make(
+                        {.id = u("t"), .position = {190.2235649546828, 7.123529411764705}})}});
+    EXPECT_EQ(CvtFile::decode(CvtFile::encode(*oddPlace))->freeTexts[0]->position,
+              (Offset{190.2235649546828, 7.123529411764705}));
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
     const CvtEditorState state{.subdivisionsPerBeat = 2, .instrumentPatch = 24, .zoomLevel = 1.25};
     const QString withState = CvtFile::encode(*Song::make(), state);
@@ -391,11 +402,12 @@ TEST(CvtFile, HostileInputNeverCrashes) {
         EXPECT_NE(err, u("<no error>")) << n;
     }
 
-    // Numbers too large for an int saturate; NaN is no JSON.
+    // Numbers too large for an int saturate, and then come into the ranges the program offers; NaN is
+    // no JSON.
     const SongPtr big = CvtFile::decode(
         withSong(R"("tempoBpm": 1e300, "barsPerLine": -1e300, "transpose": 99999999999999999999)"));
-    EXPECT_EQ(big->tempoBpm, std::numeric_limits<int>::max());
-    EXPECT_EQ(big->barsPerLine, std::numeric_limits<int>::min());
+    EXPECT_EQ(big->tempoBpm, kMaxTempoBpm);
+    EXPECT_EQ(big->barsPerLine, kMinBarsPerLine);
     EXPECT_EQ(big->transpose, std::numeric_limits<int>::max());
     EXPECT_TRUE(
         decodeError(withSong(R"("tempoBpm": NaN)")).startsWith(u("Ungültige Song-Datei (kein JSON): ")));
@@ -458,4 +470,243 @@ TEST(CvtFile, UnusableValuesAreDroppedOnReading) {
     EXPECT_FALSE(s->freeTexts[0]->linkedBarIdx.has_value()) << "the text stays, at its own position";
     EXPECT_EQ(s->freeTexts[0]->text, QString());
     EXPECT_EQ(s->freeTexts[1]->linkedBarIdx, 2);
+}
+
+namespace {
+
+QString hostileFile(const char* name) {
+    QFile f(QStringLiteral(CV_TEST_DATA_DIR "/hostile/") + u(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return QString::fromUtf8(f.readAll());
+}
+
+// Everything the editor itself makes of a song holds for a song read from any file.
+void expectInEditorDomain(const Song& s) {
+    EXPECT_GE(s.tempoBpm, kMinTempoBpm);
+    EXPECT_LE(s.tempoBpm, kMaxTempoBpm);
+    EXPECT_GE(s.barsPerLine, kMinBarsPerLine);
+    EXPECT_LE(s.barsPerLine, kMaxBarsPerLine);
+    if (s.firstLineBarsPerLine) {
+        EXPECT_GE(*s.firstLineBarsPerLine, kMinBarsPerLine);
+        EXPECT_LE(*s.firstLineBarsPerLine, kMaxBarsPerLine);
+    }
+    for (const QString* text : {&s.title, &s.composer, &s.playStyle, &s.keyName})
+        EXPECT_LE(text->size(), kMaxTextLength);
+    const double songEnd = barStartBeat(s, static_cast<int>(s.bars.size()));
+    for (int i = 0; i < s.bars.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bar& bar = *s.bars[i];
+        const TimeSig sig = timeSigAt(s, i);
+        EXPECT_TRUE(sig.num >= 1 && sig.num <= kMaxTimeSigNumerator) << sig.num;
+        EXPECT_TRUE(sig.den >= 1 && sig.den <= kMaxTimeSigDenominator) << sig.den;
+        EXPECT_GE(bar.repeatCount, kMinRepeatCount);
+        EXPECT_LE(bar.repeatCount, kMaxRepeatCount);
+        EXPECT_LE(bar.lyrics.size(), kMaxTextLength);
+        EXPECT_LE(bar.sectionLabel.value_or(QString()).size(), kMaxTextLength);
+        EXPECT_LE(bar.notes.size(), kMaxEntriesPerBar);
+        EXPECT_LE(bar.chordBars.size(), kMaxEntriesPerBar);
+        const double length = barLengthInBeatsAt(s, i);
+        for (const Note& n : bar.notes) {
+            EXPECT_TRUE(n.startBeat >= 0 && n.startBeat < length) << n.debugText().toStdString();
+            EXPECT_TRUE(n.lengthBeats > 0 && n.startBeat + n.lengthBeats <= length)
+                << n.debugText().toStdString();
+            if (n.tupletRatio || n.tupletIndex) {
+                EXPECT_EQ(n.tupletRatio, 3);
+                EXPECT_TRUE(n.tupletIndex && *n.tupletIndex >= 0 && *n.tupletIndex <= 2);
+            }
+        }
+        const double barStart = barStartBeat(s, i);
+        for (const ChordBar& c : bar.chordBars) {
+            EXPECT_TRUE(c.startBeat >= 0 && c.startBeat < length) << c.debugText().toStdString();
+            EXPECT_TRUE(c.lengthBeats > 0 && barStart + c.startBeat + c.lengthBeats <= songEnd + 1e-9)
+                << c.debugText().toStdString();
+            EXPECT_TRUE(c.preExtension >= 0 && c.preExtension <= 1);
+            EXPECT_LE(c.chord.size(), kMaxTextLength);
+        }
+        for (const std::optional<Offset>& o : {bar.sectionLabelOffset, bar.jumpInstructionOffset,
+                                               bar.segnoOffset, bar.codaOffset, bar.fineOffset}) {
+            if (!o) continue;
+            EXPECT_TRUE(std::abs(o->dx) <= kMaxSheetCoordinate && std::abs(o->dy) <= kMaxSheetCoordinate);
+        }
+    }
+    for (const VoltaPairPtr& g : s.voltaPairs) {
+        for (const VoltaEndingPtr& e : g->endings) {
+            for (int pass : e->passes)
+                EXPECT_TRUE(pass >= 1 && pass <= kMaxRepeatCount) << pass;
+        }
+    }
+    for (const FreeTextPtr& t : s.freeTexts) {
+        EXPECT_LE(t->text.size(), kMaxFreeTextLength);
+        EXPECT_LE(std::abs(t->position.dx), kMaxSheetCoordinate);
+        EXPECT_LE(std::abs(t->position.dy), kMaxSheetCoordinate);
+    }
+    // Reading is the whole job: what the program wrote reads back as the very same song.
+    EXPECT_EQ(CvtFile::encode(*CvtFile::decode(CvtFile::encode(s))), CvtFile::encode(s));
+}
+
+QList<std::pair<double, double>> spans(const QList<Note>& notes) {
+    QList<std::pair<double, double>> out;
+    for (const Note& n : notes)
+        out << std::pair{n.startBeat, n.lengthBeats};
+    return out;
+}
+
+} // namespace
+
+TEST(CvtFile, HostileFilesReadAsSongsTheEditorCouldHaveMade) {
+    const struct {
+        const char* file;
+        std::function<void(const Song&)> check;
+    } cases[] = {
+        {"tuplet_places.cvt",
+         [](const Song& s) {
+             ASSERT_EQ(s.bars.size(), 2);
+             // A place no triplet has, or a ratio other than 3, makes a plain note; a triplet note
+             // without a place is the first of its triplet.
+             const QList<Note>& notes = s.bars[0]->notes;
+             ASSERT_EQ(notes.size(), 4);
+             for (int k = 0; k < 3; ++k) {
+                 EXPECT_FALSE(notes[k].tupletRatio.has_value()) << k;
+                 EXPECT_FALSE(notes[k].tupletIndex.has_value()) << k;
+             }
+             EXPECT_EQ(notes[3].tupletRatio, 3);
+             EXPECT_EQ(notes[3].tupletIndex, 0);
+             const QList<Note>& whole = s.bars[1]->notes;
+             ASSERT_EQ(whole.size(), 4);
+             for (int k = 0; k < 3; ++k)
+                 EXPECT_EQ(whole[k].tupletIndex, k) << "a whole triplet stays as written";
+             EXPECT_FALSE(whole[3].tupletIndex.has_value()) << "a place without a ratio goes";
+         }},
+        {"lengths_and_starts.cvt",
+         [](const Song& s) {
+             ASSERT_EQ(s.bars.size(), 4);
+             // Each entry keeps what lies inside its bar; one with nothing inside goes.
+             EXPECT_EQ(spans(s.bars[0]->notes), (QList<std::pair<double, double>>{{0, 1}, {2, 2}}));
+             EXPECT_EQ(s.bars[0]->notes[0].pitchMidi, 64);
+             EXPECT_EQ(s.bars[0]->notes[1].pitchMidi, 65);
+             ASSERT_EQ(s.bars[1]->chordBars.size(), 1);
+             EXPECT_EQ(s.bars[1]->chordBars[0].chord, u("Bb"));
+             EXPECT_EQ(s.bars[1]->chordBars[0].startBeat, 0);
+             EXPECT_EQ(s.bars[1]->chordBars[0].lengthBeats, 2);
+             // A chord block may sound on to the song's end, no further; a lead-in is at most a whole note.
+             ASSERT_EQ(s.bars[2]->chordBars.size(), 1);
+             EXPECT_EQ(s.bars[2]->chordBars[0].lengthBeats, 8);
+             EXPECT_EQ(s.bars[2]->chordBars[0].preExtension, 1.0);
+             EXPECT_EQ(spans(s.bars[3]->notes), (QList<std::pair<double, double>>{{0, 4}}));
+         }},
+        {"layout_numbers.cvt",
+         [](const Song& s) {
+             EXPECT_EQ(s.tempoBpm, kMaxTempoBpm);
+             EXPECT_EQ(s.timeSigDenominator, 16);
+             EXPECT_EQ(s.barsPerLine, kMaxBarsPerLine);
+             EXPECT_EQ(s.firstLineBarsPerLine, kMinBarsPerLine);
+             EXPECT_EQ(lineStarts(s), (QList<int>{0, 1, 9}));
+             ASSERT_EQ(s.bars.size(), 12);
+             EXPECT_EQ(s.bars[0]->repeatCount, kMaxRepeatCount);
+             EXPECT_EQ(s.bars[2]->repeatCount, kMinRepeatCount);
+             EXPECT_EQ(s.bars[1]->timeSigDenominator, 16);
+             EXPECT_EQ(s.bars[0]->sectionLabelOffset, (Offset{kMaxSheetCoordinate, -kMaxSheetCoordinate}));
+             EXPECT_EQ(s.voltaPairs[0]->endings[0]->passes, (QList<int>{1, 2}));
+             ASSERT_EQ(s.freeTexts.size(), 1);
+             const FreeTextAnnotation& t = *s.freeTexts[0];
+             EXPECT_EQ(t.position, (Offset{kMaxSheetCoordinate, kMaxSheetCoordinate}));
+             EXPECT_EQ(t.linkedBeatPos, 0.0);
+             EXPECT_EQ(t.linkedOffset, (Offset{-kMaxSheetCoordinate, 5}));
+         }},
+        {"editor_values.cvt", [](const Song& s) { EXPECT_EQ(s.bars.size(), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const SongPtr song = CvtFile::decode(hostileFile(c.file));
+        c.check(*song);
+        expectInEditorDomain(*song);
+    }
+}
+
+TEST(CvtFile, TextsAndListsLongerThanAnyRealUseAreCut) {
+    const QString mega(1 << 20, QLatin1Char('x'));
+    // A character outside the first plane is two code units; a cut never splits one.
+    const QString clefs = QString(kMaxTextLength - 1, QLatin1Char('a')) + QString::fromUtf8("𝄞𝄞");
+    QString notes, chords;
+    for (int k = 0; k < 1000; ++k) {
+        notes += u(R"({"startBeat": 0.001, "lengthBeats": 0.001, "pitchMidi": 60},)");
+        chords += u(R"({"startBeat": 0, "lengthBeats": 0.001, "chord": "C"},)");
+    }
+    notes.chop(1);
+    chords.chop(1);
+    const QString text =
+        u(R"({"formatVersion": 1, "song": {"title": "%1", "composer": "%1", "playStyle": "%1",
+        "keyName": "%1", "bars": [{"lyrics": "%1", "sectionLabel": "%2",
+        "chordBars": [{"startBeat": 0, "lengthBeats": 4, "chord": "%1", "ctId": "%1"}]}, {"notes": [%3], "chordBars": [%4]}],
+        "freeTexts": [{"id": "%1", "position": {"dx": 0, "dy": 0}, "text": "%1"}]}})")
+            .arg(mega, clefs, notes, chords);
+    const SongPtr s = CvtFile::decode(text);
+    expectInEditorDomain(*s);
+    EXPECT_EQ(s->title, mega.left(kMaxTextLength));
+    EXPECT_EQ(s->bars[0]->lyrics.size(), kMaxTextLength);
+    EXPECT_EQ(s->bars[0]->sectionLabel, clefs.left(kMaxTextLength - 1))
+        << "the pair that does not fit goes whole";
+    EXPECT_EQ(s->bars[0]->chordBars[0].chord.size(), kMaxTextLength);
+    EXPECT_EQ(s->bars[0]->chordBars[0].ctId->size(), kMaxTextLength);
+    EXPECT_EQ(s->freeTexts[0]->text.size(), kMaxFreeTextLength);
+    EXPECT_EQ(s->freeTexts[0]->id.size(), kMaxTextLength);
+    EXPECT_EQ(s->bars[1]->notes.size(), kMaxEntriesPerBar);
+    EXPECT_EQ(s->bars[1]->chordBars.size(), kMaxEntriesPerBar);
+    // Texts within the caps are kept exactly.
+    const QString real = u("Gute Nacht, Freunde 𝄞");
+    EXPECT_EQ(CvtFile::decode(withSong(qPrintable(u("\"title\": \"%1\"").arg(real))))->title, real);
+}
+
+TEST(CvtFile, EditorValuesComeOnlyAsTheProgramOffersThem) {
+    const struct {
+        const char* members;
+        CvtEditorState expected;
+    } cases[] = {
+        {R"("instrumentPatch": -7)", {}},
+        {R"("instrumentPatch": 2147483647)", {}},
+        {R"("instrumentPatch": 128)", {.instrumentPatch = 128}},
+        {R"("instrumentPatch": 24.9)", {.instrumentPatch = 24}},
+        {R"("subdivisionsPerBeat": -1)", {}},
+        {R"("subdivisionsPerBeat": 1e308)", {}},
+        {R"("subdivisionsPerBeat": 3)", {}},
+        {R"("subdivisionsPerBeat": 0.25)", {.subdivisionsPerBeat = 0.25}},
+        {R"("subdivisionsPerBeat": 4.00001)", {.subdivisionsPerBeat = 4.0}},
+        {R"("countInBars": -3)", {.countInBars = 0.0}},
+        {R"("countInBars": 1e300)", {.countInBars = kMaxCountInBars}},
+        {R"("countInBars": 0.5)", {.countInBars = 0.5}},
+        {R"("zoomLevel": 1e9)", {.zoomLevel = kMaxZoomLevel}},
+        {R"("zoomLevel": -1e300)", {.zoomLevel = kMinZoomLevel}},
+        {R"("zoomLevel": 0.87)", {.zoomLevel = 0.87}},
+        {R"("globalModus": "modeC")", {}},
+        {R"("globalModus": "modeB")", {.globalModus = u("modeB")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members);
+        const auto state = CvtFile::decodeEditorState(
+            u(R"({"formatVersion": 1, "song": {}, "editorState": {%1}})").arg(u(c.members)));
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(*state, c.expected);
+    }
+    // Both fixtures together: the values the program cannot offer are not stated at all.
+    const auto layout = CvtFile::decodeEditorState(hostileFile("layout_numbers.cvt"));
+    EXPECT_EQ(layout, (CvtEditorState{.countInBars = 0.0, .zoomLevel = kMaxZoomLevel}));
+    const auto editor = CvtFile::decodeEditorState(hostileFile("editor_values.cvt"));
+    EXPECT_EQ(editor, (CvtEditorState{.metronomeOn = true,
+                                      .countInBars = kMaxCountInBars,
+                                      .globalModus = u("modeB"),
+                                      .zoomLevel = kMinZoomLevel,
+                                      .zoomFitMode = false}));
+}
+
+TEST(CvtFile, BoundingCopiesOnlyTheBarsItChanges) {
+    SongFields f;
+    for (int k = 0; k < 2000; ++k)
+        f.bars << Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = u("C")}}});
+    f.bars << Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 99, .chord = u("C")}}});
+    const QList<BarPtr> before = f.bars;
+    boundBarContents(f);
+    for (int k = 0; k < 2000; ++k)
+        ASSERT_EQ(f.bars[k], before[k]) << k;
+    EXPECT_NE(f.bars.last(), before.last());
+    EXPECT_EQ(f.bars.last()->chordBars[0].lengthBeats, 4);
 }

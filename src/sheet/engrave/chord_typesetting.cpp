@@ -138,7 +138,9 @@ DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, i
 }
 
 int chordSlashCount(double lengthBeats) {
-    return static_cast<int>(std::max(1L, std::lround(lengthBeats)));
+    // No more slashes than the longest bar has beats, whatever length the block claims.
+    if (!(lengthBeats >= 1.5)) return 1;
+    return static_cast<int>(std::lround(std::min(lengthBeats, kMaxSlashesPerBlock)));
 }
 
 DisplayList chordSlashItems(double lengthBeats, bool print, const QRectF& box, const RunMeasure& measure) {

@@ -58,7 +58,9 @@ using RunMeasure = std::function<QSizeF(const QString& text, const QString& fami
 DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, int weight,
                            QPointF baselineLeft, Argb color, const RunMeasure& measure);
 
-// Number of rhythm slashes over a chord block: its length rounded, at least one.
+// Number of rhythm slashes over a chord block: its length rounded, at least one, at most the beats
+// of the longest bar (32 whole notes).
+inline constexpr double kMaxSlashesPerBlock = 128;
 int chordSlashCount(double lengthBeats);
 // The slashes over a chord block filling `box`: spaced evenly with 4 of room at each side, italic;
 // bold 22 in print, 16 on screen at 85 % opacity.

@@ -27,8 +27,28 @@ bool isStandard(double v) {
     return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
                        [v](double s) { return near(s, v); });
 }
+// Computed in reals: a beat far outside any bar has no integer to cut to.
 bool evenBeat(double p) {
-    return static_cast<long long>(std::floor(p + kEps)) % 2 == 0;
+    return std::fmod(std::floor(p + kEps), 2.0) == 0.0;
+}
+
+// Pieces lie inside their bar: the part of a span outside [0, barLength] is dropped, and a span
+// that is not a number, or a bar without length, has no pieces.
+std::optional<std::pair<double, double>> insideBar(double start, double length, double barLength,
+                                                   double beatUnit) {
+    if (!(std::isfinite(start) && std::isfinite(length) && barLength > 0 && beatUnit > 0))
+        return std::nullopt;
+    const double from = std::max(start, 0.0);
+    const double end = std::min(start + length, barLength);
+    return std::pair{from, end};
+}
+
+// A bar holds at most 128 beats, at most 512 quarter pieces; more only comes from a meter no song
+// can hold, and stops there.
+constexpr qsizetype kMaxPieces = 4096;
+
+bool advanced(double before, double after, const QList<Piece>& pieces) {
+    return after > before && pieces.size() < kMaxPieces;
 }
 
 template <std::size_t N> double firstNotAbove(const std::array<double, N>& values, double limit) {
@@ -71,6 +91,12 @@ QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, doubl
                                 double beatUnit) {
     const double L = barLength;
     const double b = beatUnit;
+    const auto span = insideBar(start, length, barLength, beatUnit);
+    if (!span) return {};
+    if (span->first != start || span->second < start + length) {
+        start = span->first;
+        length = span->second - span->first;
+    }
     if (length <= kEps) return {};
     if (isSingleGlyphAllowed(syncopationSingleGlyph, start, length, L, b)) return {{length, start}};
 
@@ -109,6 +135,7 @@ QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, doubl
                 v = firstNotAbove(kShortOffBeatValues, avail);
         }
         pieces << Piece{v, p};
+        if (!advanced(p, p + v, pieces)) break;
         p += v;
     }
     return pieces;
@@ -117,9 +144,11 @@ QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, doubl
 QList<Piece> decomposeRest(double start, double length, double barLength, double beatUnit) {
     const double L = barLength;
     const double b = beatUnit;
-    const double end = start + length;
+    const auto span = insideBar(start, length, barLength, beatUnit);
+    if (!span) return {};
+    const double end = span->second;
     QList<Piece> pieces;
-    double a = start;
+    double a = span->first;
     while (a < end - kEps) {
         double remaining = end - a;
         const bool fillsBar = near(a, 0) && remaining >= L - kEps;
@@ -151,6 +180,7 @@ QList<Piece> decomposeRest(double start, double length, double barLength, double
             v = firstNotAbove(kShortOffBeatValues, remaining);
         }
         pieces << Piece{v, a};
+        if (!advanced(a, a + v, pieces)) break;
         a += v;
     }
     return pieces;

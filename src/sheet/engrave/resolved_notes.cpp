@@ -47,7 +47,8 @@ void addWrittenNotes(const QList<Note>& notes, double usableEnd, double barLengt
         if (n.startBeat >= usableEnd - kEps) continue;
         if (n.startBeat > cursor + kGap) {
             bool filled = false;
-            if (isTripletMember(n) && n.tupletIndex && n.lengthBeats > 0) {
+            // Missing leading members are filled only for the places a triplet has.
+            if (isTripletMember(n) && n.tupletIndex && *n.tupletIndex <= 2 && n.lengthBeats > 0) {
                 const double firstStart = n.startBeat - *n.tupletIndex * n.lengthBeats;
                 const double j = (cursor - firstStart) / n.lengthBeats;
                 const double whole = std::round(j);

@@ -1,6 +1,7 @@
 #include "sheet/engrave/staff_painters.h"
 
 #include "model/pitch.h"
+#include "sheet/engrave/chord_typesetting.h"
 
 #include <QSet>
 #include <cmath>
@@ -47,7 +48,7 @@ DisplayList staffSlashItems(const RowGeometry& row, const QList<ChordBar>& block
     if (!(row.pxPerBeat > 0)) return items;
     const double width = print ? 4 : 3;
     for (const ChordBar& b : blocks) {
-        const int n = std::max(1L, std::lround(b.lengthBeats));
+        const int n = chordSlashCount(b.lengthBeats);
         const double x0 = row.spacing.effBeat(b.startBeat) * row.pxPerBeat;
         const double w =
             (row.spacing.effBeat(b.startBeat + b.lengthBeats) - row.spacing.effBeat(b.startBeat)) *

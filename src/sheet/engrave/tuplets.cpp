@@ -11,8 +11,23 @@ namespace {
 
 constexpr double kEps = 1e-4;
 
+// A triplet has the places 0, 1 and 2; a note claiming any other place belongs to none.
 bool isTripletMember(const Note& n) {
-    return n.tupletRatio == 3 && n.tupletIndex.has_value();
+    return n.tupletRatio == 3 && n.tupletIndex.has_value() && *n.tupletIndex >= 0 && *n.tupletIndex <= 2;
+}
+
+// The entry at the place nearest to `place` among the filled places (the lower one of two as near).
+int nearestMember(const QMap<int, int>& byPlace, int place) {
+    int chosen = -1;
+    int best = 0;
+    for (auto it = byPlace.cbegin(); it != byPlace.cend(); ++it) {
+        const int distance = std::abs(it.key() - place);
+        if (chosen < 0 || distance < best) {
+            best = distance;
+            chosen = it.value();
+        }
+    }
+    return chosen;
 }
 
 } // namespace
@@ -61,16 +76,7 @@ QList<TupletGroup> tupletGroups(const RowGeometry& row, const QMap<int, int>& st
                                  [&](int d) { return effectiveBeamLength(entries[d].note) < 0.9999; });
         QList<std::optional<int>> steps;
         for (int j = 0; j < 3; ++j) {
-            int chosen = members.contains(j) ? members.value(j) : -1;
-            if (chosen < 0) {
-                int best = 99;
-                for (auto it = members.cbegin(); it != members.cend(); ++it) {
-                    if (std::abs(it.key() - j) < best) {
-                        best = std::abs(it.key() - j);
-                        chosen = it.value();
-                    }
-                }
-            }
+            const int chosen = members.contains(j) ? members.value(j) : nearestMember(members, j);
             const std::optional<int> step = stepFor(chosen);
             steps << step;
             const double x = row.headX(t + j * o);
@@ -108,16 +114,7 @@ QList<TupletGroup> tupletGroups(const RowGeometry& row, const QMap<int, int>& st
             g.allShort = std::all_of(slotNotes.begin(), slotNotes.end(),
                                      [&](int d) { return effectiveBeamLength(entries[d].note) < 0.9999; });
             for (int i = 0; i < 3; ++i) {
-                int chosen = slotNotes.value(i, -1);
-                if (chosen < 0) {
-                    int best = 99;
-                    for (auto it = slotNotes.cbegin(); it != slotNotes.cend(); ++it) {
-                        if (std::abs(it.key() - i) < best) {
-                            best = std::abs(it.key() - i);
-                            chosen = it.value();
-                        }
-                    }
-                }
+                const int chosen = slotNotes.contains(i) ? slotNotes.value(i) : nearestMember(slotNotes, i);
                 const double x = row.headX(buildUp->slotBeat(i));
                 const double y =
                     row.modeB ? row.middleY + row.noteYFor(entries[chosen].note.pitchMidi) : row.middleY;

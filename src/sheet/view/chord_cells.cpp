@@ -2,6 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "model/chord_syntax.h"
+#include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/chord_text.h"
@@ -195,7 +196,7 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     p.restore();
     // Rhythm slashes over the block, unless the staff draws them.
     if (row_.slashesOn && !row_.slashesInStaff) {
-        const int n = std::max(1, static_cast<int>(std::lround(c.lengthBeats)));
+        const int n = chordSlashCount(c.lengthBeats);
         const double step = (box.width() - 8) / n;
         DisplayList slashes;
         for (int i = 0; i < n; ++i) {

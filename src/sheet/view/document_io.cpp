@@ -44,6 +44,15 @@ struct CompleteOnExit {
     ~CompleteOnExit() { completer.complete(false); }
 };
 
+// What went wrong reading a file, in the user's language where the reader refused the file itself.
+QString readFailureDetail(const CvStrings& strings, const FileError& error, const QString& path) {
+    if (!error.refusal) return fileErrorDetail(error, path);
+    const QString why = *error.refusal == FileRefusal::notRegularFile
+                            ? strings.fileNotRegular()
+                            : strings.fileTooLarge(static_cast<int>(kMaxUserFileBytes / (1024 * 1024)));
+    return why + u'\n' + path;
+}
+
 std::shared_ptr<CompleteOnExit> completeOnExit(AsyncCompleter<bool> completer) {
     auto guard = std::make_shared<CompleteOnExit>();
     guard->completer = std::move(completer);
@@ -246,7 +255,8 @@ bool DocumentIo::openSongAt(const QString& path) {
             try {
                 text = readTextFile(readPath);
             } catch (const FileAccessError& e) {
-                if (mounted()) s_.dialogs.snackBar(strings().readError(fileErrorDetail(e.error(), path)));
+                if (mounted())
+                    s_.dialogs.snackBar(strings().readError(readFailureDetail(strings(), e.error(), path)));
                 return false;
             }
             try {
@@ -452,8 +462,13 @@ void DocumentIo::runLoadPreset(const QString& path, const std::optional<QString>
                                     [&](const std::optional<QString>& accessed) {
                                         return PresetStore::load(viaFile && accessed ? *accessed : path);
                                     });
-    } catch (const FileAccessError&) {
-        if (mounted()) s_.dialogs.snackBar(strings().presetNoAccess(), kPresetNoAccessDuration);
+    } catch (const FileAccessError& e) {
+        if (!mounted()) return;
+        if (e.error().refusal) {
+            s_.dialogs.snackBar(strings().readError(readFailureDetail(strings(), e.error(), path)));
+        } else {
+            s_.dialogs.snackBar(strings().presetNoAccess(), kPresetNoAccessDuration);
+        }
         return;
     } catch (const std::exception& e) {
         const QString message = dynamic_cast<const SongFormatError*>(&e)

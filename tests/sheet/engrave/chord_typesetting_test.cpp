@@ -4,6 +4,7 @@
 #include "model/chord_syntax.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace cv;
 
@@ -145,6 +146,12 @@ TEST(ChordTypesetting, FontsColoursAndSlashes) {
     EXPECT_EQ(chordSlashCount(2.5), 3);
     EXPECT_EQ(chordSlashCount(0.4), 1);
     EXPECT_EQ(chordSlashCount(4), 4);
+    // A length no song holds draws no more slashes than the longest bar has beats.
+    EXPECT_EQ(chordSlashCount(128), 128);
+    EXPECT_EQ(chordSlashCount(1e9), 128);
+    EXPECT_EQ(chordSlashCount(1e300), 128);
+    EXPECT_EQ(chordSlashCount(-1e9), 1);
+    EXPECT_EQ(chordSlashCount(std::numeric_limits<double>::quiet_NaN()), 1);
 }
 
 TEST(ChordTypesetting, SlashesSpreadEvenlyOverTheBlock) {

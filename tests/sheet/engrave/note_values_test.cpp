@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace cv;
@@ -278,4 +279,44 @@ TEST(NoteValues, RoundingErrorsBelowAGridPointCountAsOnIt) {
     const Pieces eighths = decomposeRest(1.5 - 1e-12, 1.5, 3, 1.5);
     ASSERT_EQ(eighths.size(), 1);
     EXPECT_EQ(eighths[0].length, 1.5);
+}
+
+// Spans that reach outside their bar (only a damaged song holds them) give the pieces of the part
+// inside the bar, and nothing for a span with nothing inside; every call ends.
+TEST(NoteValues, SpansOutsideTheBarKeepToTheBar) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        double start;
+        double length;
+        Pieces rest;
+        Pieces note;
+    };
+    const Case cases[] = {
+        {"far before the bar", -1e20, 1, {}, {}},
+        {"a negative length", 1, -1e9, {}, {}},
+        {"a huge negative length from the start", 0, -1e9, {}, {}},
+        {"ending exactly at the bar's start", -1e20, 1e20, {}, {}},
+        {"from before the bar into it", -1, 3, {{2, 0}}, {{2, 0}}},
+        {"from inside to far past the end", 2, 1e20, {{2, 2}}, {{2, 2}}},
+        {"the largest length there is", 0, 1e308, {{4, 0}}, {{4, 0}}},
+        {"far past the bar", 1e20, 1, {}, {}},
+        {"not a number", nan, 1, {}, {}},
+        {"no length", 0, nan, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decomposeRest(c.start, c.length, 4, 1), c.rest)
+            << describe(decomposeRest(c.start, c.length, 4, 1));
+        EXPECT_EQ(decomposeNoteValue(true, c.start, c.length, 4, 1), c.note);
+    }
+    // A beat unit no time signature has: the pieces stay inside the bar and the call ends.
+    for (const double unit : {1e-300, 1e-9}) {
+        for (const Pieces& pieces :
+             {decomposeRest(0, 4, 4, unit), decomposeNoteValue(true, 0.1, 3.9, 4, unit)}) {
+            ASSERT_FALSE(pieces.isEmpty());
+            for (const Piece& p : pieces)
+                EXPECT_TRUE(p.start >= 0 && p.start < 4) << p.start;
+        }
+    }
 }

@@ -199,3 +199,13 @@ TEST(ResolvedNotes, PiecesCoverTheBar) {
         }
     }
 }
+
+// A note claiming a place far into its triplet fills no triplet rests before it (one per missing
+// place would be a million here): the gap is one plain rest.
+TEST(ResolvedNotes, APlaceNoTripletHasFillsNoTripletRests) {
+    Note far = triplet(1, 1e-6, 1000000);
+    const QList<ResolvedEntry> got = resolve(Bar::make({.notes = {far}}));
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_LT(got.size(), 10);
+    EXPECT_EQ(got[0].note, rest(0, 1));
+}

@@ -2,6 +2,7 @@
 #include "sheet/engrave/tuplets.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace cv;
 
@@ -103,4 +104,32 @@ TEST(Tuplets, TheTripletBeingEntered) {
     EXPECT_EQ(items[0].color, withAlpha(kInk, 0.55));
     EXPECT_EQ(items[2].color, withAlpha(kInk, 0.7));
     EXPECT_TRUE(tupletGroups(row, {}, {}, std::nullopt).isEmpty());
+}
+
+// A triplet has the places 0, 1 and 2: a note claiming another place belongs to no triplet, and a
+// triplet missing places takes the nearest place it has (the bracket never reads past its notes).
+TEST(Tuplets, PlacesATripletDoesNotHaveAreNoMembers) {
+    const RowGeometry row{.left = 0, .pxPerBeat = 60, .middleY = 60, .modeB = true};
+    struct Case {
+        const char* what;
+        QList<ResolvedEntry> entries;
+        int groups;
+    };
+    const Case cases[] = {
+        {"a place far past the group", {trip(0, 1, 100, 60)}, 0},
+        {"the smallest place", {trip(0, 1, std::numeric_limits<int>::min(), 60)}, 0},
+        {"the largest place", {trip(0, 1, std::numeric_limits<int>::max(), 60)}, 0},
+        {"a negative place beside a real member", {trip(0, 0.5, 0, 64), trip(t, 0.5, -1, 72)}, 1},
+        {"a far place beside the last member", {trip(2 * t, 0.5, 2, 64), trip(3 * t, 0.5, 3, 72)}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<TupletGroup> groups = tupletGroups(row, {}, c.entries, std::nullopt);
+        ASSERT_EQ(groups.size(), c.groups);
+        for (const TupletGroup& g : groups) {
+            ASSERT_EQ(g.members.size(), 3);
+            // Every slot stands at the height of the one real member.
+            EXPECT_EQ(g.members[0].y, g.members[2].y);
+        }
+    }
 }

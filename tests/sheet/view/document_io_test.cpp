@@ -7,6 +7,7 @@
 #include "io/zwischenspeicher.h"
 #include "model/bar.h"
 #include "model/cvt_file.h"
+#include "model/song_bounds.h"
 #include "platform/bookmark_service.h"
 #include "platform/memory_preference_store.h"
 #include "platform/secure_bookmarks.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <deque>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +307,61 @@ TEST(DocumentIo, OpeningReplacesTheSongOrReportsWhyNot) {
     EXPECT_TRUE(f.settings.settings().metronomeOn) << "the file's editor settings are applied";
     EXPECT_EQ(f.settings.settings().globalModus, SongModus::modeB);
     EXPECT_EQ(f.dialogs.snacks.value(2), f.strings().openedPrefix(QStringLiteral("Evening.cvt")));
+}
+
+TEST(DocumentIo, OpeningRefusesWhatIsNoOrdinaryFileInTheUsersLanguage) {
+    DocumentFixture f;
+    const QString pipe = f.path(QStringLiteral("pipe.cvt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString zero = f.path(QStringLiteral("zero.cvt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge = f.path(QStringLiteral("huge.cvt"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kMaxUserFileBytes + 1));
+    }
+    f.settings.setLanguage(AppLanguage::it);
+    f.edit(QStringLiteral("Mine"));
+    const SongPtr mine = f.document.song();
+    const struct {
+        QString path;
+        QString why;
+    } cases[] = {
+        {pipe, f.strings().fileNotRegular()},
+        {zero, f.strings().fileNotRegular()},
+        {huge, f.strings().fileTooLarge(64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        f.dialogs.snacks.clear();
+        EXPECT_FALSE(f.io->openSongAt(c.path));
+        EXPECT_EQ(f.document.song(), mine) << "the open song stays";
+        EXPECT_TRUE(f.songInfo.dirty());
+        ASSERT_EQ(f.dialogs.snacks.size(), 1);
+        EXPECT_EQ(f.dialogs.snacks[0], f.strings().readError(c.why + u'\n' + c.path));
+        EXPECT_TRUE(f.dialogs.snacks[0].startsWith(QStringLiteral("Errore durante la lettura: ")));
+        EXPECT_FALSE(f.recent.paths().contains(c.path));
+    }
+}
+
+TEST(DocumentIo, OpeningAppliesOnlyEditorValuesTheProgramOffers) {
+    DocumentFixture f;
+    const QString path = f.path(QStringLiteral("values.cvt"));
+    writeTextFile(path, QStringLiteral(R"({"formatVersion": 1, "song": {"title": "Values", "bars": [{}]},
+        "editorState": {"instrumentPatch": 2147483647, "subdivisionsPerBeat": 1e308, "countInBars": 1e300,
+                        "metronomeOn": true}})"));
+    const AppSettings before = f.settings.settings();
+    ASSERT_TRUE(f.io->openSongAt(path));
+    const AppSettings& after = f.settings.settings();
+    EXPECT_EQ(after.instrumentPatch, before.instrumentPatch);
+    EXPECT_EQ(after.subdivisionsPerBeat, before.subdivisionsPerBeat);
+    EXPECT_EQ(after.countInBars, kMaxCountInBars);
+    EXPECT_TRUE(after.metronomeOn) << "the values in range still apply";
+    f.settings.flushPendingWrite();
+    EXPECT_EQ(f.preferences.intValue(QStringLiteral("cv.instrumentPatch")), before.instrumentPatch);
+    EXPECT_EQ(f.preferences.doubleValue(QStringLiteral("cv.subdivisionsPerBeat")),
+              before.subdivisionsPerBeat);
 }
 
 TEST(DocumentIo, OpeningIntoADirtyTabAsksFirst) {
