@@ -94,51 +94,62 @@ void boundTuplet(Note& n) {
     }
 }
 
-// The part of [start, start + length) that lies in [0, end), or none when nothing does.
+// Beats the editor itself may be off by: sums of triplet thirds end a hair past a bar.
+constexpr double kBeatTolerance = 1e-4;
+
+// The part of [start, start + length) that lies in [0, end), or none when nothing does. An entry
+// within the tolerance of the range is left exactly as it is.
 std::optional<std::pair<double, double>> clipped(double start, double length, double barLength, double end) {
-    if (!(start < barLength)) return std::nullopt;
-    const double from = std::max(start, 0.0);
-    const double to = std::min(start + length, end);
+    if (!(start < barLength) || !(length > 0)) return std::nullopt;
+    const double from = start < -kBeatTolerance ? 0.0 : start;
+    const double stop = start + length;
+    const double to = stop > end + kBeatTolerance ? end : stop;
     if (!(to > from)) return std::nullopt;
+    if (from == start && to == stop) return std::pair{start, length};
     return std::pair{from, to - from};
+}
+
+// Each entry of `entries` brought into range by `bound` (none: dropped); the list itself when every
+// entry stays as it is, so that a song in range is read without a copy.
+template <typename T, typename Bound>
+std::optional<QList<T>> boundedEntries(const QList<T>& entries, Bound bound) {
+    std::optional<QList<T>> out;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<T> kept = bound(entries[i]);
+        const bool same = kept && *kept == entries[i];
+        if (!out && same) continue;
+        if (!out) out = entries.mid(0, i);
+        if (kept) *out << *kept;
+    }
+    return out;
 }
 
 // The bar's entries brought into range; none when the bar needs no change.
 std::optional<Bar> boundedBar(const Bar& bar, double barLength, double toSongEnd) {
-    Bar out = bar;
-    bool changed = false;
-    QList<Note> notes;
-    notes.reserve(bar.notes.size());
-    for (const Note& n : bar.notes) {
+    const auto notes = boundedEntries(bar.notes, [&](const Note& n) -> std::optional<Note> {
         const auto part = clipped(n.startBeat, n.lengthBeats, barLength, barLength);
-        if (!part) continue;
+        if (!part) return std::nullopt;
         Note kept = n;
         kept.startBeat = part->first;
         kept.lengthBeats = part->second;
         boundTuplet(kept);
-        notes << kept;
-    }
-    if (notes != bar.notes) {
-        out.notes = std::move(notes);
-        changed = true;
-    }
-    QList<ChordBar> blocks;
-    blocks.reserve(bar.chordBars.size());
-    for (const ChordBar& c : bar.chordBars) {
-        // A chord block may sound on through later bars, up to the song's end.
-        const auto part = clipped(c.startBeat, c.lengthBeats, barLength, std::max(toSongEnd, barLength));
-        if (!part) continue;
+        return kept;
+    });
+    // A chord block may sound on through later bars, up to the song's end.
+    const double chordEnd = std::max(toSongEnd, barLength);
+    const auto blocks = boundedEntries(bar.chordBars, [&](const ChordBar& c) -> std::optional<ChordBar> {
+        const auto part = clipped(c.startBeat, c.lengthBeats, barLength, chordEnd);
+        if (!part) return std::nullopt;
         ChordBar kept = c;
         kept.startBeat = part->first;
         kept.lengthBeats = part->second;
         kept.preExtension = std::clamp(c.preExtension, 0.0, 1.0);
-        blocks << kept;
-    }
-    if (blocks != bar.chordBars) {
-        out.chordBars = std::move(blocks);
-        changed = true;
-    }
-    if (!changed) return std::nullopt;
+        return kept;
+    });
+    if (!notes && !blocks) return std::nullopt;
+    Bar out = bar;
+    if (notes) out.notes = *notes;
+    if (blocks) out.chordBars = *blocks;
     return out;
 }
 

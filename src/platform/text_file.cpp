@@ -32,6 +32,12 @@ FileError fileError(const QFileDevice& file) {
 // Opens the file for reading when it is a regular file. The kind is asked of the opened file, so
 // it cannot change between the check and the read; opening does not wait for a pipe's writer.
 void openRegularFile(QFile& file, const QString& path) {
+    // The program's own resources (":/…") live in its memory and are read as they are.
+    if (!QFileInfo(path).isNativePath()) {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) throw FileAccessError(fileError(file), path);
+        return;
+    }
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -507,8 +507,9 @@ void expectInEditorDomain(const Song& s) {
         EXPECT_LE(bar.chordBars.size(), kMaxEntriesPerBar);
         const double length = barLengthInBeatsAt(s, i);
         for (const Note& n : bar.notes) {
-            EXPECT_TRUE(n.startBeat >= 0 && n.startBeat < length) << n.debugText().toStdString();
-            EXPECT_TRUE(n.lengthBeats > 0 && n.startBeat + n.lengthBeats <= length)
+            // Within the editor's own tolerance of a ten-thousandth beat.
+            EXPECT_TRUE(n.startBeat >= -1e-4 && n.startBeat < length) << n.debugText().toStdString();
+            EXPECT_TRUE(n.lengthBeats > 0 && n.startBeat + n.lengthBeats <= length + 1e-4)
                 << n.debugText().toStdString();
             if (n.tupletRatio || n.tupletIndex) {
                 EXPECT_EQ(n.tupletRatio, 3);
@@ -517,8 +518,8 @@ void expectInEditorDomain(const Song& s) {
         }
         const double barStart = barStartBeat(s, i);
         for (const ChordBar& c : bar.chordBars) {
-            EXPECT_TRUE(c.startBeat >= 0 && c.startBeat < length) << c.debugText().toStdString();
-            EXPECT_TRUE(c.lengthBeats > 0 && barStart + c.startBeat + c.lengthBeats <= songEnd + 1e-9)
+            EXPECT_TRUE(c.startBeat >= -1e-4 && c.startBeat < length) << c.debugText().toStdString();
+            EXPECT_TRUE(c.lengthBeats > 0 && barStart + c.startBeat + c.lengthBeats <= songEnd + 1e-4)
                 << c.debugText().toStdString();
             EXPECT_TRUE(c.preExtension >= 0 && c.preExtension <= 1);
             EXPECT_LE(c.chord.size(), kMaxTextLength);
