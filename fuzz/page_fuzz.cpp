@@ -22,6 +22,11 @@
 
 using namespace cv;
 
+// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libfreetype\n";
+}
+
 namespace {
 
 // One tab's page, made once: every input is shown on the same page, as opening songs one after
@@ -64,7 +69,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static int argc = 1;
     static char name[] = "fuzz_page";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Kept to the end of the process: destroyed among the exit handlers, it would outlive Qt's own
+    // thread storage.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     const QStringList missing = registerMusicFonts(defaultFontFolder());
     if (!missing.isEmpty())
         std::fprintf(stderr, "fonts not registered: %s\n", qPrintable(missing.join(", ")));
