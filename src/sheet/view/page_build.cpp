@@ -9,6 +9,7 @@
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_sheet.h"
+#include "sheet/view/page_tools.h"
 
 #include "sheet/edit/structure_ops.h"
 
@@ -44,6 +45,8 @@ PageGeometry PageSheet::geometry() const {
     in.print = variant_ != PrintModeVariant::off;
     in.voltaPairs = song()->voltaPairs;
     if (inputs_.voltaMode) in.takeVoltaTool(*inputs_.voltaMode);
+    if (const std::optional<VoltaPreviewSpan> span = tools_->voltaPreviewSpan())
+        in.voltaPreviewSpan = BarSpan{span->first, span->last};
     return PageGeometry(std::move(in), &lineLayouts_, &beatAnchors_);
 }
 
@@ -111,6 +114,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     }
     buildLines(geometry, settings, print);
     placeHeadBar(geometry, settings, print);
+    tools_->place(inputs_.pageWidth, heightPx_);
 }
 
 void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -197,6 +201,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             };
         }
         in.selectedMarker = sel.marker;
+        in.voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
         in.frames = &services_.frames;
         in.onLayout = [self, line](const LineLayout& layout) {
             if (self) self->reportLineLayout(line, layout);

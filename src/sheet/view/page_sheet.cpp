@@ -1,6 +1,7 @@
 #include "sheet/view/page_sheet.h"
 
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_tools.h"
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
@@ -73,7 +74,7 @@ PageSheetInputs PageSheetInputs::ofTab(TabBuses& buses, FlagNotifier& barsSelect
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
-      scene_(new QGraphicsScene(this)) {
+      scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
@@ -92,6 +93,7 @@ void PageSheet::startStep() {
     });
     connect(document_.get(), &EditDocument::selectionChanged, this, &PageSheet::markNeedsBuild);
     connectBuses();
+    tools_->wire();
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     connectEngine(inputs_.audioEngine);
@@ -211,6 +213,7 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         Listeners::drop(l.clipboard);
         connectBuses();
     }
+    if (busesMoved || old.songToolsBus != inputs_.songToolsBus) tools_->wire();
     if (old.barMutationBus != inputs_.barMutationBus || old.undoRedoBus != inputs_.undoRedoBus ||
         old.songInfoBus != inputs_.songInfoBus || old.transposeBus != inputs_.transposeBus)
         makeBusHelpers();
@@ -233,6 +236,7 @@ void PageSheet::disposeStep() {
     Listeners& l = *listeners_;
     for (auto& c : l.tools)
         disconnect(c);
+    tools_->unwire();
     Listeners::drop(l.songInfo);
     Listeners::drop(l.songInfoBackup);
     if (fileSide_.deleteBackup) fileSide_.deleteBackup(); // not awaited

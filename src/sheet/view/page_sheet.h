@@ -39,6 +39,8 @@ class BarMutationDispatcher;
 class DocumentBusLink;
 class FrameScheduler;
 class NotenAblage;
+class PageTools;
+class TimerSource;
 class PresetBus;
 class PrintModeScope;
 class RecentFilesController;
@@ -87,6 +89,7 @@ struct PageSheetServices {
     AppSettingsScope& settings;
     PrintModeScope* printMode = nullptr;           // none: the screen look
     ChordNotesModeScope* chordNotesMode = nullptr; // none: the bars show their own notes
+    TimerSource* timers = nullptr;                 // long presses on the sheet; none: real timers
 };
 
 enum class CloseChoice { save, discard, cancel };
@@ -119,6 +122,9 @@ class PageSheet : public QObject {
     // MIDI input changed.
     void updateInputs(PageSheetInputs next);
     const PageSheetInputs& inputs() const { return inputs_; }
+    const PageSheetServices& services() const { return services_; }
+    // The pointer tools: their layers, cursors and the lines' volta strips.
+    PageTools& tools() { return *tools_; }
 
     void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
 
@@ -247,6 +253,7 @@ class PageSheet : public QObject {
     QMap<int, LineLayout> lineLayouts_;
     QHash<int, QList<BeatAnchor>> beatAnchors_;
     std::unique_ptr<PageItems> items_;
+    std::unique_ptr<PageTools> tools_;
 };
 
 } // namespace cv

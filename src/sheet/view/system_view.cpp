@@ -197,6 +197,7 @@ void SystemView::setInputs(SystemViewInputs in) {
     laidOut_ = true;
     placeBars();
     placeJumpTexts();
+    placeVoltaStrip();
     placeLineBreakButtons();
     update();
     queueLayoutReport();
@@ -304,6 +305,29 @@ void SystemView::placeJumpTexts() {
     for (const JumpText& old : std::as_const(jumps_))
         retire(old.proxy);
     jumps_ = kept;
+}
+
+void SystemView::placeVoltaStrip() {
+    if (!in_.voltaStrip.shown()) {
+        if (voltaStrip_) voltaStrip_->setVisible(false);
+        return;
+    }
+    const LineData& d = in_.data;
+    VoltaLine line;
+    line.firstBar = d.firstBarIndex;
+    line.barCount = int(d.bars.size());
+    line.edges = rows_.barLefts;
+    for (const BarPtr& bar : d.bars)
+        line.endBarlines << bar->endBarline;
+    if (!voltaStrip_) voltaStrip_ = new VoltaStrip(this);
+    voltaStrip_->setInputs(in_.voltaStrip, std::move(line));
+    // Over the line's volta row, from the first bar's left edge to the line's end.
+    voltaStrip_->setPos(rows_.headerWidth, d.topGap + d.markerRowHeight);
+    voltaStrip_->setVisible(true);
+}
+
+bool SystemView::voltaAtRowStart() const {
+    return cv::voltaAtRowStart(in_.voltaStrip.voltas, in_.data.firstBarIndex);
 }
 
 void SystemView::retire(QGraphicsProxyWidget* proxy) {

@@ -7,6 +7,7 @@
 #include "sheet/edit/selection.h"
 #include "sheet/view/line_inputs.h"
 #include "sheet/view/line_layout.h"
+#include "sheet/view/volta_strip.h"
 #include "widgets/marker_hit_glyph.h"
 
 #include <QGraphicsObject>
@@ -37,6 +38,7 @@ struct SystemViewInputs {
     std::optional<LineBreakControls> lineBreakControls;
     std::optional<MarkerRef> selectedMarker;
     MarkerHandlers markerHandlers; // of the jump texts
+    VoltaStripInputs voltaStrip;   // shown when it has pairs or a preview
     TimerSource* timers = nullptr; // the jump texts' long press; none makes them plain texts
     FrameScheduler* frames = nullptr;
     // The measured layout, after the frame in which the line computed it.
@@ -93,6 +95,11 @@ class SystemView : public QGraphicsObject {
     // Beats of the line before local bar i.
     double lineBeatAt(int i) const;
 
+    // The volta strip over the bars; none while the line shows no volta.
+    VoltaStrip* voltaStrip() const { return voltaStrip_ && voltaStrip_->isVisible() ? voltaStrip_ : nullptr; }
+    // Whether a volta ending, or its second segment, starts at the line's first bar.
+    bool voltaAtRowStart() const;
+
     // The items shown in the bar row, by local bar.
     const QHash<int, QGraphicsItem*>& barItems() const { return shownBars_; }
 
@@ -102,6 +109,7 @@ class SystemView : public QGraphicsObject {
   private:
     void placeBars();
     void placeJumpTexts();
+    void placeVoltaStrip();
     MarkerHandlers forwardingMarkerHandlers();
     static void retire(QGraphicsProxyWidget* proxy);
     void placeLineBreakButtons();
@@ -118,6 +126,7 @@ class SystemView : public QGraphicsObject {
         JumpInstruction jump = JumpInstruction::dc;
     };
     QHash<int, JumpText> jumps_; // by local bar
+    VoltaStrip* voltaStrip_ = nullptr;
     LineBreakButton* pullUp_ = nullptr;
     LineBreakButton* pushDown_ = nullptr;
 };
