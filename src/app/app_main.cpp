@@ -7,6 +7,7 @@
 #include "platform/bookmark_service.h"
 #include "platform/preference_store.h"
 #include "platform/standard_folders.h"
+#include "platform/system_viewer.h"
 #include "platform/timer_source.h"
 #include "settings/app_settings_store.h"
 #include "sheet/engrave/paint/music_fonts.h"
@@ -32,9 +33,12 @@ extern "C" Q_DECL_EXPORT QWidget* cv_app_main(const cv::AppHost* host) {
     // The preferences are read before the first frame; stored values that cannot be read take their
     // defaults.
     const AppSettings settings = AppSettingsStore::load(*preferences);
+    // The desktop's viewer opens an exported PDF; without it the file is only written.
+    auto* viewer = host->plugins->service<SystemViewer>(plugins::kUrlOpener);
     auto* timers = new QtTimerSource();
     auto* root = new CorvantisApp(
-        settings, AppRootServices{*preferences, *bookmarks, *folders, *timers, host->messenger, {}},
+        settings,
+        AppRootServices{*preferences, *bookmarks, *folders, *timers, host->messenger, {}, nullptr, viewer},
         host->window);
     // The timers live as long as the root's views.
     QObject::connect(root, &QObject::destroyed, [timers] { delete timers; });

@@ -42,7 +42,8 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
             shell_ = new CvAppShell(ShellServices{*settingsScope_, statusScope_, frames_, services.timers,
                                                   services.preferences, presetStore_, std::move(engine),
                                                   services.messenger, &secureBookmarks_, &backups_,
-                                                  /*makeMidiAccess=*/{}, fileDialogs, &splashDone},
+                                                  /*makeMidiAccess=*/{}, fileDialogs, services.viewer,
+                                                  &splashDone},
                                     parentOfShell);
             return shell_;
         },

@@ -22,6 +22,7 @@ class BinaryMessenger;
 class BookmarkService;
 class CvAppShell;
 class FileDialogs;
+class SystemViewer;
 class PreferenceStore;
 class SplashGate;
 class StandardFolders;
@@ -37,6 +38,8 @@ struct AppRootServices {
     std::function<std::unique_ptr<AudioEngine>()> makeEngine;
     // The file dialogs; QFileDialog over the window when none.
     FileDialogs* fileDialogs = nullptr;
+    // Opens an exported PDF; none: it is not opened.
+    SystemViewer* viewer = nullptr;
 };
 
 class CorvantisApp : public QWidget {

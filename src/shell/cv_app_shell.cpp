@@ -48,8 +48,9 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     : QWidget(parent), settings_(services.settings), status_(services.status), frames_(services.frames),
       timers_(services.timers), messenger_(services.messenger), presetStore_(services.presets),
       bookmarks_(services.bookmarks), backups_(services.backups), fileDialogs_(services.fileDialogs),
-      engine_(std::move(services.engine)), makeMidiAccess_(std::move(services.makeMidiAccess)),
-      splashDone_(services.splashDone), recentFiles_(services.preferences), presetBus_(services.presets) {
+      viewer_(services.viewer), engine_(std::move(services.engine)),
+      makeMidiAccess_(std::move(services.makeMidiAccess)), splashDone_(services.splashDone),
+      recentFiles_(services.preferences), presetBus_(services.presets) {
     setObjectName(QStringLiteral("CvAppShell"));
     tabs_.push_back(std::make_unique<DokumentTab>(frames_));
     buildLayout();
@@ -178,6 +179,7 @@ void CvAppShell::buildLayout() {
 void CvAppShell::addWorkspace(DokumentTab& tab) {
     WorkspaceInputs inputs{&tab, &presetBus_, &recentFiles_, &clipboard_, nullptr};
     inputs.files = WorkspaceFiles{bookmarks_, backups_, &presetStore_, &status_, &timers_, fileDialogs_};
+    inputs.files.viewer = viewer_;
     QPointer<TransientMessageBar> bar(messageBar_);
     inputs.files.snackBar = [bar](const QString& text, std::optional<std::chrono::milliseconds> duration) {
         if (bar) bar->showMessage(text, duration.value_or(TransientMessageBar::kDuration));

@@ -36,6 +36,7 @@ class CvStatusBar;
 class CvStatusOverlay;
 class CvWorkspace;
 class FileDialogs;
+class SystemViewer;
 class FrameScheduler;
 class PresetStore;
 class PreferenceStore;
@@ -60,6 +61,8 @@ struct ShellServices {
     std::function<std::unique_ptr<MidiDeviceAccess>()> makeMidiAccess;
     // The platform's file dialogs; without them no save location can be chosen.
     FileDialogs* fileDialogs = nullptr;
+    // Opens an exported PDF in the desktop's viewer; none: it is not opened.
+    SystemViewer* viewer = nullptr;
     // The splash over the shell; none: nothing covers it.
     const SplashDoneScope* splashDone = nullptr;
 };
@@ -146,6 +149,7 @@ class CvAppShell : public QWidget {
     const CvSecureBookmarks* bookmarks_;
     const Zwischenspeicher* backups_;
     FileDialogs* fileDialogs_;
+    SystemViewer* viewer_;
 
     std::vector<std::unique_ptr<DokumentTab>> tabs_;
     std::vector<CvWorkspace*> workspaces_; // in tab order

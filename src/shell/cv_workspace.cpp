@@ -2,8 +2,10 @@
 
 #include "buses/frame_scheduler.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/view/document_dialogs.h"
 #include "sheet/view/document_io.h"
+#include "sheet/view/page_export.h"
 #include "sheet/view/page_sheet.h"
 #include "shell/dokument_tab.h"
 #include "theme/cv_colors.h"
@@ -86,6 +88,24 @@ PageSheetInputs CvWorkspace::pageInputs() {
             t.zoom().setZoom(level);
         }
     };
+    // Print preview for an export: back to the last print look, or off again.
+    in.onPrintMode = [&t](bool on) {
+        if (on == (t.printMode().variant() != PrintModeVariant::off)) return;
+        t.printMode().toggle();
+    };
+    // An export draws at 100 %; the zoom before it comes back afterwards (fit mode stays off).
+    in.onExportZoom = [this, &t](bool begin) {
+        if (begin) {
+            if (!exportSavedZoom_ && t.zoom().zoom() != 1.0) {
+                exportSavedZoom_ = t.zoom().zoom();
+                t.zoom().setZoom(1.0);
+            }
+        } else if (exportSavedZoom_) {
+            const double saved = *exportSavedZoom_;
+            exportSavedZoom_.reset();
+            t.zoom().setZoom(saved);
+        }
+    };
     in.focusWidget = view_;
     in.audioEngine = engine_;
     in.midiInput = midi_;
@@ -146,6 +166,11 @@ void CvWorkspace::makePage() {
         .deleteBackup = [io] { return io->backup().remove(); },
         .setBackupMinutes = [io](int minutes) { io->backup().setInterval(minutes); },
     });
+    new PageExport(*page, PageExportServices{.fileDialogs = files.fileDialogs,
+                                             .viewer = files.viewer,
+                                             .documentIo = io,
+                                             .snackBar = files.snackBar,
+                                             .fontFolder = defaultFontFolder()});
     // The page's first dependency step ran before its file side was there.
     io->backup().setInterval(settings_.controllerOf().settings().zwischenspeicherMinuten);
 }

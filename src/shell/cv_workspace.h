@@ -37,6 +37,7 @@ class CvSecureBookmarks;
 class FileDialogs;
 class PresetStore;
 class StatusOverlayScope;
+class SystemViewer;
 class TimerSource;
 class Zwischenspeicher;
 
@@ -51,6 +52,8 @@ struct WorkspaceFiles {
     FileDialogs* fileDialogs = nullptr;
     // A short message at the foot of the window.
     std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
+    // Opens an exported PDF; none: it is not opened.
+    SystemViewer* viewer = nullptr;
 };
 
 struct WorkspaceInputs {
@@ -116,6 +119,7 @@ class CvWorkspace : public QWidget {
     double availableWidth_ = 0;
     double sheetShift_ = 0;
     bool centred_ = false;
+    std::optional<double> exportSavedZoom_; // the zoom an export switched away from
     ScaledSheetLayout layout_;
     QList<QMetaObject::Connection> listeners_;
     // The page goes before the file side it calls.

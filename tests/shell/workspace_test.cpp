@@ -155,3 +155,38 @@ TEST(Workspace, ZoomingRebuildsNoPageAndNoBarInAnyTab) {
     for (const QPointer<QShortcut>& k : shortcuts)
         EXPECT_FALSE(k.isNull()) << "the zoom keys outlive the settings change they caused";
 }
+
+// The PDF export runs in print preview at 100 % and the workspace gives the look and the zoom back,
+// the zoom without its fit mode.
+TEST(Workspace, APdfExportDrawsAtFullSizeInPrintPreviewAndGivesBothBack) {
+    Shown s;
+    ASSERT_TRUE(s.tab.zoom().fitMode());
+    const double fitted = s.tab.zoom().zoom();
+    ASSERT_NE(fitted, 1.0);
+    s.tab.buses().pdfExport.requestExport();
+    EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.0);
+    EXPECT_NE(s.tab.printMode().variant(), PrintModeVariant::off);
+    for (int i = 0; i < 4; ++i)
+        s.f.settle();
+    ASSERT_EQ(s.f.fileDialogs.openCount(), 1);
+    EXPECT_TRUE(s.workspace->page().isPrint());
+    const QString target = s.f.dir.filePath(QStringLiteral("sheet"));
+    ASSERT_TRUE(s.f.fileDialogs.answer(target));
+    s.f.settle();
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral(".pdf")).size() > 1000);
+    EXPECT_EQ(s.tab.printMode().variant(), PrintModeVariant::off);
+    EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), fitted);
+    EXPECT_FALSE(s.tab.zoom().fitMode());
+
+    // From print preview at 100 %: nothing to switch, nothing to give back.
+    s.tab.zoom().setZoom(1.0);
+    s.tab.printMode().setVariant(PrintModeVariant::formal);
+    s.f.settle();
+    s.tab.buses().pdfExport.requestExport();
+    for (int i = 0; i < 4; ++i)
+        s.f.settle();
+    ASSERT_TRUE(s.f.fileDialogs.answer(std::nullopt));
+    s.f.settle();
+    EXPECT_EQ(s.tab.printMode().variant(), PrintModeVariant::formal);
+    EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.0);
+}

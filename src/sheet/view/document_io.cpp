@@ -45,14 +45,6 @@ struct CompleteOnExit {
 };
 
 // What went wrong reading a file, in the user's language where the reader refused the file itself.
-QString readFailureDetail(const CvStrings& strings, const FileError& error, const QString& path) {
-    if (!error.refusal) return fileErrorDetail(error, path);
-    const QString why = *error.refusal == FileRefusal::notRegularFile
-                            ? strings.fileNotRegular()
-                            : strings.fileTooLarge(static_cast<int>(kMaxUserFileBytes / (1024 * 1024)));
-    return why + u'\n' + path;
-}
-
 std::shared_ptr<CompleteOnExit> completeOnExit(AsyncCompleter<bool> completer) {
     auto guard = std::make_shared<CompleteOnExit>();
     guard->completer = std::move(completer);
@@ -60,6 +52,14 @@ std::shared_ptr<CompleteOnExit> completeOnExit(AsyncCompleter<bool> completer) {
 }
 
 } // namespace
+
+QString readFailureDetail(const CvStrings& strings, const FileError& error, const QString& path) {
+    if (!error.refusal) return fileErrorDetail(error, path);
+    const QString why = *error.refusal == FileRefusal::notRegularFile
+                            ? strings.fileNotRegular()
+                            : strings.fileTooLarge(static_cast<int>(kMaxUserFileBytes / (1024 * 1024)));
+    return why + u'\n' + path;
+}
 
 DocumentIo::DocumentIo(DocumentIoServices services, DocumentPageHooks hooks, QObject* parent)
     : QObject(parent), s_(services), hooks_(std::move(hooks)),

@@ -33,6 +33,11 @@ class TimerSource;
 class TransposeBus;
 class Zwischenspeicher;
 
+struct FileError;
+
+// The detail of a read that failed: a refused file says why in the user's language, with the path.
+QString readFailureDetail(const CvStrings& strings, const FileError& error, const QString& path);
+
 struct DocumentIoServices {
     EditDocument& document;
     SongInfoBus& songInfo;

@@ -8,6 +8,7 @@
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_playback.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
 
@@ -59,6 +60,7 @@ void PageSheet::build() {
     const AppSettings& settings = services_.settings.of(this, kBuildReads, [this] { markNeedsBuild(); });
     // The engine plays what the page shows.
     if (inputs_.audioEngine) inputs_.audioEngine->song = song();
+    playback_->afterBuild();
     buildScene(geometry(), settings, print);
     emit built(); // still inside the build: what listeners publish waits for the frame's end
     building_ = false;

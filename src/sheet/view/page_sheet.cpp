@@ -1,6 +1,7 @@
 #include "sheet/view/page_sheet.h"
 
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_playback.h"
 #include "sheet/view/page_tools.h"
 
 #include "audio/audio_engine.h"
@@ -28,8 +29,6 @@ struct PageSheet::Listeners {
     QMetaObject::Connection songInfoBackup;
     QMetaObject::Connection tabAktion;
     QMetaObject::Connection clipboard;
-    QMetaObject::Connection enginePosition;
-    QMetaObject::Connection engineState;
     QMetaObject::Connection midiMode;
 
     static void drop(QMetaObject::Connection& c) {
@@ -96,6 +95,7 @@ void PageSheet::startStep() {
     tools_->wire();
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
+    playback_ = new PagePlayback(*this);
     connectEngine(inputs_.audioEngine);
     connectMidi(inputs_.midiInput);
     setSong(startSong());
@@ -154,20 +154,17 @@ void PageSheet::makeBusHelpers() {
 }
 
 void PageSheet::connectEngine(AudioEngine* engine) {
-    state_.wasPlaying = engine && engine->isPlaying();
-    if (!engine) return;
-    // Following the playback position is the playback follow's work; the page only notes the state.
-    listeners_->engineState = connect(engine, &AudioEngine::changed, this,
-                                      [this, engine] { state_.wasPlaying = engine->isPlaying(); });
+    // The playing flag, the take, the cursor and the triangle follow the engine there.
+    playback_->setEngine(engine, inputs_.midiInput);
 }
 
 void PageSheet::disconnectEngine() {
-    Listeners::drop(listeners_->enginePosition);
-    Listeners::drop(listeners_->engineState);
+    playback_->setEngine(nullptr, inputs_.midiInput);
 }
 
 void PageSheet::connectMidi(MidiInputController* midi) {
     midiMode_ = midi ? std::optional(midi->mode()) : std::nullopt;
+    playback_->setEngine(inputs_.audioEngine, midi);
     if (!midi) return;
     // Step entry and recording fill the three note callbacks when they exist.
     listeners_->midiMode =

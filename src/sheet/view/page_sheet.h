@@ -42,6 +42,7 @@ class NotenAblage;
 class PageTools;
 class TimerSource;
 class PresetBus;
+class PagePlayback;
 class PrintModeScope;
 class RecentFilesController;
 class TransposeRequestHandler;
@@ -196,6 +197,8 @@ class PageSheet : public QObject {
     void applyOutcome(const EditOutcome& outcome);
     const ChordResizeDrag& resizeDrag() const { return resizeDrag_; }
     LiveResizeNotifier& liveTail() { return liveTail_; }
+    // The playback cursor and start triangle of the page.
+    PagePlayback& playback() const { return *playback_; }
 
   private:
     struct Listeners;
@@ -254,6 +257,7 @@ class PageSheet : public QObject {
     QHash<int, QList<BeatAnchor>> beatAnchors_;
     std::unique_ptr<PageItems> items_;
     std::unique_ptr<PageTools> tools_;
+    PagePlayback* playback_ = nullptr; // a child of the page
 };
 
 } // namespace cv
