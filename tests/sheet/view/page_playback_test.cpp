@@ -18,6 +18,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -214,10 +215,17 @@ TEST_F(PagePlaybackTest, TheFollowScrollsTheViewToTheLinePlaying) {
     const int line8Bar = firstBarOfLine(*fx.page->song(), 8);
     playedFor(line8Bar * 2.0 + 0.1); // into the ninth line, far below the view
     settle();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < PagePlayback::kFollowMs + 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Both scroll bars ease over 400 ms; the test takes them to their end instead of waiting.
+    // An earlier follow still under way was stopped by this one.
+    QList<QVariantAnimation*> scrolls;
+    for (QVariantAnimation* a : playback().findChildren<QVariantAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) scrolls << a;
+    ASSERT_EQ(scrolls.size(), 2);
+    for (QVariantAnimation* a : scrolls) {
+        EXPECT_EQ(a->duration(), PagePlayback::kFollowMs);
+        EXPECT_EQ(a->easingCurve().type(), QEasingCurve::InOutCubic);
+        a->setCurrentTime(a->duration());
+    }
     const QRect box = view.mapFromScene(playback().followBox()).boundingRect();
     EXPECT_GT(view.verticalScrollBar()->value(), 0);
     // Forward: the box's end is just in view.
@@ -293,4 +301,48 @@ TEST_F(PagePlaybackTest, TheTriangleStandsAlsoWithoutAnEngine) {
     show(Song::make({}));
     EXPECT_FALSE(fx.page->state().startTriangle);
     EXPECT_FALSE(playback().triangleItem()->isVisible());
+}
+
+// The engine on SDL's dummy driver, a device that takes the sound at a sound card's pace: streamed
+// and fed, the cursor shows the beat being played while the real audio threads run.
+TEST_F(PagePlaybackTest, OnRealSdlDevicesTheCursorFollowsWhatIsPlayed) {
+    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    for (const bool streamingWorks : {true, false}) {
+        SCOPED_TRACE(streamingWorks ? "streamed" : "fed");
+        AudioEngineParts parts{.clock = std::make_unique<FakeClock>(),
+                               .soundFont = SoundFontSource::fromFile(kTimGm)};
+        if (!streamingWorks) {
+            auto failing = std::make_unique<FakeStreaming>();
+            failing->failInit = true;
+            parts.streaming = std::move(failing);
+        }
+        AudioEngine engine(std::move(parts));
+        PageSheetInputs in = fx.inputs();
+        in.audioEngine = &engine;
+        fx.page->updateInputs(in);
+        show(chordChart(16));
+        engine.play(false, 0);
+        ASSERT_TRUE(engine.isPlaying());
+        ASSERT_EQ(engine.streaming(), streamingWorks);
+        const int builds = fx.page->buildCount();
+        QElapsedTimer played;
+        played.start();
+        while (played.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // 120 bpm: about three beats in 1.5 s, less what the devices still hold.
+        const double beat = fx.page->state().audioCursorBeat;
+        EXPECT_GT(beat, 0.5);
+        EXPECT_LT(beat, 3.5);
+        EXPECT_NEAR(beat, playback().layoutBeat(), 0.5);
+        EXPECT_TRUE(playback().cursorItem()->isVisible());
+        EXPECT_EQ(barUnderCursor(), int(beat) / 4);
+        EXPECT_EQ(fx.page->buildCount(), builds);
+        EXPECT_FALSE(playback().triangleItem()->isVisible());
+        engine.stop();
+        EXPECT_FALSE(playback().cursorItem()->isVisible());
+        EXPECT_TRUE(playback().triangleItem()->isVisible());
+        fx.page->updateInputs(fx.inputs());
+    }
+    qputenv("SDL_AUDIODRIVER", savedDriver);
 }
