@@ -188,4 +188,14 @@ QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
     return out;
 }
 
+double lastPieceStart(const QList<ResolvedEntry>& pieces, const Note& note) {
+    double r = note.startBeat;
+    const double end = note.startBeat + note.lengthBeats;
+    for (const ResolvedEntry& e : pieces) {
+        const double c = e.note.startBeat;
+        if (!e.note.isRest && r + 0.0001 < c && c < end - 0.0001) r = c;
+    }
+    return r;
+}
+
 } // namespace cv

@@ -33,4 +33,7 @@ struct ResolveInput {
 
 QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in);
 
+// Where a bow leaving `note` starts: the start of its last printed piece among `pieces`.
+double lastPieceStart(const QList<ResolvedEntry>& pieces, const Note& note);
+
 } // namespace cv

@@ -1,7 +1,9 @@
 #include "sheet/view/bar_view.h"
 
 #include "buses/frame_scheduler.h"
+#include "i18n/cv_strings.h"
 #include "model/bar_rules.h"
+#include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/barlines.h"
 #include "sheet/engrave/glyph_metrics.h"
@@ -14,6 +16,7 @@
 #include "sheet/view/head_bar.h"
 #include "sheet/view/pre_extension_tails.h"
 #include "sheet/view/selection_model.h"
+#include "sheet/view/staff_click_layer.h"
 #include "theme/cv_colors.h"
 #include "widgets/small_controls.h"
 
@@ -76,6 +79,7 @@ BarView::~BarView() {
     parts_.clear();
     chordsRow_ = nullptr;
     dotsRow_ = nullptr;
+    clickLayer_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
     qDeleteAll(childItems());
     callbacks_.call(&BarPageHandlers::unregisterBar, this);
@@ -327,8 +331,10 @@ void BarView::readScopes() {
     keySig_ = KeySigScope::of(scopes_.keySig, this, again);
     diatonicPeek_ = DiatonicPeekScope::of(scopes_.diatonicPeek, this, again);
     tupletBuildUp_.reset();
+    tuplets_ = nullptr;
     if (scopes_.tupletBuildup) {
-        const TupletBuildupController& t = scopes_.tupletBuildup->of(this, again);
+        TupletBuildupController& t = scopes_.tupletBuildup->of(this, again);
+        tuplets_ = &t;
         if (t.isActive() && t.barIdx() == key_.globalIndex) {
             TupletBuildUp b{.startBeat = t.startBeat(), .noteSpan = t.noteValue()};
             for (int slot : t.filledSlots())
@@ -430,6 +436,7 @@ void BarView::rebuild() {
         }
         endBarlineHovered_ = startBarlineHovered_ = false;
     }
+    if ((key_.hidden || chart) && clickLayer_) clickLayer_->hide();
     if ((key_.hidden || chart) && chordsRow_) {
         parts_ << chordsRow_; // retired with the other parts
         chordsRow_ = nullptr;
@@ -565,6 +572,7 @@ void BarView::buildContainer() {
         item->setPos(staffRow_.topLeft());
         parts_ << item;
     }
+    placeClickLayer(spacing, staff);
 
     // The barlines that are more than a line, in front of the rows.
     if (hasSpecialBarline() && !(print_ && staff)) {
@@ -671,6 +679,108 @@ void BarView::buildOverlays() {
         zone->setZValue(5);
         parts_ << zone;
     }
+}
+
+StaffClickLayer* BarView::clickLayer() const {
+    return clickLayer_ && clickLayer_->isVisible() ? clickLayer_ : nullptr;
+}
+
+void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
+    const std::function<void(const Note&)> adder = noteAdder();
+    if (!staff || print_ || !adder || key_.multiRestSpan) {
+        if (clickLayer_) clickLayer_->hide();
+        return;
+    }
+    if (!clickLayer_) {
+        clickLayer_ = new StaffClickLayer(this);
+        clickLayer_->setZValue(0.5); // over the staff row, under the barline strips
+    }
+    clickLayer_->setPos(staffRow_.topLeft());
+    clickLayer_->show();
+
+    StaffClickLayerInputs in;
+    StaffClickBar& b = in.bar;
+    b.spacing = spacing;
+    b.left = notesRow_.left;
+    b.pxPerBeat = notesRow_.pxPerBeat;
+    b.barLength = key_.lengthInBeats;
+    QList<double> lengths;
+    for (const Note& n : key_.bar->notes) {
+        if (!n.tupletRatio) lengths << n.lengthBeats;
+    }
+    b.effectiveSubdivisions =
+        effectiveSubdivisionsPerBeat(lengths, settings_.activeNoteValue, settings_.subdivisionsPerBeat);
+    b.middleY = notesRow_.middleY;
+    b.modeB = isEffectiveModeB();
+    b.barIndex = key_.globalIndex;
+    b.clefStepOffset = keySig_.clefStepOffset;
+    b.keySharps = keySig_.sharps;
+    b.keyFlats = keySig_.flats;
+    b.accidentalMode = settings_.accidentalDisplayMode;
+    b.autoChordNotesMode = key_.autoChordNotesMode;
+    b.chordBars = key_.bar->chordBars;
+    b.notes = key_.bar->notes;
+    b.resolved = notesRow_.resolved;
+    b.occupiedSlots = notesRow_.steps;
+    b.nextFirstNote = key_.nextFirstNote;
+    b.selectedNoteIndex = key_.selectedNoteIndex;
+    b.cursorBeat = key_.cursorBeat;
+    b.cursorHidden = key_.cursorHidden;
+    b.noteEditMode = key_.noteEditMode;
+    in.size = staffRow_.size();
+    in.rightInset = closesRepeat(key_.bar->endBarline) ? 18 : 0;
+    in.gridSubdivisions = settings_.subdivisionsPerBeat;
+    in.showGrid = resizing_ || key_.noteEditMode;
+    in.chordResizing = resizing_;
+    in.activeNoteValue = settings_.activeNoteValue;
+    in.activeTupletRatio = settings_.activeTupletRatio;
+    in.noteStyle = settings_.noteStyle;
+    in.accent = CvColors::accent().rgba();
+    in.danger = CvColors::danger().rgba();
+    if (tupletBuildUp_) {
+        in.tripletHere = TripletUnderWay{
+            .startBeat = tupletBuildUp_->startBeat,
+            .span = tupletBuildUp_->noteSpan,
+            .filledSlots = {tupletBuildUp_->filledSlots.cbegin(), tupletBuildUp_->filledSlots.cend()},
+            .resumed = tuplets_ && tuplets_->resumed()};
+    }
+    if (scopes_.settings) {
+        const CvStrings t = CvStrings::of(*scopes_.settings);
+        in.hintShiftClick = t.tieShiftClickHint();
+        in.hintShiftEnter = t.tieShiftEnterHint();
+        in.hintAltAutoChord = t.tieAltAutoChordHint();
+    }
+
+    QPointer<BarView> self(this);
+    const BarCallbacks cb = callbacks_;
+    StaffClickLayerHandlers h;
+    h.addNote = adder;
+    h.removeNoteAt = [cb](double beat) { cb.call(&BarPageHandlers::removeManualNoteAt, beat); };
+    h.toggleTieAt = [cb](double beat) { cb.call(&BarPageHandlers::toggleTieAt, beat); };
+    if (cb.has(&BarPageHandlers::noteTap)) h.noteTap = [cb](int i) { cb.call(&BarPageHandlers::noteTap, i); };
+    h.noteDoubleTap = [cb](int i) { cb.call(&BarPageHandlers::noteDoubleTap, i); };
+    h.autoNoteDoubleTap = [cb](double beat, int step) {
+        cb.call(&BarPageHandlers::autoNoteDoubleTap, beat, step);
+    };
+    h.hoverBar = [self, cb](bool hovered) {
+        if (self) {
+            self->setStaffHovered(hovered);
+        } else {
+            cb.call(&BarPageHandlers::staffHover, hovered);
+        }
+    };
+    h.hoverNote = [cb](std::optional<int> note) { cb.call(&BarPageHandlers::noteHover, note); };
+    h.hoverPitch = [cb](std::optional<int> pitch) { cb.call(&BarPageHandlers::pitchHover, pitch); };
+    h.tuplets = tuplets_;
+    h.settings = scopes_.settings ? &scopes_.settings->controllerOf() : nullptr;
+    h.afterFrame = [frames = scopes_.frames](std::function<void()> work) {
+        if (frames) {
+            frames->afterFrame(frames, std::move(work));
+        } else {
+            QTimer::singleShot(0, std::move(work));
+        }
+    };
+    clickLayer_->setInputs(std::move(in), std::move(h));
 }
 
 // ---- painting ----

@@ -20,6 +20,8 @@ namespace cv {
 
 class ChordsRowItem;
 class DotsRowItem;
+class StaffClickLayer;
+class TupletBuildupController;
 
 // Room above the chord row: 22 in print and 2 on screen when the bar or its line shows mode B, else 5.
 double chordRowTopOffset(bool print, bool modeBInLine);
@@ -115,6 +117,11 @@ class BarView : public QGraphicsObject {
     QRectF staffRowRect() const { return staffRow_; }
     // The staff row's layout of the last build (empty without a staff).
     const NotesRowLayout& notesRow() const { return notesRow_; }
+    // The key context of the last build.
+    int notesRowClefStepOffset() const { return keySig_.clefStepOffset; }
+    int keyFlats() const { return keySig_.flats; }
+    // The mouse's layer over the staff row; none in print, without a staff or without note adding.
+    StaffClickLayer* clickLayer() const;
 
   private:
     void connectLiveResize();
@@ -128,6 +135,7 @@ class BarView : public QGraphicsObject {
     void paintFrame(QPainter& p) const;
     void paintHidden(QPainter& p) const;
     NotesRowInput notesRowInput(const BeatSpacing& spacing) const;
+    void placeClickLayer(const BeatSpacing& spacing, bool staff);
 
     BarKey key_;
     BarCallbacks callbacks_;
@@ -143,6 +151,7 @@ class BarView : public QGraphicsObject {
     KeySig keySig_;
     bool diatonicPeek_ = false;
     std::optional<TupletBuildUp> tupletBuildUp_;
+    TupletBuildupController* tuplets_ = nullptr;
 
     // State of the bar place.
     bool endBarlineHovered_ = false;
@@ -170,6 +179,7 @@ class BarView : public QGraphicsObject {
     NotesRowLayout notesRow_;
     ChordsRowItem* chordsRow_ = nullptr;
     DotsRowItem* dotsRow_ = nullptr;
+    StaffClickLayer* clickLayer_ = nullptr; // kept across builds with its pointer and key state
     // Kept across builds, so that a rebuild caused by their own hover leaves them hovered.
     class HoverStripItem* endStrip_ = nullptr;
     class HoverStripItem* startStrip_ = nullptr;

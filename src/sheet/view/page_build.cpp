@@ -165,7 +165,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.cutMode = inputs_.cutMode && inputs_.cutMode->active();
         keys.hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt();
         keys.chordNotesMode = chordNotesMode_;
-        keys.noteTapGiven = false; // note taps come with note edit mode's interaction
+        keys.noteTapGiven = keys.noteEditMode; // the page takes note taps in note edit mode
         keys.liveTail = &liveTail_;
         const SongPtr at = song();
         keys.incomingContinuation = [at, sel, voicings](int bar) -> std::optional<VoicedContinuation> {

@@ -8,6 +8,7 @@
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/note_ops.h"
 #include "sheet/engrave/note_values.h"
+#include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_sheet.h"
 
 #include <QGuiApplication>
@@ -68,8 +69,16 @@ BarPageHandlers PageSheet::barPageHandlers() {
         }
     };
     h.noteHover = [self](int bar, std::optional<int> note) {
-        if (!self) return;
-        self->state_.hoveredNote = note ? std::optional(NoteRef{bar, *note}) : std::nullopt;
+        if (self) self->noteTaps_->noteHover(bar, note);
+    };
+    h.noteTap = [self](int bar, int note) {
+        if (self) self->noteTaps_->noteTap(bar, note);
+    };
+    h.noteDoubleTap = [self](int bar, int note) {
+        if (self) self->noteTaps_->noteDoubleTap(bar, note);
+    };
+    h.autoNoteDoubleTap = [self](int bar, double beat, int step) {
+        if (self) self->noteTaps_->autoNoteDoubleTap(bar, beat, step);
     };
     h.pitchHover = [self](std::optional<int> pitch) {
         // Sounds only while Command is held, with the engine of the active tab.
@@ -115,8 +124,8 @@ BarPageHandlers PageSheet::barPageHandlers() {
     h.unregisterChord = [self](int bar, int slot, QObject* view) {
         if (self) self->unregisterChordField({bar, slot}, view);
     };
-    // Note taps and double taps, chord arrows, selection requests and chord-field focus belong to the
-    // sheet's interaction code; until it exists those handlers stay empty and the bars do nothing.
+    // Chord arrows, selection requests and chord-field focus belong to the sheet's interaction code;
+    // until it exists those handlers stay empty and the bars do nothing.
     return h;
 }
 

@@ -3,6 +3,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_tools.h"
+#include "sheet/view/page_note_taps.h"
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
@@ -73,7 +74,8 @@ PageSheetInputs PageSheetInputs::ofTab(TabBuses& buses, FlagNotifier& barsSelect
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
-      scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)) {
+      scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)),
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
@@ -406,6 +408,7 @@ void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
     if (outcome.refusal) emit noticeRequested(*outcome.refusal);
     if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);
     if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();
+    noteTaps_->onOutcome(outcome);
     if (outcome.effect<ReclaimSheetFocus>()) {
         services_.frames.afterFrame(this,
                                     [this] { services_.frames.afterFrame(this, [this] { focusSheet(); }); });
@@ -432,6 +435,10 @@ void PageSheet::unregisterChordField(ChordRef ref, QObject* field) {
 
 const SongVoicings& PageSheet::chordVoicingsCached(ChordVoicingStyle style) {
     return voicingCache_.voicings(*song(), style);
+}
+
+const AppSettings& PageSheet::settingsNow() const {
+    return services_.settings.controllerOf().settings();
 }
 
 void PageSheet::focusSheet() {

@@ -46,6 +46,7 @@ class PagePlayback;
 class PrintModeScope;
 class RecentFilesController;
 class TransposeRequestHandler;
+class PageNoteTaps;
 struct PageItems;
 
 // What the tab's workspace hands its page. The page never owns any of it.
@@ -183,6 +184,10 @@ class PageSheet : public QObject {
 
     // Gives the keyboard focus back to the sheet.
     void focusSheet();
+    // The settings in force now, for handlers.
+    const AppSettings& settingsNow() const;
+    // Note taps, hovers and the flashed note names of the staff click layers.
+    PageNoteTaps& noteTaps() { return *noteTaps_; }
 
   signals:
     // A refusal or notice of an edit, for the hint and snack displays.
@@ -258,6 +263,7 @@ class PageSheet : public QObject {
     std::unique_ptr<PageItems> items_;
     std::unique_ptr<PageTools> tools_;
     PagePlayback* playback_ = nullptr; // a child of the page
+    std::unique_ptr<PageNoteTaps> noteTaps_;
 };
 
 } // namespace cv

@@ -2,6 +2,8 @@
 
 #include "buses/frame_scheduler.h"
 #include "model/bar_rules.h"
+#include "sheet/view/bar_parts.h"
+#include "sheet/view/bar_view.h"
 #include "sheet/view/line_balance.h"
 #include "sheet/view/page_geometry.h"
 #include "theme/cv_colors.h"
@@ -196,6 +198,7 @@ void SystemView::setInputs(SystemViewInputs in) {
     rows_ = rows;
     laidOut_ = true;
     placeBars();
+    placeCrossBarTies();
     placeJumpTexts();
     placeVoltaStrip();
     placeLineBreakButtons();
@@ -235,6 +238,68 @@ void SystemView::placeBars() {
         if (!shown.values().contains(it.value())) it.value()->setVisible(false);
     }
     shownBars_ = shown;
+}
+
+void SystemView::placeCrossBarTies() {
+    const LineData& d = in_.data;
+    CrossBarLine line;
+    line.bars = d.bars;
+    line.barLengths = d.barLengths;
+    line.beatUnits = d.beatUnits;
+    line.lefts = rows_.barLefts;
+    line.scale = d.print ? 1.5 : 1.0;
+    // The line's own mode: a line of mode-B bars under global mode A bends its ties by the staff.
+    line.modeB = d.lineInModeB;
+    line.showsNotes = lineShowsNotes(d, in_.settings);
+    line.hasStaff = lineHasStaff(d, in_.settings);
+    line.headerWidth = rows_.headerWidth;
+    line.accidentalMode = in_.settings.accidentalDisplayMode;
+    line.syncopationSingleGlyph = in_.settings.syncopationSingleGlyph;
+    line.chordNotesModes = d.chordNotesModes;
+    line.voicings = d.voicings;
+    line.startsSong = d.firstBarIndex == 0;
+    line.nextLineLeadingPreExtensionBeats = d.nextLineLeadingPreExtensionBeats;
+    line.nextLineFirstNote = d.nextLineFirstNote;
+    line.prevLineLastTiedNote = d.prevLineLastTiedNote;
+    line.barlineBeforeLine = d.barlineBeforeLine;
+    line.printHeaderGiven = d.printHeader.has_value();
+    // Where the bars really draw their heads, and the middle line of the staff.
+    std::optional<double> midY;
+    bool midYOfLineMode = false;
+    std::optional<double> bowY;
+    for (int i = 0; i < d.bars.size(); ++i) {
+        const auto* bar = dynamic_cast<const BarView*>(shownBars_.value(i));
+        std::optional<CrossBarHeads> heads;
+        if (bar && !bar->notesRow().size.isEmpty()) {
+            const NotesRowLayout& row = bar->notesRow();
+            const QRectF staff = bar->staffRowRect();
+            heads = CrossBarHeads{.x0 = rows_.barLefts.value(i) + staff.left() + row.left,
+                                  .pxPerBeat = row.pxPerBeat,
+                                  .spacing = bar->beatSpacing()};
+            // A bar of the line's own mode tells where the line's ties lie.
+            if (!midY || (!midYOfLineMode && bar->isEffectiveModeB() == line.modeB)) {
+                midY = staff.top() + row.middleY;
+                midYOfLineMode = bar->isEffectiveModeB() == line.modeB;
+            }
+            line.clefStepOffset = bar->notesRowClefStepOffset();
+            line.keyFlats = bar->keyFlats();
+        }
+        if (bar && !bowY) bowY = bar->chordRowTop() + 1 + (d.print ? 14 : 0) + 20;
+        line.heads << heads;
+    }
+    line.midY = midY.value_or(rows_.barHeight / 2);
+    line.chordBowY = bowY.value_or(0);
+    crossBarTies_ = computeCrossBarTies(line);
+
+    delete tiesItem_;
+    tiesItem_ = nullptr;
+    const DisplayList items = crossBarTieItems(crossBarTies_, line.scale, kInk);
+    if (items.isEmpty()) return;
+    const QRectF bounds(-40, -60, in_.width + 80, rows_.barHeight + 120);
+    tiesItem_ = new DisplayListItem(items, bounds, this);
+    tiesItem_->setPos(0, rows_.barRowTop);
+    tiesItem_->setZValue(5); // over the bars
+    tiesItem_->setAcceptedMouseButtons(Qt::NoButton);
 }
 
 MarkerHandlers SystemView::forwardingMarkerHandlers() {

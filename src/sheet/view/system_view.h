@@ -5,6 +5,7 @@
 
 #include "settings/app_settings.h"
 #include "sheet/edit/selection.h"
+#include "sheet/engrave/cross_bar_ties.h"
 #include "sheet/view/line_inputs.h"
 #include "sheet/view/line_layout.h"
 #include "sheet/view/volta_strip.h"
@@ -102,12 +103,15 @@ class SystemView : public QGraphicsObject {
 
     // The items shown in the bar row, by local bar.
     const QHash<int, QGraphicsItem*>& barItems() const { return shownBars_; }
+    // The bows across the line's barlines and ends, in the bar row's coordinates, as last laid out.
+    const QList<CrossBarTie>& crossBarTies() const { return crossBarTies_; }
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
   private:
     void placeBars();
+    void placeCrossBarTies();
     void placeJumpTexts();
     void placeVoltaStrip();
     MarkerHandlers forwardingMarkerHandlers();
@@ -119,6 +123,8 @@ class SystemView : public QGraphicsObject {
     SystemRows rows_;
     bool laidOut_ = false;
     QHash<int, QGraphicsItem*> shownBars_;
+    QList<CrossBarTie> crossBarTies_;
+    QGraphicsItem* tiesItem_ = nullptr;
     QGraphicsItem* header_ = nullptr;
     struct JumpText {
         QGraphicsProxyWidget* proxy = nullptr;

@@ -1,0 +1,39 @@
+#pragma once
+// What the page does with the taps and hovers of the staff click layers: selecting a note in note
+// edit mode, opening note edit mode on a note or placing a note by double click, the name of a hovered
+// or placed note flashed at it, and the sound of a placed note through the engine of the active tab.
+
+#include "model/bar.h"
+#include "sheet/edit/edit_outcome.h"
+
+#include <optional>
+
+namespace cv {
+
+class PageSheet;
+
+class PageNoteTaps {
+  public:
+    explicit PageNoteTaps(PageSheet& page) : page_(page) {}
+
+    void noteTap(int bar, int note);
+    void noteDoubleTap(int bar, int note);
+    void autoNoteDoubleTap(int bar, double beat, int step);
+    void noteHover(int bar, std::optional<int> note);
+    void flashNoteName(int bar, int note);
+    // The pitch a note placed on a staff step at a beat gets: the pending accidental of the step
+    // cursor there, else the key and the chord sounding there.
+    int resolvePlacedPitch(int bar, int step, double beat) const;
+    // What an applied operation asks of note entry: sounding the placed pitch, flashing a name.
+    void onOutcome(const EditOutcome& outcome);
+
+  private:
+    bool noteEditMode() const;
+    bool validNote(int bar, int note) const;
+    void select(int bar, int note);
+    std::optional<int> pendingAccidental(int bar, int step, double beat) const;
+
+    PageSheet& page_;
+};
+
+} // namespace cv

@@ -1,0 +1,110 @@
+#pragma once
+// The transparent layer over a bar's staff row through which the mouse enters notes: it follows the
+// pointer and the Alt and Shift keys, draws the previews of what a click would do, and hands each
+// click, Alt-click, Shift-click, double click and triplet click to its handlers. It never changes the
+// song; the bar item keeps it across its rebuilds, so pointer and key state survive a new key.
+
+#include "sheet/interaction/staff_click_rules.h"
+#include "sheet/interaction/staff_feedback.h"
+
+#include <QGraphicsObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace cv {
+
+class TupletBuildupController;
+class AppSettingsController;
+
+struct StaffClickLayerInputs {
+    StaffClickBar bar;
+    QSizeF size;
+    double rightInset = 0; // room of a repeat barline at the right edge
+    double gridSubdivisions = 2;
+    bool showGrid = false;
+    bool chordResizing = false;
+    double activeNoteValue = 1;
+    int activeTupletRatio = 1;
+    NoteStyle noteStyle = NoteStyle::sebastian;
+    Argb accent = 0xFF3B82F6;
+    Argb danger = 0xFFDC2626;
+    std::optional<TripletUnderWay> tripletHere; // the page's triplet, when it is in this bar
+    QString hintShiftClick, hintShiftEnter, hintAltAutoChord;
+};
+
+struct StaffClickLayerHandlers {
+    std::function<void(const Note&)> addNote; // empty: the bar takes no notes
+    std::function<void(double beat)> removeNoteAt;
+    std::function<void(double beat)> toggleTieAt;
+    std::function<void(int index)> noteTap; // empty outside note edit mode
+    std::function<void(int index)> noteDoubleTap;
+    std::function<void(double beat, int step)> autoNoteDoubleTap;
+    std::function<void(bool hovered)> hoverBar;
+    std::function<void(std::optional<int> note)> hoverNote;
+    std::function<void(std::optional<int> pitch)> hoverPitch;
+    TupletBuildupController* tuplets = nullptr;
+    AppSettingsController* settings = nullptr; // ends triplet entry
+    std::function<void(std::function<void()>)> afterFrame;
+};
+
+class StaffClickLayer : public QGraphicsObject {
+    Q_OBJECT
+  public:
+    explicit StaffClickLayer(QGraphicsItem* parent = nullptr);
+    ~StaffClickLayer() override;
+
+    // New inputs at every build of the bar; an unfinished triplet whose entry ended rolls back.
+    void setInputs(StaffClickLayerInputs inputs, StaffClickLayerHandlers handlers);
+    const StaffClickLayerInputs& inputs() const { return in_; }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // What the layer shows now (tests read it).
+    const StaffFeedback& feedback() const { return feedback_; }
+    std::optional<QPointF> pointer() const { return pointer_; }
+    bool optionHeld() const { return optionHeld_; }
+    bool shiftHeld() const { return shiftHeld_; }
+    bool shiftConsumed() const { return shiftConsumed_; }
+    std::optional<QString> hintText() const;
+    int composeCount() const { return composeCount_; }
+
+    // Alt or Shift went down or up (from any key event the application sees).
+    void modifiersChanged(bool option, bool shift);
+
+  protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+
+  private:
+    void compose();
+    void reportHover(std::optional<QPointF> position, Qt::KeyboardModifiers modifiers);
+    void takeModifiers(Qt::KeyboardModifiers modifiers);
+    void onTap();
+    void tripletTapAt(QPointF pointer);
+    void rollbackTriplet();
+    void showHint();
+
+    StaffClickLayerInputs in_;
+    StaffClickLayerHandlers handlers_;
+    StaffFeedback feedback_;
+    std::optional<QPointF> pointer_;
+    bool hovering_ = false;
+    bool optionHeld_ = false;
+    bool shiftHeld_ = false;
+    bool shiftConsumed_ = false;
+    bool doubleClicked_ = false;
+    std::optional<int> lastHoverNote_;
+    std::optional<int> lastHoverPitch_;
+    bool rollbackQueued_ = false;
+    int composeCount_ = 0;
+    class HintItem* hint_ = nullptr;
+};
+
+} // namespace cv

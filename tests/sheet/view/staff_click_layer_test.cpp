@@ -1,0 +1,265 @@
+// Notes by mouse on the real page in a real view: hover previews and reports, clicks that add notes
+// at the pitch under the pointer, Alt-clicks that remove, Shift-clicks that toggle one bow per Shift
+// press, triplet entry and Alt over it, double clicks into note edit mode, flashed note names, the
+// audition of a placed note through the real engine, and the bows the line draws across barlines.
+#include "audio/audio_engine.h"
+#include "i18n/cv_strings.h"
+#include "page_fixture.h"
+#include "sheet/view/bar_view.h"
+#include "sheet/view/page_items.h"
+#include "sheet/view/staff_click_layer.h"
+#include "sheet/view/system_view.h"
+#include "view_test_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace cv {
+namespace {
+
+ChordBar chordAt(const char* text, double start, double length) {
+    ChordBar c;
+    c.chord = QString::fromUtf8(text);
+    c.startBeat = start;
+    c.lengthBeats = length;
+    return c;
+}
+
+Note noteAt(double start, double length, int pitch, BowToNext bow = BowToNext::none) {
+    Note n;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.pitchMidi = pitch;
+    n.bowToNext = bow;
+    return n;
+}
+
+// A page in mode B shown in a view at zoom 1, with four bars on one line.
+struct MouseStage : test::PageFixture {
+    QGraphicsView view;
+
+    explicit MouseStage(QList<BarPtr> bars, AppSettings s = AppSettings{.globalModus = SongModus::modeB})
+        : PageFixture(s) {
+        test::registerTestFonts();
+        page->setSong(Song::make({.bars = bars, .barsPerLine = 4}));
+        view.setScene(page->scene());
+        view.resize(1400, 700);
+        view.show();
+        frame(3);
+    }
+
+    BarView* bar(int i) const { return qobject_cast<BarView*>(page->barView(i)); }
+    StaffClickLayer* layer(int i) const {
+        BarView* b = bar(i);
+        return b ? b->clickLayer() : nullptr;
+    }
+    // The view point over bar i where a click places a note on the beat and the staff step.
+    QPoint pointFor(int i, double beat, int step) const {
+        StaffClickLayer* l = layer(i);
+        const StaffClickBar& b = l->inputs().bar;
+        return view.mapFromScene(l->mapToScene(QPointF(b.xOf(beat) + 12.5, b.middleY - step * 4.5)));
+    }
+    void hover(QPoint at, Qt::KeyboardModifiers mods = {}) {
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         mods);
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+    void click(QPoint at, Qt::KeyboardModifiers mods = {}) {
+        hover(at, mods);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, mods, at);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, mods, at);
+        frame(2);
+    }
+    void key(Qt::Key k, bool press) {
+        QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, k,
+                    press ? (k == Qt::Key_Alt ? Qt::AltModifier : Qt::ShiftModifier) : Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    }
+    const QList<Note>& notes(int i) const { return song()->bars[i]->notes; }
+    SongPtr song() const { return page->song(); }
+};
+
+QList<BarPtr> fourBars(Bar first = {}) {
+    return {Bar::make(first), Bar::make({}), Bar::make({}), Bar::make({})};
+}
+
+} // namespace
+
+TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReportsOnlyChanges) {
+    MouseStage st(fourBars(Bar{.chordBars = {chordAt("C7", 0, 4)}}));
+    ASSERT_NE(st.layer(0), nullptr);
+    // The preview follows the pointer: over the B line under C7 it is B flat, a chord tone.
+    st.hover(st.pointFor(0, 1, 0));
+    EXPECT_TRUE(st.layer(0)->feedback().previewShown);
+    EXPECT_EQ(diatonicPreview(st.layer(0)->inputs().bar, *st.layer(0)->pointer()).pitch, 70);
+
+    st.click(st.pointFor(0, 1, 0));
+    ASSERT_EQ(st.notes(0).size(), 1);
+    EXPECT_DOUBLE_EQ(st.notes(0)[0].startBeat, 1);
+    EXPECT_DOUBLE_EQ(st.notes(0)[0].lengthBeats, 1);
+    EXPECT_EQ(st.notes(0)[0].pitchMidi, 70);
+    EXPECT_EQ(st.page->document().undoStack().size(), 1);
+
+    // Hovering the new note's head flashes its name once; moving within the head reports nothing new.
+    const int before = st.page->state().noteNameFlashGeneration;
+    st.hover(st.pointFor(0, 1, 0) + QPoint(-10, 0));
+    st.hover(st.pointFor(0, 1, 0) + QPoint(-8, 1));
+    st.hover(st.pointFor(0, 1, 0) + QPoint(-11, -1));
+    EXPECT_EQ(st.page->state().noteNameFlashGeneration, before + 1);
+    ASSERT_TRUE(st.page->state().noteNameFlash);
+    EXPECT_EQ(st.page->state().noteNameFlash->text, QStringLiteral("B\u266D"));
+    EXPECT_EQ(st.page->state().hoveredNote, (NoteRef{0, 0}));
+    st.frame(2);
+    ASSERT_TRUE(st.bar(0)->key().noteNameFlash);
+    // Leaving the note reports none once.
+    st.hover(st.pointFor(0, 3, 0));
+    EXPECT_FALSE(st.page->state().hoveredNote);
+    EXPECT_EQ(st.page->state().noteNameFlashGeneration, before + 1);
+
+    // Alt-click on the note removes it.
+    st.key(Qt::Key_Alt, true);
+    EXPECT_TRUE(st.layer(0)->optionHeld());
+    st.hover(st.pointFor(0, 1, 0) + QPoint(-10, 0), Qt::AltModifier);
+    EXPECT_TRUE(st.layer(0)->feedback().deleteCursor);
+    st.click(st.pointFor(0, 1, 0) + QPoint(-10, 0), Qt::AltModifier);
+    st.key(Qt::Key_Alt, false);
+    EXPECT_TRUE(st.notes(0).isEmpty());
+}
+
+TEST(StaffClickLayerOnThePage, OneShiftPressTogglesOneBow) {
+    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 1, 64), noteAt(1, 1, 64)}}));
+    const QPoint onFirst = st.pointFor(0, 0, -4) + QPoint(-10, 0);
+    st.key(Qt::Key_Shift, true);
+    st.hover(onFirst, Qt::ShiftModifier);
+    EXPECT_EQ(st.layer(0)->hintText(), CvStrings(AppLanguage::de).tieShiftClickHint());
+    ASSERT_TRUE(st.layer(0)->feedback().arc);
+    EXPECT_EQ(st.layer(0)->feedback().arc->verdict, TieFeedback::ok);
+    st.click(onFirst, Qt::ShiftModifier);
+    EXPECT_EQ(st.notes(0)[0].bowToNext, BowToNext::tie);
+    EXPECT_TRUE(st.layer(0)->shiftConsumed());
+    // A second Shift-click before Shift goes up does nothing at all.
+    st.click(onFirst, Qt::ShiftModifier);
+    EXPECT_EQ(st.notes(0)[0].bowToNext, BowToNext::tie);
+    EXPECT_EQ(st.notes(0).size(), 2);
+    // A new Shift press removes it again.
+    st.key(Qt::Key_Shift, false);
+    EXPECT_FALSE(st.layer(0)->shiftConsumed());
+    st.key(Qt::Key_Shift, true);
+    st.click(onFirst, Qt::ShiftModifier);
+    EXPECT_EQ(st.notes(0)[0].bowToNext, BowToNext::none);
+    st.key(Qt::Key_Shift, false);
+}
+
+TEST(StaffClickLayerOnThePage, TripletEntryFillsThreeSlotsAndAltStillRemoves) {
+    MouseStage st(fourBars(Bar{.notes = {noteAt(3, 1, 71)}}));
+    st.settings.setActiveTupletRatio(3);
+    st.frame(2);
+    for (int i = 0; i < 3; ++i)
+        st.click(st.pointFor(0, 0, 2));
+    ASSERT_EQ(st.notes(0).size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(st.notes(0)[i].startBeat, i * 2.0 / 3, 1e-9) << i;
+        EXPECT_EQ(st.notes(0)[i].tupletRatio, 3) << i;
+        EXPECT_EQ(st.notes(0)[i].tupletIndex, i) << i;
+        EXPECT_EQ(st.notes(0)[i].pitchMidi, 74) << i;
+    }
+    EXPECT_EQ(st.settings.settings().activeTupletRatio, 1) << "the third member ends triplet entry";
+    EXPECT_FALSE(st.page->tupletBuildup().isActive());
+
+    // Alt held: a click removes even while triplet entry is on.
+    st.settings.setActiveTupletRatio(3);
+    st.frame(2);
+    st.key(Qt::Key_Alt, true);
+    st.click(st.pointFor(0, 3, 0) + QPoint(-10, 0), Qt::AltModifier);
+    st.key(Qt::Key_Alt, false);
+    EXPECT_EQ(st.notes(0).size(), 3);
+    EXPECT_FALSE(st.page->tupletBuildup().isActive());
+}
+
+TEST(StaffClickLayerOnThePage, ChangingTheNoteValueRollsAnUnfinishedTripletBack) {
+    MouseStage st(fourBars());
+    st.settings.setActiveTupletRatio(3);
+    st.frame(2);
+    st.click(st.pointFor(0, 1, 0));
+    ASSERT_EQ(st.notes(0).size(), 1);
+    ASSERT_TRUE(st.page->tupletBuildup().isActive());
+    st.settings.setActiveNote(0.5);
+    st.frame(3);
+    EXPECT_TRUE(st.notes(0).isEmpty());
+    EXPECT_FALSE(st.page->tupletBuildup().isActive());
+}
+
+TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt) {
+    MouseStage st(fourBars(Bar{.notes = {noteAt(2, 1, 71)}}));
+    const QPoint head = st.pointFor(0, 2, 0) + QPoint(-10, 0);
+    st.hover(head);
+    QTest::mouseDClick(st.view.viewport(), Qt::LeftButton, {}, head);
+    st.frame(2);
+    EXPECT_TRUE(st.buses.tools.noteEdit.active());
+    EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
+    EXPECT_TRUE(st.bar(0)->key().canTapNote);
+    // In note edit mode a tap on another note's head selects it.
+    st.page->setSong(
+        st.song()->copyWith({.bars = fourBars(Bar{.notes = {noteAt(0, 1, 67), noteAt(2, 1, 71)}})}));
+    st.frame(2);
+    st.click(st.pointFor(0, 0, -2) + QPoint(-10, 0));
+    EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
+}
+
+TEST(StaffClickLayerOnThePage, APlacedNoteSoundsThroughTheEngine) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("audition.raw"));
+    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+    {
+        AudioEngine engine(AudioEngineParts{
+            .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
+        MouseStage st(fourBars());
+        PageSheetInputs in = st.inputs();
+        in.audioEngine = &engine;
+        st.page->updateInputs(in);
+        st.click(st.pointFor(0, 0, 0));
+        ASSERT_EQ(st.notes(0).size(), 1);
+        // Let the device play what the audition rendered.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 800)
+            QTest::qWait(20);
+    }
+    qputenv("SDL_AUDIODRIVER", savedDriver);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pcm = f.readAll();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    // An audition sounds softer than playback; silence stays within a few steps of 0.
+    EXPECT_GT(peak, 200) << "the placed note sounds";
+}
+
+TEST(StaffClickLayerOnThePage, TheLineDrawsTiesAcrossItsBarlinesAtTheHeads) {
+    // Under global mode A a line whose bars are in mode B bends its ties by the staff.
+    const BarPtr tied = Bar::make({.notes = {noteAt(2, 2, 74, BowToNext::tie)}, .modus = BarModus::modeB});
+    const BarPtr held = Bar::make({.notes = {noteAt(0, 2, 74)}, .modus = BarModus::modeB});
+    MouseStage st({tied, held, Bar::make({.modus = BarModus::modeB}), Bar::make({.modus = BarModus::modeB})},
+                  AppSettings{.globalModus = SongModus::modeA});
+    SystemView* line = st.page->items().lines.front().view;
+    ASSERT_EQ(line->crossBarTies().size(), 1);
+    const CrossBarTie& t = line->crossBarTies().first();
+    EXPECT_TRUE(t.above) << "D5 lies above the middle line";
+    // The ends meet the head centres the bars draw.
+    const StaffClickBar& a = st.layer(0)->inputs().bar;
+    const StaffClickBar& b = st.layer(1)->inputs().bar;
+    const QPointF from = line->mapFromItem(st.layer(0), QPointF(a.xOf(2) + 7, 0));
+    const QPointF to = line->mapFromItem(st.layer(1), QPointF(b.xOf(0) + 7, 0));
+    EXPECT_NEAR(t.x1, from.x(), 0.01);
+    EXPECT_NEAR(t.x2, to.x(), 0.01);
+}
+
+} // namespace cv
