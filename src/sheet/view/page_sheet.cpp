@@ -1,9 +1,9 @@
 #include "sheet/view/page_sheet.h"
 
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_tools.h"
-#include "sheet/view/page_note_taps.h"
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
