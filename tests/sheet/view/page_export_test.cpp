@@ -27,15 +27,18 @@
 #include "platform/system_viewer.h"
 #include "platform/text_file.h"
 #include "sheet/edit/edit_document.h"
+#include "sheet/view/bar_view.h"
 #include "sheet/view/document_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -575,4 +578,55 @@ TEST_F(PageExportTest, AFileThatIsNotMusicXmlLeavesTheSongAsItWas) {
         EXPECT_FALSE(fx->buses.songInfo.dirty());
         EXPECT_EQ(settings().settings().globalModus, AppSettings{}.globalModus);
     }
+}
+
+// The pointer rests over a bar when the export starts: what hovering shows on screen never goes
+// into the capture of the print preview.
+TEST_F(PageExportTest, HoverLooksStayOutOfTheCapture) {
+    // Bar 1 ends with a repeat: its closing barline lights up under the pointer.
+    SongPtr song = chartOf(8);
+    QList<BarPtr> bars = song->bars;
+    bars[1] = Bar::make({.chordBars = bars[1]->chordBars, .endBarline = Barline::repeatEnd});
+    show(Song::make({.title = song->title, .bars = bars}));
+    const auto capture = [this] {
+        SceneSheetRaster raster(*fx->page->scene(), fx->page->scene()->sceneRect(), 1.0);
+        QImage image(raster.pixelSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        EXPECT_TRUE(raster.drawRows(0, image.height(), image));
+        return image;
+    };
+    fx->buses.printMode.setVariant(PrintModeVariant::formal);
+    settle();
+    const QImage untouched = capture();
+    fx->buses.printMode.setVariant(PrintModeVariant::off);
+    settle();
+    const QImage screenBefore = capture();
+
+    QGraphicsView view(fx->page->scene());
+    view.resize(1400, 900);
+    view.show();
+    runPosted();
+    const auto* barItem = qobject_cast<const BarView*>(fx->page->barView(1));
+    ASSERT_TRUE(barItem);
+    const QRectF bar(barItem->scenePos(), barItem->size());
+    // Over the chord row, the staff and the closing barline of bar 1, and resting there.
+    for (const QPointF p : {QPointF(bar.center().x(), bar.top() + 10), bar.center(),
+                            QPointF(bar.right() - 6, bar.center().y())}) {
+        const QPoint at = view.mapFromScene(p);
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
+        runPosted();
+    }
+    ASSERT_TRUE(barItem->endHighlighted());
+    EXPECT_NE(capture(), screenBefore) << "the pointer shows its hover looks on screen";
+    fx->buses.printMode.setVariant(PrintModeVariant::formal);
+    settle();
+    const QImage hovered = capture();
+    ASSERT_EQ(hovered.size(), untouched.size());
+    int differing = 0;
+    for (int y = 0; y < hovered.height(); ++y)
+        for (int x = 0; x < hovered.width(); ++x)
+            if (hovered.pixel(x, y) != untouched.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
 }
