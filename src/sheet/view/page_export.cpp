@@ -133,7 +133,8 @@ AsyncResult<Done> PageExport::runPdfExport() {
     const std::function<void(bool)> exportZoom = page.inputs().onExportZoom;
     const std::function<void(bool)> printMode = page.inputs().onPrintMode;
     if (exportZoom) exportZoom(true);
-    const bool printWasOn = page.isPrint();
+    // The tab's look as it is now, even when the page has not been built in it yet.
+    const bool printWasOn = PrintModeScope::of(page.services().printMode, this, [] {});
     if (!printWasOn && printMode) printMode(true);
     restore_ = [printWasOn, printMode, exportZoom] {
         if (!printWasOn && printMode) printMode(false);

@@ -436,6 +436,19 @@ TEST_F(PageExportTest, ExportingFromPrintPreviewKeepsPrintPreview) {
     EXPECT_TRUE(printCalls.isEmpty()); // never switched, never switched back
 }
 
+// Print preview switched on just before the request, the page not yet built in it: it stays on.
+TEST_F(PageExportTest, PrintPreviewSwitchedOnJustBeforeTheRequestStaysOn) {
+    show(chartOf(8));
+    fx->buses.printMode.setVariant(PrintModeVariant::formal);
+    ASSERT_FALSE(fx->page->isPrint());
+    fx->buses.pdfExport.requestExport();
+    settle();
+    ASSERT_TRUE(files.answer(std::nullopt));
+    settle();
+    EXPECT_EQ(fx->buses.printMode.variant(), PrintModeVariant::formal);
+    EXPECT_TRUE(printCalls.isEmpty());
+}
+
 TEST_F(PageExportTest, APageClosedWhileTheExportWaitsRestoresLookAndZoomAndExportsNothing) {
     fx->buses.zoom.setZoom(1.25);
     show(chartOf(8));
