@@ -364,6 +364,12 @@ TEST_F(PageExportTest, ExportsTheSheetAsAnA4PdfAndRestoresLookAndZoom) {
     const int bandBottom = int(rendered.height() * (841.89 - 14) / 841.89) - 2;
     EXPECT_GT(darkPixels(rendered, QRect(0, bandTop, rendered.width(), bandBottom / 4)), 300);
     EXPECT_EQ(darkPixels(rendered, QRect(0, 0, rendered.width(), bandTop - 4)), 0); // page 1: no header
+    // Page 2 carries the header at its top right: title and composer.
+    const QImage second2 = pdfPageImage(pdf, 2, 100);
+    ASSERT_FALSE(second2.isNull());
+    second2.save(out + QStringLiteral("/pdf_export_page2.png"));
+    EXPECT_GT(darkPixels(second2, QRect(second2.width() / 2, 0, second2.width() / 2, bandTop - 2)), 20);
+    EXPECT_EQ(darkPixels(second2, QRect(0, 0, second2.width() / 2, bandTop - 2)), 0);
 }
 
 TEST_F(PageExportTest, FooterTextsFollowTheLanguage) {
