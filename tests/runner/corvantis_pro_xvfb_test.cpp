@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -114,6 +115,26 @@ void click(Display* d, Window w, int x, int y) {
 }
 
 // The share of pixels whose channels all lie within `tolerance` of the reference.
+// Real key presses through the server's input devices: `keysym` with Control held when asked.
+void key(Display* d, KeySym keysym, bool control = false) {
+    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
+    const KeyCode code = XKeysymToKeycode(d, keysym);
+    if (control) XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, 20);
+    if (control) XTestFakeKeyEvent(d, ctrl, False, 20);
+    XFlush(d);
+}
+
+// Lower-case letters and blanks, typed key by key.
+void typeText(Display* d, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        const char name[2] = {*c, 0};
+        key(d, *c == ' ' ? XK_space : XStringToKeysym(name));
+        QThread::msleep(30);
+    }
+}
+
 double matchingShare(const QImage& a, const QImage& b, int tolerance) {
     if (a.size() != b.size()) return 0;
     qint64 same = 0;
@@ -280,6 +301,55 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     QFile kept(song);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original.readAll());
+}
+
+// The song header opens from a click on the sheet's header; the title typed there is the one Ctrl+S
+// writes into the song's file.
+TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    const QImage page = stillShot(x.display(), *program.window);
+
+    // The clef, time signature and key name beside the first line.
+    click(x.display(), *program.window, 78, 140);
+    QThread::msleep(1'000);
+    const QImage dialog = stillShot(x.display(), *program.window);
+    dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
+    EXPECT_LT(matchingShare(dialog, page, 12), 0.9) << "the dialog lies over the page";
+
+    // The title field has the focus: replace its text, Enter ends the edit and closes the dialog.
+    key(x.display(), XK_a, true);
+    typeText(x.display(), "night walk");
+    key(x.display(), XK_Return);
+    QThread::msleep(1'000);
+    const QImage renamed = stillShot(x.display(), *program.window);
+    renamed.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-renamed.png"));
+    EXPECT_GE(matchingShare(renamed, page, 12), 0.95) << "the dialog is gone";
+    EXPECT_LT(matchingShare(renamed, page, 2), 0.9999) << "the page shows the new title";
+
+    key(x.display(), XK_s, true);
+    QThread::msleep(2'000);
+    QFile saved(song);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray json = saved.readAll();
+    EXPECT_TRUE(json.contains("\"title\": \"night walk\"")) << json.left(300).toStdString();
+
+    // Saved: the window closes without asking.
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // Over several starts, with and without a song, an unchanged song ends the program at the first

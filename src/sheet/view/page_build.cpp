@@ -7,6 +7,7 @@
 #include "model/free_text_links.h"
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_sheet.h"
@@ -215,8 +216,12 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         in.printHeaderItem = [self, line](const PrintHeaderSpec& h, QSizeF size) -> QGraphicsItem* {
             if (!self || !self->items_ || int(self->items_->lines.size()) <= line) return nullptr;
             PageItems::Line& owner = self->items_->lines[std::size_t(line)];
-            // No tap yet: it opens the song-header dialog, which comes with the sheet's dialogs.
-            if (!owner.printHeader) owner.printHeader = new PrintHeaderLeading({}, owner.view);
+            if (!owner.printHeader)
+                owner.printHeader = new PrintHeaderLeading(
+                    [self] {
+                        if (self) self->dialogs().openHeaderSettings();
+                    },
+                    owner.view);
             owner.printHeader->setInputs({.height = h.height,
                                           .staff = h.modeB,
                                           .bassClef = h.bassClef,
@@ -257,8 +262,7 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
                            .internationalNames = settings.useInternationalNoteNames,
                            .language = settings.language};
     if (!it.headBar) {
-        // No tap yet: it opens the song-header dialog, which comes with the sheet's dialogs.
-        it.headBar = new HeadBar(in, {});
+        it.headBar = new HeadBar(in, [this] { dialogs_->openHeaderSettings(); });
         scene_->addItem(it.headBar);
     }
     it.headBar->setInputs(in);

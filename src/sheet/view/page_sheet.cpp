@@ -1,5 +1,6 @@
 #include "sheet/view/page_sheet.h"
 
+#include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
@@ -28,6 +29,7 @@ struct PageSheet::Listeners {
     QList<QMetaObject::Connection> tools; // the six tool controllers
     QMetaObject::Connection songInfo;
     QMetaObject::Connection songInfoBackup;
+    QMetaObject::Connection songTools;
     QMetaObject::Connection tabAktion;
     QMetaObject::Connection clipboard;
     QMetaObject::Connection midiMode;
@@ -75,7 +77,7 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)) {
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
@@ -125,6 +127,9 @@ void PageSheet::connectBuses() {
         l.songInfoBackup =
             connect(inputs_.songInfoBus, &RequestBus::changed, this, &PageSheet::onDirtyForBackup);
     }
+    if (inputs_.songToolsBus)
+        l.songTools =
+            connect(inputs_.songToolsBus, &RequestBus::changed, dialogs_, &PageDialogs::onSongToolsBus);
     if (inputs_.tabAktionBus)
         l.tabAktion = connect(inputs_.tabAktionBus, &RequestBus::changed, this, &PageSheet::onTabAktion);
     if (inputs_.clipboard)
@@ -141,6 +146,12 @@ void PageSheet::makeBusHelpers() {
         dispatcher_ = std::make_unique<BarMutationDispatcher>(*inputs_.barMutationBus, *document_);
         installEditIntents(*dispatcher_);
         registerChordOps(*dispatcher_);
+        dispatcher_->setActionHandler(BarMutationIntent::openSongHeader,
+                                      [this] { dialogs_->openHeaderSettings(); });
+        dispatcher_->setActionHandler(BarMutationIntent::openHarmonyAnalysis,
+                                      [this] { dialogs_->openHarmonyAnalysis(); });
+        dispatcher_->setActionHandler(BarMutationIntent::openArrangementCheck,
+                                      [this] { dialogs_->openArrangementCheck(); });
         connect(dispatcher_.get(), &BarMutationDispatcher::outcomeApplied, this,
                 &PageSheet::onOutcomeApplied);
         connect(dispatcher_.get(), &BarMutationDispatcher::focusReturnRequested, this,
@@ -200,7 +211,8 @@ void PageSheet::updateInputs(PageSheetInputs next) {
                             old.textTool != inputs_.textTool || old.noteEditMode != inputs_.noteEditMode ||
                             old.cutMode != inputs_.cutMode || old.markerPlace != inputs_.markerPlace ||
                             old.songInfoBus != inputs_.songInfoBus ||
-                            old.tabAktionBus != inputs_.tabAktionBus || old.clipboard != inputs_.clipboard;
+                            old.tabAktionBus != inputs_.tabAktionBus || old.clipboard != inputs_.clipboard ||
+                            old.songToolsBus != inputs_.songToolsBus;
     if (busesMoved) {
         Listeners& l = *listeners_;
         for (auto& c : l.tools)
@@ -208,6 +220,7 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         l.tools.clear();
         Listeners::drop(l.songInfo);
         Listeners::drop(l.songInfoBackup);
+        Listeners::drop(l.songTools);
         Listeners::drop(l.tabAktion);
         Listeners::drop(l.clipboard);
         connectBuses();
@@ -238,6 +251,7 @@ void PageSheet::disposeStep() {
     tools_->unwire();
     Listeners::drop(l.songInfo);
     Listeners::drop(l.songInfoBackup);
+    Listeners::drop(l.songTools);
     if (fileSide_.deleteBackup) fileSide_.deleteBackup(); // not awaited
     disconnectEngine();
     disconnectMidi(inputs_.midiInput);
@@ -324,8 +338,7 @@ void PageSheet::onSongInfoBusChanged() {
         c.autoChordNotesMode = *mode;
         changeSong(c);
     }
-    // The song-header dialog opens from the sheet's dialogs; the request is taken here all the same.
-    bus.consumeEditRequest();
+    if (bus.consumeEditRequest()) dialogs_->openHeaderSettings();
     if (bus.consumePendingPristine()) {
         document_->clearHistory();
         document_->setDirty(false);
@@ -409,6 +422,7 @@ void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
     if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);
     if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();
     noteTaps_->onOutcome(outcome);
+    dialogs_->takeOutcomeRequests(outcome);
     if (outcome.effect<ReclaimSheetFocus>()) {
         services_.frames.afterFrame(this,
                                     [this] { services_.frames.afterFrame(this, [this] { focusSheet(); }); });

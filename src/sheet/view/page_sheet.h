@@ -41,6 +41,7 @@ class FrameScheduler;
 class NotenAblage;
 class PageTools;
 class TimerSource;
+class PageDialogs;
 class PresetBus;
 class PagePlayback;
 class PrintModeScope;
@@ -189,6 +190,11 @@ class PageSheet : public QObject {
     // Note taps, hovers and the flashed note names of the staff click layers.
     PageNoteTaps& noteTaps() { return *noteTaps_; }
 
+    AppSettingsScope& settingsScope() const { return services_.settings; }
+    FrameScheduler& frames() const { return services_.frames; }
+    // The dialogs, flyouts and steppers the sheet opens.
+    PageDialogs& dialogs() const { return *dialogs_; }
+
   signals:
     // A refusal or notice of an edit, for the hint and snack displays.
     void noticeRequested(const cv::EditRefusal& notice);
@@ -264,6 +270,7 @@ class PageSheet : public QObject {
     std::unique_ptr<PageTools> tools_;
     PagePlayback* playback_ = nullptr; // a child of the page
     std::unique_ptr<PageNoteTaps> noteTaps_;
+    PageDialogs* dialogs_; // a child of the page
 };
 
 } // namespace cv
