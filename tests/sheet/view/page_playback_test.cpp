@@ -13,10 +13,12 @@
 #include "audio/audio_engine_fakes.h"
 #include "model/song_geometry.h"
 #include "sheet/view/bar_view.h"
+#include "theme/cv_colors.h"
 
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -345,4 +347,49 @@ TEST_F(PagePlaybackTest, OnRealSdlDevicesTheCursorFollowsWhatIsPlayed) {
         fx.page->updateInputs(fx.inputs());
     }
     qputenv("SDL_AUDIODRIVER", savedDriver);
+}
+
+// What the two painters put on the paper: the triangle filled with the paper colour and outlined in
+// the accent colour, tip down on the bar's corner; the cursor a line of the accent colour down the
+// bar row.
+TEST_F(PagePlaybackTest, TheTriangleAndTheCursorAreDrawnInTheAccentColour) {
+    attach();
+    show(chordChart(8));
+    QGraphicsScene& scene = *fx.page->scene();
+    const auto render = [&scene](QRectF area) {
+        QImage image(area.size().toSize() * 4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        scene.render(&p, QRectF(QPointF(), QSizeF(image.size())), area);
+        return image;
+    };
+    const auto count = [](const QImage& image, QColor colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)) == colour) ++n;
+        return n;
+    };
+    const QColor accent = CvColors::accent().toRgb();
+    const QPointF tip = playback().triangleItem()->pos();
+    const QImage triangle = render(QRectF(tip.x() - 8, tip.y() - 10, 16, 12));
+    EXPECT_GT(count(triangle, accent), 20);
+    // Inside, a little above the tip: the paper colour.
+    EXPECT_EQ(QColor(triangle.pixel(8 * 4, 5 * 4)), CvColors::sheet().toRgb());
+
+    engine().play(false, 0);
+    playedFor(1.0);
+    const AudioCursorItem& cursor = *playback().cursorItem();
+    ASSERT_TRUE(cursor.isVisible());
+    const QImage line = render(QRectF(cursor.x0() - 3, cursor.top(), 6, cursor.lineHeight()));
+    // Two pixels wide at four times the size, the whole height of the bar row.
+    for (const int y : {2, line.height() / 2, line.height() - 3}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(QColor(line.pixel(line.width() / 2, y)), accent);
+    }
+    int wide = 0;
+    for (int x = 0; x < line.width(); ++x)
+        if (QColor(line.pixel(x, line.height() / 2)) == accent) ++wide;
+    EXPECT_GE(wide, 6);
+    EXPECT_LE(wide, 9);
 }
