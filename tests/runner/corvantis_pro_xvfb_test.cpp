@@ -5,9 +5,14 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -224,6 +229,57 @@ QImage reference(const char* name) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// A real key of the keyboard, pressed or released through the server's input devices.
+void pressKey(Display* d, KeySym sym, bool down) {
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, CurrentTime);
+    XFlush(d);
+}
+
+// The first bar's staff in a shot, found by its five evenly spaced grey lines: the x where its lines
+// begin and end and the y of its middle line.
+struct FoundStaff {
+    int left = 0;
+    int right = 0;
+    int middle = 0;
+    int lineGap = 9; // at the window's zoom
+};
+std::optional<FoundStaff> firstStaff(const QImage& shot) {
+    // Rows crossed by a long run of the staff's grey (#999999, or its anti-aliased halves).
+    const auto greyish = [](QRgb p) {
+        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+        return r == g && g == b && r >= 0x90 && r <= 0xD8;
+    };
+    // Each bar draws its own piece of the lines: the first long run of a row is the first bar's.
+    QList<std::pair<int, std::pair<int, int>>> rows; // y, (first x, last x) of the first long run
+    for (int y = 0; y < shot.height(); ++y) {
+        int run = 0, start = 0;
+        for (int x = 0; x <= shot.width(); ++x) {
+            if (x < shot.width() && greyish(shot.pixel(x, y))) {
+                if (run++ == 0) start = x;
+                continue;
+            }
+            if (run >= 100) { // the middle line may be cut by a whole rest
+                rows.append({y, {start, start + run - 1}});
+                break;
+            }
+            run = 0;
+        }
+    }
+    // Five lines nine pixels apart (a line may spread over two rows).
+    for (int i = 0; i < rows.size(); ++i) {
+        QList<int> lines{rows[i].first};
+        for (int j = i + 1; j < rows.size() && lines.size() < 5; ++j) {
+            const int gap = rows[j].first - lines.last();
+            if (gap >= 7 && gap <= 10) lines << rows[j].first;
+            if (gap > 10) break;
+        }
+        if (lines.size() == 5)
+            return FoundStaff{rows[i].second.first, rows[i].second.second, lines[2],
+                              (lines[4] - lines[0] + 2) / 4};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
@@ -392,4 +448,89 @@ TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEver
         EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process.exitCode(), 0);
     }
+}
+
+// Notes clicked into a bar of mode B land in the song file that Ctrl+S writes; an Alt-click with the
+// real Alt key of the keyboard removes one of them again.
+TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("staff.cvt"));
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QJsonArray bars;
+        for (int i = 0; i < 4; ++i)
+            bars.append(QJsonObject{{QStringLiteral("modus"), QStringLiteral("modeB")}});
+        const QJsonObject file{
+            {QStringLiteral("formatVersion"), 1},
+            {QStringLiteral("appVersion"), QStringLiteral("2.0.3")},
+            {QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Staff")},
+                                                 {QStringLiteral("bars"), bars}}}};
+        f.write(QJsonDocument(file).toJson());
+    }
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500); // the note that the song was opened goes
+    const QImage shot = stillShot(x.display(), *program.window);
+    shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-staff.png"));
+    const std::optional<FoundStaff> staff = firstStaff(shot);
+    ASSERT_TRUE(staff) << "a five-line staff on the page";
+    // Three notes in the first bar: on the middle line (B) at its first beat, a line above (D) and a line
+    // below (G) further on. The bar widens once it holds notes; its first beat stays where it was.
+    const int beat = (staff->right - staff->left) / 4; // a bar of four beats
+    const QList<std::pair<int, int>> points{{staff->left + 2, staff->middle},
+                                            {staff->left + beat * 3 / 2, staff->middle - staff->lineGap},
+                                            {staff->left + beat * 5 / 2, staff->middle + staff->lineGap}};
+    for (const auto& [px, py] : points) {
+        click(x.display(), *program.window, px, py);
+        QThread::msleep(400);
+    }
+    // The real Alt key held: a click on the first note removes it.
+    pressKey(x.display(), XK_Alt_L, true);
+    QThread::msleep(200);
+    click(x.display(), *program.window, staff->left + 6, staff->middle);
+    QThread::msleep(300);
+    pressKey(x.display(), XK_Alt_L, false);
+    QThread::msleep(300);
+    stillShot(x.display(), *program.window).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-notes.png"));
+
+    const QDateTime before = QFileInfo(song).lastModified();
+    pressKey(x.display(), XK_Control_L, true);
+    pressKey(x.display(), XK_s, true);
+    pressKey(x.display(), XK_s, false);
+    pressKey(x.display(), XK_Control_L, false);
+    QElapsedTimer clock;
+    clock.start();
+    QList<int> pitches;
+    while (clock.elapsed() < 10'000) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
+        const QJsonArray notes = QJsonDocument::fromJson(f.readAll())
+                                     .object()[QStringLiteral("song")]
+                                     .toObject()[QStringLiteral("bars")]
+                                     .toArray()
+                                     .at(0)
+                                     .toObject()[QStringLiteral("notes")]
+                                     .toArray();
+        pitches.clear();
+        for (const QJsonValue& n : notes) {
+            const QJsonObject o = n.toObject();
+            if (o.contains(QStringLiteral("pitchMidi"))) pitches << o[QStringLiteral("pitchMidi")].toInt();
+        }
+        if (!pitches.isEmpty()) break;
+    }
+    EXPECT_EQ(pitches, (QList<int>{74, 67})) << "B was removed by Alt-click; D and G were saved";
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
 }

@@ -1,6 +1,7 @@
 #include "sheet/view/bar_view.h"
 
 #include "buses/frame_scheduler.h"
+#include "dialogs/own_notes_help_dialog.h"
 #include "i18n/cv_strings.h"
 #include "model/bar_rules.h"
 #include "settings/app_settings_controller.h"
@@ -14,13 +15,17 @@
 #include "sheet/view/chord_text.h"
 #include "sheet/view/chords_row.h"
 #include "sheet/view/head_bar.h"
+#include "sheet/view/note_name_flash.h"
+#include "sheet/view/own_notes_badges.h"
 #include "sheet/view/pre_extension_tails.h"
 #include "sheet/view/selection_model.h"
 #include "sheet/view/staff_click_layer.h"
 #include "theme/cv_colors.h"
 #include "widgets/small_controls.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -52,6 +57,8 @@ const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
                                   AppSettingsField::globalModus,
                                   AppSettingsField::showNotationInModeA,
                                   AppSettingsField::showNotationInModeB,
+                                  AppSettingsField::showManualNotesHint,
+                                  AppSettingsField::language,
                                   AppSettingsField::schemeName,
                                   AppSettingsField::chordColorPreset,
                                   AppSettingsField::chordColorWithGradient,
@@ -80,6 +87,7 @@ BarView::~BarView() {
     chordsRow_ = nullptr;
     dotsRow_ = nullptr;
     clickLayer_ = nullptr;
+    flash_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
     qDeleteAll(childItems());
     callbacks_.call(&BarPageHandlers::unregisterBar, this);
@@ -468,8 +476,10 @@ void BarView::rebuild() {
         } else {
             buildContainer();
             buildOverlays();
+            placeOwnNotesBadges();
         }
     }
+    placeNoteNameFlash();
     building_ = false;
     update();
 }
@@ -678,6 +688,53 @@ void BarView::buildOverlays() {
             this, QRectF(content_.right() - w, top, w, chordRowHeight(print_)), this);
         zone->setZValue(5);
         parts_ << zone;
+    }
+}
+
+void BarView::placeNoteNameFlash() {
+    const std::optional<NoteNameFlash>& f = key_.noteNameFlash;
+    const bool shown = f && !key_.hidden && !print_ && pxPerBeat_ > 0;
+    if (flash_ && (!shown || flash_->serial() != f->serial)) {
+        delete flash_;
+        flash_ = nullptr;
+    }
+    if (!shown) return;
+    // Centred on the note's head, just under the chord names.
+    const double x = content_.left() + beatSpacing().effBeat(f->beat) * pxPerBeat_ + 4 + 7;
+    const double top = chordRowTop() + 1 + chordTextZoneHeight(print_);
+    if (!flash_) {
+        flash_ = new NoteNameFlashItem(f->name, f->serial, x, top, this);
+        flash_->setZValue(6);
+    } else {
+        flash_->placeAt(x, top);
+    }
+}
+
+void BarView::placeOwnNotesBadges() {
+    if (key_.bar->notes.isEmpty() || print_ || !settings_.showManualNotesHint) return;
+    const CvStrings t = scopes_.settings ? CvStrings::of(*scopes_.settings) : CvStrings(settings_.language);
+    const bool clearTail = effectiveTrailingPreExt() > 0 || key_.trailingPreExtensionChord.has_value();
+    const double right = size_.width() - (clearTail ? 32 : 4);
+    const double top = content_.top() + 3;
+    QPointer<BarView> self(this);
+    const BarCallbacks cb = callbacks_;
+    auto* help = new OwnNotesBadgeItem(
+        QStringLiteral("?"), t.tooltipManualNotesHelp(),
+        [self, cb, t] {
+            QWidget* context = nullptr;
+            if (self && self->scene() && !self->scene()->views().isEmpty())
+                context = self->scene()->views().first();
+            showOwnNotesHelpDialog(context, t, [cb] {
+                cb.call(&BarPageHandlers::chordAction, 0, ChordAction::clearManualNotes);
+            });
+        },
+        this);
+    help->setPos(right - OwnNotesBadgeItem::kSize, top);
+    auto* mark = new OwnNotesBadgeItem(QStringLiteral("M"), t.tooltipManualNotesPresent(), nullptr, this);
+    mark->setPos(right - 2 * OwnNotesBadgeItem::kSize - 3, top);
+    for (QGraphicsItem* badge : {static_cast<QGraphicsItem*>(mark), static_cast<QGraphicsItem*>(help)}) {
+        badge->setZValue(7);
+        parts_ << badge;
     }
 }
 

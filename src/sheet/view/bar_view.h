@@ -21,6 +21,7 @@ namespace cv {
 class ChordsRowItem;
 class DotsRowItem;
 class StaffClickLayer;
+class NoteNameFlashItem;
 class TupletBuildupController;
 
 // Room above the chord row: 22 in print and 2 on screen when the bar or its line shows mode B, else 5.
@@ -122,6 +123,8 @@ class BarView : public QGraphicsObject {
     int keyFlats() const { return keySig_.flats; }
     // The mouse's layer over the staff row; none in print, without a staff or without note adding.
     StaffClickLayer* clickLayer() const;
+    // The flashed note name over the bar, while one is shown.
+    NoteNameFlashItem* noteNameFlash() const { return flash_; }
 
   private:
     void connectLiveResize();
@@ -132,6 +135,8 @@ class BarView : public QGraphicsObject {
     void clearParts();
     void buildContainer();
     void buildOverlays();
+    void placeNoteNameFlash();
+    void placeOwnNotesBadges();
     void paintFrame(QPainter& p) const;
     void paintHidden(QPainter& p) const;
     NotesRowInput notesRowInput(const BeatSpacing& spacing) const;
@@ -180,6 +185,7 @@ class BarView : public QGraphicsObject {
     ChordsRowItem* chordsRow_ = nullptr;
     DotsRowItem* dotsRow_ = nullptr;
     StaffClickLayer* clickLayer_ = nullptr; // kept across builds with its pointer and key state
+    NoteNameFlashItem* flash_ = nullptr;    // kept while its serial stays, so its fade runs on
     // Kept across builds, so that a rebuild caused by their own hover leaves them hovered.
     class HoverStripItem* endStrip_ = nullptr;
     class HoverStripItem* startStrip_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "audio/audio_engine.h"
 #include "buses/noten_ablage.h"
+#include "sheet/edit/bar_content_ops.h"
 #include "sheet/edit/chord_ops.h"
 #include "sheet/edit/chord_span_ops.h"
 #include "sheet/edit/commit_ops.h"
@@ -110,8 +111,11 @@ BarPageHandlers PageSheet::barPageHandlers() {
     };
     h.chordAction = [self](int bar, int slot, ChordAction action) {
         if (!self || !self->inputs_.clipboard) return;
+        // The own-notes help's remove button asks for this one; the chord menu's others come with it.
+        ChordMenuDelegates delegates;
+        delegates.clearManualNotes = clearManualNotesForBars;
         self->applyOutcome(handleChordAction(*self->song(), self->document_->selection(), bar, slot, action,
-                                             *self->inputs_.clipboard, {}));
+                                             *self->inputs_.clipboard, delegates));
     };
     h.pasteIntoSlot = [self](int bar, double start, double length) {
         if (!self || !self->inputs_.clipboard) return;

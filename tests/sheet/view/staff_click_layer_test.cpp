@@ -3,14 +3,19 @@
 // press, triplet entry and Alt over it, double clicks into note edit mode, flashed note names, the
 // audition of a placed note through the real engine, and the bows the line draws across barlines.
 #include "audio/audio_engine.h"
+#include "dialogs/own_notes_help_dialog.h"
 #include "i18n/cv_strings.h"
 #include "page_fixture.h"
 #include "sheet/view/bar_view.h"
+#include "sheet/view/note_name_flash.h"
+#include "sheet/view/own_notes_badges.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/staff_click_layer.h"
 #include "sheet/view/system_view.h"
 #include "view_test_support.h"
+#include "widgets/modal_host.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
@@ -260,6 +265,80 @@ TEST(StaffClickLayerOnThePage, TheLineDrawsTiesAcrossItsBarlinesAtTheHeads) {
     const QPointF to = line->mapFromItem(st.layer(1), QPointF(b.xOf(0) + 7, 0));
     EXPECT_NEAR(t.x1, from.x(), 0.01);
     EXPECT_NEAR(t.x2, to.x(), 0.01);
+}
+
+} // namespace cv
+
+namespace cv {
+namespace {
+
+QList<OwnNotesBadgeItem*> badgesOf(BarView* bar) {
+    QList<OwnNotesBadgeItem*> out;
+    for (QGraphicsItem* i : bar->childItems()) {
+        if (auto* b = dynamic_cast<OwnNotesBadgeItem*>(i); b && b->isVisible()) out << b;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeconds) {
+    MouseStage st(fourBars(Bar{.chordBars = {chordAt("Bbm", 0, 4)}, .notes = {noteAt(1, 1, 61)}}));
+    const QPoint head = st.pointFor(0, 1, -5) + QPoint(-10, 0); // D flat sits on the D step
+    st.hover(head);
+    st.frame(2);
+    NoteNameFlashItem* flash = st.bar(0)->noteNameFlash();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->name(), QStringLiteral("D\u266D"));
+    EXPECT_DOUBLE_EQ(flash->opacity(), 1);
+    const int firstSerial = flash->serial();
+    // Hovering the same note again is a new flash at full opacity.
+    st.hover(st.pointFor(0, 3, 0));
+    st.hover(head);
+    st.frame(2);
+    ASSERT_NE(st.bar(0)->noteNameFlash(), nullptr);
+    EXPECT_NE(st.bar(0)->noteNameFlash()->serial(), firstSerial);
+    QPointer<NoteNameFlashItem> again = st.bar(0)->noteNameFlash();
+    QTRY_VERIFY_WITH_TIMEOUT(again && again->opacity() < 0.5, 5000);
+}
+
+TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNotes) {
+    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 2, 67), noteAt(2, 2, 69)}}));
+    ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
+    EXPECT_TRUE(badgesOf(st.bar(1)).isEmpty()) << "no own notes, no badges";
+    OwnNotesBadgeItem* help = nullptr;
+    for (OwnNotesBadgeItem* b : badgesOf(st.bar(0))) {
+        if (b->text() == QStringLiteral("?")) help = b;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->toolTip(), CvStrings(AppLanguage::de).tooltipManualNotesHelp());
+    const QPoint at = st.view.mapFromScene(help->sceneBoundingRect().center());
+    QTest::mouseClick(st.view.viewport(), Qt::LeftButton, {}, at);
+    st.frame(2);
+    ModalHost* host = ModalHost::of(&st.view);
+    ASSERT_TRUE(host && host->isOpen());
+    auto* remove = host->topLayer()->findChild<QAbstractButton*>(QStringLiteral("OwnNotesHelpRemove"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    st.frame(3);
+    EXPECT_FALSE(host->isOpen());
+    EXPECT_TRUE(st.notes(0).isEmpty());
+    EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
+    // In print there are none.
+    st.page->setSong(st.song()->copyWith({.bars = fourBars(Bar{.notes = {noteAt(0, 4, 67)}})}));
+    st.buses.printMode.setVariant(PrintModeVariant::formal);
+    st.frame(4);
+    EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
+}
+
+TEST(OwnNotesHelp, TheOptionSignIsCutOutOfTheText) {
+    const QList<TextSeg> segs = splitWithOptionGlyph(u"Hold \u2325 and click\u2325"_qs);
+    ASSERT_EQ(segs.size(), 4);
+    EXPECT_EQ(segs[0], (TextSeg{u"Hold "_qs, false}));
+    EXPECT_EQ(segs[1], (TextSeg{u"\u2325"_qs, true}));
+    EXPECT_EQ(segs[2], (TextSeg{u" and click"_qs, false}));
+    EXPECT_EQ(segs[3], (TextSeg{u"\u2325"_qs, true}));
+    EXPECT_TRUE(splitWithOptionGlyph(QString()).isEmpty());
 }
 
 } // namespace cv

@@ -1,0 +1,38 @@
+#pragma once
+// The name of a hovered or placed note shown for a moment over its bar: a small box in the accent's
+// light colours that stays three seconds at full opacity and then fades out over half a second. A new
+// flash (a new serial) is a new item that starts again at full opacity.
+
+#include <QGraphicsObject>
+#include <QPointer>
+#include <QString>
+
+class QVariantAnimation;
+
+namespace cv {
+
+class NoteNameFlashItem : public QGraphicsObject {
+    Q_OBJECT
+  public:
+    static constexpr int kHoldMs = 3000;
+    static constexpr int kFadeMs = 500;
+
+    // Centred on `centreX`, its top at `top`, in the parent's coordinates.
+    NoteNameFlashItem(const QString& name, int serial, double centreX, double top, QGraphicsItem* parent);
+    ~NoteNameFlashItem() override;
+
+    int serial() const { return serial_; }
+    const QString& name() const { return name_; }
+    void placeAt(double centreX, double top);
+
+    QRectF boundingRect() const override { return box_; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
+
+  private:
+    QString name_;
+    int serial_ = 0;
+    QRectF box_;
+    QPointer<QVariantAnimation> fade_;
+};
+
+} // namespace cv
