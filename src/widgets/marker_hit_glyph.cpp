@@ -2,6 +2,9 @@
 
 #include "theme/cv_colors.h"
 
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,12 +79,11 @@ void MarkerHitGlyph::leaveEvent(QEvent*) {
 void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() == Qt::RightButton) {
-        if (handlers_.onContextMenu)
-            handlers_.onContextMenu(barIdx_, kind_, mapTo(window(), e->position().toPoint()));
+        if (handlers_.onContextMenu) handlers_.onContextMenu(barIdx_, kind_, windowPoint(e));
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    pressAt_ = mapTo(window(), e->position());
+    pressAt_ = trackingPoint(e);
     longPress_ = timers_.startOneShot(kLongPress, [this] {
         longPress_.reset();
         startDrag();
@@ -91,7 +93,7 @@ void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
 void MarkerHitGlyph::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
     if (!pressAt_) return;
-    const QPointF offset = mapTo(window(), e->position()) - *pressAt_;
+    const QPointF offset = trackingPoint(e) - *pressAt_;
     if (!dragging_) {
         // Wandering off before the long press fired: neither a tap nor a drag.
         if (std::hypot(offset.x(), offset.y()) > kSlop) {
@@ -116,6 +118,20 @@ void MarkerHitGlyph::mouseReleaseEvent(QMouseEvent* e) {
         longPress_.reset();
         if (handlers_.onTap) handlers_.onTap(barIdx_, kind_);
     }
+}
+
+QPointF MarkerHitGlyph::trackingPoint(const QMouseEvent* e) const {
+    if (const QGraphicsProxyWidget* proxy = graphicsProxyWidget(); proxy && proxy->scene())
+        return proxy->mapToScene(e->position());
+    return mapTo(window(), e->position());
+}
+
+QPoint MarkerHitGlyph::windowPoint(const QMouseEvent* e) const {
+    if (const QGraphicsProxyWidget* proxy = graphicsProxyWidget(); proxy && proxy->scene()) {
+        const QList<QGraphicsView*> views = proxy->scene()->views();
+        if (!views.isEmpty()) return views.first()->window()->mapFromGlobal(e->globalPosition().toPoint());
+    }
+    return mapTo(window(), e->position().toPoint());
 }
 
 void MarkerHitGlyph::hideEvent(QHideEvent*) {

@@ -56,6 +56,12 @@ class MarkerHitGlyph : public QWidget {
     void hideEvent(QHideEvent*) override;
 
   private:
+    // Where the pointer is for measuring a drag: in scene units while the glyph stands in a scene, so
+    // a drag follows the pointer 1:1 at any zoom and however the glyph moves meanwhile; else in
+    // window coordinates.
+    QPointF trackingPoint(const QMouseEvent* e) const;
+    // The pointer in the coordinates of the window the glyph is seen in.
+    QPoint windowPoint(const QMouseEvent* e) const;
     void startDrag();
     void endDrag();
     void setHovered(bool hovered);
@@ -68,7 +74,7 @@ class MarkerHitGlyph : public QWidget {
     bool hovered_ = false;
     bool dragging_ = false;
     QPointF lastDragOffset_;
-    std::optional<QPointF> pressAt_; // window coordinates of the primary press
+    std::optional<QPointF> pressAt_; // tracking point of the primary press
     std::unique_ptr<PendingTimer> longPress_;
 };
 

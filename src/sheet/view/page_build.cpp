@@ -9,6 +9,7 @@
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_marks.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
@@ -117,6 +118,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     }
     buildLines(geometry, settings, print);
     placeHeadBar(geometry, settings, print);
+    marks_->place(geometry, print);
     tools_->place(inputs_.pageWidth, heightPx_);
 }
 
@@ -205,6 +207,9 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         }
         in.selectedMarker = sel.marker;
         in.voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
+        in.sectionLabels = marks_->sectionLabelInputs();
+        in.markerHandlers = marks_->jumpHandlers();
+        in.timers = &marks_->timers();
         in.frames = &services_.frames;
         in.onLayout = [self, line](const LineLayout& layout) {
             if (self) self->reportLineLayout(line, layout);

@@ -2,6 +2,7 @@
 
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_marks.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_tools.h"
@@ -77,7 +78,8 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)) {
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)),
+      marks_(std::make_unique<PageMarks>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();

@@ -39,6 +39,7 @@ class BarMutationDispatcher;
 class DocumentBusLink;
 class FrameScheduler;
 class NotenAblage;
+class PageMarks;
 class PageTools;
 class TimerSource;
 class PageDialogs;
@@ -128,6 +129,8 @@ class PageSheet : public QObject {
     const PageSheetServices& services() const { return services_; }
     // The pointer tools: their layers, cursors and the lines' volta strips.
     PageTools& tools() { return *tools_; }
+    // The marks over the bars: marker glyphs, jump texts and section labels with their handlers.
+    PageMarks& marks() { return *marks_; }
 
     void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
 
@@ -271,6 +274,7 @@ class PageSheet : public QObject {
     PagePlayback* playback_ = nullptr; // a child of the page
     std::unique_ptr<PageNoteTaps> noteTaps_;
     PageDialogs* dialogs_; // a child of the page
+    std::unique_ptr<PageMarks> marks_;
 };
 
 } // namespace cv

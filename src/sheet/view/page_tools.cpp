@@ -5,6 +5,7 @@
 #include "i18n/cv_strings.h"
 #include "sheet/edit/marks_ops.h"
 #include "sheet/view/bar_view.h"
+#include "sheet/view/page_capture.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/tool_layer.h"
 
@@ -141,6 +142,8 @@ void PageTools::place(double pageWidth, double pageHeight) {
         page_.scene()->addItem(layer_);
         cursor_ = new ToolCursorItem;
         cursor_->setZValue(kLayerZ + 1);
+        markScreenOnly(*layer_);
+        markScreenOnly(*cursor_);
         page_.scene()->addItem(cursor_);
     }
     if (now != laid_) {

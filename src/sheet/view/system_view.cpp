@@ -2,9 +2,11 @@
 
 #include "buses/frame_scheduler.h"
 #include "model/bar_rules.h"
+#include "sheet/interaction/marker_drag.h"
 #include "sheet/view/bar_parts.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/line_balance.h"
+#include "sheet/view/page_capture.h"
 #include "sheet/view/page_geometry.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
@@ -201,6 +203,7 @@ void SystemView::setInputs(SystemViewInputs in) {
     placeCrossBarTies();
     placeJumpTexts();
     placeVoltaStrip();
+    placeSectionLabels();
     placeLineBreakButtons();
     update();
     queueLayoutReport();
@@ -389,6 +392,60 @@ void SystemView::placeVoltaStrip() {
     // Over the line's volta row, from the first bar's left edge to the line's end.
     voltaStrip_->setPos(rows_.headerWidth, d.topGap + d.markerRowHeight);
     voltaStrip_->setVisible(true);
+}
+
+void SystemView::placeSectionLabels() {
+    const LineData& d = in_.data;
+    const SectionLabelInputs& s = in_.sectionLabels;
+    const QList<double>& edges = rows_.barLefts;
+    // The reference point of a label: its bar's left edge at the top of the bar row.
+    const double rowTop = rows_.barRowTop;
+    const std::optional<int> anchored = s.selected ? s.selected : s.hovered;
+    std::optional<std::pair<QPointF, QPointF>> anchor;
+    qsizetype k = 0;
+    for (int i = 0; i < d.bars.size() && edges.size() >= 2; ++i) {
+        const Bar& bar = *d.bars[i];
+        if (!bar.sectionLabel || bar.sectionLabel->isEmpty()) continue;
+        const int global = d.firstBarIndex + i;
+        const Offset o = bar.sectionLabelOffset.value_or(
+            sectionLabelDefaultOffset(i == 0, bar.segnoMarker || bar.codaMarker, d.print, rows_.aboveRow));
+        const double base = rows_.headerWidth + edges[std::min<qsizetype>(i, edges.size() - 1)];
+        if (k == labelBoxes_.size()) {
+            auto* box = new SectionLabelBox(s.timers, s.frames, this);
+            box->setZValue(3);
+            labelBoxes_ << box;
+        }
+        SectionLabelBox* box = labelBoxes_[k++];
+        box->setInputs(
+            {*bar.sectionLabel, bar.sectionLabelSize, d.print, s.selected == global, s.editing == global},
+            global, edges, &in_.sectionLabels.handlers);
+        box->setPos(base + o.dx, rowTop + o.dy);
+        box->setVisible(true);
+        // An anchor is a mark of the screen: a printed page never shows one.
+        if (anchored == global && rows_.averageSlotWidth > 0 && !d.print)
+            anchor = std::pair{QPointF(base + o.dx, rowTop + o.dy + 16), QPointF(base, rowTop)};
+    }
+    // Boxes of labels that went away go after the event.
+    while (labelBoxes_.size() > k) {
+        SectionLabelBox* gone = labelBoxes_.takeLast();
+        gone->setVisible(false);
+        gone->deleteLater();
+    }
+    if (anchor) {
+        if (!sectionAnchor_) {
+            sectionAnchor_ = new SectionAnchorItem(this);
+            sectionAnchor_->setZValue(2);
+            markScreenOnly(*sectionAnchor_);
+        }
+        sectionAnchor_->setLine(anchor->first, anchor->second);
+        sectionAnchor_->setVisible(true);
+    } else if (sectionAnchor_) {
+        sectionAnchor_->setVisible(false);
+    }
+}
+
+QList<SectionLabelBox*> SystemView::sectionLabelBoxes() const {
+    return labelBoxes_;
 }
 
 bool SystemView::voltaAtRowStart() const {

@@ -8,6 +8,7 @@
 #include "sheet/engrave/cross_bar_ties.h"
 #include "sheet/view/line_inputs.h"
 #include "sheet/view/line_layout.h"
+#include "sheet/view/section_labels.h"
 #include "sheet/view/volta_strip.h"
 #include "widgets/marker_hit_glyph.h"
 
@@ -40,6 +41,7 @@ struct SystemViewInputs {
     std::optional<MarkerRef> selectedMarker;
     MarkerHandlers markerHandlers; // of the jump texts
     VoltaStripInputs voltaStrip;   // shown when it has pairs or a preview
+    SectionLabelInputs sectionLabels;
     TimerSource* timers = nullptr; // the jump texts' long press; none makes them plain texts
     FrameScheduler* frames = nullptr;
     // The measured layout, after the frame in which the line computed it.
@@ -101,6 +103,13 @@ class SystemView : public QGraphicsObject {
     // Whether a volta ending, or its second segment, starts at the line's first bar.
     bool voltaAtRowStart() const;
 
+    // The boxes of the line's section labels, in bar order.
+    QList<SectionLabelBox*> sectionLabelBoxes() const;
+    // The anchor of the line's selected or hovered label; none while it shows none.
+    SectionAnchorItem* sectionAnchor() const {
+        return sectionAnchor_ && sectionAnchor_->isVisible() ? sectionAnchor_ : nullptr;
+    }
+
     // The items shown in the bar row, by local bar.
     const QHash<int, QGraphicsItem*>& barItems() const { return shownBars_; }
     // The bows across the line's barlines and ends, in the bar row's coordinates, as last laid out.
@@ -114,6 +123,7 @@ class SystemView : public QGraphicsObject {
     void placeCrossBarTies();
     void placeJumpTexts();
     void placeVoltaStrip();
+    void placeSectionLabels();
     MarkerHandlers forwardingMarkerHandlers();
     static void retire(QGraphicsProxyWidget* proxy);
     void placeLineBreakButtons();
@@ -133,6 +143,8 @@ class SystemView : public QGraphicsObject {
     };
     QHash<int, JumpText> jumps_; // by local bar
     VoltaStrip* voltaStrip_ = nullptr;
+    QList<SectionLabelBox*> labelBoxes_; // kept by their place among the line's labels
+    SectionAnchorItem* sectionAnchor_ = nullptr;
     LineBreakButton* pullUp_ = nullptr;
     LineBreakButton* pushDown_ = nullptr;
 };

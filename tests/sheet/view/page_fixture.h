@@ -6,6 +6,7 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "platform/memory_preference_store.h"
+#include "platform/timer_source.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_sheet.h"
@@ -26,12 +27,13 @@ struct PageFixture {
     IntNotifier lineCount;
     PrintModeScope printScope{buses.printMode};
     ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
+    ManualTimerSource timers; // long presses on the sheet
     int broughtToFront = 0;
     std::unique_ptr<PageSheet> page;
 
     explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
         page = std::make_unique<PageSheet>(
-            inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope});
+            inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope, &timers});
     }
 
     PageSheetInputs inputs() {

@@ -322,3 +322,25 @@ TEST(ToolCursorGlyphs, EveryGlyph) {
     q.end();
     expectMatchesReference(signs, QStringLiteral("tool_cursor_repeat_signs"));
 }
+
+TEST(ToolCursorStatus, TheStatusBoxStaysInsideThePage) {
+    registerTestFonts();
+    ToolCursorItem item;
+    const ToolCursorGlyph glyph{.kind = ToolCursorGlyph::Kind::volta, .voltaNumber = 1};
+    struct Case {
+        double pointerX;
+        double left;
+    };
+    // 6 right of the pointer, but never past the page's right edge or left of its left edge.
+    const Case cases[] = {{100, 106}, {1014, 1020}, {1100, 1020}, {1290, 1020}, {-50, 0}};
+    for (const Case& c : cases) {
+        item.show(glyph, QPointF(c.pointerX, 300),
+                  QStringLiteral("Volta 2 must start directly after Volta 1 (bar 7)."), 1300);
+        EXPECT_DOUBLE_EQ(item.statusTopLeft().x(), c.left) << c.pointerX;
+        EXPECT_DOUBLE_EQ(item.statusTopLeft().y(), 328);
+    }
+    // Without a pointer nothing shows.
+    item.show(glyph, std::nullopt, QStringLiteral("x"), 1300);
+    EXPECT_FALSE(item.isVisible());
+    EXPECT_FALSE(item.status().has_value());
+}
