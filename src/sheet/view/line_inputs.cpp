@@ -46,9 +46,7 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     d.slotCount = hasLine ? slotsInLine(song, line) : 0;
 
     // After this loop every per-bar list holds one entry per bar of the line.
-    int visible = 0;
-    for (int b = 0; b < first; ++b)
-        visible += song.bars[b]->hidden ? 0 : 1;
+    int visible = songBarTable(song).shownBefore.value(first);
     const bool rootForNone = settings.globalModus == SongModus::modeB && settings.showNotationInModeB;
     for (int b = first; b < first + count; ++b) {
         const std::optional<int> head = multiRestHeadOf(song, b);

@@ -11,6 +11,8 @@
 #include "sheet/view/system_view.h"
 
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace cv {
 
@@ -31,13 +33,48 @@ struct PageItems {
     PrintTitleBlock* titleBlock = nullptr;
     HeadBar* headBar = nullptr;
 
+    // What a line's view and its bar keys were last made from beside the page's context: its data, the
+    // bar whose last chord may sound on into the line with the beats from its start to the line's, and
+    // the bar after the line. An equal stamp in an equal context makes the same line.
+    struct LineStamp {
+        LineData data;
+        BarPtr chordSourceBefore;
+        double chordSourceDistance = 0;
+        BarPtr barAfter;
+        friend bool operator==(const LineStamp&, const LineStamp&) = default;
+    };
+
     // One line view per line of the song, kept by its position in the column, with its bar items.
     struct Line {
         SystemView* view = nullptr;
         std::unique_ptr<LineBarItems> bars;
         PrintHeaderLeading* printHeader = nullptr; // a child of the view, made when print first needs it
+        std::optional<LineStamp> stamp;            // none: the line is laid out at the next build
     };
     std::vector<Line> lines;
+
+    // The page's values every line reads beside its own: when they change, every line is laid out.
+    struct LineContext {
+        AppSettings settings;
+        bool print = false;
+        double width = 0;
+        QList<int> selectedBars;
+        QList<ChordRef> selectedChords;
+        std::optional<int> selectedBarline;
+        QList<int> selectedRepeatBars;
+        std::optional<NoteRef> selectedNote;
+        std::optional<MarkerRef> selectedMarker;
+        std::optional<StepCursor> stepCursor;
+        std::optional<int> cursorAccidental;
+        bool noteEditMode = false;
+        bool kompassParked = false;
+        std::optional<std::tuple<int, double, QString, int>> noteNameFlash;
+        bool cutMode = false;
+        bool hasClipboard = false;
+        bool chordNotesMode = false;
+        friend bool operator==(const LineContext&, const LineContext&) = default;
+    };
+    std::optional<LineContext> lineContext;
 };
 
 } // namespace cv
