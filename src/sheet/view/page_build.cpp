@@ -131,14 +131,16 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     const Selection& sel = document_->selection();
     QPointer<PageSheet> self(this);
 
+    // The volta strip's inputs are the page's: every line reads the same.
+    const VoltaStripInputs voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
     PageItems::LineContext context{
         .settings = settings,
         .print = print,
         .width = width,
-        .selectedBars = sel.bars,
+        .selectedBars = {sel.bars.begin(), sel.bars.end()},
         .selectedChords = sel.chords,
         .selectedBarline = sel.barline,
-        .selectedRepeatBars = sel.repeatBars,
+        .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
         .selectedNote = sel.note,
         .selectedMarker = sel.marker,
         .stepCursor = state_.stepCursor,
@@ -149,6 +151,10 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .cutMode = inputs_.cutMode && inputs_.cutMode->active(),
         .hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt(),
         .chordNotesMode = chordNotesMode_,
+        .voltas = voltaStrip.voltas,
+        .voltaPreview = voltaStrip.preview,
+        .selectedVolta = voltaStrip.selected,
+        .refusedVolta = voltaStrip.invalid,
     };
     if (const auto& f = state_.noteNameFlash)
         context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
@@ -250,7 +256,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             };
         }
         in.selectedMarker = sel.marker;
-        in.voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
+        in.voltaStrip = voltaStrip;
         in.frames = &services_.frames;
         in.onLayout = [self, line](const LineLayout& layout) {
             if (self) self->reportLineLayout(line, layout);

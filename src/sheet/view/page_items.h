@@ -58,10 +58,11 @@ struct PageItems {
         AppSettings settings;
         bool print = false;
         double width = 0;
-        QList<int> selectedBars;
+        // Standard vectors: Qt's list equality hands an empty list's null data to memcmp.
+        std::vector<int> selectedBars;
         QList<ChordRef> selectedChords;
         std::optional<int> selectedBarline;
-        QList<int> selectedRepeatBars;
+        std::vector<int> selectedRepeatBars;
         std::optional<NoteRef> selectedNote;
         std::optional<MarkerRef> selectedMarker;
         std::optional<StepCursor> stepCursor;
@@ -72,6 +73,10 @@ struct PageItems {
         bool cutMode = false;
         bool hasClipboard = false;
         bool chordNotesMode = false;
+        QList<VoltaPairPtr> voltas; // by identity, as the strip's other pairs
+        std::optional<VoltaPreviewSpan> voltaPreview;
+        VoltaPairPtr selectedVolta;
+        VoltaPairPtr refusedVolta;
         friend bool operator==(const LineContext&, const LineContext&) = default;
     };
     std::optional<LineContext> lineContext;

@@ -208,6 +208,16 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
             const PageItems::Line& line = fx.page->items().lines[std::size_t(c.bar / 4)];
             EXPECT_EQ(line.view->inputs().data.bars[c.bar % 4], fx.page->song()->bars[c.bar]);
         }
+        // The song's voltas are the page's: every line takes them, its bars unchanged.
+        const int layouts = fx.page->lineLayoutCount();
+        SongFields f = fx.page->song()->fields();
+        f.voltaPairs = {VoltaPair::make(4 * k + 1, 4 * k + 1, 4 * k + 2, 4 * k + 2)};
+        fx.page->setSong(Song::make(std::move(f)));
+        fx.frame(6);
+        EXPECT_EQ(fx.page->lineLayoutCount() - layouts, n / 4);
+        for (const PageItems::Line& line : fx.page->items().lines)
+            EXPECT_EQ(line.view->inputs().voltaStrip.voltas, fx.page->song()->voltaPairs);
+
         const auto* incoming =
             static_cast<const BarView*>(fx.page->items().lines[std::size_t(k + 1)].view->barItems().value(0));
         ASSERT_TRUE(incoming);
