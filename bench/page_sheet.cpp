@@ -1,5 +1,6 @@
-// A whole page of 300 bars: the first layout and paint of the song, and a one-bar edit from its
-// commit through the relayout to the repainted scene (which must fit into one frame at 60 Hz).
+// Whole pages of 100, 300 and 1000 bars: the first layout, the first layout with the whole page
+// painted, and a one-bar edit from its commit through the relayout to the repainted window (which
+// must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window.
 #include "sheet/view/page_sheet.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
@@ -21,12 +22,12 @@ using namespace cv;
 
 namespace {
 
-SongPtr threeHundredBars() {
+SongPtr songOfBars(int count) {
     const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
     SongFields f;
     f.title = QStringLiteral("Long Road");
     f.composer = QStringLiteral("Bench");
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < count; ++i) {
         Bar bar;
         bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
                          ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
@@ -38,6 +39,21 @@ SongPtr threeHundredBars() {
         if (i % 16 == 0) bar.sectionLabel = QStringLiteral("S%1").arg(i / 16 + 1);
         if (i % 8 == 7) bar.endBarline = Barline::doubleBarline;
         f.bars.append(Bar::make(std::move(bar)));
+    }
+    return Song::make(std::move(f));
+}
+
+// The same song with every text as long as a song file may make it: lyrics, section labels and
+// chords of 1000 characters and a title of 1000.
+SongPtr songOfLongTexts(int count) {
+    const QString words = QStringLiteral("la ").repeated(334).left(1000);
+    const QString chord = QStringLiteral("C").append(QStringLiteral("7").repeated(999));
+    SongFields f = songOfBars(count)->fields();
+    f.title = words;
+    for (BarPtr& bar : f.bars) {
+        QList<ChordBar> chords = bar->chordBars;
+        chords[0].chord = chord;
+        bar = bar->copyWith({.chordBars = chords, .lyrics = words, .sectionLabel = words});
     }
     return Song::make(std::move(f));
 }
@@ -74,8 +90,19 @@ void paintWindow(QGraphicsScene& scene, QImage& image, double top) {
     scene.render(&p, QRectF(0, 0, image.width(), image.height()), QRectF(0, top, 1300, 900));
 }
 
+void firstLayout(benchmark::State& state) {
+    const SongPtr song = songOfBars(int(state.range(0)));
+    for (auto _ : state) {
+        Tab tab;
+        tab.page->setSong(song);
+        tab.settle();
+        benchmark::DoNotOptimize(tab.page->heightPx());
+    }
+}
+BENCHMARK(firstLayout)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void firstLayoutAndPaint(benchmark::State& state) {
-    const SongPtr song = threeHundredBars();
+    const SongPtr song = songOfBars(int(state.range(0)));
     for (auto _ : state) {
         Tab tab;
         tab.page->setSong(song);
@@ -86,17 +113,46 @@ void firstLayoutAndPaint(benchmark::State& state) {
         benchmark::DoNotOptimize(image.bits());
     }
 }
-BENCHMARK(firstLayoutAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstLayoutAndPaint)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void longTextsLayoutAndPaint(benchmark::State& state) {
+    const SongPtr song = songOfLongTexts(int(state.range(0)));
+    for (auto _ : state) {
+        Tab tab;
+        tab.page->setSong(song);
+        tab.settle();
+        QImage image(1300, int(tab.page->heightPx()), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        tab.page->scene()->render(&p);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(longTextsLayoutAndPaint)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// A song far longer than any real one: its layout and the first window of it the user sees.
+void longSongFirstWindow(benchmark::State& state) {
+    const SongPtr song = songOfBars(int(state.range(0)));
+    QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        Tab tab;
+        tab.page->setSong(song);
+        tab.settle();
+        paintWindow(*tab.page->scene(), image, 0);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(longSongFirstWindow)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void oneBarEdit(benchmark::State& state) {
+    const int count = int(state.range(0));
     Tab tab;
-    tab.page->setSong(threeHundredBars());
+    tab.page->setSong(songOfBars(count));
     tab.settle();
     QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
     int n = 0;
     for (auto _ : state) {
         // Through the bar's own callback, as a typed lyric reaches the page.
-        BarView* bar = static_cast<BarView*>(tab.page->barView(150));
+        BarView* bar = static_cast<BarView*>(tab.page->barView(count / 2));
         const double top = bar->scenePos().y() - 400;
         bar->callbacks().call(&BarPageHandlers::updateBar,
                               bar->key().bar->copyWith({.lyrics = QStringLiteral("take %1").arg(++n)}));
@@ -106,7 +162,7 @@ void oneBarEdit(benchmark::State& state) {
     }
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }
-BENCHMARK(oneBarEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(oneBarEdit)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // Start-up of the real program with a 100-bar song: the time from starting the process to the first
 // painted frame of its window, to the first frame that paints the song's page (under the splash
 // screen) and to the first frame in which the user sees the page (the splash gone), and the resident
-// memory at each. The program runs on the offscreen platform with its own empty preferences and
-// reports its frames on standard error (CV_FRAME_REPORT).
+// memory at each. Then the resident memory with a 300-bar song once the program has settled, the
+// General MIDI SoundFont loaded. The program runs on the offscreen platform with its own empty
+// preferences and reports its frames on standard error (CV_FRAME_REPORT).
 #include "model/bar.h"
 #include "model/cvt_file.h"
 #include "platform/text_file.h"
@@ -10,27 +11,31 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace cv;
 
 namespace {
 
-SongPtr hundredBars() {
+SongPtr songOfBars(int count) {
     const QStringList chords{QStringLiteral("Cmaj7"), QStringLiteral("Am7"), QStringLiteral("Dm7"),
                              QStringLiteral("G7")};
     QList<BarPtr> bars;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < count; ++i) {
         QList<Note> notes;
         for (int n = 0; n < 4; ++n)
             notes.push_back({.startBeat = double(n), .lengthBeats = 1, .pitchMidi = 60 + (i + n * 2) % 12});
         bars.push_back(Bar::make(
             {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[i % 4]}}, .notes = notes}));
     }
-    return Song::make({.title = QStringLiteral("Hundred Bars"), .bars = bars});
+    return Song::make({.title = QStringLiteral("%1 Bars").arg(count), .bars = bars});
 }
 
 struct Start {
@@ -38,8 +43,19 @@ struct Start {
     double firstFrameRssMb = 0, sheetFrameRssMb = 0, pageVisibleRssMb = 0;
 };
 
-// Starts the program, reads its frame reports for up to `waitMs`, then ends it.
-Start startOnce(const QString& program, const QString& song, const QString& home, int waitMs) {
+// The resident memory of a running process, from /proc.
+double residentMbOf(qint64 pid) {
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+// Starts the program, reads its frame reports for up to `waitMs`, then ends it. With `settledRssMb`,
+// it waits after the visible page until the resident memory has not changed for two seconds (the
+// SoundFont is loaded beside the interface) and reports it.
+Start startOnce(const QString& program, const QString& song, const QString& home, int waitMs,
+                double* settledRssMb = nullptr) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -78,6 +94,18 @@ Start startOnce(const QString& program, const QString& song, const QString& home
         }
         if (process.state() == QProcess::NotRunning) break;
     }
+    if (settledRssMb && start.pageVisibleMs >= 0) {
+        double last = residentMbOf(process.processId());
+        QElapsedTimer still;
+        still.start();
+        while (clock.elapsed() < waitMs && still.elapsed() < 2000 && process.state() == QProcess::Running) {
+            process.waitForFinished(100);
+            const double now = residentMbOf(process.processId());
+            if (std::abs(now - last) > 0.5) still.restart();
+            last = std::max(last, now);
+        }
+        *settledRssMb = last;
+    }
     process.kill();
     process.waitForFinished(5000);
     return start;
@@ -88,7 +116,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         QCoreApplication::applicationDirPath() + QStringLiteral("/../runner/corvantis-pro");
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("hundred.cvt"));
-    writeTextFile(song, CvtFile::encode(*hundredBars()));
+    writeTextFile(song, CvtFile::encode(*songOfBars(100)));
     Start sum{0, 0, 0, 0, 0, 0};
     int sheets = 0, visible = 0;
     for (auto _ : state) {
@@ -126,8 +154,30 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 
+// Resident memory of the program with a 300-bar song open, once the SoundFont is loaded.
+void BM_ResidentWithThreeHundredBars(benchmark::State& state) {
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../runner/corvantis-pro");
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("three_hundred.cvt"));
+    writeTextFile(song, CvtFile::encode(*songOfBars(300)));
+    double sum = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        double settled = 0;
+        const Start s = startOnce(program, song, home.path(), 40'000, &settled);
+        if (s.pageVisibleMs < 0) {
+            state.SkipWithError("the page did not become visible");
+            return;
+        }
+        sum += settled;
+    }
+    state.counters["settled_rss_MB"] = sum / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_ResidentWithThreeHundredBars)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -106,6 +106,10 @@ class FluidSoundFontSynth final : public SoundFontSynth {
         fluid_settings_setint(settings_, "synth.polyphony", std::max(1, options.polyphony));
         fluid_settings_setint(settings_, "synth.reverb.active", options.reverb ? 1 : 0);
         fluid_settings_setint(settings_, "synth.chorus.active", options.chorus ? 1 : 0);
+        // Samples are read when a preset is selected, not all at load: the General MIDI SoundFont's
+        // 148 MB would otherwise stay resident while a song uses a few instruments. FluidSynth shares
+        // the samples it read between the synthesisers of the process.
+        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
         synth_ = new_fluid_synth(settings_);
         if (!synth_) {
             delete_fluid_settings(settings_);

@@ -21,6 +21,8 @@ struct SongBarTable {
     bool endsAscending = true;  // no bar has a negative or undefined length, so bar ends can be searched
     QList<int> restHeads;       // per bar: head of the multi-bar rest that covers or starts it, or -1
     QList<int> soundingSources; // per bar: nearest bar at or before it that is not a one-bar repeat, or -1
+    QList<int> shownBefore;     // per bar and one more: how many bars before it are not hidden
+    QList<int> chordedSources;  // per bar: nearest bar at or before it that has chord blocks, or -1
 };
 
 // The song's table, computed on first use.

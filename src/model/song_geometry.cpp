@@ -40,6 +40,10 @@ std::shared_ptr<const SongBarTable> computeBarTable(const Song& song) {
     t->startBeats.reserve(n + 1);
     t->restHeads.reserve(n);
     t->soundingSources.reserve(n);
+    t->shownBefore.reserve(n + 1);
+    t->shownBefore << 0;
+    t->chordedSources.reserve(n);
+    int chorded = -1;
 
     TimeSig sig{song.timeSigDenominator, song.timeSigNumerator};
     double end = 0.0;
@@ -64,6 +68,9 @@ std::shared_ptr<const SongBarTable> computeBarTable(const Song& song) {
 
         if (!bar.repeatPrevBar) source = i;
         t->soundingSources << source;
+        t->shownBefore << t->shownBefore.last() + (bar.hidden ? 0 : 1);
+        if (!bar.chordBars.isEmpty()) chorded = i;
+        t->chordedSources << chorded;
     }
     return t;
 }

@@ -1,7 +1,5 @@
 #include "settings/app_settings_scope.h"
 
-#include <algorithm>
-
 namespace cv {
 
 AppSettingsScope::AppSettingsScope(AppSettingsController& controller, QObject* parent)
@@ -11,28 +9,16 @@ AppSettingsScope::AppSettingsScope(AppSettingsController& controller, QObject* p
 
 const AppSettings& AppSettingsScope::of(QObject* view, AppSettingsFields reads,
                                         std::function<void()> rebuild) {
-    if (view) {
-        auto it = std::ranges::find_if(dependents_, [&](const Dependent& d) { return d.view == view; });
-        if (it != dependents_.end()) {
-            it->reads = reads;
-            it->rebuild = std::move(rebuild);
-        } else {
-            dependents_.push_back({view, reads, std::move(rebuild)});
-            connect(view, &QObject::destroyed, this, [this](QObject* gone) {
-                std::erase_if(dependents_,
-                              [gone](const Dependent& d) { return d.view.isNull() || d.view == gone; });
-            });
-        }
-    }
+    if (view) dependents_.entryOf(view) = Dependent{reads, std::move(rebuild)};
     return controller_.settings();
 }
 
 void AppSettingsScope::rebuildDependents(AppSettingsFields changed) {
     // A rebuild may read the settings again or destroy other views: work on a snapshot and skip
     // views that are gone by their turn.
-    const std::vector<Dependent> snapshot = dependents_;
-    for (const Dependent& d : snapshot) {
-        if (d.view && d.rebuild && d.reads.intersects(changed)) d.rebuild();
+    const auto snapshot = dependents_.all();
+    for (const auto& d : snapshot) {
+        if (d.view && d.entry.rebuild && d.entry.reads.intersects(changed)) d.entry.rebuild();
     }
 }
 

@@ -4,11 +4,11 @@
 // of() is rebuilt after a later change of a field it reads.
 
 #include "settings/app_settings_controller.h"
+#include "settings/view_registry.h"
 
 #include <QObject>
-#include <QPointer>
+#include <cstddef>
 #include <functional>
-#include <vector>
 
 namespace cv {
 
@@ -29,18 +29,19 @@ class AppSettingsScope : public QObject {
     // The controller, for event handlers that call setters; registers nothing.
     AppSettingsController& controllerOf() const { return controller_; }
 
-    int dependentCount() const { return static_cast<int>(dependents_.size()); }
+    int dependentCount() const { return dependents_.liveCount(); }
+    // Registrations visited so far: n views reading costs work in proportion to n.
+    std::size_t registrationWork() const { return dependents_.work(); }
 
   private:
     void rebuildDependents(AppSettingsFields changed);
 
     struct Dependent {
-        QPointer<QObject> view;
         AppSettingsFields reads;
         std::function<void()> rebuild;
     };
     AppSettingsController& controller_;
-    std::vector<Dependent> dependents_; // in the order views first read the settings
+    ViewRegistry<Dependent> dependents_; // in the order views first read the settings
 };
 
 } // namespace cv

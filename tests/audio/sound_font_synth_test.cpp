@@ -11,6 +11,14 @@ using namespace cv;
 namespace {
 
 const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+const QString kFluidGm = QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"); // 148 MB
+
+double residentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
 
 int peak(const std::vector<int16_t>& s) {
     int p = 0;
@@ -126,6 +134,24 @@ TEST(SoundFontSynth, LoadsFromBytesWithTheSamePresetsAsFromTheFile) {
     std::vector<int16_t> out(4410);
     fromBytes->render(out.data(), int(out.size()));
     EXPECT_GT(peak(out), 500);
+}
+
+// The engine keeps two synthesisers of the General MIDI SoundFont: together they hold the samples
+// of the presets in use once, not the whole font twice or even once.
+TEST(SoundFontSynth, TheGeneralMidiSoundFontIsReadOnlyForThePresetsInUse) {
+    ASSERT_TRUE(QFile::exists(kFluidGm)) << "fluid-soundfont-gm is part of the setup";
+    const double before = residentMb();
+    const auto synth = createSoundFontSynth(SoundFontSource::fromFile(kFluidGm));
+    const auto audition = createSoundFontSynth(SoundFontSource::fromFile(kFluidGm));
+    // An instrument chosen later is read when it is chosen, and sounds.
+    synth->selectPreset(0, presetIndexForPatch(synth->presets(), 24)); // nylon guitar
+    synth->noteOn(0, 64, 100);
+    EXPECT_GT(peak(renderFrames(*synth, 4410)), 500);
+    audition->selectPreset(1, presetIndexForPatch(audition->presets(), 24));
+    audition->noteOn(1, 52, 100);
+    EXPECT_GT(peak(renderFrames(*audition, 4410)), 500);
+    // Reading the whole font once would take more than 148 MB.
+    EXPECT_LT(residentMb() - before, 100.0);
 }
 
 TEST(SoundFontSynth, UnreadableSoundFontsThrow) {

@@ -249,3 +249,28 @@ TEST(SplashDoneScope, AwaitersGoOnOnlyAfterTheSplashAndWithoutAScopeInTheNextTur
     runPosted();
     EXPECT_TRUE(afterSplash);
 }
+
+// Every bar of a page reads the tab's scopes: adding a dependent must not walk the ones added
+// before it, while views come, read again and go.
+TEST(ViewDependents, AddingViewsCostsWorkInProportionToTheirNumber) {
+    for (const int n : {1000, 20000}) {
+        ViewDependents dependents;
+        std::vector<std::unique_ptr<QObject>> views;
+        std::vector<int> rebuilt;
+        std::size_t adds = 0;
+        for (int i = 0; i < n; ++i) {
+            views.push_back(std::make_unique<QObject>());
+            for (int read = 0; read < 2; ++read, ++adds)
+                dependents.add(views.back().get(), [&rebuilt, i] { rebuilt.push_back(i); });
+            if (i % 3 == 2) views[std::size_t(i - 1)].reset();
+        }
+        EXPECT_LE(dependents.work(), 3 * adds) << n << " views";
+        ASSERT_EQ(dependents.count(), n - n / 3);
+
+        dependents.rebuildAll();
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i)
+            if (i % 3 != 1 || i == n - 1) expected.push_back(i);
+        EXPECT_EQ(rebuilt, expected) << "once each, in the order of first reading, the destroyed left out";
+    }
+}

@@ -85,3 +85,34 @@ TEST(AppSettingsScope, ViewsAreRebuiltOnlyWhenAFieldTheyReadChanged) {
     EXPECT_EQ(barBuilds, 2);
     EXPECT_EQ(zoomBuilds, 7);
 }
+
+// A page of many bars registers each bar view: the work of a registration must not grow with the
+// views registered before it, while views come, read again and go.
+TEST(AppSettingsScope, RegisteringViewsCostsWorkInProportionToTheirNumber) {
+    const test::ProcessValuesGuard guard;
+    MemoryPreferenceStore store;
+    AppSettingsController controller(AppSettings::defaults(), store);
+    for (const int n : {1000, 20000}) {
+        AppSettingsScope scope(controller);
+        std::vector<std::unique_ptr<QObject>> views;
+        std::vector<int> rebuilt;
+        std::size_t registrations = 0;
+        for (int i = 0; i < n; ++i) {
+            views.push_back(std::make_unique<QObject>());
+            for (int read = 0; read < 2; ++read, ++registrations)
+                scope.of(views.back().get(), {AppSettingsField::metronomeOn},
+                         [&rebuilt, i] { rebuilt.push_back(i); });
+            if (i % 3 == 2) views[std::size_t(i - 1)].reset(); // a view goes while others come
+        }
+        EXPECT_LE(scope.registrationWork(), 3 * registrations) << n << " views";
+        ASSERT_EQ(scope.dependentCount(), n - n / 3);
+
+        controller.setMetronomeOn(!controller.settings().metronomeOn);
+        ASSERT_EQ(int(rebuilt.size()), n - n / 3);
+        // Once each, in the order the views first read, the destroyed ones left out.
+        std::vector<int> expected;
+        for (int i = 0; i < n; ++i)
+            if (i % 3 != 1 || i == n - 1) expected.push_back(i);
+        EXPECT_EQ(rebuilt, expected);
+    }
+}

@@ -190,9 +190,8 @@ std::optional<ChordContinuation> incomingChordContinuation(const Song& song, con
     }
     if (firstStart <= kEps) return std::nullopt;
 
-    int source = bar - 1;
-    while (source >= 0 && song.bars[source]->chordBars.isEmpty())
-        --source;
+    // The table spares a walk back over every chordless bar for every bar of a long song.
+    const int source = songBarTable(song).chordedSources.value(bar - 1, -1);
     if (source < 0) return std::nullopt;
     const int sourceSlot = static_cast<int>(song.bars[source]->chordBars.size()) - 1;
     const ChordBar& chord = song.bars[source]->chordBars[sourceSlot];

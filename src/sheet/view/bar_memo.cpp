@@ -98,17 +98,20 @@ size_t qHash(const BarKey& k, size_t seed) noexcept {
 }
 
 BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
-                      QGraphicsItem* parent) {
-    return new BarView(key, callbacks.gatedBy(key), scopes, parent);
+                      QGraphicsItem* parent, std::optional<QSizeF> size) {
+    return new BarView(key, callbacks.gatedBy(key), scopes, parent, size);
 }
 
 BarView* BarMemo::show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
-                       QGraphicsItem* parent) {
-    if (view_ && key_ && *key_ == key) return view_;
+                       QGraphicsItem* parent, std::optional<QSizeF> size) {
+    if (view_ && key_ && *key_ == key) {
+        if (size) view_->setSize(*size);
+        return view_;
+    }
     if (view_) {
-        view_->setInputs(key, callbacks.gatedBy(key));
+        view_->setInputs(key, callbacks.gatedBy(key), size);
     } else {
-        view_ = buildBarView(key, callbacks, scopes, parent);
+        view_ = buildBarView(key, callbacks, scopes, parent, size);
     }
     key_ = key;
     return view_;

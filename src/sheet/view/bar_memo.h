@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -227,16 +228,16 @@ class BarCallbacks {
 
 // A new bar item showing `key` with the gated handlers of `callbacks`, owned by `parent` when given.
 BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
-                      QGraphicsItem* parent = nullptr);
+                      QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
 
 // One bar position of a line: the last key and the item shown for it. An equal key keeps the item as
 // it is; another key updates it with the new inputs (its hover, drag and editing state stays, as the
 // position is the same bar place); the first key builds it.
 class BarMemo {
   public:
-    // The item for `key`, a child of `parent`.
+    // The item for `key`, a child of `parent`, sized `size` when given (in the same build as the key).
     BarView* show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
-                  QGraphicsItem* parent);
+                  QGraphicsItem* parent, std::optional<QSizeF> size = std::nullopt);
     BarView* view() const { return view_; }
     const std::optional<BarKey>& key() const { return key_; }
     // Deletes the item (a bar inside a multi-bar rest other than its head gets none).

@@ -73,8 +73,10 @@ struct FrameSide {
 
 } // namespace
 
-BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent)
+BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent,
+                 std::optional<QSizeF> size)
     : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
+    if (size) size_ = *size;
     connectLiveResize();
     registerAfterFrame();
     rebuild();
@@ -93,7 +95,7 @@ BarView::~BarView() {
     callbacks_.call(&BarPageHandlers::unregisterBar, this);
 }
 
-void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
+void BarView::setInputs(const BarKey& key, BarCallbacks callbacks, std::optional<QSizeF> size) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
     // The old handlers unregister the bar before the new ones take over.
@@ -103,6 +105,10 @@ void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
     if (notifierChanged) connectLiveResize();
     editingChordFields_.removeIf([](const QPointer<QObject>& f) { return f.isNull(); });
     if (indexChanged) registerAfterFrame();
+    if (size && *size != size_) {
+        prepareGeometryChange();
+        size_ = *size;
+    }
     rebuild();
 }
 

@@ -30,12 +30,14 @@ double chordRowTopOffset(bool print, bool modeBInLine);
 class BarView : public QGraphicsObject {
     Q_OBJECT
   public:
+    // Built at `size` when given, so that a line's first placing does not build the bar twice.
     BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes,
-            QGraphicsItem* parent = nullptr);
+            QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
     ~BarView() override;
 
     // New inputs for the same bar place: the state stays; a new global index registers the bar anew.
-    void setInputs(const BarKey& key, BarCallbacks callbacks);
+    // With a size the bar takes it in the same build.
+    void setInputs(const BarKey& key, BarCallbacks callbacks, std::optional<QSizeF> size = std::nullopt);
     const BarKey& key() const { return key_; }
     const BarCallbacks& callbacks() const { return callbacks_; }
     const SheetScopes& scopes() const { return scopes_; }

@@ -1,5 +1,6 @@
 #include "sheet/view/chord_text.h"
 
+#include "model/song_bounds.h"
 #include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/paint/text_measure.h"
 
@@ -43,9 +44,12 @@ double chordNameWidth(const QString& display, const ChordTextStyle& style) {
     return measureText(display, style.family(), style.size(), style.weight()).width();
 }
 
-DisplayList chordNameInZone(const QString& display, const ChordTextStyle& style, const QRectF& zone,
+DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone,
                             double inset, bool right, bool keepRightEnd) {
-    if (display.isEmpty()) return {};
+    if (whole.isEmpty()) return {};
+    // A name this long runs past every zone and the page: what lies beyond is never seen, and typesetting
+    // and drawing it at every repaint would hold the window.
+    const QString display = boundedText(whole, kMaxDrawnChordLength);
     const QFontMetricsF fm = metricsOf(style);
     const double width = chordNameWidth(display, style);
     double x = right ? zone.right() - inset - width : zone.left() + inset;

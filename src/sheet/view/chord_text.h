@@ -31,6 +31,10 @@ struct ChordTextStyle {
     int weight() const { return print ? 400 : 500; }
 };
 
+// Characters of a chord name that are typeset: even the narrowest glyphs of the smallest chord size
+// overflow the widest zone long before.
+inline constexpr qsizetype kMaxDrawnChordLength = 256;
+
 // The name's items in a zone: inset from the left (or the right with `right`), centred vertically on
 // screen, on the zone's bottom in print. With `keepRightEnd`, a name wider than the zone keeps its right
 // end at the zone's right edge and grows to the left.

@@ -123,9 +123,8 @@ BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphi
     if (cb == callbacks_.end())
         cb = callbacks_.insert(place,
                                BarCallbacks(std::shared_ptr<const BarLineLink>(shared_, &s.link), place));
-    BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent);
+    BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent, size);
     if (item->parentItem() != parent) item->setParentItem(parent);
-    item->setSize(size);
     return item;
 }
 

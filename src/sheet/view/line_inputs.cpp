@@ -15,6 +15,37 @@ double LineData::barLengthOf(int i) const {
     return i >= 0 && i < barLengths.size() ? barLengths[i] : 4.0;
 }
 
+namespace {
+// Element by element: Qt's list equality hands an empty list's null data to memcmp.
+template <typename T> bool sameItems(const QList<T>& a, const QList<T>& b) {
+    return std::ranges::equal(a, b);
+}
+} // namespace
+
+bool operator==(const LineData& a, const LineData& b) {
+    return a.line == b.line && sameItems(a.bars, b.bars) && a.firstBarIndex == b.firstBarIndex &&
+           sameItems(a.slotSpans, b.slotSpans) && a.slotCount == b.slotCount &&
+           sameItems(a.barLengths, b.barLengths) && sameItems(a.beatUnits, b.beatUnits) &&
+           sameItems(a.shownTimeSigs, b.shownTimeSigs) &&
+           sameItems(a.visibleBarNumbers, b.visibleBarNumbers) &&
+           sameItems(a.chordNotesModes, b.chordNotesModes) &&
+           std::ranges::equal(a.voicings, b.voicings,
+                              [](const BarVoicings& x, const BarVoicings& y) {
+                                  return std::ranges::equal(x, y, [](const auto& v, const auto& w) {
+                                      if (!v || !w) return v.has_value() == w.has_value();
+                                      return std::ranges::equal(*v, *w);
+                                  });
+                              }) &&
+           a.printHeader == b.printHeader && a.printHeaderWidth == b.printHeaderWidth &&
+           a.barlineBeforeLine == b.barlineBeforeLine && a.nextLineFirstNote == b.nextLineFirstNote &&
+           a.prevLineLastTiedNote == b.prevLineLastTiedNote &&
+           a.nextLineLeadingPreExtensionBeats == b.nextLineLeadingPreExtensionBeats && a.topGap == b.topGap &&
+           a.markerRowHeight == b.markerRowHeight && a.voltaRowHeight == b.voltaRowHeight &&
+           a.printBottomPad == b.printBottomPad && a.lineInModeB == b.lineInModeB &&
+           a.barHeight == b.barHeight && a.canPullUp == b.canPullUp && a.canPushDown == b.canPushDown &&
+           a.print == b.print;
+}
+
 std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line) {
     if (line <= 0) return std::nullopt;
     const int before = firstBarOfLine(song, line) - 1;
@@ -46,9 +77,7 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     d.slotCount = hasLine ? slotsInLine(song, line) : 0;
 
     // After this loop every per-bar list holds one entry per bar of the line.
-    int visible = 0;
-    for (int b = 0; b < first; ++b)
-        visible += song.bars[b]->hidden ? 0 : 1;
+    int visible = songBarTable(song).shownBefore.value(first);
     const bool rootForNone = settings.globalModus == SongModus::modeB && settings.showNotationInModeB;
     for (int b = first; b < first + count; ++b) {
         const std::optional<int> head = multiRestHeadOf(song, b);

@@ -66,6 +66,8 @@ struct LineData {
 
     // barLengths[i], or 4 for a bar outside the line.
     double barLengthOf(int i) const;
+
+    friend bool operator==(const LineData& a, const LineData& b);
 };
 
 // The line's data. `songVoicings` is the page's voicing of every bar of the song for the voicing setting in

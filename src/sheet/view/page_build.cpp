@@ -4,6 +4,7 @@
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
+#include "model/bar_rules.h"
 #include "model/free_text_links.h"
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
@@ -11,6 +12,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_playback.h"
+#include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
 
@@ -54,6 +56,9 @@ PageGeometry PageSheet::geometry() const {
 }
 
 void PageSheet::build() {
+    // Single items whose object the song no longer holds go, once the change that installed the song
+    // has moved the selection along.
+    selection_->songInstalled();
     building_ = true;
     ++buildCount_;
     variant_ = PrintModeScope::variantOf(services_.printMode, this, [this] { markNeedsBuild(); });
@@ -69,7 +74,10 @@ void PageSheet::build() {
 
     // After the frame: the selection (with the selection's publishing), the header mirror, and the
     // playback start beat (with the playback follow).
-    services_.frames.afterFrame(this, [this] { pushSongInfoToBus(); });
+    services_.frames.afterFrame(this, [this] {
+        selection_->publish();
+        pushSongInfoToBus();
+    });
 }
 
 void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -85,6 +93,8 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
         it.scopes.keySig = &it.keySigScope;
         it.scopes.ctBox = &it.ctBoxScope;
         it.scopes.frames = &services_.frames;
+        it.scopes.timers = services_.timers;
+        it.scopes.nowMs = services_.nowMs;
         it.paper = new PagePaper(PagePaper::Layer::background);
         it.edge = new PagePaper(PagePaper::Layer::edge);
         scene_->addItem(it.paper);
@@ -131,6 +141,45 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     const double width = inputs_.pageWidth - left - kPageRightPad;
     const Selection& sel = document_->selection();
     QPointer<PageSheet> self(this);
+
+    // The volta strip's inputs are the page's: every line reads the same.
+    const VoltaStripInputs voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
+    const SectionLabelInputs sectionLabels = marks_->sectionLabelInputs();
+    PageItems::LineContext context{
+        .settings = settings,
+        .print = print,
+        .width = width,
+        .selectedBars = {sel.bars.begin(), sel.bars.end()},
+        .selectedChords = sel.chords,
+        .selectedBarline = sel.barline,
+        .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
+        .selectedNote = sel.note,
+        .selectedMarker = sel.marker,
+        .stepCursor = state_.stepCursor,
+        .cursorAccidental = state_.stepCursor ? state_.cursorAccidental : std::nullopt,
+        .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
+        .kompassParked = state_.kompassParked,
+        .noteNameFlash = std::nullopt,
+        .cutMode = inputs_.cutMode && inputs_.cutMode->active(),
+        .hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt(),
+        .chordNotesMode = chordNotesMode_,
+        .voltas = voltaStrip.voltas,
+        .voltaPreview = voltaStrip.preview,
+        .selectedVolta = voltaStrip.selected,
+        .refusedVolta = voltaStrip.invalid,
+        .sectionSelected = sectionLabels.selected,
+        .sectionEditing = sectionLabels.editing,
+        .sectionHovered = sectionLabels.hovered,
+    };
+    if (const auto& f = state_.noteNameFlash)
+        context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
+    if (it.lineContext != context) {
+        for (PageItems::Line& l : it.lines)
+            l.stamp.reset();
+        it.lineContext = std::move(context);
+    }
+    const SongBarTable& table = songBarTable(s);
+
     for (int line = 0; line < count; ++line) {
         if (int(it.lines.size()) <= line) {
             PageItems::Line made;
@@ -142,6 +191,22 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         PageItems::Line& l = it.lines[std::size_t(line)];
         SystemView* view = l.view;
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
+
+        // A line made from the same inputs stays as it is: a one-bar edit lays out the bar's line alone.
+        PageItems::LineStamp stamp{.data = data};
+        const int first = data.firstBarIndex;
+        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
+            stamp.chordSourceBefore = s.bars[source];
+            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
+        }
+        if (validBar(s, first + int(data.bars.size())))
+            stamp.barAfter = s.bars[first + int(data.bars.size())];
+        const bool unchanged = l.stamp == stamp;
+        view->setPos(left, geometry.lineTopY(line));
+        view->setVisible(true);
+        if (unchanged) continue;
+        l.stamp = std::move(stamp);
+        ++lineLayoutCount_;
 
         LineBarKeyInputs keys;
         keys.bars = data.bars;
@@ -206,8 +271,8 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             };
         }
         in.selectedMarker = sel.marker;
-        in.voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
-        in.sectionLabels = marks_->sectionLabelInputs();
+        in.voltaStrip = voltaStrip;
+        in.sectionLabels = sectionLabels;
         in.markerHandlers = marks_->jumpHandlers();
         in.timers = &marks_->timers();
         in.frames = &services_.frames;
@@ -240,8 +305,6 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             return owner.printHeader;
         };
         view->setInputs(std::move(in));
-        view->setPos(left, geometry.lineTopY(line));
-        view->setVisible(true);
     }
     // Lines past the song's end go; their bars report nothing any more.
     while (int(it.lines.size()) > count) {
@@ -279,7 +342,13 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
 }
 
 void PageSheet::reportLineLayout(int line, const LineLayout& layout) {
-    if (storeLineLayout(lineLayouts_, line, layout)) markNeedsBuild();
+    if (!storeLineLayout(lineLayouts_, line, layout)) return;
+    // A layout other than the one the line has now is laid over by the line's own at the next build.
+    if (items_ && line >= 0 && line < int(items_->lines.size())) {
+        PageItems::Line& l = items_->lines[std::size_t(line)];
+        if (!sameLineLayout(l.view->layout(), layout)) l.stamp.reset();
+    }
+    markNeedsBuild();
 }
 
 void PageSheet::handleBeatAnchors(int bar, QList<BeatAnchor> anchors) {

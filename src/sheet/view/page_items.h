@@ -11,6 +11,8 @@
 #include "sheet/view/system_view.h"
 
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace cv {
 
@@ -31,13 +33,56 @@ struct PageItems {
     PrintTitleBlock* titleBlock = nullptr;
     HeadBar* headBar = nullptr;
 
+    // What a line's view and its bar keys were last made from beside the page's context: its data, the
+    // bar whose last chord may sound on into the line with the beats from its start to the line's, and
+    // the bar after the line. An equal stamp in an equal context makes the same line.
+    struct LineStamp {
+        LineData data;
+        BarPtr chordSourceBefore;
+        double chordSourceDistance = 0;
+        BarPtr barAfter;
+        friend bool operator==(const LineStamp&, const LineStamp&) = default;
+    };
+
     // One line view per line of the song, kept by its position in the column, with its bar items.
     struct Line {
         SystemView* view = nullptr;
         std::unique_ptr<LineBarItems> bars;
         PrintHeaderLeading* printHeader = nullptr; // a child of the view, made when print first needs it
+        std::optional<LineStamp> stamp;            // none: the line is laid out at the next build
     };
     std::vector<Line> lines;
+
+    // The page's values every line reads beside its own: when they change, every line is laid out.
+    struct LineContext {
+        AppSettings settings;
+        bool print = false;
+        double width = 0;
+        // Standard vectors: Qt's list equality hands an empty list's null data to memcmp.
+        std::vector<int> selectedBars;
+        QList<ChordRef> selectedChords;
+        std::optional<int> selectedBarline;
+        std::vector<int> selectedRepeatBars;
+        std::optional<NoteRef> selectedNote;
+        std::optional<MarkerRef> selectedMarker;
+        std::optional<StepCursor> stepCursor;
+        std::optional<int> cursorAccidental;
+        bool noteEditMode = false;
+        bool kompassParked = false;
+        std::optional<std::tuple<int, double, QString, int>> noteNameFlash;
+        bool cutMode = false;
+        bool hasClipboard = false;
+        bool chordNotesMode = false;
+        QList<VoltaPairPtr> voltas; // by identity, as the strip's other pairs
+        std::optional<VoltaPreviewSpan> voltaPreview;
+        VoltaPairPtr selectedVolta;
+        VoltaPairPtr refusedVolta;
+        std::optional<int> sectionSelected; // the section labels' looks
+        std::optional<int> sectionEditing;
+        std::optional<int> sectionHovered;
+        friend bool operator==(const LineContext&, const LineContext&) = default;
+    };
+    std::optional<LineContext> lineContext;
 };
 
 } // namespace cv

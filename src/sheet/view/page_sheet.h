@@ -157,6 +157,8 @@ class PageSheet : public QObject {
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
     int buildCount() const { return buildCount_; }
+    // How many times a build laid a line out: a line whose inputs did not change is left as it is.
+    int lineLayoutCount() const { return lineLayoutCount_; }
     // The page's height in logical pixels as the last build laid it out.
     double heightPx() const { return heightPx_; }
     // The items of the last build.
@@ -261,6 +263,7 @@ class PageSheet : public QObject {
     bool buildQueued_ = false;
     bool lineCountQueued_ = false;
     int buildCount_ = 0;
+    int lineLayoutCount_ = 0;
     double heightPx_ = 0;
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
     ChordResizeDrag resizeDrag_;

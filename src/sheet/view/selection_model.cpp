@@ -54,55 +54,39 @@ void SelectionModel::setState(SelectionState state) {
     const QSet<ChordRef> chords = changedChordAspects(state_, state);
     const QSet<int> bars = changedBarAspects(state_, state);
     state_ = std::move(state);
-    std::erase_if(dependents_, [](const Dependent& d) { return d.view.isNull(); });
     // Rebuilds may register again, so walk a copy.
-    const auto dependents = dependents_;
-    for (const Dependent& d : dependents) {
-        const bool hit = std::any_of(d.aspects.begin(), d.aspects.end(), [&](const ChordRef& r) {
+    const auto dependents = dependents_.all();
+    for (const auto& d : dependents) {
+        const bool hit = std::any_of(d.entry.aspects.begin(), d.entry.aspects.end(), [&](const ChordRef& r) {
             return chords.contains(r) || bars.contains(r.bar);
         });
-        if (hit && d.view && d.rebuild) d.rebuild();
+        if (hit && d.view && d.entry.rebuild) d.entry.rebuild();
     }
 }
 
 bool SelectionModel::isSelected(SelectionModel* model, QObject* view, int bar, int chord,
                                 std::function<void()> rebuild) {
     if (!model) return false;
-    auto it = std::find_if(model->dependents_.begin(), model->dependents_.end(),
-                           [view](const Dependent& d) { return d.view == view; });
-    if (it == model->dependents_.end()) {
-        model->dependents_.push_back({view, {}, {}});
-        it = std::prev(model->dependents_.end());
+    if (view) {
+        Dependent& d = model->dependents_.entryOf(view);
+        d.aspects.insert(ChordRef{bar, chord});
+        d.rebuild = std::move(rebuild);
     }
-    it->aspects.insert(ChordRef{bar, chord});
-    it->rebuild = std::move(rebuild);
     return isChordSelected(model->state_, bar, chord);
-}
-
-int SelectionModel::dependentCount() const {
-    return static_cast<int>(std::count_if(dependents_.begin(), dependents_.end(),
-                                          [](const Dependent& d) { return !d.view.isNull(); }));
 }
 
 void KeySigScope::setValue(KeySig value) {
     if (value == value_) return;
     value_ = value;
-    std::erase_if(dependents_, [](const auto& d) { return d.first.isNull(); });
-    const auto dependents = dependents_;
-    for (const auto& [view, rebuild] : dependents) {
-        if (view && rebuild) rebuild();
+    const auto dependents = dependents_.all();
+    for (const auto& d : dependents) {
+        if (d.view && d.entry) d.entry();
     }
 }
 
 KeySig KeySigScope::of(KeySigScope* scope, QObject* view, std::function<void()> rebuild) {
     if (!scope) return {};
-    auto it = std::find_if(scope->dependents_.begin(), scope->dependents_.end(),
-                           [view](const auto& d) { return d.first == view; });
-    if (it == scope->dependents_.end()) {
-        scope->dependents_.emplace_back(view, std::move(rebuild));
-    } else {
-        it->second = std::move(rebuild);
-    }
+    if (view) scope->dependents_.entryOf(view) = std::move(rebuild);
     return scope->value_;
 }
 

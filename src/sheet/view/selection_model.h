@@ -4,13 +4,12 @@
 // signature with the clef, and whether a chord block has a chord text box.
 
 #include "model/bar.h"
+#include "settings/view_registry.h"
 #include "sheet/edit/selection.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <functional>
-#include <vector>
 
 namespace cv {
 
@@ -42,16 +41,15 @@ class SelectionModel : public QObject {
     static bool isSelected(SelectionModel* model, QObject* view, int bar, int chord,
                            std::function<void()> rebuild);
 
-    int dependentCount() const;
+    int dependentCount() const { return dependents_.liveCount(); }
 
   private:
     struct Dependent {
-        QPointer<QObject> view;
         QSet<ChordRef> aspects;
         std::function<void()> rebuild;
     };
     SelectionState state_;
-    std::vector<Dependent> dependents_;
+    ViewRegistry<Dependent> dependents_;
 };
 
 // The song's key signature and the clef's staff-step offset (12 for the bass clef, 0 for the treble).
@@ -73,7 +71,7 @@ class KeySigScope : public QObject {
 
   private:
     KeySig value_;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> dependents_;
+    ViewRegistry<std::function<void()>> dependents_;
 };
 
 // The page's answer whether a chord block has a chord text box standing in for it. Read while a block

@@ -480,12 +480,16 @@ void SystemView::placeLineBreakButtons() {
     pushDown_->setVisible(true);
 }
 
+LineLayout SystemView::layout() const {
+    return {.aboveRow = rows_.aboveRow,
+            .barLefts = rows_.barLefts,
+            .barWidth = rows_.averageSlotWidth,
+            .outerHeaderW = rows_.headerWidth};
+}
+
 void SystemView::queueLayoutReport() {
     if (!in_.onLayout) return;
-    const LineLayout report{.aboveRow = rows_.aboveRow,
-                            .barLefts = rows_.barLefts,
-                            .barWidth = rows_.averageSlotWidth,
-                            .outerHeaderW = rows_.headerWidth};
+    const LineLayout report = layout();
     auto deliver = [this, report] {
         if (in_.onLayout) in_.onLayout(report);
     };

@@ -89,6 +89,8 @@ class SystemView : public QGraphicsObject {
     void setInputs(SystemViewInputs in);
     const SystemViewInputs& inputs() const { return in_; }
     const SystemRows& rows() const { return rows_; }
+    // The layout the line reports to the page after the frame in which it laid itself out.
+    LineLayout layout() const;
 
     // barLengths[i], or 4 for a bar outside the line.
     double barLengthOf(int i) const { return in_.data.barLengthOf(i); }

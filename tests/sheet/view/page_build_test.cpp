@@ -1,3 +1,4 @@
+#include "sheet/view/bar_view.h"
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_items.h"
 
@@ -127,5 +128,100 @@ TEST(PageBuild, IsBuiltAgainForTheSettingsItShowsAndForNoOthers) {
         c.change(fx.settings);
         fx.frame(2);
         EXPECT_EQ(fx.page->buildCount() > before, c.builds);
+    }
+}
+
+namespace {
+
+// Four bars a line; the first bar of every line has no chord of its own.
+SongPtr changesSong(int count) {
+    const QStringList changes{QStringLiteral("Cmaj7"), QStringLiteral("Am7"), QStringLiteral("Dm7"),
+                              QStringLiteral("G7")};
+    SongFields f;
+    for (int i = 0; i < count; ++i) {
+        Bar bar{.lyrics = QStringLiteral("la")};
+        if (i % 4 != 0) bar.chordBars = {ChordBar{.lengthBeats = 4, .chord = changes[i % 4]}};
+        f.bars.append(Bar::make(std::move(bar)));
+    }
+    return Song::make(std::move(f));
+}
+
+// Every bar item the page shows, with how often it was built.
+QList<const BarView*> barItems(const PageSheet& page) {
+    QList<const BarView*> bars;
+    for (const PageItems::Line& line : page.items().lines)
+        for (const QGraphicsItem* item : line.view->barItems())
+            bars << static_cast<const BarView*>(item);
+    return bars;
+}
+
+int buildsOf(const QList<const BarView*>& bars) {
+    int sum = 0;
+    for (const BarView* bar : bars)
+        sum += bar->buildCount();
+    return sum;
+}
+
+} // namespace
+
+// The cost of opening and of an edit: each bar is built once at the first layout, and an edit builds
+// the bars and lays out the lines it changes, however long the song is.
+TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
+    for (const int n : {40, 400}) {
+        SCOPED_TRACE(n);
+        PageFixture fx;
+        const SongPtr song = changesSong(n);
+        fx.page->setSong(song);
+        fx.frame(6);
+        const QList<const BarView*> bars = barItems(*fx.page);
+        ASSERT_EQ(bars.size(), n);
+        EXPECT_EQ(buildsOf(bars), n) << "every bar built once";
+        EXPECT_EQ(fx.page->lineLayoutCount(), n / 4) << "every line laid out once";
+
+        const int k = n / 8; // a line in the middle
+        struct Case {
+            const char* what;
+            int bar;
+            Bar::Changes change;
+            int lines;     // laid out again
+            int barBuilds; // bars built again
+        };
+        const std::vector<Case> cases{
+            {"a lyric", 4 * k + 1, {.lyrics = QStringLiteral("lo")}, 1, 1},
+            // The next line's first bar shows the chord coming in: it is built again with its line.
+            {"a chord sounding on into the next line",
+             4 * k + 3,
+             {.chordBars = QList<ChordBar>{ChordBar{.lengthBeats = 6, .chord = QStringLiteral("E7")}}},
+             2,
+             2},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int layouts = fx.page->lineLayoutCount();
+            const int builds = buildsOf(barItems(*fx.page));
+            SongFields f = fx.page->song()->fields();
+            f.bars[c.bar] = f.bars[c.bar]->copyWith(c.change);
+            fx.page->setSong(Song::make(std::move(f)));
+            fx.frame(6);
+            EXPECT_EQ(fx.page->lineLayoutCount() - layouts, c.lines);
+            EXPECT_EQ(buildsOf(barItems(*fx.page)) - builds, c.barBuilds);
+            const PageItems::Line& line = fx.page->items().lines[std::size_t(c.bar / 4)];
+            EXPECT_EQ(line.view->inputs().data.bars[c.bar % 4], fx.page->song()->bars[c.bar]);
+        }
+        // The song's voltas are the page's: every line takes them, its bars unchanged.
+        const int layouts = fx.page->lineLayoutCount();
+        SongFields f = fx.page->song()->fields();
+        f.voltaPairs = {VoltaPair::make(4 * k + 1, 4 * k + 1, 4 * k + 2, 4 * k + 2)};
+        fx.page->setSong(Song::make(std::move(f)));
+        fx.frame(6);
+        EXPECT_EQ(fx.page->lineLayoutCount() - layouts, n / 4);
+        for (const PageItems::Line& line : fx.page->items().lines)
+            EXPECT_EQ(line.view->inputs().voltaStrip.voltas, fx.page->song()->voltaPairs);
+
+        const auto* incoming =
+            static_cast<const BarView*>(fx.page->items().lines[std::size_t(k + 1)].view->barItems().value(0));
+        ASSERT_TRUE(incoming);
+        ASSERT_TRUE(incoming->key().incomingContinuation);
+        EXPECT_EQ(incoming->key().incomingContinuation->chord.chord, QStringLiteral("E7"));
     }
 }
