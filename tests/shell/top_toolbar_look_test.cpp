@@ -112,6 +112,8 @@ TEST_F(TopToolbarLook, TheToolbarInADarkAndALightScheme) {
 }
 
 TEST_F(TopToolbarLook, TheGlyphsAtFourTimesTheirSize) {
+    // Drawn in the dark scheme's colours, whatever an earlier test installed.
+    DisplayValues::setActiveScheme(CvSchemeName::dunkel);
     constexpr int kScale = 4;
     QImage image(4 * 24 * kScale, 24 * kScale, QImage::Format_ARGB32);
     image.fill(CvColors::barBg());
