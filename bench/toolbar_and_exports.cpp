@@ -67,7 +67,7 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
                           .title = [] { return QStringLiteral("Five minutes"); },
                           .fileBaseName = [] { return std::optional<QString>(); }},
                          &host);
-    double longestTurnMs = 0, seconds = 0;
+    double longestTurnMs = 0, longestAt = 0, seconds = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QStringLiteral("five.wav"));
@@ -75,14 +75,16 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
         QEventLoop loop;
         QObject::connect(&runs, &AudioExportRuns::exportEnded, &loop, &QEventLoop::quit);
         // A timer that wants every turn: the gaps between its ticks are the turns of the loop.
-        QElapsedTimer turn;
+        QElapsedTimer turn, clock;
         QTimer ticker;
         ticker.setInterval(0);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
+            if (turn.nsecsElapsed() / 1e6 > longestTurnMs) {
+                longestTurnMs = turn.nsecsElapsed() / 1e6;
+                longestAt = clock.nsecsElapsed() / 1e9;
+            }
             turn.restart();
         });
-        QElapsedTimer clock;
         clock.start();
         turn.start();
         ticker.start();
@@ -94,6 +96,7 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
         seconds += double(bytes - 44) / 2 / 44100;
     }
     state.counters["longest_turn_ms"] = longestTurnMs;
+    state.counters["longest_turn_at_s"] = longestAt;
     state.counters["file_mb"] = bytes / 1e6;
     state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }

@@ -65,8 +65,9 @@ AudioExportRuns::AudioExportRuns(AudioExportServices services, QWidget* host)
     : QObject(host), s_(std::move(services)), host_(host) {}
 
 AudioExportRuns::~AudioExportRuns() {
-    // The worker is joined by the rendering's own end; nothing it sends arrives after this.
+    // Both workers are waited for; nothing they send arrives after this.
     delete render_;
+    if (writer_.joinable()) writer_.join();
 }
 
 void AudioExportRuns::runMidiExport() {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <thread>
 
 class QWidget;
 
@@ -18,6 +19,7 @@ namespace cv {
 class AppSettingsScope;
 class AudioEngine;
 class FileDialogs;
+struct FileError;
 class StatusOverlayScope;
 class WavRenderThread;
 
@@ -48,6 +50,8 @@ class AudioExportRuns : public QObject {
     void runWavExport();
     // A WAV rendering is under way.
     bool rendering() const { return render_ != nullptr; }
+    // A rendering or a file write is under way.
+    bool busy() const { return render_ != nullptr || writing_; }
     // Cancels the rendering under way, as the panel's button does.
     void cancelRendering();
 
@@ -57,6 +61,9 @@ class AudioExportRuns : public QObject {
 
   private:
     void saveBytes(const QByteArray& bytes, const QString& label, const QString& ext);
+    // Writes beside the interface (a long WAV file takes longer than a frame), then reports.
+    void writeFile(const QString& path, const QByteArray& bytes);
+    void written(const QString& path, const std::optional<FileError>& error);
     void showProgressPanel();
     void closeProgressPanel();
     void renderEnded();
@@ -66,6 +73,8 @@ class AudioExportRuns : public QObject {
     WavRenderThread* render_ = nullptr;
     std::function<void()> closePanel_;
     std::function<void(double)> panelProgress_;
+    std::thread writer_;
+    bool writing_ = false;
 };
 
 } // namespace cv

@@ -59,9 +59,9 @@ struct ExportFixture : ShellFixture {
         ASSERT_NE(engine().song, nullptr);
         ASSERT_EQ(engine().song->bars.size(), song->bars.size());
     }
-    // Waits for the rendering beside the interface to end.
+    // Waits for the rendering and the writing beside the interface to end.
     void waitForRender() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->audioExports().rendering(); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shell->audioExports().busy(); }, 60000));
         settle();
     }
     QWidget* progressPanel() const {
@@ -82,7 +82,7 @@ TEST(AudioExport, MidiExportWritesAStandardMidiFileWhereTheUserChose) {
     const QString target = f.dir.filePath("chosen");
     f.fileDialogs.script(target);
     f.shell->audioExportBus().requestExport(AudioExportFormat::midi);
-    f.settle();
+    f.waitForRender();
 
     ASSERT_EQ(f.fileDialogs.requests().size(), 1u);
     const auto& asked = f.fileDialogs.requests().front();
@@ -223,7 +223,7 @@ TEST(AudioExport, AFailedWriteGivesTheLocalisedErrorAndWritesNothing) {
         f.open(fourChordBars());
         f.fileDialogs.script(c.location);
         f.shell->audioExportBus().requestExport(AudioExportFormat::midi);
-        f.settle();
+        f.waitForRender();
         const QString path = c.location + ".mid";
         EXPECT_TRUE(f.message().startsWith("Fehler beim Speichern: ")) << f.message().toStdString();
         EXPECT_TRUE(f.message().contains(path));
