@@ -73,7 +73,12 @@ void WavRenderThread::work() {
         std::lock_guard lock(jobMutex_);
         job_ = nullptr;
     }
-    if (job->isCancelled()) {
+    // The synthesiser and its SoundFont are freed here, before the owner hears of the end: the owner
+    // then waits for this thread, and freeing them takes longer than a frame.
+    const bool wasCancelled = job->isCancelled();
+    QByteArray pcm = wasCancelled ? QByteArray() : job->takePcm();
+    job.reset();
+    if (wasCancelled) {
         tell([this] {
             running_ = false;
             emit cancelled();
@@ -82,7 +87,8 @@ void WavRenderThread::work() {
     }
     QByteArray wav;
     try {
-        wav = wavFromPcm(job->takePcm());
+        wav = wavFromPcm(pcm);
+        pcm.clear();
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         tell([this, message] {
