@@ -105,6 +105,12 @@ void AudioEngine::ensureReady() {
     emit readyChanged(true);
 }
 
+WavRenderSetup AudioEngine::wavRenderSetup() const {
+    return {.soundFont = soundFont_ ? *soundFont_ : SoundFontSource::fromFile(generalMidiSoundFontPath()),
+            .voicing = voicingStyle,
+            .instrumentPatch = instrumentPatch_};
+}
+
 void AudioEngine::prewarm() {
     if (ready_ || load_.valid()) return;
     if (synth_) {

@@ -10,6 +10,7 @@
 #include "audio/playback/random_source.h"
 #include "audio/sound_font_synth.h"
 #include "audio/stream_renderer.h"
+#include "audio/wav_render.h"
 #include "model/song.h"
 #include "platform/timer_source.h"
 #include "settings/chord_voicing_style.h"
@@ -90,6 +91,9 @@ class AudioEngine : public QObject {
     void setReverb(bool on, double roomSize, double damp, double mix);
     void setBufferFrames(int frames);
     int bufferFrames() const { return bufferFrames_; }
+    // What an offline rendering of the song needs to sound as playback does: the engine's
+    // SoundFont, chord voicing and instrument.
+    WavRenderSetup wavRenderSetup() const;
 
     // One tick of the streamed playback's timers (every 250 ms and every 16 ms).
     void refillTick();

@@ -114,4 +114,13 @@ QString CvStrings::savedPrefix(const QString& name) const {
     return catalogue::fill(pick(catalogue::savedPrefixPattern), {{u"name", name}});
 }
 
+QString CvStrings::audioExportProgress(int percent) const {
+    return catalogue::fill(pick(catalogue::audioExportProgressPattern),
+                           {{u"percent", QString::number(percent)}});
+}
+
+QString CvStrings::audioExportFailed(const QString& detail) const {
+    return catalogue::fill(pick(catalogue::audioExportFailedPattern), {{u"detail", detail}});
+}
+
 } // namespace cv

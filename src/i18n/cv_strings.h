@@ -61,6 +61,8 @@ class CvStrings {
     // Menu bar and application messages.
     QString sicherungZeit(const QDateTime& time) const;
     QString labelForInstrument(int program) const;
+    QString audioExportProgress(int percent) const;
+    QString audioExportFailed(const QString& detail) const;
 
     // Toolbars.
     QString labelForPrintRowDensity(PrintRowDensity density) const;

@@ -4,13 +4,20 @@
 #include "buses/status_overlay_controller.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
+#include "shell/audio_export_run.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
 #include "shell/duplikat_name.h"
+#include "shell/text_input_focus.h"
+#include "shell/toolbar_rules.h"
+#include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "theme/cv_colors.h"
+#include "theme/cv_surface.h"
 #include "widgets/cv_status_overlay.h"
+#include "widgets/popups.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShortcut>
@@ -59,6 +66,19 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     // failure message, the audio pre-warm after the first frame and the files from the runner.
     installWindowChannel();
     installFileShortcuts();
+    installPlayShortcut();
+    audioExports_ =
+        new AudioExportRuns(AudioExportServices{
+                                .engine = *engine_,
+                                .settings = settings_,
+                                .dialogs = fileDialogs_,
+                                .status = &status_,
+                                .message = [this](const QString& text) { messageBar_->showMessage(text); },
+                                .title = [this] { return activeTab().songInfo().title(); },
+                                .fileBaseName = [this] { return activeTab().songInfo().fileBaseName(); },
+                            },
+                            this);
+    connect(&audioExport_, &AudioExportBus::changed, this, [this] { onAudioExportRequested(); });
     unavailableListener_ = connect(engine_.get(), &AudioEngine::unavailableChanged, this,
                                    [this](bool unavailable) { onAudioUnavailable(unavailable); });
     frames_.afterFrame(this, [this] { engine_->prewarm(); });
@@ -84,6 +104,8 @@ CvAppShell::~CvAppShell() {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
     workspaces_.clear();
+    delete audioExports_;
+    audioExports_ = nullptr;
     midi_.reset();
     engine_.reset();
     if (windowChannel_) windowChannel_->setMethodCallHandler({});
@@ -101,6 +123,55 @@ void CvAppShell::installFileShortcuts() {
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), [](SongIoBus& io) { io.requestSave(); });
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](SongIoBus& io) { io.requestSaveAs(); });
+}
+
+void CvAppShell::installPlayShortcut() {
+    // Space starts and stops playback wherever the focus is, but a text input keeps its blank.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (!isTextInputFocused(QApplication::focusWidget())) engine_->togglePlayStop();
+    });
+}
+
+void CvAppShell::onAudioExportRequested() {
+    const std::optional<AudioExportFormat> format = audioExport_.take();
+    if (!format) return;
+    if (*format == AudioExportFormat::midi) {
+        audioExports_->runMidiExport();
+    } else {
+        audioExports_->runWavExport();
+    }
+}
+
+void CvAppShell::openInstrumentPicker() {
+    QWidget* button = topToolbar_ ? topToolbar_->instrumentButton() : nullptr;
+    if (!button || !button->isVisible()) return;
+    const QPointF anchor = button->mapTo(window(), QPointF(0, button->height() + 4));
+    const AppSettings& s = settings_.controllerOf().settings();
+    const CvStrings t(s.language);
+    std::vector<CvMenuEntry<int>> rows;
+    for (int program : kToolbarInstruments) {
+        CvMenuEntry<int> row{.value = program, .label = t.labelForInstrument(program)};
+        row.isCurrent = program == s.instrumentPatch;
+        row.leading = {QSizeF(12, 14),
+                       [ticked = row.isCurrent](QPainter& p, const QRectF& box, const QColor&) {
+                           if (!ticked) return;
+                           p.save();
+                           p.setPen(CvColors::accent());
+                           p.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
+                           p.restore();
+                       }};
+        row.rowHeight = 30;
+        rows.push_back(row);
+    }
+    QPointer<CvAppShell> self(this);
+    CvPopupMenu::show<int>(this, rows, anchor, CvSurface::chrome())
+        .then(this, [self](const std::optional<int>& program) {
+            if (!self || !program) return;
+            self->settings_.controllerOf().setInstrumentPatch(*program);
+            self->engine_->setInstrument(*program);
+        });
 }
 
 void CvAppShell::installWindowChannel() {
@@ -138,6 +209,11 @@ void CvAppShell::buildLayout() {
     column->setSpacing(0);
     menuBarPlace_ = reservedPlace(QStringLiteral("MenuBarPlace"), frame, Qt::Vertical);
     topToolbarPlace_ = reservedPlace(QStringLiteral("TopToolbarPlace"), frame, Qt::Vertical);
+    topToolbarPlace_->setFixedHeight(CvTopToolbar::kHeight);
+    auto* toolbarLayout = new QVBoxLayout(topToolbarPlace_);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    topToolbar_ = new CvTopToolbar(settings_, frames_, &help_, topToolbarPlace_);
+    toolbarLayout->addWidget(topToolbar_);
     tabBarPlace_ = reservedPlace(QStringLiteral("TabBarPlace"), frame, Qt::Vertical);
     column->addWidget(menuBarPlace_);
     column->addWidget(topToolbarPlace_);
@@ -206,6 +282,25 @@ void CvAppShell::rebuild() {
         midi_ =
             std::make_unique<MidiInputController>(*engine_, makeMidiAccess_ ? makeMidiAccess_() : nullptr);
     stack_->setCurrentIndex(activeIndex_);
+    DokumentTab& active = activeTab();
+    QPointer<CvAppShell> self(this);
+    topToolbar_->setInputs({
+        .barMutation = &active.barMutation(),
+        .zoom = &active.zoom(),
+        .pdfExport = &active.pdfExport(),
+        .printMode = &active.printMode(),
+        .songInfo = &active.songInfo(),
+        .engine = engine_.get(),
+        .midi = midi_.get(),
+        .undoRedo = &active.undoRedo(),
+        .noteEdit = &active.noteEdit(),
+        .chordNotesMode = &active.chordNotesMode(),
+        .barsSelected = &active.barsSelected(),
+        .onInstrumentTap =
+            [self] {
+                if (self) self->openInstrumentPicker();
+            },
+    });
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         const bool active = static_cast<int>(i) == activeIndex_;
         workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);

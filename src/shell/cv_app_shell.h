@@ -31,6 +31,8 @@ class QStackedWidget;
 namespace cv {
 
 class AppSettingsScope;
+class AudioExportRuns;
+class CvTopToolbar;
 class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
@@ -99,6 +101,8 @@ class CvAppShell : public QWidget {
     // The reserved places of the views that fill the frame around the sheet.
     QWidget* menuBarPlace() const { return menuBarPlace_; }
     QWidget* topToolbarPlace() const { return topToolbarPlace_; }
+    CvTopToolbar* topToolbar() const { return topToolbar_; }
+    AudioExportRuns& audioExports() const { return *audioExports_; }
     QWidget* tabBarPlace() const { return tabBarPlace_; }
     QWidget* songToolbarPlace() const { return songToolbarPlace_; }
     QWidget* sheetArea() const { return sheetArea_; }
@@ -118,6 +122,9 @@ class CvAppShell : public QWidget {
     // Closes a tab once its page agreed; the last tab is never closed.
     void tabSchliessen(int index);
     void tabDuplizieren(int index);
+    // The instrument list under the toolbar's instrument button; a choice changes the setting and
+    // the sound at once.
+    void openInstrumentPicker();
 
     // Asks every tab in turn whether it may close, for quitting.
     AsyncResult<bool> alleTabsDuerfenSchliessen();
@@ -138,6 +145,8 @@ class CvAppShell : public QWidget {
     void onAudioUnavailable(bool unavailable);
     void installWindowChannel();
     void installFileShortcuts();
+    void installPlayShortcut();
+    void onAudioExportRequested();
     void takeStartDocument();
 
     AppSettingsScope& settings_;
@@ -173,6 +182,8 @@ class CvAppShell : public QWidget {
 
     QWidget* menuBarPlace_ = nullptr;
     QWidget* topToolbarPlace_ = nullptr;
+    CvTopToolbar* topToolbar_ = nullptr;
+    AudioExportRuns* audioExports_ = nullptr;
     QWidget* tabBarPlace_ = nullptr;
     QWidget* songToolbarPlace_ = nullptr;
     QWidget* sheetArea_ = nullptr;

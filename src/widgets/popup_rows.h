@@ -20,6 +20,8 @@ class MenuRow : public QWidget {
 
     QSize sizeHint() const override;
     bool hovered() const { return hovered_; }
+    // What the row shows and answers.
+    const Item& item() const { return item_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;

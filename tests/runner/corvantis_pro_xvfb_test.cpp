@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,6 +30,8 @@
 namespace {
 
 const char* const kTitle = "Corvantis Pro";
+// The play button of the top toolbar in the 1280 × 820 window.
+const QPoint kPlayButton(66, 34);
 
 class VirtualDisplay {
   public:
@@ -119,6 +122,15 @@ void click(Display* d, Window w, int x, int y) {
     XFlush(d);
 }
 
+// The pointer moved to a point of the window without a click.
+void movePointer(Display* d, Window w, int x, int y) {
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
+    XFlush(d);
+}
+
 // The share of pixels whose channels all lie within `tolerance` of the reference.
 // Real key presses through the server's input devices: `keysym` with Control held when asked.
 void key(Display* d, KeySym keysym, bool control = false) {
@@ -159,11 +171,14 @@ struct Program {
     QProcess process;
     std::optional<Window> window;
 
-    bool start(const VirtualDisplay& x, const QStringList& args) {
+    // `audioFile`: SDL's disk driver writes what the program plays into it; else the dummy driver.
+    bool start(const VirtualDisplay& x, const QStringList& args, const QString& audioFile = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), x.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"),
+                   audioFile.isEmpty() ? QStringLiteral("dummy") : QStringLiteral("disk"));
+        if (!audioFile.isEmpty()) env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioFile);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         // The system's D-Bus library, which Qt's X11 platform loads, keeps a buffer at exit; our own
@@ -222,6 +237,17 @@ QImage stillShot(Display* d, Window w) {
         previous = shot;
     }
     return shot;
+}
+
+// The loudest 16-bit sample of a raw file from byte `from` on.
+int peakFrom(const QString& path, qint64 from) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from & ~qint64(1))) return -1;
+    const QByteArray data = f.readAll();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8)))));
+    return peak;
 }
 
 QImage reference(const char* name) {
@@ -334,7 +360,7 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
 
     // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    click(x.display(), *program.window, 1181, 187);
+    click(x.display(), *program.window, 1181, 187 + 54); // below the top toolbar
     QThread::msleep(1500);
     const QImage edited = stillShot(x.display(), *program.window);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
@@ -378,8 +404,8 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     QThread::msleep(2'500);
     const QImage page = stillShot(x.display(), *program.window);
 
-    // The clef, time signature and key name beside the first line.
-    click(x.display(), *program.window, 78, 140);
+    // The clef, time signature and key name beside the first line, below the 54-px top toolbar.
+    click(x.display(), *program.window, 78, 140 + 54);
     QThread::msleep(1'000);
     const QImage dialog = stillShot(x.display(), *program.window);
     dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
@@ -532,5 +558,50 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
 
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The top toolbar's play button in the real program: a click plays the opened song through the audio
+// device (SDL's disk driver writes it to a file), a second click stops it and the device falls silent.
+TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    const QString audio = dir.filePath(QStringLiteral("device.raw"));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}, audio));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    const QImage before = stillShot(x.display(), *program.window);
+    const qint64 silentUpTo = QFileInfo(audio).size();
+    EXPECT_LE(peakFrom(audio, 0), 2) << "nothing sounds before Play";
+
+    click(x.display(), *program.window, kPlayButton.x(), kPlayButton.y());
+    QThread::msleep(3'000);
+    const QImage playing = grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32);
+    playing.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-playing.png"));
+    EXPECT_GT(peakFrom(audio, silentUpTo), 1000) << "the song sounds through the device";
+    EXPECT_LT(matchingShare(playing.copy(0, 0, 1280, 54), before.copy(0, 0, 1280, 54), 12), 1.0)
+        << "the play button shows the stop glyph";
+
+    click(x.display(), *program.window, kPlayButton.x(), kPlayButton.y());
+    movePointer(x.display(), *program.window, 640, 700); // off the toolbar: no hover look
+    QThread::msleep(1'500);
+    const qint64 stoppedAt = QFileInfo(audio).size();
+    QThread::msleep(1'500);
+    EXPECT_LE(peakFrom(audio, stoppedAt), 2) << "after Stop the device plays silence or nothing";
+    const QImage stopped = stillShot(x.display(), *program.window);
+    EXPECT_GE(matchingShare(stopped.copy(0, 0, 1280, 54), before.copy(0, 0, 1280, 54), 12), 0.999)
+        << "the play glyph is back";
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }

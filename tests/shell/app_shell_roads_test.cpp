@@ -4,6 +4,7 @@
 #include "platform/text_file.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
+#include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
 
@@ -132,10 +133,13 @@ TEST(AppShellLayout, TheSheetAreaFillsTheFrameAboveTheStatusBar) {
     EXPECT_EQ(bar.height(), CvStatusBar::kHeight);
     EXPECT_EQ(bar.bottom(), shell.height() - 1);
     EXPECT_EQ(bar.width(), shell.width());
-    for (QWidget* place : {shell.menuBarPlace(), shell.topToolbarPlace(), shell.tabBarPlace()})
+    for (QWidget* place : {shell.menuBarPlace(), shell.tabBarPlace()})
         EXPECT_EQ(place->height(), 0) << place->objectName().toStdString();
     EXPECT_EQ(shell.songToolbarPlace()->width(), 0);
-    EXPECT_EQ(shell.sheetArea()->height(), shell.height() - CvStatusBar::kHeight);
+    const QRect toolbar = shell.topToolbar()->geometry().translated(shell.topToolbarPlace()->pos());
+    EXPECT_EQ(shell.topToolbarPlace()->height(), CvTopToolbar::kHeight);
+    EXPECT_EQ(toolbar.width(), shell.width()) << "the top toolbar spans the window";
+    EXPECT_EQ(shell.sheetArea()->height(), shell.height() - CvStatusBar::kHeight - CvTopToolbar::kHeight);
 
     shell.neuerTab();
     runPosted();
