@@ -10,6 +10,7 @@
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_playback.h"
+#include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
 
@@ -68,7 +69,10 @@ void PageSheet::build() {
 
     // After the frame: the selection (with the selection's publishing), the header mirror, and the
     // playback start beat (with the playback follow).
-    services_.frames.afterFrame(this, [this] { pushSongInfoToBus(); });
+    services_.frames.afterFrame(this, [this] {
+        selection_->publish();
+        pushSongInfoToBus();
+    });
 }
 
 void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -84,6 +88,8 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
         it.scopes.keySig = &it.keySigScope;
         it.scopes.ctBox = &it.ctBoxScope;
         it.scopes.frames = &services_.frames;
+        it.scopes.timers = services_.timers;
+        it.scopes.nowMs = services_.nowMs;
         it.paper = new PagePaper(PagePaper::Layer::background);
         it.edge = new PagePaper(PagePaper::Layer::edge);
         scene_->addItem(it.paper);

@@ -6,6 +6,7 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "platform/memory_preference_store.h"
+#include "platform/timer_source.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_sheet.h"
@@ -27,11 +28,15 @@ struct PageFixture {
     PrintModeScope printScope{buses.printMode};
     ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
     int broughtToFront = 0;
+    // The page's timers and the clock its double clicks are timed on, both moved by the test.
+    ManualTimerSource timers;
+    long long clockMs = 1'000'000;
     std::unique_ptr<PageSheet> page;
 
     explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
-        page = std::make_unique<PageSheet>(
-            inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope});
+        page = std::make_unique<PageSheet>(inputs(), PageSheetServices{frames, settingsScope, &printScope,
+                                                                       &chordNotesScope, &timers,
+                                                                       [this] { return clockMs; }});
     }
 
     PageSheetInputs inputs() {
