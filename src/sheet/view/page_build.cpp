@@ -54,6 +54,9 @@ PageGeometry PageSheet::geometry() const {
 }
 
 void PageSheet::build() {
+    // Single items whose object the song no longer holds go, once the change that installed the song
+    // has moved the selection along.
+    selection_->songInstalled();
     building_ = true;
     ++buildCount_;
     variant_ = PrintModeScope::variantOf(services_.printMode, this, [this] { markNeedsBuild(); });

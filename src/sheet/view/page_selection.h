@@ -33,7 +33,7 @@ class PageSelection : public QObject {
     void apply(const SelectionEffects& effects);
     // The tab's flag, the engine's start beat and loop range follow the selection.
     void publish();
-    // A song was installed: single-item selections whose object it no longer holds go.
+    // Before each build: single-item selections whose object the song no longer holds go.
     void songInstalled();
 
   private:

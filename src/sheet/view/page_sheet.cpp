@@ -96,7 +96,6 @@ PageSheet::~PageSheet() {
 void PageSheet::startStep() {
     // The bar-click keys (Command with Shift) come with the sheet's interaction code.
     connect(document_.get(), &EditDocument::songChanged, this, [this] {
-        selection_->songInstalled();
         publishLineCount();
         markNeedsBuild();
     });

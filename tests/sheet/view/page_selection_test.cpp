@@ -153,6 +153,7 @@ TEST(PageSelection, ASingleItemWhoseObjectIsGoneGoesWhenASongIsInstalled) {
     for (int i = 0; i < 4; ++i)
         f.bars.append(Bar::make());
     st.fx.page->setSong(Song::make(std::move(f)));
+    st.fx.frame(2);
     EXPECT_EQ(st.sel().volta, nullptr);
     EXPECT_FALSE(st.sel().barline.has_value());
 }
