@@ -67,6 +67,17 @@ struct FrameSide {
 
 } // namespace
 
+namespace {
+
+// Two keys that differ at most in which chords and whether the bar are selected.
+bool sameButSelection(const BarKey& a, BarKey b) {
+    b.barSelected = a.barSelected;
+    b.selectedChordIndices = a.selectedChordIndices;
+    return a == b;
+}
+
+} // namespace
+
 BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent)
     : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
     connectLiveResize();
@@ -89,6 +100,7 @@ BarView::~BarView() {
 void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
+    const BarKey previous = key_;
     // The old handlers unregister the bar before the new ones take over.
     if (indexChanged) callbacks_.call(&BarPageHandlers::unregisterBar, this);
     key_ = key;
@@ -96,6 +108,12 @@ void BarView::setInputs(const BarKey& key, BarCallbacks callbacks) {
     if (notifierChanged) connectLiveResize();
     editingChordFields_.removeIf([](const QPointer<QObject>& f) { return f.isNull(); });
     if (indexChanged) registerAfterFrame();
+    // The selection alone changed: the chord cells follow the selection model and the frame repaints;
+    // the notation is not assembled again.
+    if (!indexChanged && !notifierChanged && sameButSelection(previous, key_)) {
+        update();
+        return;
+    }
     rebuild();
 }
 

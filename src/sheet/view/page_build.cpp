@@ -94,6 +94,15 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
         it.scopes.timers = services_.timers;
         it.scopes.nowMs = services_.nowMs;
         it.paper = new PagePaper(PagePaper::Layer::background);
+        QPointer<PageSelection> selection(selection_);
+        it.paper->setPointer({.down =
+                                  [selection](QPointF p, bool second) {
+                                      if (selection) selection->sheetTapDown(p, second);
+                                  },
+                              .tap =
+                                  [selection] {
+                                      if (selection) selection->sheetTap();
+                                  }});
         it.edge = new PagePaper(PagePaper::Layer::edge);
         scene_->addItem(it.paper);
         scene_->addItem(it.edge);

@@ -1,7 +1,9 @@
 #include "sheet/view/page_selection.h"
 
 #include "audio/audio_engine.h"
+#include "buses/tool_mode_controllers.h"
 #include "sheet/interaction/selection_rules.h"
+#include "sheet/view/page_geometry.h"
 #include "sheet/view/page_sheet.h"
 
 #include <QPointer>
@@ -75,6 +77,68 @@ void PageSelection::publish() {
             engine->setLoopRange(std::nullopt, std::nullopt);
         }
     }
+}
+
+void PageSelection::sheetTapDown(QPointF p, bool secondPress) {
+    const SectionModeController* section = page_.inputs().sectionMode;
+    // While a section label waits for its bar, the section tool's layer takes the press.
+    if (section && section->state() == SectionModeState::placing) return;
+    const PageGeometry g = page_.geometry();
+    if (secondPress && !g.isWdhBarlineDoubleTapZone(p)) return;
+    SheetPointHit hit;
+    hit.bar = g.barIdxAt(p, 17);
+    hit.bar37 = g.barIdxAt(p, 37);
+    if (hit.bar) {
+        hit.inBracketStrip = g.isInBracketYZone(*hit.bar, p);
+        hit.onRightEdge = g.isOnRightEdge(*hit.bar, p);
+        hit.onLeftEdge = g.isOnLeftEdge(*hit.bar, p);
+    }
+    const Song& song = *page_.song();
+    const SheetTapDown d =
+        secondPress ? decideSheetDoubleTapDown(song, hit) : decideSheetTapDown(song, hit, false);
+    Selection& s = page_.document().selection();
+    const bool nem = noteEditMode();
+    switch (d.kind) {
+    case SheetTapDown::Kind::selectVolta: {
+        SelectionEffects e = setSelectedBarline(s, std::nullopt, nem);
+        e |= setSelectedVolta(s, d.volta, nem);
+        apply(e);
+        break;
+    }
+    case SheetTapDown::Kind::selectBarline: {
+        SelectionEffects e = setSelectedVolta(s, nullptr, nem);
+        e |= setSelectedBarline(s, d.bar, nem);
+        apply(e);
+        break;
+    }
+    case SheetTapDown::Kind::placeSectionLabel:
+    case SheetTapDown::Kind::none:
+        break;
+    }
+    if (d.consumed) page_.state().tapConsumed = true;
+}
+
+void PageSelection::sheetTap() {
+    PageState& state = page_.state();
+    if (state.tapConsumed) {
+        state.tapConsumed = false;
+        return;
+    }
+    // A free text being edited takes the click for its own commit.
+    if (state.editingFreeTextId) return;
+    Selection& s = page_.document().selection();
+    const bool nem = noteEditMode();
+    SelectionEffects e = clearSelection(s);
+    e |= setSelectedVolta(s, nullptr, nem);
+    e |= setSelectedBarline(s, std::nullopt, nem);
+    e |= setSelectedSection(s, std::nullopt, nem);
+    if (s.freeTextId || s.marker) {
+        s.freeTextId.reset();
+        s.marker.reset();
+        e.changed = true;
+    }
+    e.focusSheet = true;
+    apply(e);
 }
 
 void PageSelection::songInstalled() {

@@ -9,6 +9,7 @@
 #include "sheet/edit/selection.h"
 
 #include <QObject>
+#include <QPointF>
 
 namespace cv {
 
@@ -35,6 +36,12 @@ class PageSelection : public QObject {
     void publish();
     // Before each build: single-item selections whose object the song no longer holds go.
     void songInstalled();
+
+    // A press on the bare page selects a volta group or a barline under it (the second press of a
+    // double click only in the repeat barline's zone); the click that follows clears the selections
+    // unless the press took something.
+    void sheetTapDown(QPointF scenePos, bool secondPress);
+    void sheetTap();
 
   private:
     bool noteEditMode() const;

@@ -5,6 +5,8 @@
 
 #include "sheet/view/sheet_view_stage.h"
 
+#include "sheet/view/page_selection.h"
+
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -214,4 +216,37 @@ TEST(ChordTyping, ASelectedBlockTakesItsKeysAndLeavesRepeatsToThePage) {
     st.key(Qt::Key_Delete);
     st.frame();
     EXPECT_TRUE(st.song().bars[1]->chordBars.isEmpty());
+}
+
+TEST(ChordTyping, AClickOnTheBarePageClearsTheSelectionUnlessItsPressTookABarline) {
+    SongPtr song = startingSong();
+    QList<BarPtr> bars = song->bars;
+    bars[1] = bars[1]->copyWith({.endBarline = Barline::repeatEnd});
+    SheetViewStage st(song->copyWith({.bars = bars}));
+    st.click(st.block(1, 0), QPointF(40, 20));
+    st.frame();
+    ASSERT_EQ(st.selection().chords, (QList<ChordRef>{{1, 0}}));
+    // Below the song's last line, on the bare paper.
+    st.click(st.fx.page->items().paper, QPointF(650, 820));
+    st.frame();
+    EXPECT_TRUE(st.selection().chords.isEmpty());
+    EXPECT_TRUE(st.view.hasFocus());
+
+    // A press on bar 1's closing repeat selects its barline; the click that follows keeps it.
+    PageSelection& selection = st.fx.page->selection();
+    const PageGeometry g = st.fx.page->geometry();
+    const QRectF box = g.barRectForIdx(1);
+    // A point of bar 1's closing-barline zone, as the geometry places it.
+    std::optional<QPointF> edge;
+    for (double x = box.left(); x < box.right() + 30 && !edge; x += 1) {
+        const QPointF p(x, box.center().y());
+        if (g.barIdxAt(p, 17) == 1 && g.isOnRightEdge(1, p)) edge = p;
+    }
+    ASSERT_TRUE(edge.has_value());
+    selection.sheetTapDown(*edge, false);
+    EXPECT_EQ(st.selection().barline, 1);
+    selection.sheetTap();
+    EXPECT_EQ(st.selection().barline, 1);
+    selection.sheetTap();
+    EXPECT_FALSE(st.selection().barline.has_value());
 }

@@ -10,6 +10,7 @@
 #include "i18n/cv_strings.h"
 #include "model/chord_syntax.h"
 #include "model/song_geometry.h"
+#include "sheet/view/bar_view.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_selection.h"
@@ -278,4 +279,38 @@ TEST(PageIntents, ChordFieldsAreTrackedAndTheProductWordCelebratesOncePerOpening
     type("D");
     type(ChordSyntax::productToken);
     EXPECT_EQ(celebrated.count(), 1);
+}
+
+TEST(PageSelection, SelectingAndExtendingOverManyBarsAssemblesNoBarAgain) {
+    PageFixture fx;
+    QList<QList<ChordBar>> chords(64);
+    for (auto& c : chords)
+        c = {ChordBar{.startBeat = 0, .lengthBeats = 4, .chord = "Dm7"}};
+    SongFields f;
+    f.barsPerLine = 4;
+    for (auto& c : chords) {
+        Bar b;
+        b.chordBars = c;
+        b.notes = {Note{.lengthBeats = 4, .pitchMidi = 62}};
+        f.bars.append(Bar::make(std::move(b)));
+    }
+    fx.page->setSong(Song::make(std::move(f)));
+    fx.frame(4);
+    const auto builds = [&] {
+        int n = 0;
+        for (const PageItems::Line& line : fx.page->items().lines)
+            for (QGraphicsItem* item : line.view->barItems())
+                n += static_cast<BarView*>(item)->buildCount();
+        return n;
+    };
+    const int before = builds();
+    BarPageHandlers h = fx.page->barPageHandlers();
+    h.selectionRequest(5, 0, SelectionMode::single);
+    fx.frame(2);
+    h.selectionRequest(55, 0, SelectionMode::extend);
+    fx.frame(2);
+    EXPECT_EQ(fx.page->items().selection.state().chords.size(), 51);
+    h.clearSelection();
+    fx.frame(2);
+    EXPECT_EQ(builds(), before);
 }
