@@ -88,6 +88,9 @@ class AudioEngine : public QObject {
     void setLoopEnabled(bool on);
     void setLoopRange(std::optional<double> start, std::optional<double> end);
     void setStartBeat(double beat);
+    double startBeat() const { return requestedStartBeat_; }
+    std::optional<double> loopStart() const { return loopStart_; }
+    std::optional<double> loopEnd() const { return loopEnd_; }
     void setReverb(bool on, double roomSize, double damp, double mix);
     void setBufferFrames(int frames);
     int bufferFrames() const { return bufferFrames_; }

@@ -1,11 +1,13 @@
 #include "shell/cv_workspace.h"
 
 #include "buses/frame_scheduler.h"
+#include "buses/status_overlay_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/view/document_dialogs.h"
 #include "sheet/view/document_io.h"
 #include "sheet/view/page_export.h"
+#include "sheet/view/page_intents.h"
 #include "sheet/view/page_sheet.h"
 #include "shell/dokument_tab.h"
 #include "theme/cv_colors.h"
@@ -113,10 +115,12 @@ PageSheetInputs CvWorkspace::pageInputs() {
 }
 
 void CvWorkspace::makePage() {
-    page_ = std::make_unique<PageSheet>(
-        pageInputs(), PageSheetServices{frames_, settings_, &printScope_, &chordNotesScope_});
+    page_ =
+        std::make_unique<PageSheet>(pageInputs(), PageSheetServices{frames_, settings_, &printScope_,
+                                                                    &chordNotesScope_, inputs_.files.timers});
     view_->setScene(page_->scene());
     const WorkspaceFiles& files = inputs_.files;
+    page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
     if (!files.bookmarks || !files.timers) return;
     DokumentTab& t = *inputs_.tab;
     PageSheet* page = page_.get();

@@ -152,7 +152,8 @@ EditOutcome changeChordPreExtension(const Song& song, ChordResizeDrag& drag, int
     if (!mayLeadIn(song, bar, slot)) return EditOutcome::nothing();
     const ChordBar& c = song.bars[bar]->chordBars[slot];
     if (std::abs(c.startBeat) > kEps) return EditOutcome::nothing();
-    const double v = std::clamp(value, 0.0, 1.0);
+    // A lead-in never reaches back past the start of the bar before (a 3/8 bar holds 1.5 beats).
+    const double v = std::clamp(value, 0.0, std::clamp(barLengthInBeatsAt(song, bar - 1) / 4.0, 0.0, 1.0));
     if (drag.active) {
         const LiveTail tail{bar - 1, v * 4.0};
         if (drag.liveTail && drag.liveTail->receiverBar == tail.receiverBar &&

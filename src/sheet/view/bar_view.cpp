@@ -11,6 +11,7 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "sheet/engrave/paint/text_measure.h"
+#include "sheet/interaction/chord_block_edits.h"
 #include "sheet/view/bar_parts.h"
 #include "sheet/view/chord_text.h"
 #include "sheet/view/chords_row.h"
@@ -73,6 +74,17 @@ struct FrameSide {
 
 } // namespace
 
+namespace {
+
+// Two keys that differ at most in which chords and whether the bar are selected.
+bool sameButSelection(const BarKey& a, BarKey b) {
+    b.barSelected = a.barSelected;
+    b.selectedChordIndices = a.selectedChordIndices;
+    return a == b;
+}
+
+} // namespace
+
 BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent,
                  std::optional<QSizeF> size)
     : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
@@ -98,6 +110,7 @@ BarView::~BarView() {
 void BarView::setInputs(const BarKey& key, BarCallbacks callbacks, std::optional<QSizeF> size) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
+    const BarKey previous = key_;
     // The old handlers unregister the bar before the new ones take over.
     if (indexChanged) callbacks_.call(&BarPageHandlers::unregisterBar, this);
     key_ = key;
@@ -108,6 +121,11 @@ void BarView::setInputs(const BarKey& key, BarCallbacks callbacks, std::optional
     if (size && *size != size_) {
         prepareGeometryChange();
         size_ = *size;
+    } else if (!indexChanged && !notifierChanged && sameButSelection(previous, key_)) {
+        // The selection alone changed: the chord cells follow the selection model and the frame repaints;
+        // the notation is not assembled again.
+        update();
+        return;
     }
     rebuild();
 }
@@ -162,6 +180,38 @@ void BarView::onResizeFinish() {
     resizing_ = false;
     rebuild();
     callbacks_.call(&BarPageHandlers::chordResizing, false);
+}
+
+void BarView::handUp(QList<ChordBar> blocks, const BarPtr& from) {
+    callbacks_.call(&BarPageHandlers::updateBar, from->copyWith({.chordBars = std::move(blocks)}));
+}
+
+void BarView::addChord(double start, double length) {
+    handUp(withAddedChord(key_.bar->chordBars, start, length), key_.bar);
+}
+
+void BarView::updateChord(int index, const QString& text) {
+    handUp(withChordText(key_.bar->chordBars, index, text), key_.bar);
+}
+
+void BarView::moveChord(int index, double start) {
+    handUp(withMovedChord(key_.bar->chordBars, index, start), key_.bar);
+}
+
+void BarView::resizeChord(int index, double length) {
+    const BarPtr from = resizeSnapshot_ ? resizeSnapshot_ : key_.bar;
+    const auto result = resizedRight(from->chordBars, index, length, key_.lengthInBeats);
+    if (!result) return;
+    if (const auto* cross = std::get_if<CrossBarResize>(&*result)) {
+        callbacks_.call(&BarPageHandlers::chordResizeCrossBar, cross->index, cross->length);
+        return;
+    }
+    handUp(std::get<QList<ChordBar>>(*result), from);
+}
+
+void BarView::resizeChordLeft(int index, double start, double length) {
+    const BarPtr from = resizeSnapshot_ ? resizeSnapshot_ : key_.bar;
+    if (auto blocks = resizedLeft(from->chordBars, index, start, length)) handUp(std::move(*blocks), from);
 }
 
 void BarView::onChordEditingChanged(int chord, bool editing, QObject* field) {

@@ -84,6 +84,15 @@ class BarView : public QGraphicsObject {
     bool isResizing() const { return resizing_; }
     const BarPtr& resizeSnapshot() const { return resizeSnapshot_; }
 
+    // The chord row's edits: each computes the bar's new blocks and hands the bar up (a right edge
+    // past the barline goes to the page's cross-bar resize). Both resizes start from the bar as it
+    // was when the resize began, so a drag that moves back restores what it swallowed.
+    void addChord(double start, double length);
+    void updateChord(int index, const QString& text);
+    void moveChord(int index, double start);
+    void resizeChord(int index, double length);
+    void resizeChordLeft(int index, double start, double length);
+
     // A chord field of the bar opened or closed.
     void onChordEditingChanged(int chord, bool editing, QObject* field);
     bool isEditing() const;
@@ -129,6 +138,7 @@ class BarView : public QGraphicsObject {
     NoteNameFlashItem* noteNameFlash() const { return flash_; }
 
   private:
+    void handUp(QList<ChordBar> blocks, const BarPtr& from);
     void connectLiveResize();
     void onLiveTrailingChanged();
     void registerAfterFrame();

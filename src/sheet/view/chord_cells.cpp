@@ -1,10 +1,12 @@
 #include "sheet/view/chord_cells.h"
 
 #include "buses/frame_scheduler.h"
+#include "i18n/cv_strings.h"
 #include "model/chord_syntax.h"
 #include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/view/bar_view.h"
+#include "sheet/view/chord_menu_popup.h"
 #include "sheet/view/chord_text.h"
 #include "sheet/view/selection_model.h"
 #include "theme/cv_colors.h"
@@ -13,7 +15,9 @@
 #include <QCoreApplication>
 
 #include <QCursor>
+#include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -104,6 +108,7 @@ void ChordCellItem::setCell(const BarSegment& segment, const ChordsRowInput& row
 
 ChordBlockItem::ChordBlockItem(BarView* bar, QGraphicsItem* parent) : ChordCellItem(bar, parent) {
     setAcceptHoverEvents(true);
+    setFlag(ItemIsFocusable);
     setCursor(Qt::PointingHandCursor);
     QPointer<ChordBlockItem> self(this);
     bar_->afterFrame([self] {
@@ -115,38 +120,109 @@ ChordBlockItem::ChordBlockItem(BarView* bar, QGraphicsItem* parent) : ChordCellI
 }
 
 ChordBlockItem::~ChordBlockItem() {
+    // The bar and the page leave a running resize and the chord field's editing even when the block
+    // goes in the middle of them.
+    const bool resizing = resizingLeft_ || resizingRight_;
+    if (resizing || editing_) {
+        QPointer<BarView> bar(bar_);
+        const BarCallbacks page = bar_->callbacks();
+        const int chord = segment_.chordIndex;
+        const bool editing = editing_;
+        afterFrameAnyway(bar_, [bar, page, resizing, editing, chord] {
+            if (resizing) {
+                if (bar) {
+                    bar->onResizeFinish();
+                } else {
+                    page.call(&BarPageHandlers::chordResizing, false);
+                }
+            }
+            if (editing) {
+                if (bar) {
+                    bar->onChordEditingChanged(chord, false, nullptr);
+                } else {
+                    page.call(&BarPageHandlers::chordEditingChanged, chord, false);
+                }
+            }
+        });
+    }
     if (registered_) bar_->callbacks().call(&BarPageHandlers::unregisterChord, registeredIndex_, this);
+    flashTimer_.reset();
+    if (edit_) edit_->removeEventFilter(this);
+    delete proxy_;
 }
 
 void ChordBlockItem::setCell(const BarSegment& segment, const ChordsRowInput& row, QSizeF size,
                              double pxPerBeat) {
+    const bool cutWasOn = row_.cutMode;
     ChordCellItem::setCell(segment, row, size, pxPerBeat);
+    if (cutWasOn && !row.cutMode) cutHoverX_.reset();
+    if (proxy_) {
+        const bool print = bar_->print();
+        const double top = print ? chordTextZoneHeight(true) - 20 : (size.height() - 20) / 2;
+        proxy_->setGeometry(QRectF(6, top, std::max(20.0, size.width() - 10), 20));
+    }
     readSelection();
 }
 
 void ChordBlockItem::setPlace(const ChordBlockPlace& place) {
     place_ = place;
+    if (!placed_) {
+        placed_ = true;
+        // A block without text opens in edit mode.
+        if (place.startsEditing) {
+            editing_ = true;
+            openEditor();
+            QPointer<ChordBlockItem> self(this);
+            bar_->afterFrame([self] {
+                if (!self || !self->editing_) return;
+                self->focusEditor();
+                self->reportEditing(true);
+            });
+        }
+    }
     update();
 }
 
-void ChordBlockItem::readSelection() {
-    QPointer<ChordBlockItem> self(this);
-    selected_ = SelectionModel::isSelected(bar_->scopes().selection, this, row_.barIndex, segment_.chordIndex,
-                                           [self] {
-                                               if (self) self->readSelection();
-                                           });
-    update();
+QRectF ChordBlockItem::boundingRect() const {
+    // Badges float above the block and beside its edges; the shadow spreads around it.
+    return QRectF(QPointF(), size_).adjusted(-80, -24, 80, 4);
 }
 
-void ChordBlockItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
-    hovered_ = true;
-    update();
+QPainterPath ChordBlockItem::shape() const {
+    QPainterPath p;
+    p.addRect(QRectF(QPointF(), size_));
+    return p;
 }
 
-void ChordBlockItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
-    hovered_ = false;
-    update();
+namespace {
+
+// A white bold label on the accent colour, as the drag badges show.
+void paintBadge(QPainter& p, const QString& text, QPointF topLeft, std::optional<double> width = {}) {
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const QFontMetricsF m(f);
+    const double w = width.value_or(m.horizontalAdvance(text) + 12);
+    const QRectF r(topLeft, QSizeF(w, m.height() + 4));
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(CvColors::accent());
+    p.drawRoundedRect(r, 4, 4);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text);
+    p.restore();
 }
+
+double badgeWidth(const QString& text) {
+    QFont f;
+    f.setPixelSize(11);
+    f.setBold(true);
+    return QFontMetricsF(f).horizontalAdvance(text) + 12;
+}
+
+} // namespace
 
 void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     QPainter& p = *painter;
@@ -157,43 +233,68 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     // On screen the strip fills the cell and the name lies inside it; in print the name stands above.
     const QRectF box = print ? QRectF(0, chordTextZoneHeight(true), size_.width(), chordBalkenHeight(true))
                              : QRectF(QPointF(), size_);
-    const bool highlighted = hovered_ && !selected_;
+    const bool highlighted = isHoverHighlighted();
+    const double l = place_.openLeft ? 0 : 6;
+    const double r = place_.openRight ? 0 : 6;
+    const QPainterPath outline = roundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), l, r, r, l);
     if (!print) {
-        const double l = place_.openLeft ? 0 : 6;
-        const double r = place_.openRight ? 0 : 6;
-        const QPainterPath outline = roundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), l, r, r, l);
-        if (selected_) paintSpreadShadow(p, outline, CvColors::accentLight(), 2);
-        p.fillPath(outline, chordBoxBrush(*bar_, box));
-        const QColor border = selected_ || highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
+        QBrush fill = chordBoxBrush(*bar_, box);
+        QColor border = selected_ || highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
+        if (errorFlash_) {
+            fill = CvColors::dangerLight();
+            border = CvColors::danger();
+        } else if (editing_) {
+            fill = QColor::fromRgba(0xFFEEF2FF);
+            border = QColor::fromRgba(0xFF5680C0);
+        }
+        const bool accentRing = !errorFlash_ && !editing_ && (selected_ || highlighted);
+        if (selected_ && !errorFlash_ && !editing_) paintSpreadShadow(p, outline, CvColors::accentLight(), 2);
+        p.fillPath(outline, fill);
         paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true, border, 1);
-        if (selected_ || highlighted) {
+        if (accentRing) {
             paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true,
                           CvColors::accent(), 1.5);
         }
+        // The edge handles: stronger while their drag runs, faint under the pointer.
+        const auto handle = [&](bool leftSide, bool running, bool hover) {
+            QColor col = CvColors::accent();
+            col.setAlphaF(running ? 0.55 : hover ? 0.25 : 0.0);
+            if (col.alpha() == 0) return;
+            const QRectF h = leftSide ? QRectF(box.left(), box.top(), 8, box.height())
+                                      : QRectF(box.right() - 8, box.top(), 8, box.height());
+            p.fillPath(leftSide ? roundedBox(h, l, 0, 0, l) : roundedBox(h, 0, r, r, 0), col);
+        };
+        if (!row_.cutMode) {
+            handle(true, resizingLeft_, leftHandleHovered_);
+            handle(false, resizingRight_, rightHandleHovered_);
+        }
     }
-    // The name: hidden-in-print chords vanish in print unless the pointer is over them.
-    const bool noChord = c.isNoChord();
-    ChordTextStyle style{.print = print,
-                         .look = bar_->printLook(),
-                         .screenSize = noChord ? 15.0 : 18.0,
-                         .printSize = noChord ? 28.6 : 33.8,
-                         .strikeThrough = !print && c.hideInPrintMode};
-    QString text = ChordSyntax::toDisplay(c.chord, true);
-    if (c.chord == ChordSyntax::productToken) {
-        style.color = CvColors::accent().rgba();
-    } else if (print && c.hideInPrintMode) {
-        style.color = withAlpha(kInk, 0.3);
-        if (!hovered_) text.clear();
-    } else if (print || !c.hideInPrintMode) {
-        style.color = noChord ? 0xFF999999 : chordTextColor(print, false);
-    } else {
-        style.color = chordTextColor(false, true);
+    // The name, unless the field stands in its place: hidden-in-print chords vanish in print unless
+    // the pointer is over them.
+    if (!editing_) {
+        const bool noChord = c.isNoChord();
+        ChordTextStyle style{.print = print,
+                             .look = bar_->printLook(),
+                             .screenSize = noChord ? 15.0 : 18.0,
+                             .printSize = noChord ? 28.6 : 33.8,
+                             .strikeThrough = !print && c.hideInPrintMode};
+        QString text = ChordSyntax::toDisplay(c.chord, true);
+        if (c.chord == ChordSyntax::productToken) {
+            style.color = CvColors::accent().rgba();
+        } else if (print && c.hideInPrintMode) {
+            style.color = withAlpha(kInk, 0.3);
+            if (!hovered_) text.clear();
+        } else if (print || !c.hideInPrintMode) {
+            style.color = noChord ? 0xFF999999 : chordTextColor(print, false);
+        } else {
+            style.color = chordTextColor(false, true);
+        }
+        const QRectF zone(0, 0, size_.width(), zoneH);
+        p.save();
+        if (!print) p.setClipRect(zone);
+        paintDisplayList(p, chordNameInZone(text, style, zone, print ? 4 : 6));
+        p.restore();
     }
-    const QRectF zone(0, 0, size_.width(), zoneH);
-    p.save();
-    if (!print) p.setClipRect(zone);
-    paintDisplayList(p, chordNameInZone(text, style, zone, print ? 4 : 6));
-    p.restore();
     // Rhythm slashes over the block, unless the staff draws them.
     if (row_.slashesOn && !row_.slashesInStaff) {
         const int n = chordSlashCount(c.lengthBeats);
@@ -209,6 +310,20 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
                                 .at = QPointF(4 + (i + 0.5) * step, box.center().y())};
         }
         paintDisplayList(p, slashes);
+    }
+    if (print) return;
+    // The badges of a running edge drag, and the scissors' line with the length of the first part.
+    const QString badge = badgeText();
+    if (resizingRight_) paintBadge(p, badge, QPointF(box.right() + 6, box.top() - 20));
+    if (resizingLeft_) paintBadge(p, badge, QPointF(box.left() - 6 - badgeWidth(badge), box.top() - 20));
+    if (const auto beat = cutBeat()) {
+        if (const auto x = cutXForBeat(beat, size_.width(), c.startBeat, segment_.visibleLength)) {
+            p.save();
+            p.setPen(QPen(CvColors::accent(), 1.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(*x, box.top()), QPointF(*x, box.bottom()));
+            p.restore();
+            paintBadge(p, badge, QPointF(*x - 18, box.top() - 20));
+        }
     }
 }
 
@@ -373,6 +488,17 @@ EmptySlotItem::EmptySlotItem(BarView* bar, QGraphicsItem* parent) : ChordCellIte
     setCursor(Qt::CrossCursor);
 }
 
+QRectF EmptySlotItem::boundingRect() const {
+    // A drag's range and badge may overflow the slot.
+    return QRectF(QPointF(), size_).adjusted(-40, -24, 40, 0);
+}
+
+QPainterPath EmptySlotItem::shape() const {
+    QPainterPath p;
+    p.addRect(QRectF(QPointF(), size_));
+    return p;
+}
+
 void EmptySlotItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
     hovered_ = true;
     update();
@@ -383,23 +509,105 @@ void EmptySlotItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
     update();
 }
 
+std::optional<BeatRange> EmptySlotItem::dragRange() const {
+    if (!dragStartX_ || !dragX_) return std::nullopt;
+    return snappedDragRange(*dragStartX_, *dragX_, size_.width(), segment_.start, segment_.length,
+                            row_.gridBeats);
+}
+
+void EmptySlotItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    if (!QRectF(QPointF(), size_).contains(e->pos())) {
+        e->ignore();
+        return;
+    }
+    if (e->button() == Qt::RightButton) {
+        showMenu(e->screenPos());
+        e->accept();
+        return;
+    }
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    // The drag's start is where the pointer went down, not clamped.
+    dragStartX_ = e->pos().x();
+    dragX_ = dragStartX_;
+    e->accept();
+}
+
+void EmptySlotItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    if (!dragStartX_) return;
+    dragX_ = std::clamp(e->pos().x(), 0.0, std::max(0.0, size_.width()));
+    update();
+}
+
+void EmptySlotItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {
+    if (!dragStartX_) return;
+    const std::optional<BeatRange> range = dragRange();
+    dragStartX_.reset();
+    dragX_.reset();
+    update();
+    // Shorter than 4 pixels it was a click: a block over the whole slot.
+    if (range) {
+        bar_->addChord(range->start, range->length);
+    } else {
+        bar_->addChord(segment_.start, segment_.length);
+    }
+}
+
+void EmptySlotItem::showMenu(QPointF screenPos) {
+    const BarCallbacks page = bar_->callbacks();
+    const double start = segment_.start;
+    const double length = segment_.length;
+    showChordContextMenu(this, screenPos, ChordMenuContext{.emptySlot = true, .canPaste = row_.hasClipboard},
+                         CvStrings(bar_->settings().language), [page, start, length](ChordAction a) {
+                             if (a == ChordAction::paste) {
+                                 page.call(&BarPageHandlers::pasteIntoSlot, start, length);
+                             } else {
+                                 page.call(&BarPageHandlers::chordAction, -1, a);
+                             }
+                         });
+}
+
 void EmptySlotItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     QPainter& p = *painter;
     p.setRenderHint(QPainter::Antialiasing, true);
     const bool print = bar_->print();
+    const std::optional<BeatRange> range = dragRange();
+    const bool dragging = dragStartX_ && dragX_;
     DashedBoxLook look;
     look.color = print ? QColor(Qt::transparent) : hovered_ ? CvColors::accent() : argb(0xFFCCCCCC);
     look.strokeWidth = 1.5;
-    look.fill = hovered_ && !print ? argb(0x3D64A2FF) : QColor(Qt::transparent);
+    look.fill = hovered_ && !dragging && !print ? argb(0x3D64A2FF) : QColor(Qt::transparent);
     const QRectF box = QRectF(QPointF(), size_).adjusted(0, 1, 0, -1);
     paintDashedBox(p, box, look);
-    if (hovered_) {
+    if (hovered_ && !dragging) {
         paintDisplayList(p, {DrawItem{.kind = DrawItem::Kind::text,
                                       .color = CvColors::accent().rgba(),
                                       .text = QStringLiteral("+"),
                                       .size = 16,
                                       .at = box.center()}});
     }
+    if (!range || segment_.length <= 0) return;
+    // The range being added, with its note value above it.
+    const double pxPerBeat = size_.width() / segment_.length;
+    const QRectF r((range->start - segment_.start) * pxPerBeat, 1, range->length * pxPerBeat,
+                   size_.height() - 2);
+    p.save();
+    p.setPen(QPen(CvColors::accent(), 1.5));
+    p.setBrush(CvColors::accentLight());
+    p.drawRoundedRect(r, 3, 3);
+    QFont f = p.font();
+    f.setPixelSize(11);
+    f.setBold(true);
+    const QRectF badge(r.center().x() - 20, -20, 40, QFontMetricsF(f).height() + 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(CvColors::accent());
+    p.drawRoundedRect(badge, 4, 4);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter | Qt::TextDontClip, noteValueLabel(range->length));
+    p.restore();
 }
 
 } // namespace cv

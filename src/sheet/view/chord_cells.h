@@ -3,13 +3,22 @@
 // come with the chord editing), a block continuing a chord of an earlier bar (its selection and the
 // drag of its end), and an empty slot (its outline under the pointer).
 
+#include "platform/timer_source.h"
+#include "sheet/interaction/chord_block_input.h"
+#include "sheet/interaction/chord_snapping.h"
 #include "sheet/view/chords_row.h"
 
 #include <QGraphicsObject>
+#include <QPointer>
+#include <memory>
+
+class QGraphicsProxyWidget;
+class QLineEdit;
 
 namespace cv {
 
 class BarView;
+class BarCallbacks;
 
 class ChordCellItem : public QGraphicsObject {
     Q_OBJECT
@@ -38,18 +47,109 @@ class ChordBlockItem : public ChordCellItem {
     void setPlace(const ChordBlockPlace& place);
     const ChordBlockPlace& place() const { return place_; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+
+    // Text editing: the field exists only while the block is edited.
+    bool isEditing() const { return editing_; }
+    bool isFlashing() const { return errorFlash_; }
+    bool isHoverHighlighted() const { return hovered_ && !editing_ && !selected_ && !hoverSuppressed_; }
+    bool isHoverSuppressed() const { return hoverSuppressed_; }
+    QLineEdit* editor() const;
+    void startEdit();
+    void commit();
+    void commitAndTab(bool reverse);
+    void cancel();
+    void leaveEdit();
+
+    // Gestures outside the field, in the block's coordinates.
+    enum class Zone { body, grip, leftEdge, rightEdge };
+    Zone zoneAt(QPointF local) const;
+    bool isDragging() const { return dragging_; }
+    double dragOffset() const { return dragDx_; }
+    bool isResizingRight() const { return resizingRight_; }
+    bool isResizingLeft() const { return resizingLeft_; }
+    LeftResizeMode leftMode() const { return leftMode_; }
+    // The badge text while an edge is dragged or the scissors hover; empty otherwise.
+    QString badgeText() const;
+    std::optional<double> cutBeat() const;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent*) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent*) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool sceneEvent(QEvent* event) override;
+    bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
 
   private:
+    int index() const { return segment_.chordIndex; }
+    const BarCallbacks& page() const;
     void readSelection();
+    void scheduleFocusRequest(int attempt = 0);
+    void openEditor();
+    void closeEditor();
+    void focusEditor();
+    void reportEditing(bool editing);
+    void flashError();
+    void updateCursor();
+    void tap(Qt::KeyboardModifiers mods);
+    void selectViaGrip(Qt::KeyboardModifiers mods);
+    void showMenu(QPointF screenPos);
+    // Move by the grip.
+    void dragStart();
+    void dragUpdate(double dx);
+    void dragEnd();
+    // Right edge.
+    void resizeStart();
+    void resizeUpdate(double sceneX, double dx);
+    void resizeEnd();
+    double resizePxPerBeatNow(double startLength) const;
+    // Left edge.
+    void leftResizeStart();
+    void leftResizeUpdate(double dx);
+    void leftResizeApply();
+    void leftResizeEnd();
+
     ChordBlockPlace place_;
+    bool placed_ = false;
     bool selected_ = false;
     bool hovered_ = false;
     bool registered_ = false;
     int registeredIndex_ = 0;
+
+    bool editing_ = false;
+    bool errorFlash_ = false;
+    std::unique_ptr<PendingTimer> flashTimer_;
+    bool hoverSuppressed_ = false;
+    std::optional<QPointF> suppressionOrigin_;
+    QGraphicsProxyWidget* proxy_ = nullptr;
+    QPointer<QLineEdit> edit_;
+
+    DoubleTapTimer taps_;
+    std::optional<Zone> pressZone_;
+    bool pressedWhileEditing_ = false;
+    QPointF pressScene_;
+    double lastSceneX_ = 0;
+    bool dragging_ = false;
+    double dragDx_ = 0;
+    bool resizingRight_ = false;
+    double resizeDeltaBeats_ = 0;
+    bool crossBar_ = false;
+    std::optional<double> resizeStartLength_;
+    std::optional<double> resizeStartPxPerBeat_;
+    bool rightHandleHovered_ = false;
+    bool resizingLeft_ = false;
+    double leftDragDx_ = 0;
+    std::optional<double> leftStartBeat_;
+    std::optional<double> leftStartLength_;
+    LeftResizeMode leftMode_ = LeftResizeMode::undecided;
+    bool leftHandleHovered_ = false;
+    std::optional<double> cutHoverX_;
 };
 
 class ContinuationBlockItem : public ChordCellItem {
@@ -92,14 +192,24 @@ class EmptySlotItem : public ChordCellItem {
   public:
     EmptySlotItem(BarView* bar, QGraphicsItem* parent);
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     bool isHovered() const { return hovered_; }
+    // The range a running drag adds, none while it counts as a click.
+    std::optional<BeatRange> dragRange() const;
 
   protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent*) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent*) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
 
   private:
+    void showMenu(QPointF screenPos);
     bool hovered_ = false;
+    std::optional<double> dragStartX_;
+    std::optional<double> dragX_;
 };
 
 // The chord-box fill and border of the preset in force, as a painter brush for a box.

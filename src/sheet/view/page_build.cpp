@@ -12,6 +12,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_playback.h"
+#include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
 
@@ -55,6 +56,9 @@ PageGeometry PageSheet::geometry() const {
 }
 
 void PageSheet::build() {
+    // Single items whose object the song no longer holds go, once the change that installed the song
+    // has moved the selection along.
+    selection_->songInstalled();
     building_ = true;
     ++buildCount_;
     variant_ = PrintModeScope::variantOf(services_.printMode, this, [this] { markNeedsBuild(); });
@@ -70,7 +74,10 @@ void PageSheet::build() {
 
     // After the frame: the selection (with the selection's publishing), the header mirror, and the
     // playback start beat (with the playback follow).
-    services_.frames.afterFrame(this, [this] { pushSongInfoToBus(); });
+    services_.frames.afterFrame(this, [this] {
+        selection_->publish();
+        pushSongInfoToBus();
+    });
 }
 
 void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -86,7 +93,18 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
         it.scopes.keySig = &it.keySigScope;
         it.scopes.ctBox = &it.ctBoxScope;
         it.scopes.frames = &services_.frames;
+        it.scopes.timers = services_.timers;
+        it.scopes.nowMs = services_.nowMs;
         it.paper = new PagePaper(PagePaper::Layer::background);
+        QPointer<PageSelection> selection(selection_);
+        it.paper->setPointer({.down =
+                                  [selection](QPointF p, bool second) {
+                                      if (selection) selection->sheetTapDown(p, second);
+                                  },
+                              .tap =
+                                  [selection] {
+                                      if (selection) selection->sheetTap();
+                                  }});
         it.edge = new PagePaper(PagePaper::Layer::edge);
         scene_->addItem(it.paper);
         scene_->addItem(it.edge);

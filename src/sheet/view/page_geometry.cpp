@@ -283,6 +283,29 @@ const LineLayout* PageGeometry::layoutOf(int line) const {
     return it == lineLayouts_->cend() ? nullptr : &*it;
 }
 
+std::optional<QPointF> PageGeometry::linkedTextDefault(int bar, double beat) const {
+    const Song& s = *in_.song;
+    if (s.barsPerLine < 1 || !validBar(s, bar)) return std::nullopt;
+    const int line = lineOfBar(s, bar);
+    const int col = colOfBar(s, bar);
+    const LineLayout* layout = layoutOf(line);
+    double w = 0;
+    double header = 0;
+    if (layout) {
+        w = layout->barWidth;
+        header = layout->outerHeaderW;
+    } else {
+        const int n = lineBarCount(line);
+        if (n <= 0) return std::nullopt;
+        w = gridWidth() / n;
+    }
+    const double left = layout && col < layout->barLefts.size() ? layout->barLefts[col] : col * w;
+    const double length = barLengthInBeatsAt(s, bar);
+    const double x = sheetLeftPad() + header + left + (length > 0 ? beat / length : 0) * w;
+    const double y = lineTopY(line) + lineAboveRowHeight(line) + 17 + (in_.print ? 7 : -28);
+    return QPointF(x, y);
+}
+
 QRectF PageGeometry::barRectForIdx(int bar) const {
     const Song& s = *in_.song;
     if (s.barsPerLine < 1 || !validBar(s, bar)) return {};

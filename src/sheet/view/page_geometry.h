@@ -123,6 +123,8 @@ class PageGeometry {
     QRectF barRectForIdx(int bar) const;
     // Bar edges of an evenly divided line, from the grid origin.
     QList<double> ersatzBarLefts(int line) const;
+    // Where a text linked to (bar, beat) stands by default; none for a bar outside the song.
+    std::optional<QPointF> linkedTextDefault(int bar, double beat) const;
     // x of a beat from the bar's left edge, from the anchors its bar view reported; none with fewer than two.
     std::optional<double> anchorXFor(int bar, double beat) const;
 

@@ -9,7 +9,9 @@
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/note_ops.h"
 #include "sheet/engrave/note_values.h"
+#include "sheet/view/page_intents.h"
 #include "sheet/view/page_note_taps.h"
+#include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 
 #include <QGuiApplication>
@@ -19,6 +21,29 @@ namespace cv {
 void PageSheet::applyOutcome(const EditOutcome& outcome) {
     document_->apply(outcome);
     onOutcomeApplied(outcome);
+}
+
+ChordMenuDelegates PageSheet::chordMenuDelegates() {
+    QPointer<PageSheet> self(this);
+    // A chord turned into a text box stands where a text linked to its beat stands by default.
+    const LinkedTextPlacement place = [self](int bar, double beat) -> std::optional<Offset> {
+        if (!self) return std::nullopt;
+        const auto at = self->geometry().linkedTextDefault(bar, beat);
+        return at ? std::optional(Offset{at->x(), at->y()}) : std::nullopt;
+    };
+    ChordMenuDelegates d;
+    d.barAction = [self, place](const Song& song, const Selection& selection, ChordAction action) {
+        const QList<BarPtr> clipboard =
+            self && self->inputs_.clipboard ? self->inputs_.clipboard->takte() : QList<BarPtr>();
+        return handleBarAction(song, selection, action, clipboard, place);
+    };
+    d.hideAndMakeTextblocks = [place](const Song& song, const QList<ChordRef>& refs) {
+        return hideAndMakeTextblocks(song, refs, place);
+    };
+    d.clearManualNotes = clearManualNotesForBars;
+    d.modeAction = applyModeAction;
+    d.pasteBarsOverwrite = pasteBarsOverwrite;
+    return d;
 }
 
 BarPageHandlers PageSheet::barPageHandlers() {
@@ -103,24 +128,26 @@ BarPageHandlers PageSheet::barPageHandlers() {
             self->applyOutcome(endChordResize(*self->song(), self->resizeDrag_));
         }
     };
-    h.chordSplit = edit(
-        [](const Song& song, int bar, int slot, double beat) { return splitChord(song, bar, slot, beat); });
+    h.chordSplit = [self](int bar, int slot, double beat) {
+        if (!self) return;
+        const EditOutcome o = splitChord(*self->song(), bar, slot, beat);
+        self->applyOutcome(o);
+        // One cut, then the scissors are put away.
+        if (o.changesSong() && self->inputs_.cutMode) self->inputs_.cutMode->deactivate();
+    };
     h.chordResizeCrossBar = [self](int bar, int slot, double length) {
         if (self)
             self->applyOutcome(resizeChordCrossBar(*self->song(), self->resizeDrag_, bar, slot, length));
     };
     h.chordAction = [self](int bar, int slot, ChordAction action) {
         if (!self || !self->inputs_.clipboard) return;
-        // The own-notes help's remove button asks for this one; the chord menu's others come with it.
-        ChordMenuDelegates delegates;
-        delegates.clearManualNotes = clearManualNotesForBars;
         self->applyOutcome(handleChordAction(*self->song(), self->document_->selection(), bar, slot, action,
-                                             *self->inputs_.clipboard, delegates));
+                                             *self->inputs_.clipboard, self->chordMenuDelegates()));
     };
     h.pasteIntoSlot = [self](int bar, double start, double length) {
         if (!self || !self->inputs_.clipboard) return;
         self->applyOutcome(pasteIntoEmptySlot(*self->song(), self->document_->selection(), bar, start, length,
-                                              *self->inputs_.clipboard));
+                                              *self->inputs_.clipboard, self->chordMenuDelegates()));
     };
     h.registerChord = [self](int bar, int slot, QObject* view) {
         if (self) self->registerChordField({bar, slot}, view);
@@ -128,8 +155,8 @@ BarPageHandlers PageSheet::barPageHandlers() {
     h.unregisterChord = [self](int bar, int slot, QObject* view) {
         if (self) self->unregisterChordField({bar, slot}, view);
     };
-    // Chord arrows, selection requests and chord-field focus belong to the sheet's interaction code;
-    // until it exists those handlers stay empty and the bars do nothing.
+    selection_->addHandlers(h);
+    intents_->addHandlers(h);
     return h;
 }
 

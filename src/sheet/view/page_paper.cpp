@@ -1,5 +1,7 @@
 #include "sheet/view/page_paper.h"
 
+#include <QGraphicsSceneMouseEvent>
+
 #include "theme/cv_colors.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -59,6 +61,33 @@ void PagePaper::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     painter->setPen(QPen(CvColors::sheetEdge(), 1));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(page.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+}
+
+void PagePaper::setPointer(PaperPointer pointer) {
+    pointer_ = std::move(pointer);
+    setAcceptedMouseButtons(pointer_.down || pointer_.tap ? Qt::LeftButton : Qt::NoButton);
+}
+
+void PagePaper::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (pointer_.down) pointer_.down(e->scenePos(), false);
+}
+
+void PagePaper::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    if (pointer_.down) pointer_.down(e->scenePos(), true);
+}
+
+void PagePaper::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && pointer_.tap) pointer_.tap();
 }
 
 } // namespace cv

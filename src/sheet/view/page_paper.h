@@ -4,8 +4,16 @@
 // drawn over the content.
 
 #include <QGraphicsItem>
+#include <functional>
 
 namespace cv {
+
+// What a press on the bare page reaches: the press itself (also the second press of a double
+// click) and the click that follows it.
+struct PaperPointer {
+    std::function<void(QPointF scenePos, bool secondPress)> down;
+    std::function<void()> tap;
+};
 
 class PagePaper : public QGraphicsItem {
   public:
@@ -19,7 +27,16 @@ class PagePaper : public QGraphicsItem {
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    // Presses on the background layer where nothing above takes them.
+    void setPointer(PaperPointer pointer);
+
+  protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+
   private:
+    PaperPointer pointer_;
     void applyShadow();
 
     Layer layer_;

@@ -1,10 +1,12 @@
 #include "sheet/view/page_sheet.h"
 
 #include "sheet/view/page_dialogs.h"
+#include "sheet/view/page_intents.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
+#include "sheet/view/page_selection.h"
 #include "sheet/view/page_tools.h"
 
 #include "audio/audio_engine.h"
@@ -13,8 +15,10 @@
 #include "model/song_geometry.h"
 #include "platform/file_names.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/edit/bar_content_ops.h"
 #include "sheet/edit/bar_mutation_dispatcher.h"
 #include "sheet/edit/chord_ops.h"
+#include "sheet/edit/commit_ops.h"
 #include "sheet/edit/edit_intents.h"
 #include "sheet/edit/transpose_ops.h"
 
@@ -77,7 +81,8 @@ PageSheetInputs PageSheetInputs::ofTab(TabBuses& buses, FlagNotifier& barsSelect
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
-      scene_(new QGraphicsScene(this)), tools_(std::make_unique<PageTools>(*this)),
+      scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
+      intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
       noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)),
       marks_(std::make_unique<PageMarks>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
@@ -425,6 +430,14 @@ void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
     if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();
     noteTaps_->onOutcome(outcome);
     dialogs_->takeOutcomeRequests(outcome);
+    if (const CelebrateProductWord* c = outcome.effect<CelebrateProductWord>()) {
+        // After the frame that shows the chord.
+        const int bar = c->bar;
+        services_.frames.afterFrame(intents_, [this, bar] { intents_->celebrate(bar); });
+    }
+    if (outcome.effect<FocusSheetNode>()) focusSheet();
+    if (const CopyBarsToClipboard* copy = outcome.effect<CopyBarsToClipboard>(); copy && inputs_.clipboard)
+        inputs_.clipboard->takteMerken(copy->bars);
     if (outcome.effect<ReclaimSheetFocus>()) {
         services_.frames.afterFrame(this,
                                     [this] { services_.frames.afterFrame(this, [this] { focusSheet(); }); });

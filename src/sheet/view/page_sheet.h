@@ -39,6 +39,8 @@ class BarMutationDispatcher;
 class DocumentBusLink;
 class FrameScheduler;
 class NotenAblage;
+class PageIntents;
+class PageSelection;
 class PageMarks;
 class PageTools;
 class TimerSource;
@@ -49,6 +51,7 @@ class PrintModeScope;
 class RecentFilesController;
 class TransposeRequestHandler;
 class PageNoteTaps;
+struct ChordMenuDelegates;
 struct PageItems;
 
 // What the tab's workspace hands its page. The page never owns any of it.
@@ -93,7 +96,8 @@ struct PageSheetServices {
     AppSettingsScope& settings;
     PrintModeScope* printMode = nullptr;           // none: the screen look
     ChordNotesModeScope* chordNotesMode = nullptr; // none: the bars show their own notes
-    TimerSource* timers = nullptr;                 // long presses on the sheet; none: real timers
+    TimerSource* timers = nullptr;                 // long presses, flashes; none: the event loop's timers
+    std::function<long long()> nowMs;              // double clicks; none: the system clock
 };
 
 enum class CloseChoice { save, discard, cancel };
@@ -199,6 +203,9 @@ class PageSheet : public QObject {
     FrameScheduler& frames() const { return services_.frames; }
     // The dialogs, flyouts and steppers the sheet opens.
     PageDialogs& dialogs() const { return *dialogs_; }
+    // The page's selection wiring and its messages and chord-field bookkeeping.
+    PageSelection& selection() const { return *selection_; }
+    PageIntents& intents() const { return *intents_; }
 
   signals:
     // A refusal or notice of an edit, for the hint and snack displays.
@@ -209,6 +216,8 @@ class PageSheet : public QObject {
   public:
     // The page operations a line hands its bars, each with the bar's song index.
     BarPageHandlers barPageHandlers();
+    // The bar operations the chord menu hands over to.
+    ChordMenuDelegates chordMenuDelegates();
     // Commits an operation's outcome and carries out what it asks of the page.
     void applyOutcome(const EditOutcome& outcome);
     const ChordResizeDrag& resizeDrag() const { return resizeDrag_; }
@@ -249,6 +258,8 @@ class PageSheet : public QObject {
     std::unique_ptr<TransposeRequestHandler> transposeHandler_;
     std::unique_ptr<Listeners> listeners_;
     QGraphicsScene* scene_;
+    PageSelection* selection_; // children of the page
+    PageIntents* intents_;
     TupletBuildupController tupletBuildup_;
     PageState state_;
     ChordVoicingCache voicingCache_;

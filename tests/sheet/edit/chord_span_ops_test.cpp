@@ -111,6 +111,27 @@ TEST(PreExtension, DraggedOutsideAResizeIsClampedAndPushesNoUndo) {
     EXPECT_EQ(chordsText(*doc.song()), QStringLiteral("- | F@0+4"));
 }
 
+TEST(PreExtension, NeverReachesBackPastTheStartOfAShortBarBefore) {
+    // Bar 0 in 3/8 holds 1.5 beats: a lead-in of a half note (2 beats) is held to 1.5 beats, in the
+    // drag's preview as in a direct change.
+    SongPtr song = chordSong("C@0+1.5 | F@0+3");
+    QList<BarPtr> bars = song->bars;
+    bars[0] = bars[0]->copyWith({.timeSigDenominator = 8, .timeSigNumerator = 3});
+    bars[1] = bars[1]->copyWith({.timeSigDenominator = 4, .timeSigNumerator = 3});
+    song = song->copyWith({.bars = bars});
+    ChordResizeDrag idle;
+    EditDocument doc(song);
+    ASSERT_TRUE(doc.apply(changeChordPreExtension(*song, idle, 1, 0, 0.5)));
+    EXPECT_DOUBLE_EQ(doc.song()->bars[1]->chordBars[0].preExtension, 0.375);
+    ChordResizeDrag drag;
+    drag.active = true;
+    const EditOutcome preview = changeChordPreExtension(*song, drag, 1, 0, 0.5);
+    const LiveTailChanged* tail = preview.effect<LiveTailChanged>();
+    ASSERT_NE(tail, nullptr);
+    ASSERT_TRUE(tail->tail.has_value());
+    EXPECT_DOUBLE_EQ(tail->tail->tailBeats, 1.5);
+}
+
 TEST(PreExtension, NormalisingCutsTheBarBeforeAtTheLeadIn) {
     const SongPtr song = chordSong("C@0+2 G@2+2 | F@0+4");
     ChordResizeDrag drag;

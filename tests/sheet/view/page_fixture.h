@@ -27,13 +27,16 @@ struct PageFixture {
     IntNotifier lineCount;
     PrintModeScope printScope{buses.printMode};
     ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    ManualTimerSource timers; // long presses on the sheet
     int broughtToFront = 0;
+    // The page's timers and the clock its double clicks are timed on, both moved by the test.
+    ManualTimerSource timers;
+    long long clockMs = 1'000'000;
     std::unique_ptr<PageSheet> page;
 
     explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
-        page = std::make_unique<PageSheet>(
-            inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope, &timers});
+        page = std::make_unique<PageSheet>(inputs(), PageSheetServices{frames, settingsScope, &printScope,
+                                                                       &chordNotesScope, &timers,
+                                                                       [this] { return clockMs; }});
     }
 
     PageSheetInputs inputs() {
