@@ -15,6 +15,7 @@
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
 #include "widgets/cv_status_overlay.h"
+#include "widgets/modal_host.h"
 #include "widgets/popups.h"
 
 #include <QApplication>
@@ -67,6 +68,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     installWindowChannel();
     installFileShortcuts();
     installPlayShortcut();
+    installSongToolShortcuts();
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -132,6 +134,20 @@ void CvAppShell::installPlayShortcut() {
     connect(shortcut, &QShortcut::activated, this, [this] {
         if (!isTextInputFocused(QApplication::focusWidget())) engine_->togglePlayStop();
     });
+}
+
+void CvAppShell::installSongToolShortcuts() {
+    // Alt+H opens the harmony analysis, Alt+A the arrangement check, on the active tab's page.
+    auto bind = [this](QKeySequence keys, BarMutationIntent intent) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, intent] {
+            if (ModalHost::isModalOpen(this)) return;
+            activeTab().barMutation().request(intent);
+        });
+    };
+    bind(QKeySequence(Qt::ALT | Qt::Key_H), BarMutationIntent::openHarmonyAnalysis);
+    bind(QKeySequence(Qt::ALT | Qt::Key_A), BarMutationIntent::openArrangementCheck);
 }
 
 void CvAppShell::onAudioExportRequested() {

@@ -146,6 +146,7 @@ class CvAppShell : public QWidget {
     void installWindowChannel();
     void installFileShortcuts();
     void installPlayShortcut();
+    void installSongToolShortcuts();
     void onAudioExportRequested();
     void takeStartDocument();
 

@@ -1,6 +1,8 @@
 #include "sheet/view/page_dialogs.h"
 
 #include "buses/frame_scheduler.h"
+#include "dialogs/arrangement_check_dialog.h"
+#include "dialogs/harmony_analysis_dialog.h"
 #include "dialogs/header_settings_dialog.h"
 #include "dialogs/lyrics_flyout.h"
 #include "dialogs/sheet_steppers.h"
@@ -41,6 +43,12 @@ void showStepperPopup(QWidget* context, QPoint global, std::function<QWidget*()>
 
 PageDialogs::PageDialogs(PageSheet& page) : QObject(&page), page_(page) {
     page_.tools().openTimeSigDialog = [this](int bar) { openTimeSigDialog(bar); };
+    openers_.harmonyAnalysis = [this](QWidget* context, AudioEngine* engine, SongPtr song) {
+        return showHarmonyAnalysisDialog(context, page_.settingsScope(), engine, std::move(song));
+    };
+    openers_.arrangementCheck = [this](QWidget* context, SongPtr song) {
+        return showArrangementCheckDialog(context, page_.settingsScope(), std::move(song));
+    };
 }
 
 QWidget* PageDialogs::context() const {

@@ -25,8 +25,8 @@ struct TimeSigPlan;
 class PageDialogs : public QObject {
     Q_OBJECT
   public:
-    // The harmony analysis and the arrangement check are shown by whoever installs these; until
-    // then an opening that passes its checks shows nothing.
+    // What shows the harmony analysis and the arrangement check: the program's own dialogs unless
+    // replaced (tests answer with songs of their own).
     struct SongToolOpeners {
         // Answers the song to install on Apply, none when cancelled.
         std::function<AsyncResult<std::optional<SongPtr>>(QWidget* context, AudioEngine* engine,

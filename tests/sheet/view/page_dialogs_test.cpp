@@ -3,6 +3,7 @@
 // and one undo entry, and the openings of the harmony analysis and the arrangement check.
 #include "sheet/view/page_dialogs.h"
 
+#include "dialogs/harmony_analysis_dialog.h"
 #include "dialogs/header_settings_dialog.h"
 #include "dialogs/lyrics_flyout.h"
 #include "dialogs/number_stepper.h"
@@ -398,6 +399,56 @@ TEST(PageSongTools, TheArrangementCheckGetsTheSongAndLeavesIt) {
     p.frame(2);
     EXPECT_EQ(checked, song);
     EXPECT_EQ(p.page->song(), song);
+}
+
+TEST(PageSongTools, TheRealAnalysisSetsAChordAndAppliesItAsOneUndoStep) {
+    ShownPage p;
+    auto melody = [](std::initializer_list<int> pitches) {
+        Bar b;
+        double t = 0;
+        for (int pitch : pitches) {
+            b.notes << Note{.startBeat = t, .lengthBeats = 1, .pitchMidi = pitch};
+            t += 1;
+        }
+        return Bar::make(std::move(b));
+    };
+    const SongPtr song = Song::make({.bars = {melody({60, 64, 67, 72}), melody({65, 69, 72, 69}),
+                                              melody({67, 71, 74, 71}), melody({72, 67, 64, 60})}});
+    p.install(song);
+    p.buses.barMutation.request(BarMutationIntent::openHarmonyAnalysis);
+    p.frame(2);
+    auto* dialog = p.find<HarmonyAnalysisDialog>(QStringLiteral("HarmonyAnalysisDialog"));
+    ASSERT_NE(dialog, nullptr);
+    HarmonyBarRows* rows = dialog->barRows();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->rows()[1].bar, 1);
+    const QString chord = rows->rows()[1].candidates.first().chord;
+    p.click(rows, rows->candidateRect(1, 0).center());
+    EXPECT_EQ(p.page->song(), song) << "nothing reaches the song before Apply";
+    p.click(p.find(QStringLiteral("HarmonyApply")));
+    EXPECT_EQ(p.find(QStringLiteral("HarmonyAnalysisDialog")), nullptr);
+    const SongPtr applied = p.page->song();
+    ASSERT_NE(applied, song);
+    ASSERT_EQ(applied->bars[1]->chordBars.size(), 1);
+    EXPECT_EQ(applied->bars[1]->chordBars[0].chord, chord);
+    EXPECT_EQ(applied->keyName, QStringLiteral("C-Dur"));
+    EXPECT_EQ(p.undoDepth(), 1);
+    p.buses.undoRedo.requestUndo();
+    p.frame(2);
+    EXPECT_EQ(p.page->song(), song);
+}
+
+TEST(PageSongTools, TheRealArrangementCheckOpensAndClosesWithoutChangingTheSong) {
+    ShownPage p;
+    const SongPtr song = plainSong(4);
+    p.install(song);
+    p.buses.barMutation.request(BarMutationIntent::openArrangementCheck);
+    p.frame(2);
+    ASSERT_NE(p.find(QStringLiteral("ArrangementCheckDialog")), nullptr);
+    p.click(p.find(QStringLiteral("ArrangementClose")));
+    EXPECT_EQ(p.find(QStringLiteral("ArrangementCheckDialog")), nullptr);
+    EXPECT_EQ(p.page->song(), song);
+    EXPECT_EQ(p.undoDepth(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,76 @@
+#pragma once
+// The small buttons of the harmony analysis dialog: a boxed text button with an optional second
+// text (chord candidates, fill, cancel, apply), and the round or boxed sign buttons (explain,
+// listen, remove, help). Their looks are paint functions, so the bar rows, which paint every row
+// themselves, draw exactly what the widgets draw.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace cv {
+
+// The boxed text button; `second` stands right in the tertiary colour.
+void paintHarmonyKnopf(QPainter& p, const QRectF& box, const QString& label,
+                       const std::optional<QString>& second, bool marked, bool hovered);
+
+enum class HarmonySign {
+    explain, // "?" in a 14 px circle
+    listen,  // "▶" in a 16 px circle
+    remove,  // "×" in a 14 × 16 box
+    help,    // "?" in a 16 px circle
+};
+QSize harmonySignSize(HarmonySign sign);
+// `active`: hovered, or for explain also open.
+void paintHarmonySign(QPainter& p, const QRectF& box, HarmonySign sign, bool active);
+
+class HarmonyKnopf : public QWidget {
+    Q_OBJECT
+  public:
+    HarmonyKnopf(QString label, std::function<void()> action, bool marked, std::optional<QString> second = {},
+                 std::optional<int> width = {}, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QString label() const { return label_; }
+    bool marked() const { return marked_; }
+    bool hovered() const { return hovered_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    QString label_;
+    std::function<void()> action_;
+    bool marked_;
+    std::optional<QString> second_;
+    std::optional<int> width_;
+    bool hovered_ = false;
+};
+
+class HarmonySignButton : public QWidget {
+    Q_OBJECT
+  public:
+    HarmonySignButton(HarmonySign sign, const QString& tooltip, std::function<void()> action,
+                      bool open = false, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return harmonySignSize(sign_); }
+    bool hovered() const { return hovered_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    HarmonySign sign_;
+    std::function<void()> action_;
+    bool open_;
+    bool hovered_ = false;
+};
+
+} // namespace cv
