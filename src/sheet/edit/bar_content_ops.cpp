@@ -314,7 +314,9 @@ EditOutcome clipCopyBars(const Song& song, const Selection& selection) {
 EditOutcome clipCutBars(const Song& song, const Selection& selection) {
     const QList<int> bars = sortedSelectedBars(song, selection);
     if (bars.isEmpty()) return EditOutcome::nothing();
-    EditOutcome o = deleteBarRange(song, bars.first(), bars.last());
+    // Only the bars copied go: the unselected ones between stay.
+    EditOutcome o = deleteBars(song, bars);
+    if (!o.song) return EditOutcome::nothing();
     o.effects.prepend(CopyBarsToClipboard{[&] {
         QList<BarPtr> copied;
         for (int b : bars)
@@ -363,7 +365,7 @@ EditOutcome handleBarOp(const Song& song, const Selection& selection, const BarO
     case BarOp::copy:
         return copyBarsToClipboard(song, targets);
     case BarOp::delete_:
-        return deleteBarRange(song, targets.first(), targets.last());
+        return deleteBars(song, targets);
     case BarOp::pasteOverwrite:
         return pasteBarsOverwrite(song, selection, clipboardBars);
     case BarOp::clearNotes:

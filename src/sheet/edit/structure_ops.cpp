@@ -270,6 +270,48 @@ EditOutcome deleteBarRange(const Song& song, int first, int last) {
     return o;
 }
 
+EditOutcome deleteBars(const Song& song, QList<int> bars) {
+    const int n = static_cast<int>(song.bars.size());
+    std::sort(bars.begin(), bars.end());
+    bars.erase(std::unique(bars.begin(), bars.end()), bars.end());
+    bars.removeIf([n](int b) { return b < 0 || b >= n; });
+    if (bars.isEmpty() || bars.size() >= n) return EditOutcome::nothing();
+    // Runs of neighbouring bars, deleted from the last run back so the earlier indices hold.
+    QList<std::pair<int, int>> runs;
+    for (int b : std::as_const(bars)) {
+        if (!runs.isEmpty() && runs.last().second == b - 1) {
+            runs.last().second = b;
+        } else {
+            runs.append({b, b});
+        }
+    }
+    SongPtr current;
+    QList<std::function<std::optional<int>(int)>> maps;
+    QList<std::function<void(Selection&, const Song&)>> selections;
+    for (qsizetype i = runs.size() - 1; i >= 0; --i) {
+        const EditOutcome step = deleteBarRange(current ? *current : song, runs[i].first, runs[i].second);
+        if (!step.song) return EditOutcome::nothing();
+        current = step.song;
+        if (step.barIndexMap) maps << step.barIndexMap;
+        if (step.selection) selections << step.selection;
+    }
+    EditOutcome o = EditOutcome::commit(current, true);
+    o.barIndexMap = [maps](int bar) -> std::optional<int> {
+        std::optional<int> at = bar;
+        for (const auto& map : maps) {
+            if (!at) break;
+            at = map(*at);
+        }
+        return at;
+    };
+    o.selection = [selections](Selection& s, const Song& installed) {
+        for (const auto& step : selections)
+            step(s, installed);
+    };
+    o.effects << ReclaimSheetFocus{};
+    return o;
+}
+
 EditOutcome deleteSelectedBars(const Song& song, const Selection& selection) {
     const QList<int> bars = barsForMutation(selection);
     if (bars.isEmpty()) return selectionRequired();

@@ -30,6 +30,8 @@ EditOutcome insertLinesAtEnd(const Song& song, int lines);
 
 // Bars `first`..`last`, both included; a song keeps at least one bar.
 EditOutcome deleteBarRange(const Song& song, int first, int last);
+// Exactly the named bars (any order, repeats ignored), as one change; a song keeps at least one bar.
+EditOutcome deleteBars(const Song& song, QList<int> bars);
 // From the first to the last bar of the selection, every bar between included.
 EditOutcome deleteSelectedBars(const Song& song, const Selection& selection);
 

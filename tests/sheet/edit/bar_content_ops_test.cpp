@@ -226,7 +226,7 @@ TEST(BarContentOps, KeyboardClipboardWithBarsSelected) {
     const SongPtr song = songWith(bars);
     const EditOutcome cut = clipCutBars(*song, barsSelected({3, 1}));
     EXPECT_EQ(cut.effect<CopyBarsToClipboard>()->bars, (QList<BarPtr>{bars[1], bars[3]}));
-    EXPECT_EQ(cut.song->bars, (QList<BarPtr>{bars[0], bars[4]})); // every bar from the first to the last goes
+    EXPECT_EQ(cut.song->bars, (QList<BarPtr>{bars[0], bars[2], bars[4]})); // the unselected bar between stays
     EXPECT_EQ(clipCopyBars(*song, barsSelected({3})).effect<CopyBarsToClipboard>()->bars,
               QList<BarPtr>{bars[3]});
     const EditOutcome pasted = clipPasteBars(*song, barsSelected({0}), {bars[3]});

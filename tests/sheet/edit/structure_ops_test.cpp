@@ -307,3 +307,24 @@ TEST(StructureOps, PushingAndPullingBarsBetweenLines) {
     EXPECT_FALSE(pullBarUpToLine(*last, 3).changesSong());
     EXPECT_FALSE(pushBarDownFromLine(*doc.song(), 7).changesSong());
 }
+
+TEST(StructureOps, DeletingScatteredBarsKeepsTheBarsBetweenThem) {
+    // A band over two lines selects {2, 3, 6, 7}: exactly those four go.
+    const SongPtr song = voltaSong(); // volta 4-5 / 6-7
+    const EditOutcome o = deleteBars(*song, {7, 2, 6, 3, 3});
+    ASSERT_TRUE(o.changesSong());
+    EXPECT_EQ(labels(*o.song), (QStringList{"0", "1", "4", "5", "8", "9"}));
+    // The bars left follow: bar 4 is now 2, bar 8 is now 4, bar 6 is gone.
+    ASSERT_TRUE(o.barIndexMap);
+    EXPECT_EQ(o.barIndexMap(4), 2);
+    EXPECT_EQ(o.barIndexMap(8), 4);
+    EXPECT_EQ(o.barIndexMap(6), std::nullopt);
+    EXPECT_EQ(o.barIndexMap(1), 1);
+    // The second ending lost its bars and the pair went, as with a range deletion.
+    EXPECT_EQ(o.song->voltaPairs.size(),
+              deleteBarRange(*deleteBarRange(*song, 6, 7).song, 2, 3).song->voltaPairs.size());
+    // Every bar, or none that exists, changes nothing.
+    EXPECT_FALSE(deleteBars(*song, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}).changesSong());
+    EXPECT_FALSE(deleteBars(*song, {12, -1}).changesSong());
+    EXPECT_EQ(labels(*deleteBars(*song, {9}).song).size(), 9);
+}
