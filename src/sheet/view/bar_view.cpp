@@ -6,6 +6,7 @@
 #include "model/bar_rules.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/edit/chord_ops.h"
 #include "sheet/engrave/barlines.h"
 #include "sheet/engrave/glyph_metrics.h"
 #include "sheet/engrave/paint/display_list_painter.h"
@@ -183,6 +184,8 @@ void BarView::onResizeFinish() {
 }
 
 void BarView::handUp(QList<ChordBar> blocks, const BarPtr& from) {
+    // A field that closes on a slot an undo already took away changes nothing: no undo entry for it.
+    if (from == key_.bar && chordListsEqual(blocks, key_.bar->chordBars)) return;
     callbacks_.call(&BarPageHandlers::updateBar, from->copyWith({.chordBars = std::move(blocks)}));
 }
 

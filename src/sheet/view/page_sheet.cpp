@@ -1,8 +1,10 @@
 #include "sheet/view/page_sheet.h"
 
+#include "sheet/view/page_bar_select.h"
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_keys.h"
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
@@ -84,7 +86,8 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
       noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)),
-      marks_(std::make_unique<PageMarks>(*this)) {
+      marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
+      barSelect_(new PageBarSelect(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
@@ -104,6 +107,7 @@ void PageSheet::startStep() {
     connect(document_.get(), &EditDocument::selectionChanged, this, &PageSheet::markNeedsBuild);
     connectBuses();
     tools_->wire();
+    keys_->attach(inputs_.focusWidget);
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     playback_ = new PagePlayback(*this);
@@ -233,6 +237,7 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         connectBuses();
     }
     if (busesMoved || old.songToolsBus != inputs_.songToolsBus) tools_->wire();
+    keys_->attach(inputs_.focusWidget);
     if (old.barMutationBus != inputs_.barMutationBus || old.undoRedoBus != inputs_.undoRedoBus ||
         old.songInfoBus != inputs_.songInfoBus || old.transposeBus != inputs_.transposeBus)
         makeBusHelpers();

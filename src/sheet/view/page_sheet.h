@@ -51,6 +51,8 @@ class PrintModeScope;
 class RecentFilesController;
 class TransposeRequestHandler;
 class PageNoteTaps;
+class PageKeys;
+class PageBarSelect;
 struct ChordMenuDelegates;
 struct PageItems;
 
@@ -206,6 +208,9 @@ class PageSheet : public QObject {
     // The page's selection wiring and its messages and chord-field bookkeeping.
     PageSelection& selection() const { return *selection_; }
     PageIntents& intents() const { return *intents_; }
+    // The sheet's keyboard and the ways whole bars are selected.
+    PageKeys& keys() const { return *keys_; }
+    PageBarSelect& barSelect() const { return *barSelect_; }
 
   signals:
     // A refusal or notice of an edit, for the hint and snack displays.
@@ -289,6 +294,8 @@ class PageSheet : public QObject {
     std::unique_ptr<PageNoteTaps> noteTaps_;
     PageDialogs* dialogs_; // a child of the page
     std::unique_ptr<PageMarks> marks_;
+    PageKeys* keys_; // children of the page
+    PageBarSelect* barSelect_;
 };
 
 } // namespace cv
