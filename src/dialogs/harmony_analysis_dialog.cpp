@@ -1,6 +1,8 @@
 #include "dialogs/harmony_analysis_dialog.h"
 
 #include "dialogs/harmony_buttons.h"
+#include "dialogs/help_browser.h"
+#include "dialogs/help_targets.h"
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
 #include "theme/cv_colors.h"
@@ -262,6 +264,14 @@ void HarmonyAnalysisDialog::rebuild() {
     }
 }
 
+QWidget* HarmonyAnalysisDialog::helpButton(const QString& tip, const QString& helpId, QWidget* parent) {
+    auto* button = new HarmonySignButton(
+        HarmonySign::help, tip, [this, helpId] { showHelpBrowser(this, settings_, helpTargetFor(helpId)); },
+        false, parent);
+    button->setObjectName(QStringLiteral("HarmonyHelp_") + helpId);
+    return button;
+}
+
 QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool international) {
     HarmonyDialogState& st = *state_;
     auto* content = new QWidget(this);
@@ -276,11 +286,8 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
                   content, false);
     titleLabel->setObjectName(QStringLiteral("HarmonyTitle"));
     title->addWidget(titleLabel);
-    // The help button's place: the help browser it opens is not part of the program yet.
-    auto* helpPlace = new QWidget(content);
-    helpPlace->setObjectName(QStringLiteral("HarmonyHelpPlace"));
-    helpPlace->setFixedSize(harmonySignSize(HarmonySign::help));
-    title->addWidget(helpPlace);
+    title->addWidget(helpButton(strings.harmonyHelpTip(), QStringLiteral("dialog.harmony"), content), 0,
+                     Qt::AlignVCenter);
     title->addStretch(1);
     v->addLayout(title);
     v->addWidget(
@@ -406,10 +413,8 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
                 QLabel* l = textLabel(strings.harmonySkippedBars(skipped), body, content, false);
                 l->setObjectName(QStringLiteral("HarmonySkipped"));
                 h->addWidget(l);
-                // The place of the help button (the help browser is not part of the program yet).
-                auto* place = new QWidget(content);
-                place->setFixedSize(harmonySignSize(HarmonySign::help));
-                h->addWidget(place);
+                h->addWidget(
+                    helpButton(strings.harmonySkippedTip(), QStringLiteral("dialog.harmony.bars"), content));
                 h->addStretch(1);
                 v->addLayout(h);
             }

@@ -49,6 +49,8 @@ class HarmonyAnalysisDialog : public QWidget {
   private:
     void rebuild();
     QWidget* buildContent(const CvStrings& strings, bool international);
+    // Opens the help browser at the topic of `helpId`.
+    QWidget* helpButton(const QString& tip, const QString& helpId, QWidget* parent);
 
     AppSettingsScope& settings_;
     std::unique_ptr<HarmonyDialogState> state_;

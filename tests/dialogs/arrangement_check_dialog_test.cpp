@@ -11,6 +11,7 @@
 #include "widgets/small_controls.h"
 
 #include <QDir>
+#include <QPixmap>
 
 using namespace cv;
 using namespace cv::test;
@@ -256,6 +257,29 @@ TEST(ArrangementCheck, LabelsOnTheBarTakeTheInkThatReadsBetter) {
     const QColor pale = balkenGrund(true);
     EXPECT_NE(pale, CvColors::accent());
     EXPECT_LT(kontrast(pale, CvColors::panelBg()), kontrast(CvColors::accent(), CvColors::panelBg()));
+}
+
+TEST(ArrangementCheck, TheJumpExamplesPictureOfEachLanguageFallsBackToGerman) {
+    for (const char* language : {"de", "en", "es", "it"}) {
+        const QString path = sprungzieleBildPfad(QLatin1String(language));
+        EXPECT_FALSE(QPixmap(path).isNull()) << path.toStdString();
+        EXPECT_EQ(sprungzieleBildFuer(QLatin1String(language)), path);
+    }
+    EXPECT_EQ(sprungzieleBildFuer(QStringLiteral("fr")), sprungzieleBildPfad(QStringLiteral("de")));
+
+    ArrangementFixture f(jumpSong());
+    click(f.w.find(QStringLiteral("ArrangementExamplesLink")));
+    QWidget* picture = f.w.find(QStringLiteral("SprungzieleBild"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->geometry().topLeft(), QPoint(28, 40));
+    EXPECT_EQ(picture->size(), QSize(900 - 56, 700 - 80));
+    auto* label = f.w.find<QLabel>(QStringLiteral("SprungzieleBildPicture"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->pixmap().isNull());
+    EXPECT_LE(label->pixmap().width(), 940);
+    click(f.w.find(QStringLiteral("SprungzieleBildClose")));
+    EXPECT_EQ(f.w.find(QStringLiteral("SprungzieleBild")), nullptr);
+    EXPECT_NE(f.dialog(), nullptr) << "the check stays open under the picture";
 }
 
 TEST(ArrangementCheck, ReferencePicture) {

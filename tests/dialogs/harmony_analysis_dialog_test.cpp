@@ -242,6 +242,20 @@ TEST(HarmonyDialog, SwitchesToggleAndUnfoldTheirExplanations) {
     HarmonyDialogState::setMitNoten(notesBefore);
 }
 
+TEST(HarmonyDialog, TheHelpButtonsOpenTheHelpBrowserOverTheDialog) {
+    for (const char* id : {"HarmonyHelp_dialog.harmony", "HarmonyHelp_dialog.harmony.bars"}) {
+        SCOPED_TRACE(id);
+        HarmonyFixture f(richSong());
+        click(f.w.find(QLatin1String(id)));
+        QWidget* browser = f.w.find(QStringLiteral("HelpBrowser"));
+        ASSERT_NE(browser, nullptr);
+        click(f.w.find(QStringLiteral("HelpBrowserClose")));
+        EXPECT_EQ(f.w.find(QStringLiteral("HelpBrowser")), nullptr);
+        EXPECT_NE(f.dialog(), nullptr) << "the analysis stays open under it";
+        EXPECT_FALSE(f.answer);
+    }
+}
+
 TEST(HarmonyDialog, FillEmptyBarsPutsTheSuggestionsIn) {
     HarmonyFixture f(richSong());
     HarmonyDialogState& st = f.dialog()->state();
