@@ -138,6 +138,8 @@ void MidiInputController::connect(const QString& id) {
 
 void MidiInputController::disconnect() {
     if (connectedId_) input_.disconnect(*connectedId_);
+    // The device is let go: nothing may still call it connected.
+    connectedId_.reset();
     connectFailed_ = false;
     refresh();
 }

@@ -2,6 +2,8 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/reverb_dialog.h"
+#include "dialogs/settings_dialog.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "shell/audio_export_run.h"
@@ -69,6 +71,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     installFileShortcuts();
     installPlayShortcut();
     installSongToolShortcuts();
+    installDialogShortcuts();
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -125,6 +128,33 @@ void CvAppShell::installFileShortcuts() {
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), [](SongIoBus& io) { io.requestSave(); });
     bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](SongIoBus& io) { io.requestSaveAs(); });
+}
+
+void CvAppShell::installDialogShortcuts() {
+    // Bound here until the shortcut map of the menus takes them over.
+    auto bind = [this](QKeySequence keys, std::function<void()> open) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(open));
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
+    bind(QKeySequence(Qt::ALT | Qt::Key_R), [this] { openReverb(); });
+}
+
+void CvAppShell::openSettings(int initialTab) {
+    showSettingsDialog(
+        this,
+        {.settings = &settings_,
+         .status = &status_,
+         .frames = &frames_,
+         .fileDialogs = fileDialogs_,
+         .bookmarks = bookmarks_,
+         .presets = &presetStore_},
+        {.initialTab = initialTab, .midi = midi_.get(), .printMode = &activeTab().printMode()});
+}
+
+void CvAppShell::openReverb() {
+    showReverbDialog(this, settings_);
 }
 
 void CvAppShell::installPlayShortcut() {
@@ -315,6 +345,10 @@ void CvAppShell::rebuild() {
         .onInstrumentTap =
             [self] {
                 if (self) self->openInstrumentPicker();
+            },
+        .openMidiSettings =
+            [self] {
+                if (self) self->openSettings(3);
             },
     });
     for (size_t i = 0; i < workspaces_.size(); ++i) {

@@ -125,6 +125,10 @@ class CvAppShell : public QWidget {
     // The instrument list under the toolbar's instrument button; a choice changes the setting and
     // the sound at once.
     void openInstrumentPicker();
+    // The settings window on the tab given (0 General … 3 Audio) with the active tab's print mode and
+    // the MIDI input, and the reverb panel.
+    void openSettings(int initialTab = 0);
+    void openReverb();
 
     // Asks every tab in turn whether it may close, for quitting.
     AsyncResult<bool> alleTabsDuerfenSchliessen();
@@ -147,6 +151,7 @@ class CvAppShell : public QWidget {
     void installFileShortcuts();
     void installPlayShortcut();
     void installSongToolShortcuts();
+    void installDialogShortcuts();
     void onAudioExportRequested();
     void takeStartDocument();
 

@@ -234,3 +234,17 @@ TEST(RtMidiDeviceAccess, WithoutASequencerItIsUnavailableAndListsNothing) {
     EXPECT_THROW(access.connectDevice("x"), MidiDeviceError);
     access.disconnectDevice("x");
 }
+
+TEST_F(MidiInputTest, DisconnectingLetsTheDeviceGoAndForgetsIt) {
+    midi->list = {{"a", "Keys A"}};
+    controller.refresh();
+    controller.connect("a");
+    ASSERT_EQ(controller.connectedId(), QString("a"));
+    controller.disconnect();
+    EXPECT_EQ(controller.connectedId(), std::nullopt);
+    EXPECT_EQ(controller.connectedName(), std::nullopt);
+    EXPECT_FALSE(midi->list[0].connected);
+    // A second disconnect has nothing to let go.
+    controller.disconnect();
+    EXPECT_EQ(controller.connectedId(), std::nullopt);
+}

@@ -1,0 +1,113 @@
+// The settings window's four tabs and the reverb panel as pictures in a light and a dark scheme,
+// compared with stored reference images. CV_UPDATE_REFERENCE_IMAGES=1 writes the references anew
+// (look at them before committing).
+#include "dialogs/reverb_dialog.h"
+#include "dialogs/settings_fixture.h"
+#include "settings/display_values.h"
+#include "sheet/engrave/paint/music_fonts.h"
+
+#include <QDir>
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/dialogs");
+
+// Share of pixels where a channel differs by more than 40, and the mean difference per channel.
+std::pair<double, double> difference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    long strong = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d[] = {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))};
+            sum += d[0] + d[1] + d[2] + d[3];
+            if (*std::max_element(std::begin(d), std::end(d)) > 40) ++strong;
+        }
+    }
+    const double pixels = double(x.width()) * x.height();
+    return {strong / pixels, sum / (pixels * 4)};
+}
+
+// Font rasterisation may move an edge by a pixel; a changed colour, size or place does not stay
+// within this.
+void expectLooksLike(const QImage& actual, const QString& name) {
+    const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
+        QDir().mkpath(kReferenceDir);
+        ASSERT_TRUE(actual.save(path)) << path.toStdString();
+        return;
+    }
+    const QImage expected(path);
+    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
+    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
+    const auto [strong, mean] = difference(actual, expected);
+    EXPECT_LT(strong, 0.005) << name.toStdString();
+    EXPECT_LT(mean, 1.5) << name.toStdString();
+    if (strong >= 0.005 || mean >= 1.5)
+        actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
+}
+
+// The panel and a margin of the veil around it, as the window shows them.
+QImage shot(QWidget& window, QWidget* panel) {
+    const QRect around = QRect(panel->mapTo(&window, QPoint()), panel->size()).adjusted(-12, -12, 12, 12);
+    return window.grab(around).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+class SettingsLook : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        const QString folder = defaultFontFolder();
+        ASSERT_TRUE(registerMusicFonts(folder).isEmpty()) << "fonts missing in " << folder.toStdString();
+    }
+    void TearDown() override { DisplayValues::setActiveScheme(CvSchemeName::hell); }
+};
+
+} // namespace
+
+TEST_F(SettingsLook, TheFourTabsInALightAndADarkScheme) {
+    for (auto [scheme, label] :
+         {std::pair{CvSchemeName::hell, "light"}, std::pair{CvSchemeName::dunkel, "dark"}}) {
+        AppSettings start = englishSettings();
+        start.schemeName = scheme;
+        start.projectFolderPath = QStringLiteral("/home/anna/Music/Corvantis Projects");
+        DisplayValues::setActiveScheme(scheme);
+        for (int tab = 0; tab < 4; ++tab) {
+            SettingsFixture f(start);
+            f.w.window.resize(760, 1200);
+            settle();
+            f.open({.initialTab = tab});
+            ASSERT_NE(f.dialog(), nullptr);
+            f.dialog()->move(110, 20);
+            settle();
+            expectLooksLike(shot(f.w.window, f.dialog()),
+                            QStringLiteral("settings_tab%1_%2").arg(tab).arg(label));
+        }
+    }
+}
+
+TEST_F(SettingsLook, TheReverbPanelOffAndOn) {
+    for (auto [scheme, label] :
+         {std::pair{CvSchemeName::hell, "light"}, std::pair{CvSchemeName::dunkel, "dark"}}) {
+        DisplayValues::setActiveScheme(scheme);
+        MemoryPreferenceStore preferences;
+        AppSettings start = englishSettings();
+        start.schemeName = scheme;
+        start.reverbOn = scheme == CvSchemeName::dunkel;
+        AppSettingsController controller(start, preferences);
+        AppSettingsScope scope(controller);
+        DialogWindow w;
+        w.window.resize(500, 300);
+        settle();
+        showReverbDialog(&w.window, scope);
+        settle();
+        QWidget* panel = w.find(QStringLiteral("ReverbDialog"));
+        ASSERT_NE(panel, nullptr);
+        expectLooksLike(shot(w.window, panel), QStringLiteral("reverb_%1").arg(label));
+    }
+}
