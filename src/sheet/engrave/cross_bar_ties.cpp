@@ -79,6 +79,8 @@ struct Geometry {
     }
     // y of a note tie's end over a head on step n, as the bars draw their own ties.
     double tieY(int n) const { return line.midY - n * 4.5 * s() - 4.5 * s(); }
+    // y of a slur's end over a head on step n: half a space off it on the side the bow bends to.
+    double slurY(int n, bool above) const { return line.midY - n * 4.5 * s() + (above ? -4.5 : 4.5) * s(); }
     // y of a bow between chord notes on step n, as the bars draw their chord bows.
     double chordY(int n) const { return line.midY - n * 4.5 * s() + chordBowSpreadAdj(n, s()) - 8.5 * s(); }
     AutoChordNotesMode modeOf(int k) const {
@@ -206,12 +208,8 @@ QList<CrossBarTie> computeCrossBarTies(const CrossBarLine& line) {
                     .x1 = x1, .x2 = x2, .y = above ? std::min(ya, yb) : std::max(ya, yb), .above = above};
             } else {
                 // A slur between manual notes across the barline, drawn like the bars draw theirs.
-                const double shift = above ? -4.5 * s : 4.5 * s;
-                out << CrossBarTie{.x1 = x1,
-                                   .x2 = x2,
-                                   .y = line.midY - na * 4.5 * s + shift,
-                                   .yEnd = line.midY - nb * 4.5 * s + shift,
-                                   .above = above};
+                out << CrossBarTie{
+                    .x1 = x1, .x2 = x2, .y = g.slurY(na, above), .yEnd = g.slurY(nb, above), .above = above};
             }
             continue;
         }
@@ -300,24 +298,32 @@ QList<CrossBarTie> computeCrossBarTies(const CrossBarLine& line) {
         out << CrossBarTie{.x1 = g.lineEnd() - w + 7, .x2 = g.lineEnd() + w, .y = line.midY};
     }
 
-    // A tie leaving the line to the next one.
+    // A tie or slur leaving the line to the next one: half a bow, out past the line's end.
     if (line.nextLineFirstNote && !line.bars[n - 1]->notes.isEmpty()) {
         const Note& a = line.bars[n - 1]->notes.last();
         const Note& b = *line.nextLineFirstNote;
-        if (a.bowToNext == BowToNext::tie && !a.isRest && !b.isRest && a.pitchMidi == b.pitchMidi) {
+        const bool tie = a.bowToNext == BowToNext::tie && a.pitchMidi == b.pitchMidi;
+        const bool slur = a.bowToNext == BowToNext::slur;
+        if ((tie || slur) && !a.isRest && !b.isRest) {
             const int na = g.step(a, n - 1);
             out << CrossBarTie{.x1 = g.headX(n - 1, g.bowSourceBeat(n - 1, a)),
                                .x2 = g.lineEnd() + 24,
-                               .y = g.tieY(na),
+                               .y = tie ? g.tieY(na) : g.slurY(na, na >= 0),
                                .above = na >= 0};
         }
     }
-    // A tie arriving from the previous line.
-    if (line.prevLineLastTiedNote && !line.bars[0]->notes.isEmpty()) {
+    // A tie or slur arriving from the previous line.
+    if (line.prevLineLastBowedNote && !line.bars[0]->notes.isEmpty()) {
+        const Note& a = *line.prevLineLastBowedNote;
         const Note& b = line.bars[0]->notes.first();
-        if (!b.isRest && b.pitchMidi == line.prevLineLastTiedNote->pitchMidi) {
+        const bool tie = a.bowToNext == BowToNext::tie && b.pitchMidi == a.pitchMidi;
+        const bool slur = a.bowToNext == BowToNext::slur;
+        if ((tie || slur) && !b.isRest) {
             const int nb = g.step(b, 0);
-            out << CrossBarTie{.x1 = -24, .x2 = g.headX(0, b.startBeat), .y = g.tieY(nb), .above = nb >= 0};
+            out << CrossBarTie{.x1 = -24,
+                               .x2 = g.headX(0, b.startBeat),
+                               .y = tie ? g.tieY(nb) : g.slurY(nb, nb >= 0),
+                               .above = nb >= 0};
         }
     }
 

@@ -2,8 +2,8 @@
 // The bows a line draws over its bar row because they cross a barline or the line's end: ties and
 // legato slurs between manual notes of neighbouring bars, ties and slurs between the automatic chord
 // notes of neighbouring chord blocks, ties of a chord held over barlines, anticipation ties, ties into
-// the next line and from the previous one, and on chart lines bows between chord names. Computed
-// once per layout of the bar row from where the bars really draw their heads; painted as crescents.
+// and slurs into the next line and from the previous one, and on chart lines bows between chord names.
+// Computed once per layout of the bar row from where the bars really draw their heads; painted as crescents.
 
 #include "model/bar.h"
 #include "settings/app_settings.h"
@@ -56,7 +56,7 @@ struct CrossBarLine {
     bool startsSong = false;                          // the line's first bar is the song's first
     double nextLineLeadingPreExtensionBeats = 0;
     std::optional<Note> nextLineFirstNote;
-    std::optional<Note> prevLineLastTiedNote;
+    std::optional<Note> prevLineLastBowedNote; // tied or slurred on
     std::optional<Barline> barlineBeforeLine;
     bool printHeaderGiven = false;
 };

@@ -38,7 +38,7 @@ bool operator==(const LineData& a, const LineData& b) {
                               }) &&
            a.printHeader == b.printHeader && a.printHeaderWidth == b.printHeaderWidth &&
            a.barlineBeforeLine == b.barlineBeforeLine && a.nextLineFirstNote == b.nextLineFirstNote &&
-           a.prevLineLastTiedNote == b.prevLineLastTiedNote &&
+           a.prevLineLastBowedNote == b.prevLineLastBowedNote &&
            a.nextLineLeadingPreExtensionBeats == b.nextLineLeadingPreExtensionBeats && a.topGap == b.topGap &&
            a.markerRowHeight == b.markerRowHeight && a.voltaRowHeight == b.voltaRowHeight &&
            a.printBottomPad == b.printBottomPad && a.lineInModeB == b.lineInModeB &&
@@ -46,12 +46,12 @@ bool operator==(const LineData& a, const LineData& b) {
            a.print == b.print;
 }
 
-std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line) {
+std::optional<Note> prevSystemLastBowedManualNote(const Song& song, int line) {
     if (line <= 0) return std::nullopt;
     const int before = firstBarOfLine(song, line) - 1;
     if (!validBar(song, before)) return std::nullopt;
     const QList<Note>& notes = song.bars[before]->notes;
-    if (notes.isEmpty() || notes.last().bowToNext != BowToNext::tie || notes.last().isRest)
+    if (notes.isEmpty() || notes.last().bowToNext == BowToNext::none || notes.last().isRest)
         return std::nullopt;
     return notes.last();
 }
@@ -113,7 +113,7 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     } else if (first >= 1 && first <= barCount) {
         d.barlineBeforeLine = song.bars[first - 1]->endBarline;
     }
-    d.prevLineLastTiedNote = prevSystemLastTiedManualNote(song, line);
+    d.prevLineLastBowedNote = prevSystemLastBowedManualNote(song, line);
     d.nextLineFirstNote = nextSystemFirstManualNote(song, line);
     d.nextLineLeadingPreExtensionBeats = nextSystemLeadingPreExtensionBeats(song, line);
 

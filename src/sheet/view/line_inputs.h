@@ -47,7 +47,7 @@ struct LineData {
     double printHeaderWidth = 0;
     std::optional<Barline> barlineBeforeLine;
     std::optional<Note> nextLineFirstNote;
-    std::optional<Note> prevLineLastTiedNote;
+    std::optional<Note> prevLineLastBowedNote;
     double nextLineLeadingPreExtensionBeats = 0;
 
     // Rows the page geometry reserves for the line.
@@ -75,8 +75,8 @@ struct LineData {
 LineData buildLineData(const Song& song, int line, const AppSettings& settings, bool print,
                        const PageGeometry& geometry, const QList<BarVoicings>& songVoicings);
 
-// The last note of the bar before the line when it is tied on and not a rest.
-std::optional<Note> prevSystemLastTiedManualNote(const Song& song, int line);
+// The last note of the bar before the line when it is tied or slurred on and not a rest.
+std::optional<Note> prevSystemLastBowedManualNote(const Song& song, int line);
 // The first note of the next line's first bar.
 std::optional<Note> nextSystemFirstManualNote(const Song& song, int line);
 

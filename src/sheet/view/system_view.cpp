@@ -263,7 +263,7 @@ void SystemView::placeCrossBarTies() {
     line.startsSong = d.firstBarIndex == 0;
     line.nextLineLeadingPreExtensionBeats = d.nextLineLeadingPreExtensionBeats;
     line.nextLineFirstNote = d.nextLineFirstNote;
-    line.prevLineLastTiedNote = d.prevLineLastTiedNote;
+    line.prevLineLastBowedNote = d.prevLineLastBowedNote;
     line.barlineBeforeLine = d.barlineBeforeLine;
     line.printHeaderGiven = d.printHeader.has_value();
     // Where the bars really draw their heads, and the middle line of the staff.

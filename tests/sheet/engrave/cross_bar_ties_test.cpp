@@ -172,12 +172,12 @@ TEST(CrossBarTies, AnticipationsReachBeforeTheBarline) {
 TEST(CrossBarTies, TiesLeaveAndEnterTheLine) {
     CrossBarLine l = lineOf({notesBar({note(2, 2, 72, BowToNext::tie)})});
     l.nextLineFirstNote = note(0, 1, 72);
-    l.prevLineLastTiedNote = note(3, 1, 65, BowToNext::tie);
+    l.prevLineLastBowedNote = note(3, 1, 65, BowToNext::tie);
     QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_DOUBLE_EQ(ties[0].x2, 200 + 24);
     l = lineOf({notesBar({note(0, 4, 65)})});
-    l.prevLineLastTiedNote = note(3, 1, 65, BowToNext::tie);
+    l.prevLineLastBowedNote = note(3, 1, 65, BowToNext::tie);
     ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_DOUBLE_EQ(ties[0].x1, -24);
@@ -185,6 +185,56 @@ TEST(CrossBarTies, TiesLeaveAndEnterTheLine) {
     // A print header moves everything right.
     l.headerWidth = 145;
     EXPECT_DOUBLE_EQ(computeCrossBarTies(l)[0].x1, 121);
+}
+
+TEST(CrossBarTies, SlursLeaveAndEnterTheLineAtTheHeightOfTheirNotes) {
+    // The same two notes slurred across a barline inside one line give the heights to expect.
+    const CrossBarLine inLine =
+        lineOf({notesBar({note(2, 2, 72, BowToNext::slur)}), notesBar({note(0, 1, 74)})});
+    const QList<CrossBarTie> across = computeCrossBarTies(inLine);
+    ASSERT_EQ(across.size(), 1);
+    ASSERT_TRUE(across[0].yEnd);
+
+    struct Case {
+        const char* what;
+        Note last;
+        Note next;
+        int bows;
+    };
+    const QList<Case> leaving = {
+        {"a slur to another pitch", note(2, 2, 72, BowToNext::slur), note(0, 1, 74), 1},
+        {"a slur onto a rest", note(2, 2, 72, BowToNext::slur), note(0, 1, std::nullopt), 0},
+        {"a tie to another pitch", note(2, 2, 72, BowToNext::tie), note(0, 1, 74), 0},
+        {"no bow", note(2, 2, 72), note(0, 1, 74), 0},
+    };
+    for (const Case& c : leaving) {
+        CrossBarLine l = lineOf({notesBar({c.last})});
+        l.nextLineFirstNote = c.next;
+        const QList<CrossBarTie> bows = computeCrossBarTies(l);
+        ASSERT_EQ(bows.size(), c.bows) << c.what;
+        if (c.bows == 0) continue;
+        EXPECT_DOUBLE_EQ(bows[0].x1, headX(0, 2)) << c.what;
+        EXPECT_DOUBLE_EQ(bows[0].x2, 200 + 24) << c.what;
+        EXPECT_DOUBLE_EQ(bows[0].y, across[0].y) << c.what;
+        EXPECT_EQ(bows[0].above, across[0].above) << c.what;
+    }
+    for (const Case& c : leaving) {
+        CrossBarLine l = lineOf({notesBar({c.next})});
+        l.prevLineLastBowedNote = c.last;
+        const QList<CrossBarTie> bows = computeCrossBarTies(l);
+        ASSERT_EQ(bows.size(), c.bows) << c.what << " (arriving)";
+        if (c.bows == 0) continue;
+        EXPECT_DOUBLE_EQ(bows[0].x1, -24) << c.what;
+        EXPECT_DOUBLE_EQ(bows[0].x2, headX(0, 0)) << c.what;
+        EXPECT_DOUBLE_EQ(bows[0].y, *across[0].yEnd) << c.what;
+    }
+    // A low note arriving from a slur bends under the staff, as it would inside the line.
+    CrossBarLine low = lineOf({notesBar({note(0, 1, 64)})});
+    low.prevLineLastBowedNote = note(3, 1, 72, BowToNext::slur);
+    const QList<CrossBarTie> under = computeCrossBarTies(low);
+    ASSERT_EQ(under.size(), 1);
+    EXPECT_FALSE(under[0].above);
+    EXPECT_GT(under[0].y, 60);
 }
 
 TEST(CrossBarTies, OnARhythmLineEveryBowLiesUnderIt) {

@@ -154,11 +154,15 @@ TEST(LineInputs, NotesAcrossTheLineEnds) {
                                               {4, {.notes = QList<Note>{plain}}},
                                               {7, {.notes = QList<Note>{rest}}}}));
     const LineData second = lineOf(song, 1);
-    EXPECT_EQ(second.prevLineLastTiedNote, tied);
+    EXPECT_EQ(second.prevLineLastBowedNote, tied);
     EXPECT_FALSE(second.nextLineFirstNote.has_value()); // bar 8 has no notes
     EXPECT_EQ(lineOf(song, 0).nextLineFirstNote, plain);
-    EXPECT_FALSE(lineOf(song, 0).prevLineLastTiedNote.has_value());
-    EXPECT_FALSE(lineOf(song, 2).prevLineLastTiedNote.has_value()); // a rest is not tied on
+    EXPECT_FALSE(lineOf(song, 0).prevLineLastBowedNote.has_value());
+    EXPECT_FALSE(lineOf(song, 2).prevLineLastBowedNote.has_value()); // a rest is not tied on
+
+    const Note slurred{.startBeat = 3, .lengthBeats = 1, .pitchMidi = 72, .bowToNext = BowToNext::slur};
+    const SongPtr legato = songOf(barsWith(8, {{3, {.notes = QList<Note>{plain, slurred}}}}));
+    EXPECT_EQ(lineOf(legato, 1).prevLineLastBowedNote, slurred);
 }
 
 TEST(LineInputs, RowsFromThePageGeometry) {
