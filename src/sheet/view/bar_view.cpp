@@ -959,8 +959,8 @@ void BarView::paintFrame(QPainter& p) const {
         }
         p.fillRect(QRectF(content_.right(), 0, rightW, size_.height()), c);
     }
-    // The chord row's frame lights up under the pointer.
-    if (chordRowHighlighted() && chordsRow_) {
+    // The chord row's frame lights up under the pointer; never on paper.
+    if (screen && chordRowHighlighted() && chordsRow_) {
         const QRectF frame = chordsRow_->mapRectToParent(chordsRow_->boundingRect()).adjusted(-1, -1, 1, 1);
         p.save();
         for (int i = 3; i >= 1; --i) {
