@@ -163,8 +163,8 @@ void showChordTypesDialog(QWidget* context, const CvStrings& strings) {
             v->addWidget(scroll, 1);
             v->addSpacing(16);
             auto* close = new SettingsHoverButton(
-                SettingsHoverButton::Kind::textAction, strings.reverbClose(), [reply] { reply.dismiss(); },
-                false, panel);
+                SettingsHoverButton::Kind::link, strings.reverbClose(), [reply] { reply.dismiss(); }, false,
+                panel);
             close->setObjectName(QStringLiteral("ChordTypesClose"));
             v->addWidget(close, 0, Qt::AlignRight);
             // At most 560 × 640, and never taller than the window: the list scrolls instead.

@@ -29,18 +29,6 @@ namespace {
 constexpr int kPadding = 20;
 constexpr auto kSchemeMessageDuration = std::chrono::seconds(7);
 
-QString schemeName(NoteInputScheme scheme) {
-    switch (scheme) {
-    case NoteInputScheme::corvantis:
-        return QStringLiteral("Corvantis");
-    case NoteInputScheme::museScore:
-        return QStringLiteral("MuseScore");
-    case NoteInputScheme::dorico:
-        return QStringLiteral("Dorico");
-    }
-    return QStringLiteral("Corvantis");
-}
-
 // A scroll area as tall as its content; the panel's height limit makes it scroll.
 class FitScrollArea : public QScrollArea {
   public:
@@ -331,8 +319,9 @@ AsyncResult<Done> showSettingsDialog(QWidget* context, SettingsDialogServices se
                 const NoteInputScheme now = scope.controllerOf().settings().noteInputScheme;
                 StatusOverlayController* status = StatusOverlayScope::maybeOf(services.status);
                 if (now != schemeAtOpening && status)
-                    status->show(CvStrings::of(scope).noteInputSchemeChangedPrefix() + schemeName(now), false,
-                                 kSchemeMessageDuration);
+                    status->show(CvStrings::of(scope).noteInputSchemeChangedPrefix() +
+                                     noteInputSchemeName(now),
+                                 false, kSchemeMessageDuration);
             }
             closed.complete(Done{});
         });

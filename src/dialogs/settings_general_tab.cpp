@@ -110,11 +110,12 @@ QWidget* buildGeneralTab(const SettingsTabContext& context) {
     layout->setObjectName(QStringLiteral("keyboardLayout"));
     column.row(settingsRow(QStringLiteral("rowKeyboardLayout"), t.settingsKeyboardLayout(),
                            t.settingsKeyboardLayoutHint(), layout, nullptr));
+    std::vector<std::pair<QString, NoteInputScheme>> schemes;
+    for (NoteInputScheme n :
+         {NoteInputScheme::corvantis, NoteInputScheme::museScore, NoteInputScheme::dorico})
+        schemes.emplace_back(noteInputSchemeName(n), n);
     QComboBox* scheme = settingsChoice<NoteInputScheme>(
-        {{QStringLiteral("Corvantis"), NoteInputScheme::corvantis},
-         {QStringLiteral("MuseScore"), NoteInputScheme::museScore},
-         {QStringLiteral("Dorico"), NoteInputScheme::dorico}},
-        s.noteInputScheme, [c](const NoteInputScheme& v) { c->setNoteInputScheme(v); });
+        schemes, s.noteInputScheme, [c](const NoteInputScheme& v) { c->setNoteInputScheme(v); });
     scheme->setObjectName(QStringLiteral("noteInputScheme"));
     column.row(settingsRow(QStringLiteral("rowNoteInputScheme"), t.settingsNoteInputScheme(),
                            t.settingsNoteInputSchemeHint(), scheme, nullptr));

@@ -137,6 +137,9 @@ CvTextStyle SettingsHoverButton::labelStyle() const {
     case Kind::flag:
         s.size = 11;
         break;
+    case Kind::link:
+        s.color = CvColors::accent();
+        break;
     case Kind::textAction:
         break;
     }
@@ -156,6 +159,7 @@ QSize SettingsHoverButton::sizeHint() const {
         return {ceilInt(8 + textWidth(flag_, flagStyle) + 5 + w + 8), ceilInt(4 + flagStyle.lineBox() + 4)};
     }
     case Kind::textAction:
+    case Kind::link:
         return {ceilInt(10 + w + 10), ceilInt(5 + s.lineBox() + 5)};
     }
     return {};
@@ -183,6 +187,13 @@ void SettingsHoverButton::paintEvent(QPaintEvent*) {
         p.setPen(QPen(hovered_ ? CvColors::accent() : CvColors::borderMid(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, 5, 5);
+        break;
+    case Kind::link:
+        if (hovered_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(CvColors::overlay(0.06));
+            p.drawRoundedRect(box, 5, 5);
+        }
         break;
     case Kind::flag: {
         if (selected_) {
@@ -296,6 +307,18 @@ void SettingsRadioRow::paintEvent(QPaintEvent*) {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+QString noteInputSchemeName(NoteInputScheme scheme) {
+    switch (scheme) {
+    case NoteInputScheme::corvantis:
+        break;
+    case NoteInputScheme::museScore:
+        return QStringLiteral("MuseScore");
+    case NoteInputScheme::dorico:
+        return QStringLiteral("Dorico");
+    }
+    return QStringLiteral("Corvantis");
+}
 
 QComboBox* settingsComboBox(QWidget* parent) {
     auto* combo = new QComboBox(parent);

@@ -52,7 +52,7 @@ QLabel* settingsNote(const QString& text, QWidget* parent = nullptr);
 class SettingsHoverButton : public QAbstractButton {
     Q_OBJECT
   public:
-    enum class Kind { tab, mini, textAction, flag };
+    enum class Kind { tab, mini, textAction, flag, link };
     SettingsHoverButton(Kind kind, const QString& label, std::function<void()> onTap, bool selected = false,
                         QWidget* parent = nullptr);
     bool isHovered() const { return hovered_; }
@@ -102,6 +102,9 @@ class SettingsRadioRow : public QAbstractButton {
   private:
     bool selected_;
 };
+
+// The name of a note-input scheme, the same in every language.
+QString noteInputSchemeName(NoteInputScheme scheme);
 
 // A drop-down in the rows' look. `activated` acts also when the shown entry is chosen again.
 QComboBox* settingsComboBox(QWidget* parent = nullptr);

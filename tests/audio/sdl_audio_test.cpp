@@ -274,3 +274,101 @@ TEST(PcmRing, CarriesAnyAmountThroughItsFixedRoomInOrder) {
     EXPECT_EQ(ring.push(in.data(), 10), 7u) << "a full ring takes only what fits";
     EXPECT_EQ(ring.space(), 0u);
 }
+
+namespace {
+
+// A short note, then rests: whatever sounds after the note has ended is its tail.
+SongPtr shortNoteThenRests() {
+    return Song::make(
+        {.tempoBpm = 120,
+         .bars = {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 0.5, .pitchMidi = 72},
+                                       {.startBeat = 0.5, .lengthBeats = 3.5, .isRest = true}}}),
+                  Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}})}});
+}
+
+SongPtr restsOnly() {
+    return Song::make({.tempoBpm = 120,
+                       .bars = {Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}})}});
+}
+
+// Mean absolute level of the samples in [from, to) seconds of an interleaved 16-bit file.
+double level(const QByteArray& file, int channels, double from, double to) {
+    const qsizetype frames = file.size() / 2 / channels;
+    double sum = 0;
+    qsizetype n = 0;
+    for (qsizetype f = qsizetype(from * 44100); f < std::min(frames, qsizetype(to * 44100)); ++f) {
+        for (int c = 0; c < channels; ++c) {
+            sum += std::abs(int(qFromLittleEndian<qint16>(file.constData() + 2 * (f * channels + c))));
+            ++n;
+        }
+    }
+    return n ? sum / double(n) : 0;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(SdlAudioTest, TheReverbTailSoundsOnlyWithTheReverbOn) {
+    QTemporaryDir dir;
+    qputenv("SDL_AUDIODRIVER", "disk");
+    double tail[2] = {0, 0};
+    double note[2] = {0, 0};
+    for (const bool on : {false, true}) {
+        const QString path = dir.filePath(on ? "wet.raw" : "dry.raw");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+        {
+            AudioEngineParts parts;
+            parts.soundFont = SoundFontSource::fromFile(kTimGm);
+            AudioEngine engine(std::move(parts));
+            ASSERT_TRUE(prewarmAndWait(engine));
+            engine.setReverb(on, 0.95, 0.1, 0.9);
+            engine.song = shortNoteThenRests();
+            engine.play(false, 0);
+            ASSERT_TRUE(engine.streaming());
+            runEventLoop(2500);
+            engine.stop();
+        }
+        const QByteArray file = readAll(path);
+        ASSERT_GE(file.size(), 2 * 2 * 44100 * 2) << "at least 2 s of stereo";
+        note[on] = level(file, 2, 0.0, 0.25);
+        tail[on] = level(file, 2, 0.9, 1.9);
+    }
+    RecordProperty("dry_tail", std::to_string(tail[false]));
+    RecordProperty("wet_tail", std::to_string(tail[true]));
+    EXPECT_GT(note[false], 100) << "the note sounds";
+    EXPECT_GT(tail[true], 4 * tail[false] + 5) << "dry tail " << tail[false] << ", wet tail " << tail[true];
+}
+
+TEST_F(SdlAudioTest, ANewBufferSizeOpensTheDeviceAgainAndItStillPlays) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reopened.raw");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+    {
+        AudioEngineParts parts;
+        parts.soundFont = SoundFontSource::fromFile(kTimGm);
+        AudioEngine engine(std::move(parts));
+        engine.song = restsOnly();
+        engine.play(false, 0);
+        ASSERT_TRUE(engine.streaming());
+        runEventLoop(1500);
+        engine.stop();
+        // Stopped: the device is closed and opened again with the new size at once.
+        engine.setBufferFrames(2048);
+        EXPECT_EQ(engine.bufferFrames(), 2048);
+        engine.song = restThenNote();
+        engine.play(false, 0);
+        EXPECT_TRUE(engine.streaming());
+        runEventLoop(2200);
+        engine.stop();
+    }
+    // The device opened again starts its file anew: what it holds is the second playback.
+    const QByteArray file = readAll(path);
+    ASSERT_GE(file.size(), 2 * 2 * 44100 * 3 / 2);
+    EXPECT_LE(peak(file, 2, 0.0, 0.9), 2) << "the song's first second is a rest";
+    EXPECT_GT(peak(file, 2, 0.9, 2.2), 1000) << "the note sounds through the device opened again";
+}

@@ -1,6 +1,7 @@
 // The settings window's four tabs and the reverb panel as pictures in a light and a dark scheme,
 // compared with stored reference images. CV_UPDATE_REFERENCE_IMAGES=1 writes the references anew
 // (look at them before committing).
+#include "audio/midi_input.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_fixture.h"
 #include "settings/display_values.h"
@@ -110,4 +111,41 @@ TEST_F(SettingsLook, TheReverbPanelOffAndOn) {
         ASSERT_NE(panel, nullptr);
         expectLooksLike(shot(w.window, panel), QStringLiteral("reverb_%1").arg(label));
     }
+}
+
+namespace {
+
+class OneKeyboard final : public MidiDeviceAccess {
+  public:
+    bool isAvailable() const override { return true; }
+    QList<MidiDevice> devices() override { return list_; }
+    void connectDevice(const QString& id) override {
+        for (MidiDevice& d : list_)
+            d.connected = d.id == id;
+    }
+    void disconnectDevice(const QString&) override {
+        for (MidiDevice& d : list_)
+            d.connected = false;
+    }
+    void setPacketHandler(std::function<void(const QByteArray&)>) override {}
+
+  private:
+    QList<MidiDevice> list_{{.id = QStringLiteral("k1"), .name = QStringLiteral("Stage Keys 61")}};
+};
+
+} // namespace
+
+TEST_F(SettingsLook, TheAudioTabWithAConnectedKeyboard) {
+    DisplayValues::setActiveScheme(CvSchemeName::hell);
+    AudioEngine engine;
+    MidiInputController midi(engine, std::make_unique<OneKeyboard>());
+    midi.refresh();
+    midi.connect(QStringLiteral("k1"));
+    SettingsFixture f;
+    f.w.window.resize(760, 700);
+    settle();
+    f.open({.initialTab = 3, .midi = &midi});
+    f.dialog()->move(110, 20);
+    settle();
+    expectLooksLike(shot(f.w.window, f.dialog()), QStringLiteral("settings_tab3_keyboard_light"));
 }
