@@ -1,0 +1,164 @@
+// What the settings cost with a 300-bar song open in the shell. BM_SchemeSwitchRepainted and
+// BM_LanguageSwitchRepainted: a colour-scheme or language change from the setter until the whole
+// window has been painted again in it. BM_ReverbSliderStep: one drag step of a reverb slider, from
+// the pointer event to the engine's new values; "page_builds" counts the page builds it caused (0).
+#include "audio/audio_engine.h"
+#include "buses/frame_scheduler.h"
+#include "buses/status_overlay_controller.h"
+#include "dialogs/reverb_dialog.h"
+#include "gui_bench_main.h"
+#include "io/zwischenspeicher.h"
+#include "model/cvt_file.h"
+#include "platform/bookmark_service.h"
+#include "platform/file_dialogs.h"
+#include "platform/memory_preference_store.h"
+#include "platform/secure_bookmarks.h"
+#include "platform/standard_folders.h"
+#include "platform/text_file.h"
+#include "platform/timer_source.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "settings/preset_store.h"
+#include "sheet/view/page_sheet.h"
+#include "shell/cv_app_shell.h"
+#include "shell/cv_workspace.h"
+
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+using namespace cv;
+
+namespace {
+
+SongPtr songOfBars(int count) {
+    const QStringList chords{QStringLiteral("Cmaj7"), QStringLiteral("Am7"), QStringLiteral("Dm7"),
+                             QStringLiteral("G7")};
+    QList<BarPtr> bars;
+    for (int i = 0; i < count; ++i) {
+        QList<Note> notes;
+        for (int n = 0; n < 4; ++n)
+            notes.push_back({.startBeat = double(n), .lengthBeats = 1, .pitchMidi = 60 + (i + n * 2) % 12});
+        bars.push_back(Bar::make(
+            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[i % 4]}}, .notes = notes}));
+    }
+    return Song::make({.title = QStringLiteral("%1 Bars").arg(count), .bars = bars});
+}
+
+// The shell on temporary folders with a 300-bar song open and shown.
+struct OpenShell {
+    QTemporaryDir dir;
+    MemoryPreferenceStore preferences;
+    PathBookmarkService bookmarkService;
+    CvSecureBookmarks bookmarks{bookmarkService};
+    FixedStandardFolders folders{dir.path(), dir.path()};
+    PresetStore presets{bookmarks, folders};
+    Zwischenspeicher backups{folders};
+    ManualTimerSource timers;
+    FrameScheduler frames;
+    AppSettingsController settings{AppSettings{}, preferences};
+    AppSettingsScope scope{settings};
+    StatusOverlayController status{timers};
+    StatusOverlayScope statusScope{status};
+    ScriptedFileDialogs fileDialogs;
+    std::unique_ptr<CvAppShell> shell;
+
+    OpenShell() {
+        shell = std::make_unique<CvAppShell>(ShellServices{scope,
+                                                           statusScope,
+                                                           frames,
+                                                           timers,
+                                                           preferences,
+                                                           presets,
+                                                           std::make_unique<AudioEngine>(),
+                                                           nullptr,
+                                                           &bookmarks,
+                                                           &backups,
+                                                           {},
+                                                           &fileDialogs});
+        shell->resize(1400, 900);
+        shell->show();
+        const QString path = dir.filePath(QStringLiteral("three_hundred.cvt"));
+        writeTextFile(path, CvtFile::encode(*songOfBars(300)));
+        shell->dateiInTabOeffnen(path);
+        settle();
+    }
+    ~OpenShell() { shell.reset(); }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            frames.flush();
+            QCoreApplication::processEvents();
+        }
+    }
+    PageSheet& page() { return shell->workspaceOf(shell->tab(0))->page(); }
+};
+
+void BM_SchemeSwitchRepainted(benchmark::State& state) {
+    OpenShell s;
+    if (s.page().song()->bars.size() != 300) return state.SkipWithError("the song did not open");
+    bool dark = false;
+    const int builds = s.page().buildCount();
+    QElapsedTimer clock;
+    double settleMs = 0;
+    for (auto _ : state) {
+        dark = !dark;
+        clock.start();
+        s.settings.setSchemeName(dark ? CvSchemeName::dunkel : CvSchemeName::hell);
+        s.settle();
+        settleMs += clock.nsecsElapsed() / 1e6;
+        s.shell->repaint();
+    }
+    state.counters["page_builds"] = double(s.page().buildCount() - builds) / double(state.iterations());
+    state.counters["until_painting_ms"] = settleMs / double(state.iterations());
+}
+BENCHMARK(BM_SchemeSwitchRepainted)->Unit(benchmark::kMillisecond);
+
+void BM_LanguageSwitchRepainted(benchmark::State& state) {
+    OpenShell s;
+    if (s.page().song()->bars.size() != 300) return state.SkipWithError("the song did not open");
+    bool english = false;
+    const int builds = s.page().buildCount();
+    QElapsedTimer clock;
+    double settleMs = 0;
+    for (auto _ : state) {
+        english = !english;
+        clock.start();
+        s.settings.setLanguage(english ? AppLanguage::en : AppLanguage::de);
+        s.settle();
+        settleMs += clock.nsecsElapsed() / 1e6;
+        s.shell->repaint();
+    }
+    state.counters["page_builds"] = double(s.page().buildCount() - builds) / double(state.iterations());
+    state.counters["until_painting_ms"] = settleMs / double(state.iterations());
+}
+BENCHMARK(BM_LanguageSwitchRepainted)->Unit(benchmark::kMillisecond);
+
+void BM_ReverbSliderStep(benchmark::State& state) {
+    OpenShell s;
+    if (s.page().song()->bars.size() != 300) return state.SkipWithError("the song did not open");
+    s.settings.setReverb({.on = true});
+    s.shell->openReverb();
+    s.settle();
+    auto* slider = s.shell->findChild<ReverbSlider*>(QStringLiteral("ReverbMix"));
+    if (!slider) return state.SkipWithError("no reverb panel");
+    const QPointF start(7, 12);
+    QMouseEvent press(QEvent::MouseButtonPress, start, slider->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(slider, &press);
+    const int builds = s.page().buildCount();
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth over the track, a new value every step.
+        step = (step + 1) % 200;
+        const double x = 7 + (step < 100 ? step : 200 - step) / 100.0 * (slider->width() - 14);
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 12), slider->mapToGlobal(QPointF(x, 12)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(slider, &move);
+    }
+    state.counters["page_builds"] = s.page().buildCount() - builds;
+}
+BENCHMARK(BM_ReverbSliderStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+CV_GUI_BENCHMARK_MAIN();
