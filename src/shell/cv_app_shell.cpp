@@ -2,14 +2,19 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "i18n/cv_strings.h"
+#include "platform/file_dialogs.h"
+#include "platform/secure_bookmarks.h"
 #include "settings/app_settings_scope.h"
 #include "shell/audio_export_run.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
 #include "shell/duplikat_name.h"
+#include "shell/menu_bar.h"
+#include "shell/shell_keyboard.h"
 #include "shell/text_input_focus.h"
 #include "shell/toolbar_rules.h"
 #include "shell/top_toolbar.h"
@@ -22,8 +27,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -68,10 +73,13 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     // After this step the shell's entry points are live: the window's close question, the engine's
     // failure message, the audio pre-warm after the first frame and the files from the runner.
     installWindowChannel();
-    installFileShortcuts();
-    installPlayShortcut();
-    installSongToolShortcuts();
-    installDialogShortcuts();
+    keyboard_ =
+        new ShellKeyboard(this, ShellKeyboardHooks{
+                                    .chordNotesMode = [this] { return &activeTab().chordNotesMode(); },
+                                    .peek = &peek_,
+                                });
+    dialogOpeners_.settings = [this] { openSettings(); };
+    dialogOpeners_.reverb = [this] { openReverb(); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -119,26 +127,8 @@ CvAppShell::~CvAppShell() {
         tab.reset();
 }
 
-void CvAppShell::installFileShortcuts() {
-    // Saving works wherever the focus is in the window; the active tab's page does the work.
-    auto bind = [this](QKeySequence keys, std::function<void(SongIoBus&)> post) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, post] { post(activeTab().songIo()); });
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_S), [](SongIoBus& io) { io.requestSave(); });
-    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [](SongIoBus& io) { io.requestSaveAs(); });
-}
-
-void CvAppShell::installDialogShortcuts() {
-    // Bound here until the shortcut map of the menus takes them over.
-    auto bind = [this](QKeySequence keys, std::function<void()> open) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, std::move(open));
-    };
-    bind(QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openSettings(); });
-    bind(QKeySequence(Qt::ALT | Qt::Key_R), [this] { openReverb(); });
+bool CvAppShell::dialogOpen() const {
+    return ModalHost::isModalOpen(this);
 }
 
 void CvAppShell::openSettings(int initialTab) {
@@ -157,27 +147,147 @@ void CvAppShell::openReverb() {
     showReverbDialog(this, settings_);
 }
 
-void CvAppShell::installPlayShortcut() {
-    // Space starts and stops playback wherever the focus is, but a text input keeps its blank.
-    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Space), this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] {
-        if (!isTextInputFocused(QApplication::focusWidget())) engine_->togglePlayStop();
+void CvAppShell::keyPressEvent(QKeyEvent* e) {
+    // "?" and Escape belong to help mode; the rest goes to the shortcut table.
+    if (e->text() == QStringLiteral("?")) {
+        help_.toggle();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && help_.active()) {
+        help_.deactivate();
+        e->accept();
+        return;
+    }
+    const std::optional<ShellIntent> intent = shellIntentFor(e->key(), e->modifiers());
+    // A text input keeps its blank.
+    if (!intent || (*intent == ShellIntent::togglePlay && isTextInputFocused(QApplication::focusWidget()))) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    runIntent(*intent);
+}
+
+void CvAppShell::runIntent(ShellIntent intent) {
+    if (opensDialog(intent) && dialogOpen()) return;
+    auto open = [](const std::function<void()>& opener) {
+        if (opener) opener();
+    };
+    switch (intent) {
+    case ShellIntent::openSettings:
+        open(dialogOpeners_.settings);
+        break;
+    case ShellIntent::newSong:
+        neuerSong();
+        break;
+    case ShellIntent::openSong:
+        dateiWaehlenUndOeffnen();
+        break;
+    case ShellIntent::saveSong:
+        activeTab().songIo().requestSave();
+        break;
+    case ShellIntent::saveSongAs:
+        activeTab().songIo().requestSaveAs();
+        break;
+    case ShellIntent::openShortcuts:
+        open(dialogOpeners_.shortcuts);
+        break;
+    case ShellIntent::togglePlay:
+        engine_->togglePlayStop();
+        break;
+    case ShellIntent::toggleRecord:
+        if (midi_) midi_->toggleRecordArm();
+        break;
+    case ShellIntent::toggleLoop:
+        engine_->setLoopEnabled(!engine_->loopEnabled());
+        break;
+    case ShellIntent::naechsterTab:
+        tabWeiter(1);
+        break;
+    case ShellIntent::vorigerTab:
+        tabWeiter(-1);
+        break;
+    case ShellIntent::tabSchliessen:
+        tabSchliessen(activeIndex_);
+        break;
+    case ShellIntent::openHarmonyAnalysis:
+        activeTab().barMutation().request(BarMutationIntent::openHarmonyAnalysis);
+        break;
+    case ShellIntent::openArrangementCheck:
+        activeTab().barMutation().request(BarMutationIntent::openArrangementCheck);
+        break;
+    case ShellIntent::openReverb:
+        open(dialogOpeners_.reverb);
+        break;
+    }
+}
+
+void CvAppShell::neuerSong() {
+    neuerTab();
+    if (settings_.controllerOf().settings().askTitleOnNewSong) titelAbfragen(*tabs_.back());
+}
+
+AsyncResult<Done> CvAppShell::titelAbfragen(DokumentTab& tab) {
+    AsyncCompleter<Done> done;
+    DokumentTab* asked = &tab;
+    QPointer<CvAppShell> self(this);
+    showNewSongTitleDialog(this, CvStrings::of(settings_))
+        .then(this, [self, asked, done](const NewSongTitleAnswer& answer) mutable {
+            if (!self) return;
+            if (!answer.weiterFragen) self->settings_.controllerOf().setAskTitleOnNewSong(false);
+            DokumentTab* target = nullptr;
+            for (const auto& t : self->tabs_)
+                if (t.get() == asked) target = asked;
+            if (!answer.titel || !target) {
+                done.complete(Done{});
+                return;
+            }
+            target->songIo().requestNeuMitTitel(*answer.titel).then(self, [done](const Done&) mutable {
+                done.complete(Done{});
+            });
+        });
+    return done.result();
+}
+
+void CvAppShell::dateiWaehlenUndOeffnen() {
+    if (!fileDialogs_) return;
+    OpenFileRequest request{
+        .types = {FileTypeGroup{QStringLiteral("Corvantis"), {QStringLiteral("cvt"), QStringLiteral("qxt")}}},
+        .initialDirectory = settings_.controllerOf().settings().projectFolderPath};
+    QPointer<CvAppShell> self(this);
+    fileDialogs_->openFile(request).then(this, [self](const std::optional<QString>& path) {
+        if (!self || !path) return;
+        const std::optional<QString> bookmark =
+            self->bookmarks_ ? self->bookmarks_->create(*path) : std::nullopt;
+        self->recentFiles_.add(*path, bookmark);
+        self->dateiInTabOeffnen(*path);
     });
 }
 
-void CvAppShell::installSongToolShortcuts() {
-    // Alt+H opens the harmony analysis, Alt+A the arrangement check, on the active tab's page.
-    auto bind = [this](QKeySequence keys, BarMutationIntent intent) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, intent] {
-            if (ModalHost::isModalOpen(this)) return;
-            activeTab().barMutation().request(intent);
-        });
-    };
-    bind(QKeySequence(Qt::ALT | Qt::Key_H), BarMutationIntent::openHarmonyAnalysis);
-    bind(QKeySequence(Qt::ALT | Qt::Key_A), BarMutationIntent::openArrangementCheck);
+void CvAppShell::musicXmlImportieren() {
+    if (!fileDialogs_) return;
+    OpenFileRequest request{
+        .types = {FileTypeGroup{QStringLiteral("MusicXML"),
+                                {QStringLiteral("musicxml"), QStringLiteral("xml"), QStringLiteral("mxl")}}},
+        .initialDirectory = settings_.controllerOf().settings().projectFolderPath};
+    QPointer<CvAppShell> self(this);
+    fileDialogs_->openFile(request).then(this, [self](const std::optional<QString>& path) {
+        if (!self || !path) return;
+        const QString chosen = *path;
+        self->inhaltInTab([chosen](DokumentTab& target) { target.musicXmlImport().requestImport(chosen); });
+    });
+}
+
+void CvAppShell::presetLaden(const QString& path, std::optional<QString> dateiBookmark) {
+    const std::optional<QString> folder = presetBus_.folderBookmark();
+    inhaltInTab([path, dateiBookmark, folder](DokumentTab& target) {
+        target.songIo().requestPresetLaden(path, dateiBookmark, folder);
+    });
+}
+
+void CvAppShell::presetSpeichern() {
+    activeTab().songIo().requestPresetSpeichern();
 }
 
 void CvAppShell::onAudioExportRequested() {
@@ -254,6 +364,11 @@ void CvAppShell::buildLayout() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     menuBarPlace_ = reservedPlace(QStringLiteral("MenuBarPlace"), frame, Qt::Vertical);
+    menuBarPlace_->setFixedHeight(CvMenuBar::kHeight);
+    auto* menuLayout = new QVBoxLayout(menuBarPlace_);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuBar_ = new CvMenuBar(settings_, menuBarPlace_);
+    menuLayout->addWidget(menuBar_);
     topToolbarPlace_ = reservedPlace(QStringLiteral("TopToolbarPlace"), frame, Qt::Vertical);
     topToolbarPlace_->setFixedHeight(CvTopToolbar::kHeight);
     auto* toolbarLayout = new QVBoxLayout(topToolbarPlace_);
@@ -351,11 +466,62 @@ void CvAppShell::rebuild() {
                 if (self) self->openSettings(3);
             },
     });
+    menuBar_->setInputs(menuBarInputs());
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         const bool active = static_cast<int>(i) == activeIndex_;
         workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);
     }
     emit tabsChanged();
+}
+
+MenuBarInputs CvAppShell::menuBarInputs() {
+    DokumentTab& active = activeTab();
+    QPointer<CvAppShell> self(this);
+    auto call = [self](void (CvAppShell::*action)()) {
+        return [self, action] {
+            if (self) (self.data()->*action)();
+        };
+    };
+    return MenuBarInputs{
+        .openReverb = dialogOpeners_.reverb,
+        .neuerSong = call(&CvAppShell::neuerSong),
+        .oeffnen = call(&CvAppShell::dateiWaehlenUndOeffnen),
+        .openRecent =
+            [self](const QString& path) {
+                if (self) self->dateiInTabOeffnen(path);
+            },
+        .musicXmlImport = call(&CvAppShell::musicXmlImportieren),
+        .presetLaden =
+            [self](const QString& path, std::optional<QString> bookmark) {
+                if (self) self->presetLaden(path, std::move(bookmark));
+            },
+        .presetSpeichern = call(&CvAppShell::presetSpeichern),
+        .help = &help_,
+        .transpose = &active.transpose(),
+        .pdfExport = &active.pdfExport(),
+        .musicXmlExport = &active.musicXmlExport(),
+        .audioExport = &audioExport_,
+        .barsSelected = &active.barsSelected(),
+        .barMutation = &active.barMutation(),
+        .songInfo = &active.songInfo(),
+        .songIo = &active.songIo(),
+        .recentFiles = &recentFiles_,
+        .presets = &presetBus_,
+        .openSettings = dialogOpeners_.settings,
+        .openShortcuts = dialogOpeners_.shortcuts,
+        .openAbout = dialogOpeners_.about,
+        .openHelpBrowser = dialogOpeners_.helpBrowser,
+        .openTutorial = dialogOpeners_.tutorial,
+        // Closing the window is the cancellable way out: every tab is asked first.
+        .quit =
+            [self] {
+                if (self) self->window()->close();
+            },
+        .releaseFocus =
+            [self] {
+                if (self) self->setFocus(Qt::OtherFocusReason);
+            },
+    };
 }
 
 void CvAppShell::pushEngineSettings() {

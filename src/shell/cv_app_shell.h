@@ -18,6 +18,8 @@
 #include "io/file_open_channel.h"
 #include "platform/async_result.h"
 #include "shell/dokument_tab.h"
+#include "shell/menu_bar_entries.h"
+#include "shell/shell_keys.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,12 +34,14 @@ namespace cv {
 
 class AppSettingsScope;
 class AudioExportRuns;
+class CvMenuBar;
 class CvTopToolbar;
 class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
 class CvWorkspace;
 class FileDialogs;
+class ShellKeyboard;
 class SystemViewer;
 class FrameScheduler;
 class PresetStore;
@@ -71,6 +75,17 @@ struct ShellServices {
 
 enum class AppExitResponse { exit, cancel };
 
+// The dialogs the shell's keys and menus open, each over the shell's window. An opener that is not
+// there yet leaves its key doing nothing and its menu entry disabled.
+struct ShellDialogOpeners {
+    std::function<void()> settings;
+    std::function<void()> shortcuts;
+    std::function<void()> about;
+    std::function<void()> reverb;
+    std::function<void()> helpBrowser;
+    std::function<void()> tutorial;
+};
+
 class CvAppShell : public QWidget {
     Q_OBJECT
   public:
@@ -100,6 +115,7 @@ class CvAppShell : public QWidget {
 
     // The reserved places of the views that fill the frame around the sheet.
     QWidget* menuBarPlace() const { return menuBarPlace_; }
+    CvMenuBar* menuBar() const { return menuBar_; }
     QWidget* topToolbarPlace() const { return topToolbarPlace_; }
     CvTopToolbar* topToolbar() const { return topToolbar_; }
     AudioExportRuns& audioExports() const { return *audioExports_; }
@@ -130,6 +146,22 @@ class CvAppShell : public QWidget {
     void openSettings(int initialTab = 0);
     void openReverb();
 
+    // A new tab, then the title question while the settings ask for it.
+    void neuerSong();
+    // The title question for `tab`; with a title the tab's page saves its new song under it.
+    // Completes once everything the answer asked for was done, or at once when the tab went away.
+    AsyncResult<Done> titelAbfragen(DokumentTab& tab);
+    // The open dialog for song files; the chosen file joins the recent files and opens in a tab.
+    void dateiWaehlenUndOeffnen();
+    // The open dialog for MusicXML files; the chosen file is imported where new content goes.
+    void musicXmlImportieren();
+    void presetLaden(const QString& path, std::optional<QString> dateiBookmark = std::nullopt);
+    void presetSpeichern();
+    // Runs what a key of the shell's table asks for.
+    void runIntent(ShellIntent intent);
+    ShellDialogOpeners& dialogOpeners() { return dialogOpeners_; }
+    ShellKeyboard& keyboard() const { return *keyboard_; }
+
     // Asks every tab in turn whether it may close, for quitting.
     AsyncResult<bool> alleTabsDuerfenSchliessen();
     // A cancellable request to end the application.
@@ -139,19 +171,22 @@ class CvAppShell : public QWidget {
     // After every change of the tab list or the active tab.
     void tabsChanged();
 
+  protected:
+    // The shell's table sees what the focused views and their ancestors left.
+    void keyPressEvent(QKeyEvent* e) override;
+
   private:
+    // Whether a dialog lies over the window: then the keys that open one do nothing.
+    bool dialogOpen() const;
     void buildLayout();
     void rebuild();
     void pushEngineSettings();
+    MenuBarInputs menuBarInputs();
     void addWorkspace(DokumentTab& tab);
     void listenToZoom(DokumentTab* tab);
     void persistZoom();
     void onAudioUnavailable(bool unavailable);
     void installWindowChannel();
-    void installFileShortcuts();
-    void installPlayShortcut();
-    void installSongToolShortcuts();
-    void installDialogShortcuts();
     void onAudioExportRequested();
     void takeStartDocument();
 
@@ -180,6 +215,8 @@ class CvAppShell : public QWidget {
     RecentFilesController recentFiles_;
     PresetBus presetBus_;
     DiatonicPeek peek_;
+    ShellDialogOpeners dialogOpeners_;
+    ShellKeyboard* keyboard_ = nullptr;
 
     std::optional<MethodChannel> windowChannel_;
     std::optional<CvFileOpenChannel> fileOpen_;
@@ -187,6 +224,7 @@ class CvAppShell : public QWidget {
     QMetaObject::Connection unavailableListener_;
 
     QWidget* menuBarPlace_ = nullptr;
+    CvMenuBar* menuBar_ = nullptr;
     QWidget* topToolbarPlace_ = nullptr;
     CvTopToolbar* topToolbar_ = nullptr;
     AudioExportRuns* audioExports_ = nullptr;

@@ -121,7 +121,7 @@ CvTopToolbar::CvTopToolbar(AppSettingsScope& settings, FrameScheduler& frames, H
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(8, 0, 8, 1);
+    outer->setContentsMargins(0, 0, 0, 1);
     outer->setSpacing(0);
     leftAffordance_ = new CvScrollAffordance(
         false, [this] { scrollToEdge(false); }, std::nullopt, this);

@@ -256,6 +256,7 @@ PopupLevel::PopupLevel(QWidget* host, Config config)
     shadow_->raise();
     panel_->show();
     panel_->raise();
+    if (!config_.submenu && !config_.passive) returnFocus_ = QApplication::focusWidget();
     panel_->setFocus(Qt::PopupFocusReason);
 }
 
@@ -272,10 +273,15 @@ void PopupLevel::close() {
     if (submenu_) submenu_->close();
     qApp->removeEventFilter(this);
     if (host_) host_->removeEventFilter(this);
+    // The focus goes back where it was before the menu took it, unless it has moved on since.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInMenu = !focus || qobject_cast<Panel*>(focus) || (panel_ && panel_->isAncestorOf(focus));
     for (QWidget* w : {static_cast<QWidget*>(barrier_.data()), static_cast<QWidget*>(shadow_.data()),
                        static_cast<QWidget*>(panel_.data())}) {
         if (w) w->hide();
     }
+    if (focusInMenu && returnFocus_ && returnFocus_->isVisible())
+        returnFocus_->setFocus(Qt::PopupFocusReason);
     deleteLater();
 }
 

@@ -118,6 +118,7 @@ class PopupLevel : public QObject {
     std::optional<int> highlighted_;
     QPointer<PopupLevel> submenu_;
     std::optional<int> submenuIndex_;
+    QPointer<QWidget> returnFocus_; // a root menu's: the focus before it opened
     bool closed_ = false;
 };
 

@@ -30,8 +30,12 @@
 namespace {
 
 const char* const kTitle = "Corvantis Pro";
-// The play button of the top toolbar in the 1280 × 820 window.
-const QPoint kPlayButton(66, 34);
+// The menu bar (24 px) and the top toolbar (54 px) above the sheet of the 1280 × 820 window.
+constexpr int kMenuBar = 24;
+constexpr int kToolbar = 54;
+constexpr int kChromeTop = kMenuBar + kToolbar;
+// The play button of the top toolbar.
+const QPoint kPlayButton(58, kMenuBar + 34);
 
 class VirtualDisplay {
   public:
@@ -360,7 +364,7 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
 
     // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    click(x.display(), *program.window, 1181, 187 + 54); // below the top toolbar
+    click(x.display(), *program.window, 1181, 187 + kChromeTop); // below the menu bar and toolbar
     QThread::msleep(1500);
     const QImage edited = stillShot(x.display(), *program.window);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
@@ -404,8 +408,8 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     QThread::msleep(2'500);
     const QImage page = stillShot(x.display(), *program.window);
 
-    // The clef, time signature and key name beside the first line, below the 54-px top toolbar.
-    click(x.display(), *program.window, 78, 140 + 54);
+    // The clef, time signature and key name beside the first line, below the menu bar and toolbar.
+    click(x.display(), *program.window, 78, 140 + kChromeTop);
     QThread::msleep(1'000);
     const QImage dialog = stillShot(x.display(), *program.window);
     dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
@@ -588,7 +592,9 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     const QImage playing = grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32);
     playing.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-playing.png"));
     EXPECT_GT(peakFrom(audio, silentUpTo), 1000) << "the song sounds through the device";
-    EXPECT_LT(matchingShare(playing.copy(0, 0, 1280, 54), before.copy(0, 0, 1280, 54), 12), 1.0)
+    EXPECT_LT(matchingShare(playing.copy(0, kMenuBar, 1280, kToolbar),
+                            before.copy(0, kMenuBar, 1280, kToolbar), 12),
+              1.0)
         << "the play button shows the stop glyph";
 
     click(x.display(), *program.window, kPlayButton.x(), kPlayButton.y());
@@ -598,7 +604,9 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     QThread::msleep(1'500);
     EXPECT_LE(peakFrom(audio, stoppedAt), 2) << "after Stop the device plays silence or nothing";
     const QImage stopped = stillShot(x.display(), *program.window);
-    EXPECT_GE(matchingShare(stopped.copy(0, 0, 1280, 54), before.copy(0, 0, 1280, 54), 12), 0.999)
+    EXPECT_GE(matchingShare(stopped.copy(0, kMenuBar, 1280, kToolbar),
+                            before.copy(0, kMenuBar, 1280, kToolbar), 12),
+              0.999)
         << "the play glyph is back";
 
     requestClose(x.display(), *program.window);

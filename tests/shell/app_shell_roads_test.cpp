@@ -2,11 +2,14 @@
 #include "io/file_open_channel.h"
 #include "model/cvt_file.h"
 #include "platform/text_file.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
+#include "shell/menu_bar.h"
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
+#include "widgets/small_controls.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -133,13 +136,15 @@ TEST(AppShellLayout, TheSheetAreaFillsTheFrameAboveTheStatusBar) {
     EXPECT_EQ(bar.height(), CvStatusBar::kHeight);
     EXPECT_EQ(bar.bottom(), shell.height() - 1);
     EXPECT_EQ(bar.width(), shell.width());
-    for (QWidget* place : {shell.menuBarPlace(), shell.tabBarPlace()})
-        EXPECT_EQ(place->height(), 0) << place->objectName().toStdString();
+    EXPECT_EQ(shell.menuBarPlace()->height(), CvMenuBar::kHeight);
+    EXPECT_EQ(shell.menuBar()->width(), shell.width());
+    EXPECT_EQ(shell.tabBarPlace()->height(), 0);
     EXPECT_EQ(shell.songToolbarPlace()->width(), 0);
     const QRect toolbar = shell.topToolbar()->geometry().translated(shell.topToolbarPlace()->pos());
     EXPECT_EQ(shell.topToolbarPlace()->height(), CvTopToolbar::kHeight);
     EXPECT_EQ(toolbar.width(), shell.width()) << "the top toolbar spans the window";
-    EXPECT_EQ(shell.sheetArea()->height(), shell.height() - CvStatusBar::kHeight - CvTopToolbar::kHeight);
+    EXPECT_EQ(shell.sheetArea()->height(),
+              shell.height() - CvStatusBar::kHeight - CvTopToolbar::kHeight - CvMenuBar::kHeight);
 
     shell.neuerTab();
     runPosted();
@@ -222,4 +227,27 @@ TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {
     EXPECT_EQ(reread->title, QStringLiteral("Kept"));
     EXPECT_EQ(reread->bars.size(), edited->bars.size());
     EXPECT_EQ(edited->bars.size(), 6);
+}
+
+TEST(AppShellLayout, TheTopToolbarFitsTheDefaultWindowWidth) {
+    // The program's own faces, as the real window draws with them. The Spanish and Italian captions
+    // are longer: there the row still scrolls behind its arrows.
+    ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty());
+    for (AppLanguage language : {AppLanguage::de, AppLanguage::en}) {
+        ShellFixture f;
+        f.settings.setLanguage(language);
+        CvAppShell& shell = *f.shell;
+        shell.resize(1280, 820);
+        shell.show();
+        for (int i = 0; i < 3; ++i) {
+            f.frames.flush();
+            runPosted();
+        }
+        CvTopToolbar* toolbar = shell.topToolbar();
+        QWidget* row = toolbar->findChild<QWidget*>(QStringLiteral("TopToolbarRow"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_LE(row->sizeHint().width(), toolbar->width()) << "every group in view, " << int(language);
+        EXPECT_FALSE(toolbar->canScrollRight());
+        EXPECT_FALSE(toolbar->rightAffordance()->isVisible());
+    }
 }

@@ -1,0 +1,305 @@
+// The shell's keys in the real window: the page and text fields see a key first and the shell's
+// table takes only what they leave; the chord-notes key, help mode, tab stepping, the new-song
+// command with its title question, and the modifier peek with its repair of stuck keys.
+#include "shell/shell_keyboard.h"
+#include "shell_fixture.h"
+
+#include "dialogs/help_controller.h"
+#include "shell/metro_group.h"
+#include "shell/top_toolbar.h"
+#include "widgets/modal_host.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+struct Shown : ShellFixture {
+    Shown() {
+        shell->resize(1280, 800);
+        shell->show();
+        shell->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shell.get()));
+        settle();
+        sheet()->setFocus();
+        settle();
+    }
+    QWidget* sheet() { return shell->workspaceOf(shell->activeTab()); }
+    void press(int key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        settle();
+    }
+    // What a closed question left waits for deletion: only shown widgets count.
+    template <class W = QWidget> W* shown(const QString& name) const {
+        for (W* w : shell->findChildren<W*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    QLineEdit* titleField() const { return shown<QLineEdit>(QStringLiteral("NewSongTitleField")); }
+    QLineEdit* tempoField() {
+        MetroTempoPart* tempo = shell->topToolbar()->metroGroup()->tempoPart();
+        QTest::mouseClick(tempo, Qt::LeftButton, {}, tempo->rect().center());
+        settle();
+        return tempo->field();
+    }
+};
+
+// A view of the page that keeps every key it is given.
+struct GreedyView : QWidget {
+    using QWidget::QWidget;
+    void keyPressEvent(QKeyEvent* e) override { e->accept(); }
+};
+
+} // namespace
+
+TEST(ShellShortcuts, ThePageAndTextFieldsComeFirst) {
+    Shown f;
+    ChordNotesMode& mode = f.shell->activeTab().chordNotesMode();
+    // A view below the shell that keeps its keys leaves nothing for the table.
+    auto* greedy = new GreedyView(f.shell->sheetArea());
+    greedy->setFocusPolicy(Qt::StrongFocus);
+    greedy->show();
+    greedy->setFocus();
+    ASSERT_TRUE(greedy->hasFocus());
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->tabCount(), 1);
+    delete greedy;
+
+    // In a text field m and the blank are typed; the table still gets what the field leaves.
+    QLineEdit* tempo = f.tempoField();
+    ASSERT_TRUE(tempo->hasFocus());
+    tempo->setText(QStringLiteral("9"));
+    tempo->end(false);
+    QTest::keyClick(tempo, Qt::Key_M);
+    QTest::keyClick(tempo, Qt::Key_Space);
+    f.settle();
+    EXPECT_EQ(tempo->text(), QStringLiteral("9m "));
+    EXPECT_FALSE(mode.value());
+    EXPECT_FALSE(f.shell->audioEngine().isPlaying());
+    QSignalSpy saves(&f.shell->activeTab().songIo(), &RequestBus::changed);
+    QTest::keyClick(tempo, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves.count(), 1) << "Ctrl+S from inside a text field saves";
+    QTest::keyClick(tempo, Qt::Key_Escape);
+    f.settle();
+}
+
+TEST(ShellShortcuts, OnlyAPlainMOnTheSheetTogglesTheChordNotesModeAndEscapeEndsIt) {
+    Shown f;
+    ChordNotesMode& mode = f.shell->activeTab().chordNotesMode();
+    for (Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        f.press(Qt::Key_M, held);
+        EXPECT_FALSE(mode.value()) << held.toInt();
+    }
+    f.press(Qt::Key_M);
+    EXPECT_TRUE(mode.value());
+    EXPECT_TRUE(f.shell->keyboard().mKeyTaken());
+    f.press(Qt::Key_M);
+    EXPECT_FALSE(mode.value());
+    f.press(Qt::Key_M);
+    ASSERT_TRUE(mode.value());
+    f.press(Qt::Key_Escape);
+    EXPECT_FALSE(mode.value());
+}
+
+TEST(ShellShortcuts, QuestionMarkAndEscapeDriveHelpMode) {
+    Shown f;
+    HelpController& help = f.shell->helpController();
+    QTest::keyClick(QApplication::focusWidget(), '?');
+    f.settle();
+    EXPECT_TRUE(help.active());
+    f.press(Qt::Key_Escape);
+    EXPECT_FALSE(help.active());
+}
+
+TEST(ShellShortcuts, TabKeysStepWrapAndCloseButNeverTheLastTab) {
+    Shown f;
+    f.press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->tabCount(), 1);
+    f.settings.setAskTitleOnNewSong(false);
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(f.shell->tabCount(), 3);
+    EXPECT_EQ(f.shell->activeIndex(), 2);
+    f.press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->activeIndex(), 0) << "next from the last wraps to the first";
+    f.press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.shell->activeIndex(), 2) << "previous from the first wraps to the last";
+    f.press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.shell->activeIndex(), 1);
+    f.press(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->tabCount(), 2) << "a clean page agrees at once";
+}
+
+TEST(ShellShortcuts, CtrlNOpensATabAndAsksForItsTitle) {
+    Shown f;
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(f.shell->tabCount(), 2) << "also while the active tab is untouched";
+    QLineEdit* field = f.titleField();
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("Autumn Blue"));
+    QTest::keyClick(field, Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(f.titleField(), nullptr);
+    EXPECT_EQ(f.shell->tab(1).songInfo().title(), QStringLiteral("Autumn Blue"));
+    EXPECT_EQ(f.shell->tab(0).songInfo().title(), QString());
+    EXPECT_TRUE(f.settings.settings().askTitleOnNewSong);
+
+    // Cancelled with the box cleared: no title, and the next new song is not asked.
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_NE(f.titleField(), nullptr);
+    QTest::mouseClick(f.shown(QStringLiteral("NewSongTitleKeepAskingBox")), Qt::LeftButton);
+    QTest::mouseClick(f.shown(QStringLiteral("NewSongTitleCancel")), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(f.shell->tabCount(), 3) << "the new tab stays";
+    EXPECT_FALSE(f.settings.settings().askTitleOnNewSong);
+    f.press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->tabCount(), 4);
+    EXPECT_EQ(f.titleField(), nullptr);
+}
+
+TEST(ShellShortcuts, KeysThatOpenADialogWaitForNone) {
+    Shown f;
+    BarMutationBus& bars = f.shell->activeTab().barMutation();
+    QSignalSpy posts(&bars, &RequestBus::changed);
+    f.press(Qt::Key_H, Qt::AltModifier);
+    f.press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(posts.count(), 2);
+    // With a question open its keys belong to it, and the table refuses what opens a dialog.
+    f.shell->titelAbfragen(f.shell->activeTab());
+    f.settle();
+    ASSERT_TRUE(ModalHost::isModalOpen(f.shell.get()));
+    f.shell->runIntent(ShellIntent::openHarmonyAnalysis);
+    f.shell->runIntent(ShellIntent::openArrangementCheck);
+    EXPECT_EQ(posts.count(), 2);
+}
+
+TEST(ShellShortcuts, LoopAndRecordToggle) {
+    Shown f;
+    AudioEngine& engine = f.shell->audioEngine();
+    const bool loop = engine.loopEnabled();
+    f.press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(engine.loopEnabled(), !loop);
+    f.press(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(engine.loopEnabled(), loop);
+    ASSERT_NE(f.shell->midiInput(), nullptr);
+    const MidiInputMode before = f.shell->midiInput()->mode();
+    f.press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_NE(f.shell->midiInput()->mode(), before);
+    f.press(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(f.shell->midiInput()->mode(), before);
+}
+
+namespace {
+
+// A window with a focused view and the shell's keyboard on it, with the platform's answer scripted.
+struct Keyboard {
+    QWidget window;
+    QWidget* focus = new QWidget(&window);
+    DiatonicPeek peek;
+    ChordNotesMode mode;
+    std::optional<Qt::KeyboardModifiers> real = Qt::NoModifier;
+    QDateTime now = QDateTime::fromMSecsSinceEpoch(5'000'000, Qt::UTC);
+    QList<int> releasesSeen;
+    ShellKeyboard* keyboard;
+
+    struct Recorder : QObject {
+        QList<int>* seen;
+        explicit Recorder(QList<int>* s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyRelease) seen->append(static_cast<QKeyEvent*>(e)->key());
+            return false;
+        }
+    } recorder{&releasesSeen};
+
+    Keyboard() {
+        keyboard = new ShellKeyboard(&window, ShellKeyboardHooks{.chordNotesMode = [this] { return &mode; },
+                                                                 .peek = &peek,
+                                                                 .realModifiers = [this] { return real; },
+                                                                 .now = [this] { return now; }});
+        focus->setFocusPolicy(Qt::StrongFocus);
+        focus->resize(200, 200);
+        window.resize(200, 200);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        focus->setFocus();
+        focus->installEventFilter(&recorder);
+    }
+    void down(int key, Qt::KeyboardModifiers m = {}) { QTest::keyPress(focus, Qt::Key(key), m); }
+    void up(int key, Qt::KeyboardModifiers m = {}) { QTest::keyRelease(focus, Qt::Key(key), m); }
+};
+
+} // namespace
+
+TEST(ShellKeyboard, ThePeekIsOnExactlyWhileAltAndCtrlAreBothHeld) {
+    Keyboard k;
+    k.down(Qt::Key_Alt);
+    EXPECT_FALSE(k.peek.value());
+    k.down(Qt::Key_Control, Qt::AltModifier);
+    EXPECT_TRUE(k.peek.value());
+    k.up(Qt::Key_Alt, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_FALSE(k.peek.value()) << "off with that key-up";
+    k.up(Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(k.keyboard->heldKeys().isEmpty());
+}
+
+TEST(ShellKeyboard, AStuckModifierIsLetGoOnAPressAndAfterASecondOfHover) {
+    Keyboard k;
+    k.down(Qt::Key_Alt);
+    k.down(Qt::Key_Control, Qt::AltModifier);
+    ASSERT_TRUE(k.peek.value());
+    // The window missed both releases; the platform still holds Alt.
+    k.real = Qt::AltModifier;
+    k.releasesSeen.clear();
+    QTest::mouseMove(k.focus, QPoint(10, 10));
+    EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Control}) << "the first hover checks";
+    EXPECT_FALSE(k.peek.value());
+    EXPECT_EQ(k.keyboard->heldKeys(), QSet<int>{Qt::Key_Alt});
+
+    k.real = Qt::NoModifier;
+    k.releasesSeen.clear();
+    QTest::mouseMove(k.focus, QPoint(20, 20));
+    EXPECT_TRUE(k.releasesSeen.isEmpty()) << "within a second hover does not check again";
+    k.now = k.now.addMSecs(1000);
+    QTest::mouseMove(k.focus, QPoint(30, 30));
+    EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Alt});
+
+    // A failing query leaves what is believed; a press checks at once.
+    k.down(Qt::Key_Shift);
+    k.real = std::nullopt;
+    QTest::mousePress(k.focus, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(k.keyboard->heldKeys(), QSet<int>{Qt::Key_Shift});
+    k.real = Qt::NoModifier;
+    QTest::mouseRelease(k.focus, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(k.focus, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(k.keyboard->heldKeys().isEmpty());
+    QTest::mouseRelease(k.focus, Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+TEST(ShellKeyboard, EveryEventOfOneMPressIsSeenOnceAndTogglesOnce) {
+    Keyboard k;
+    auto* child = new QWidget(k.focus);
+    child->setFocusPolicy(Qt::StrongFocus);
+    child->setFocus();
+    // The key bubbles from the child to its parent: it still counts once.
+    QTest::keyPress(child, Qt::Key_M);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_M, Qt::NoModifier, QStringLiteral("m"), true);
+    QApplication::sendEvent(child, &repeat);
+    QTest::keyRelease(child, Qt::Key_M);
+    EXPECT_TRUE(k.mode.value());
+    EXPECT_TRUE(k.keyboard->heldKeys().isEmpty());
+}
