@@ -175,16 +175,20 @@ TEST(ShellShortcuts, KeysThatOpenADialogWaitForNone) {
     Shown f;
     BarMutationBus& bars = f.shell->activeTab().barMutation();
     QSignalSpy posts(&bars, &RequestBus::changed);
-    f.press(Qt::Key_H, Qt::AltModifier);
-    f.press(Qt::Key_A, Qt::AltModifier);
-    EXPECT_EQ(posts.count(), 2);
-    // With a question open its keys belong to it, and the table refuses what opens a dialog.
+    for (int key : {Qt::Key_H, Qt::Key_A}) {
+        f.press(key, Qt::AltModifier);
+        EXPECT_EQ(posts.count(), 1) << "posted for the page";
+        ModalHost::of(f.shell.get())->dismissAll();
+        f.settle();
+        posts.clear();
+    }
+    // With a question open the table refuses what opens a dialog.
     f.shell->titelAbfragen(f.shell->activeTab());
     f.settle();
     ASSERT_TRUE(ModalHost::isModalOpen(f.shell.get()));
     f.shell->runIntent(ShellIntent::openHarmonyAnalysis);
     f.shell->runIntent(ShellIntent::openArrangementCheck);
-    EXPECT_EQ(posts.count(), 2);
+    EXPECT_EQ(posts.count(), 0);
 }
 
 TEST(ShellShortcuts, LoopAndRecordToggle) {
