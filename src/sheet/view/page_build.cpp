@@ -9,6 +9,7 @@
 #include "model/song_geometry.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/view/page_dialogs.h"
+#include "sheet/view/page_free_texts.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_playback.h"
@@ -138,6 +139,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     buildLines(geometry, settings, print);
     placeHeadBar(geometry, settings, print);
     marks_->place(geometry, print);
+    freeTexts_->place(geometry, print, inputs_.pageWidth, heightPx_);
     tools_->place(inputs_.pageWidth, heightPx_);
 }
 

@@ -7,6 +7,7 @@
 #include "sheet/edit/marks_ops.h"
 #include "sheet/engrave/marker_layout.h"
 #include "sheet/interaction/selection_rules.h"
+#include "sheet/view/menu_leadings.h"
 #include "sheet/view/page_sheet.h"
 #include "theme/cv_surface.h"
 #include "widgets/cv_icons.h"
@@ -32,26 +33,6 @@ std::optional<Offset> storedOffset(const Bar& b, MarkerKind kind) {
 
 double clampOrKeep(double v, double lo, double hi) {
     return lo <= hi ? std::clamp(v, lo, hi) : v;
-}
-
-CvMenuLeading iconLeading(CvIcon icon) {
-    return {.size = {16, 16}, .paint = [icon](QPainter& p, const QRectF& box, const QColor& colour) {
-                paintCvIcon(p, icon, box, colour);
-            }};
-}
-
-// The letter "A" at a size: the size entries of a label's menu.
-CvMenuLeading letterLeading(double size) {
-    return {.size = {16, 16}, .paint = [size](QPainter& p, const QRectF& box, const QColor& colour) {
-                QFont f = p.font();
-                f.setPixelSize(int(size));
-                f.setBold(true);
-                p.save();
-                p.setFont(f);
-                p.setPen(colour);
-                p.drawText(box.adjusted(-4, -4, 4, 4), Qt::AlignCenter, QStringLiteral("A"));
-                p.restore();
-            }};
 }
 
 } // namespace

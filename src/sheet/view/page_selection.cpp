@@ -3,6 +3,7 @@
 #include "audio/audio_engine.h"
 #include "buses/tool_mode_controllers.h"
 #include "sheet/interaction/selection_rules.h"
+#include "sheet/view/page_free_texts.h"
 #include "sheet/view/page_geometry.h"
 #include "sheet/view/page_sheet.h"
 
@@ -125,7 +126,10 @@ void PageSelection::sheetTap() {
         return;
     }
     // A free text being edited takes the click for its own commit.
-    if (state.editingFreeTextId) return;
+    if (state.editingFreeTextId) {
+        page_.freeTexts().commitEdit();
+        return;
+    }
     Selection& s = page_.document().selection();
     const bool nem = noteEditMode();
     SelectionEffects e = clearSelection(s);

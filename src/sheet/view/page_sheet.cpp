@@ -2,6 +2,7 @@
 
 #include "sheet/view/page_bar_select.h"
 #include "sheet/view/page_dialogs.h"
+#include "sheet/view/page_free_texts.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_keys.h"
@@ -87,7 +88,7 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
       noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)),
       marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
-      barSelect_(new PageBarSelect(*this)) {
+      barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();

@@ -42,6 +42,7 @@ class NotenAblage;
 class PageIntents;
 class PageSelection;
 class PageMarks;
+class PageFreeTexts;
 class PageTools;
 class TimerSource;
 class PageDialogs;
@@ -137,6 +138,8 @@ class PageSheet : public QObject {
     PageTools& tools() { return *tools_; }
     // The marks over the bars: marker glyphs, jump texts and section labels with their handlers.
     PageMarks& marks() { return *marks_; }
+    // The free texts: their views, the text tool and the operations on texts.
+    PageFreeTexts& freeTexts() { return *freeTexts_; }
 
     void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
 
@@ -176,6 +179,7 @@ class PageSheet : public QObject {
     void reportLineLayout(int line, const LineLayout& layout);
     void handleBeatAnchors(int bar, QList<BeatAnchor> anchors);
     bool isPrint() const { return variant_ != PrintModeVariant::off; }
+    PrintModeVariant printVariant() const { return variant_; }
     // Page geometry over the current song, settings, look and reported layouts.
     PageGeometry geometry() const;
 
@@ -296,6 +300,7 @@ class PageSheet : public QObject {
     std::unique_ptr<PageMarks> marks_;
     PageKeys* keys_; // children of the page
     PageBarSelect* barSelect_;
+    std::unique_ptr<PageFreeTexts> freeTexts_;
 };
 
 } // namespace cv
