@@ -145,7 +145,10 @@ void AppSettingsController::setActiveTupletRatio(int ratio) {
 }
 
 void AppSettingsController::setSubdivisionsPerBeat(double subdivisions) {
-    change({.subdivisionsPerBeat = subdivisions});
+    // Only the offered grids (a song file's editor settings come through here).
+    const std::optional<double> offered = boundedGridSubdivisions(subdivisions);
+    if (!offered) return;
+    change({.subdivisionsPerBeat = *offered});
 }
 
 void AppSettingsController::setZoomState(bool fitMode, double zoomLevel) {

@@ -121,6 +121,9 @@ AppSettings AppSettingsStore::load(const PreferenceStore& store) {
     });
     // A count-in beyond the offered choices would make every playback count for as long as it says.
     s.countInBars = boundedCountInBars(s.countInBars, AppSettings{}.countInBars);
+    // Only the offered grids: a grid of a million steps per beat would stall every arrow key.
+    s.subdivisionsPerBeat =
+        boundedGridSubdivisions(s.subdivisionsPerBeat).value_or(AppSettings{}.subdivisionsPerBeat);
     return s;
 }
 

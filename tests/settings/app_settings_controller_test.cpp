@@ -82,6 +82,7 @@ const std::vector<SetterCase>& setterCases() {
          [](AppSettings& s) { s.activeTupletRatio = 3; }},
         {"grid", [](C& c) { c.setSubdivisionsPerBeat(4.0); },
          [](AppSettings& s) { s.subdivisionsPerBeat = 4.0; }},
+        {"grid not offered", [](C& c) { c.setSubdivisionsPerBeat(1e12); }, [](AppSettings&) {}},
         {"zoom state", [](C& c) { c.setZoomState(true, 1.75); },
          [](AppSettings& s) {
              s.zoomFitMode = true;

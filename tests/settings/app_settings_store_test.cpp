@@ -31,8 +31,8 @@ AppSettings everyFieldChanged() {
         .tutorialAtStart = false,
         .askTitleOnNewSong = false,
         .activeNoteValue = 0.25,
-        .subdivisionsPerBeat = 3.0,
-        .zoomLevel = 0.1 + 0.2, // not a short decimal: reals must come back bit for bit
+        .subdivisionsPerBeat = 4.0, // an offered grid: others are not taken on load
+        .zoomLevel = 0.1 + 0.2,     // not a short decimal: reals must come back bit for bit
         .zoomFitMode = true,
         .language = AppLanguage::es,
         .keyboardLayout = KeyboardLayout::us,
@@ -184,6 +184,10 @@ TEST(AppSettingsStore, UnreadableOrUnacceptedValuesTakeTheDefault) {
         {"cv.countInBars", 1.5, [](AppSettings& s) { s.countInBars = 1.5; }},
         {"cv.countInBars", 1e9, [](AppSettings& s) { s.countInBars = 2.0; }},
         {"cv.countInBars", -3.0, [](AppSettings& s) { s.countInBars = 0.0; }},
+        // and the grid, whose steps every arrow key of the step cursor walks through.
+        {"cv.subdivisionsPerBeat", 4.0, [](AppSettings& s) { s.subdivisionsPerBeat = 4.0; }},
+        {"cv.subdivisionsPerBeat", 1e12, [](AppSettings&) {}},
+        {"cv.subdivisionsPerBeat", 3.0, [](AppSettings&) {}},
         // A value of another type than the key's.
         {"cv.metronomeOn", "yes", [](AppSettings&) {}},
         {"cv.metronomeOn", 1, [](AppSettings&) {}},

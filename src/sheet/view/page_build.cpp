@@ -167,7 +167,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .selectedNote = sel.note,
         .selectedMarker = sel.marker,
         .stepCursor = state_.stepCursor,
-        .cursorAccidental = state_.stepCursor ? state_.cursorAccidental : std::nullopt,
+        .cursorAccidental = cursorAccidentalShown(state_),
         .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
         .kompassParked = state_.kompassParked,
         .noteNameFlash = std::nullopt,
@@ -237,7 +237,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.selectedRepeatBars = sel.repeatBars;
         keys.selectedNote = sel.note;
         keys.stepCursor = state_.stepCursor;
-        keys.cursorAccidental = state_.stepCursor ? state_.cursorAccidental : std::nullopt;
+        keys.cursorAccidental = cursorAccidentalShown(state_);
         keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
         keys.kompassParked = state_.kompassParked;
         keys.noteNameFlash = state_.noteNameFlash;

@@ -34,6 +34,8 @@ constexpr PlainNotice kPlainNotices[] = {
     {"restNeedsNoteBefore", &CvStrings::restNeedsNoteBefore},
     {"repeatBothNeedsTwoBars", &CvStrings::repeatBothNeedsTwoBars},
     {"hideBarNeedsEmpty", &CvStrings::hideBarNeedsEmpty},
+    {"bowNotPossibleHint", &CvStrings::bowNotPossibleHint},
+    {"kompassStatusHint", &CvStrings::kompassStatusHint},
 };
 
 } // namespace

@@ -44,6 +44,8 @@ class PageIntents : public QObject {
 
     void addHandlers(BarPageHandlers& h);
     void setDisplays(NoticeDisplays displays) { displays_ = std::move(displays); }
+    // The status pill of the window; none before the displays are set.
+    StatusOverlayController* statusOverlay() const { return displays_.pill; }
 
     // Shows a refusal or notice where its style says.
     void showNotice(const EditRefusal& notice);

@@ -14,12 +14,6 @@
 
 namespace cv {
 
-namespace {
-
-constexpr int kMaxNoteStep = 12;
-
-} // namespace
-
 bool PageNoteTaps::noteEditMode() const {
     const NoteEditModeController* c = page_.inputs().noteEditMode;
     return c && c->active();
@@ -30,7 +24,7 @@ bool PageNoteTaps::validNote(int bar, int note) const {
     return validBar(s.bars, bar) && !s.bars[bar]->hidden && note >= 0 && note < s.bars[bar]->notes.size();
 }
 
-void PageNoteTaps::select(int bar, int note) {
+void PageNoteTaps::selectNote(int bar, int note) {
     const NoteRef ref{bar, note};
     if (page_.document().selection().note == ref) return;
     SelectionEffects effects;
@@ -49,47 +43,27 @@ void PageNoteTaps::select(int bar, int note) {
 
 void PageNoteTaps::noteTap(int bar, int note) {
     if (!noteEditMode() || !validNote(bar, note)) return;
-    select(bar, note);
+    selectNote(bar, note);
 }
 
 void PageNoteTaps::noteDoubleTap(int bar, int note) {
     if (!validNote(bar, note) || noteEditMode() || !page_.inputs().noteEditMode) return;
     page_.inputs().noteEditMode->activate();
-    select(bar, note);
+    selectNote(bar, note);
     emit page_.noticeRequested(EditRefusal{.messageId = QStringLiteral("kompassStatusHint"),
                                            .style = EditRefusal::Style::statusMessage});
     page_.focusSheet();
 }
 
 std::optional<int> PageNoteTaps::pendingAccidental(int bar, int step, double beat) const {
-    const PageState& st = page_.state();
-    if (!st.stepCursor || !st.cursorAccidental) return std::nullopt;
-    if (st.stepCursor->bar != bar || st.stepCursor->step != step ||
-        std::abs(st.stepCursor->beat - beat) > 1e-4)
-        return std::nullopt;
-    return st.cursorAccidental;
+    return pendingAccidentalAt(page_.state().cursorAccidental, bar, step, beat);
 }
 
 int PageNoteTaps::resolvePlacedPitch(int bar, int step, double beat) const {
-    const Song& s = *page_.song();
-    const int clef = s.clef == Clef::bass ? kBassClefStepOffset : 0;
-    step = std::clamp(step, -10, kMaxNoteStep);
-    if (const std::optional<int> acc = pendingAccidental(bar, step, beat))
-        return midiFromStaffStep(step, clef) + *acc;
-    const ChordBar* chord = nullptr;
-    if (validBar(s.bars, bar)) {
-        for (const ChordBar& c : s.bars[bar]->chordBars) {
-            if (c.startBeat - 1e-4 <= beat && beat < c.startBeat + c.lengthBeats - 1e-4) {
-                if (!c.isNoChord()) chord = &c;
-                break;
-            }
-        }
-    }
-    const bool keyBased = page_.settingsNow().accidentalDisplayMode == AccidentalDisplayMode::keyBased;
-    return pitchForStaffStepInChord(step, chord ? ChordTones::tones(chord->chord) : std::nullopt, clef,
-                                    keyBased ? s.keySigFlats : 0, keyBased ? s.keySigSharps : 0,
-                                    chord ? ChordTones::preferFlat(chord->chord) : true)
-        .pitch;
+    return cv::resolvePlacedPitch(*page_.song(), bar, step, beat,
+                                  page_.settingsNow().accidentalDisplayMode ==
+                                      AccidentalDisplayMode::keyBased,
+                                  page_.state().cursorAccidental);
 }
 
 void PageNoteTaps::autoNoteDoubleTap(int bar, double beat, int step) {
@@ -99,7 +73,7 @@ void PageNoteTaps::autoNoteDoubleTap(int bar, double beat, int step) {
     n.startBeat = beat;
     n.lengthBeats = page_.settingsNow().activeNoteValue;
     n.pitchMidi = resolvePlacedPitch(bar, step, beat);
-    n.forcedAcc = pendingAccidental(bar, std::clamp(step, -10, kMaxNoteStep), beat);
+    n.forcedAcc = pendingAccidental(bar, step, beat);
     page_.applyOutcome(addManualNote(*page_.song(), bar, n, noteEditMode()));
     emit page_.noticeRequested(EditRefusal{.messageId = QStringLiteral("kompassStatusHint"),
                                            .style = EditRefusal::Style::statusMessage});

@@ -26,11 +26,12 @@ class PageNoteTaps {
     int resolvePlacedPitch(int bar, int step, double beat) const;
     // What an applied operation asks of note entry: sounding the placed pitch, flashing a name.
     void onOutcome(const EditOutcome& outcome);
+    // Selects a valid note: the step cursor goes, its glyph parks, the note's name flashes.
+    void selectNote(int bar, int note);
 
   private:
     bool noteEditMode() const;
     bool validNote(int bar, int note) const;
-    void select(int bar, int note);
     std::optional<int> pendingAccidental(int bar, int step, double beat) const;
 
     PageSheet& page_;

@@ -7,6 +7,8 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_keys.h"
 #include "sheet/view/page_marks.h"
+#include "sheet/view/page_midi_entry.h"
+#include "sheet/view/page_note_keys.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_selection.h"
@@ -86,7 +88,8 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)), dialogs_(new PageDialogs(*this)),
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)), noteKeys_(new PageNoteKeys(*this)),
+      midiEntry_(new PageMidiEntry(*this)), dialogs_(new PageDialogs(*this)),
       marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
       barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
@@ -109,9 +112,11 @@ void PageSheet::startStep() {
     connectBuses();
     tools_->wire();
     keys_->attach(inputs_.focusWidget);
+    noteKeys_->wire();
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     playback_ = new PagePlayback(*this);
+    playback_->flushRecording = [this] { midiEntry_->flushRecording(); };
     connectEngine(inputs_.audioEngine);
     connectMidi(inputs_.midiInput);
     setSong(startSong());
@@ -181,23 +186,23 @@ void PageSheet::makeBusHelpers() {
 void PageSheet::connectEngine(AudioEngine* engine) {
     // The playing flag, the take, the cursor and the triangle follow the engine there.
     playback_->setEngine(engine, inputs_.midiInput);
+    midiEntry_->setInputs(inputs_.midiInput, engine);
 }
 
 void PageSheet::disconnectEngine() {
     playback_->setEngine(nullptr, inputs_.midiInput);
+    midiEntry_->setInputs(inputs_.midiInput, nullptr);
 }
 
 void PageSheet::connectMidi(MidiInputController* midi) {
-    midiMode_ = midi ? std::optional(midi->mode()) : std::nullopt;
     playback_->setEngine(inputs_.audioEngine, midi);
-    if (!midi) return;
-    // Step entry and recording fill the three note callbacks when they exist.
-    listeners_->midiMode =
-        connect(midi, &MidiInputController::changed, this, [this, midi] { midiMode_ = midi->mode(); });
+    // Step entry, recording and the mode listener.
+    midiEntry_->setInputs(midi, inputs_.audioEngine);
 }
 
 void PageSheet::disconnectMidi(MidiInputController*) {
     Listeners::drop(listeners_->midiMode);
+    midiEntry_->setInputs(nullptr, nullptr);
 }
 
 void PageSheet::dependencyStep() {
@@ -237,7 +242,10 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         Listeners::drop(l.clipboard);
         connectBuses();
     }
-    if (busesMoved || old.songToolsBus != inputs_.songToolsBus) tools_->wire();
+    if (busesMoved || old.songToolsBus != inputs_.songToolsBus) {
+        tools_->wire();
+        noteKeys_->wire();
+    }
     keys_->attach(inputs_.focusWidget);
     if (old.barMutationBus != inputs_.barMutationBus || old.undoRedoBus != inputs_.undoRedoBus ||
         old.songInfoBus != inputs_.songInfoBus || old.transposeBus != inputs_.transposeBus)
@@ -435,6 +443,7 @@ void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
     if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);
     if (outcome.effect<PublishSongInfo>()) pushSongInfoToBus();
     noteTaps_->onOutcome(outcome);
+    noteKeys_->onOutcome(outcome);
     dialogs_->takeOutcomeRequests(outcome);
     if (const CelebrateProductWord* c = outcome.effect<CelebrateProductWord>()) {
         // After the frame that shows the chord.

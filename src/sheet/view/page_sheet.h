@@ -54,6 +54,8 @@ class TransposeRequestHandler;
 class PageNoteTaps;
 class PageKeys;
 class PageBarSelect;
+class PageNoteKeys;
+class PageMidiEntry;
 struct ChordMenuDelegates;
 struct PageItems;
 
@@ -204,6 +206,10 @@ class PageSheet : public QObject {
     const AppSettings& settingsNow() const;
     // Note taps, hovers and the flashed note names of the staff click layers.
     PageNoteTaps& noteTaps() { return *noteTaps_; }
+    // Note edit mode, the step cursor and the selected note moved by the keyboard.
+    PageNoteKeys& noteKeys() const { return *noteKeys_; }
+    // The MIDI keyboard's step entry and live recording.
+    PageMidiEntry& midiEntry() const { return *midiEntry_; }
 
     AppSettingsScope& settingsScope() const { return services_.settings; }
     FrameScheduler& frames() const { return services_.frames; }
@@ -278,7 +284,6 @@ class PageSheet : public QObject {
     bool closeAgreed_ = false;
     bool depsInitialised_ = false;
     bool dirtyForBackup_ = false;
-    std::optional<MidiInputMode> midiMode_; // the MIDI input mode seen last
     bool building_ = false;
     bool buildQueued_ = false;
     bool lineCountQueued_ = false;
@@ -296,7 +301,9 @@ class PageSheet : public QObject {
     std::unique_ptr<PageTools> tools_;
     PagePlayback* playback_ = nullptr; // a child of the page
     std::unique_ptr<PageNoteTaps> noteTaps_;
-    PageDialogs* dialogs_; // a child of the page
+    PageNoteKeys* noteKeys_;   // a child of the page
+    PageMidiEntry* midiEntry_; // a child of the page
+    PageDialogs* dialogs_;     // a child of the page
     std::unique_ptr<PageMarks> marks_;
     PageKeys* keys_; // children of the page
     PageBarSelect* barSelect_;

@@ -8,6 +8,7 @@
 #include "model/volta.h"
 #include "sheet/edit/chord_span_ops.h"
 #include "sheet/edit/selection.h"
+#include "sheet/interaction/step_cursor_rules.h"
 
 #include <QHash>
 #include <QList>
@@ -18,13 +19,6 @@
 #include <optional>
 
 namespace cv {
-
-struct StepCursor {
-    int bar = 0;
-    double beat = 0;
-    int step = 0;
-    friend bool operator==(const StepCursor&, const StepCursor&) = default;
-};
 
 // The note name shown for a moment beside a note of a bar.
 struct NoteNameFlashAt {
@@ -65,7 +59,7 @@ struct PageState {
     std::optional<NoteNameFlashAt> noteNameFlash;
     int noteNameFlashGeneration = 0;
     std::optional<StepCursor> stepCursor;
-    std::optional<int> cursorAccidental;
+    std::optional<PendingAccidental> cursorAccidental; // only for the position it was set at
 
     // Free texts.
     std::optional<QString> editingFreeTextId;
@@ -89,7 +83,7 @@ struct PageState {
 
     // Live recording.
     bool recordArmed = false;
-    QHash<int, double> heldPitches; // pitch -> start beat
+    QList<std::pair<int, double>> heldPitches; // pitch and start beat, in the order pressed
     bool takeUndoPushed = false;
     std::optional<double> lastRecordedEnd;
 
@@ -108,5 +102,11 @@ struct PageState {
     double cursorLeftPad = 88.0;
     double cursorBarHeight = 82.0;
 };
+
+// The pending accidental when it belongs to where the step cursor stands now.
+inline std::optional<int> cursorAccidentalShown(const PageState& s) {
+    if (!s.stepCursor) return std::nullopt;
+    return pendingAccidentalAt(s.cursorAccidental, s.stepCursor->bar, s.stepCursor->step, s.stepCursor->beat);
+}
 
 } // namespace cv

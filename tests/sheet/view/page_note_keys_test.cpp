@@ -1,0 +1,336 @@
+// Notes by keyboard and MIDI on the real page: the compass opened by its tool, the step cursor moved
+// and Enter writing notes, a run of arrow presses as one undo step, a moved note's overlaps cut when
+// its selection ends, the pending accidental of one position, the tie hint in the interface
+// language, the triplet refill after a removal; a MIDI keyboard (packets through an injected device
+// access) in step time and recording live while the real engine plays on its fake devices.
+
+#include "sheet/view/page_note_keys.h"
+
+#include "sheet/view/page_fixture.h"
+#include "sheet/view/view_test_support.h"
+
+#include "audio/audio_engine_fakes.h"
+#include "buses/status_overlay_controller.h"
+#include "i18n/cv_strings.h"
+#include "sheet/edit/edit_fixtures.h"
+#include "sheet/view/page_intents.h"
+#include "sheet/view/page_midi_entry.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace cv;
+using namespace cv::test;
+
+namespace {
+
+class FakeMidiAccess final : public MidiDeviceAccess {
+  public:
+    std::function<void(const QByteArray&)> handler;
+    bool isAvailable() const override { return true; }
+    QList<MidiDevice> devices() override { return {{QStringLiteral("k"), QStringLiteral("Keys"), false}}; }
+    void connectDevice(const QString&) override {}
+    void disconnectDevice(const QString&) override {}
+    void setPacketHandler(std::function<void(const QByteArray&)> h) override { handler = std::move(h); }
+    void key(int pitch, bool down) {
+        QByteArray packet;
+        packet.append(char(down ? 0x90 : 0x80)).append(char(pitch)).append(char(down ? 100 : 0));
+        handler(packet);
+    }
+};
+
+AppSettings modeBSettings(AppLanguage language = AppLanguage::en) {
+    AppSettings s;
+    s.language = language;
+    s.globalModus = SongModus::modeB;
+    return s;
+}
+
+SongPtr notesSong(QList<QList<Note>> perBar, int tempo = 120) {
+    QList<BarPtr> bars;
+    for (const QList<Note>& notes : perBar)
+        bars << Bar::make({.notes = notes});
+    return Song::make({.tempoBpm = tempo, .bars = bars});
+}
+
+class PageNoteKeysTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerTestFonts();
+        fx.page->intents().setDisplays({&pill, {}});
+    }
+    void show(SongPtr song) {
+        fx.page->setSong(std::move(song));
+        fx.frame(3);
+    }
+    PageNoteKeys& keys() { return fx.page->noteKeys(); }
+    const QList<Note>& notesOf(int bar) { return fx.page->song()->bars[bar]->notes; }
+    std::optional<NoteRef> selected() { return fx.page->document().selection().note; }
+
+    PageFixture fx{modeBSettings()};
+    StatusOverlayController pill{fx.timers};
+};
+
+} // namespace
+
+TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
+    show(notesSong({{note(0, 1, 71)}, {}}));
+    fx.buses.songTools.request(SongToolAction::noteEdit);
+    EXPECT_FALSE(fx.buses.songTools.pending()) << "the page takes the compass";
+    ASSERT_TRUE(keys().noteEditMode());
+    EXPECT_EQ(selected(), (NoteRef{0, 0})) << "starts at the song's first note";
+    EXPECT_EQ(pill.message(), CvStrings::of(fx.settingsScope).kompassStatusHint());
+
+    keys().enterAction(); // commits the selected note: the cursor goes behind it
+    EXPECT_FALSE(selected());
+    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 1, 0}));
+    keys().moveAction(0, +1, false, false);
+    keys().moveAction(0, +1, false, false);
+    keys().moveAction(+1, 0, false, false);
+    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 1.5, 2}));
+    keys().enterAction();
+    ASSERT_EQ(notesOf(0).size(), 2);
+    EXPECT_EQ(notesOf(0)[1], note(1.5, 1, 74)) << "D5 of the active value at the cursor";
+    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 2.5, 2}));
+    fx.frame(2);
+
+    // Enter where a note of the cursor's step starts selects it and gives it the active value.
+    fx.settings.setActiveNote(0.5);
+    keys().setCursor(StepCursor{0, 1.5, 2});
+    keys().enterAction();
+    EXPECT_EQ(selected(), (NoteRef{0, 1}));
+    EXPECT_DOUBLE_EQ(notesOf(0)[1].lengthBeats, 0.5);
+    EXPECT_FALSE(fx.page->state().stepCursor);
+
+    // The tool again: the mode ends with its note and cursor.
+    fx.buses.songTools.request(SongToolAction::noteEdit);
+    EXPECT_FALSE(keys().noteEditMode());
+    EXPECT_FALSE(selected());
+    EXPECT_FALSE(fx.page->state().stepCursor);
+}
+
+TEST_F(PageNoteKeysTest, TheCompassStaysClosedOutsideModeB) {
+    fx.settings.setGlobalModus(SongModus::modeA);
+    show(notesSong({{note(0, 1, 71)}}));
+    fx.buses.songTools.request(SongToolAction::noteEdit);
+    EXPECT_FALSE(keys().noteEditMode());
+}
+
+TEST_F(PageNoteKeysTest, ARunOfArrowPressesIsOneUndoStep) {
+    const SongPtr start = notesSong({{note(0, 1, 71), note(2, 1, 72)}});
+    show(start);
+    keys().toggleNoteEditMode();
+    keys().setSelectedNote(NoteRef{0, 0});
+    const qsizetype undoBefore = fx.page->document().undoStack().size();
+    for (int i = 0; i < 3; ++i)
+        keys().moveAction(0, +1, false, false);
+    keys().moveAction(+1, 0, false, false);
+    EXPECT_EQ(notesOf(0)[0], note(0.5, 1, 76)) << "three steps up (E5), one grid step right";
+    EXPECT_EQ(fx.page->document().undoStack().size(), undoBefore + 1);
+    EXPECT_TRUE(fx.page->document().selection().noteMoved);
+    ASSERT_TRUE(fx.page->document().undo());
+    EXPECT_EQ(fx.page->song(), start);
+}
+
+TEST_F(PageNoteKeysTest, AMovedNoteLeftOverItsNeighbourIsCutWhenItsSelectionEnds) {
+    const SongPtr start = notesSong({{note(0, 1, 71), note(1, 1, 74), note(3, 1, 76)}});
+    show(start);
+    keys().toggleNoteEditMode();
+    keys().setSelectedNote(NoteRef{0, 0});
+    keys().moveAction(+1, 0, false, false); // 0.5 .. 1.5 over the D at 1
+    ASSERT_EQ(notesOf(0).size(), 3);
+    EXPECT_EQ(notesOf(0)[0].startBeat, 0.5);
+    const qsizetype undoAfterMove = fx.page->document().undoStack().size();
+
+    keys().exitNoteEditMode(); // Escape's last step, not Enter
+    const QList<Note>& now = notesOf(0);
+    for (int i = 0; i + 1 < now.size(); ++i)
+        EXPECT_LE(now[i].startBeat + now[i].lengthBeats, now[i + 1].startBeat + 1e-9) << i;
+    EXPECT_EQ(now.first(), note(0.5, 1, 71));
+    EXPECT_EQ(now.last(), note(3, 1, 76));
+    EXPECT_EQ(fx.page->document().undoStack().size(), undoAfterMove) << "inside the move's undo step";
+    ASSERT_TRUE(fx.page->document().undo());
+    EXPECT_EQ(fx.page->song(), start);
+
+    // Selecting another note of the bar finds it again after the cut.
+    keys().toggleNoteEditMode();
+    keys().setSelectedNote(NoteRef{0, 0});
+    keys().moveAction(+1, 0, false, false);
+    keys().setSelectedNote(NoteRef{0, 2});
+    ASSERT_TRUE(selected());
+    EXPECT_EQ(notesOf(0)[selected()->note], note(3, 1, 76));
+}
+
+TEST_F(PageNoteKeysTest, ThePendingAccidentalBelongsToItsPosition) {
+    show(notesSong({{}, {}}));
+    keys().toggleNoteEditMode();
+    keys().setCursor(StepCursor{0, 1, 1}); // C5
+    fx.buses.songTools.request(SongToolAction::cycleAccidental);
+    EXPECT_EQ(cursorAccidentalShown(fx.page->state()), 1);
+    keys().moveAction(+1, 0, false, false);
+    EXPECT_FALSE(cursorAccidentalShown(fx.page->state())) << "not for the next stop of the bar";
+    keys().enterAction();
+    EXPECT_EQ(notesOf(0).last(), note(1.5, 1, 72));
+    keys().setCursor(StepCursor{0, 1, 1});
+    EXPECT_EQ(cursorAccidentalShown(fx.page->state()), 1);
+    keys().enterAction();
+    Note sharp = note(1, 1, 73);
+    sharp.forcedAcc = 1;
+    EXPECT_EQ(notesOf(0).first(), sharp);
+}
+
+TEST_F(PageNoteKeysTest, NoTieHereIsSaidWithTheCataloguesOneText) {
+    fx.settings.setLanguage(AppLanguage::de);
+    show(Song::make({.bars = {Bar::make({.chordBars = {chordAt("N.C.", 0, 4)}}), Bar::make()}}));
+    keys().toggleNoteEditMode();
+    keys().setCursor(StepCursor{0, 1, 0});
+    QSignalSpy notices(fx.page.get(), &PageSheet::noticeRequested);
+    keys().bowShortcut();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].value<EditRefusal>().messageId, QStringLiteral("bowNotPossibleHint"));
+    EXPECT_EQ(pill.message(), QStringLiteral("Hier ist kein Halte- oder Legatobogen möglich"));
+
+    // Under a chord followed by another, the same key ties the chord bow instead.
+    show(Song::make({.bars = {Bar::make({.chordBars = {chordAt("C", 0, 2), chordAt("C", 2, 2)}})}}));
+    keys().setCursor(StepCursor{0, 1, 0});
+    keys().bowShortcut();
+    EXPECT_EQ(fx.page->song()->bars[0]->chordBars[0].bowToNext, BowToNext::tie);
+}
+
+TEST_F(PageNoteKeysTest, RemovingATripletMemberResumesTheTriplet) {
+    const double m = 2.0 / 3;
+    show(notesSong({{triplet(0, m, 0), triplet(m, m, 1), triplet(2 * m, m, 2)}}));
+    fx.page->applyOutcome(removeManualNoteAt(*fx.page->song(), 0, m, writtenRestAt));
+    EXPECT_TRUE(fx.page->tupletBuildup().isActive());
+    EXPECT_EQ(fx.page->tupletBuildup().filledSlots(), (std::set<int>{0, 2}));
+    EXPECT_EQ(fx.settings.settings().activeTupletRatio, 3);
+    EXPECT_DOUBLE_EQ(fx.settings.settings().activeNoteValue, 1.0);
+
+    // The next Enter fills the gap and ends the triplet.
+    keys().toggleNoteEditMode();
+    keys().setSelectedNote(std::nullopt);
+    keys().setCursor(StepCursor{0, m, 2});
+    keys().enterAction();
+    ASSERT_EQ(notesOf(0).size(), 3);
+    EXPECT_EQ(notesOf(0)[1].tupletIndex, 1);
+    EXPECT_EQ(notesOf(0)[1].pitchMidi, 74);
+    EXPECT_FALSE(fx.page->tupletBuildup().isActive());
+    EXPECT_EQ(fx.settings.settings().activeTupletRatio, 1);
+}
+
+// MIDI -------------------------------------------------------------------------------------------
+
+class PageMidiTest : public PageNoteKeysTest {
+  protected:
+    void SetUp() override {
+        PageNoteKeysTest::SetUp();
+        PageSheetInputs in = fx.inputs();
+        in.audioEngine = rig.engine.get();
+        in.midiInput = &midi;
+        fx.page->updateInputs(in);
+        fx.frame(3);
+    }
+    void TearDown() override { fx.page.reset(); }
+    // The streamed output has played `seconds`; the engine publishes the position.
+    void playedFor(double seconds) {
+        rig.streaming->current().consumed = seconds;
+        rig.engine->positionTick();
+    }
+
+    EngineRig rig;
+    FakeMidiAccess* access = new FakeMidiAccess;
+    MidiInputController midi{*rig.engine, std::unique_ptr<MidiDeviceAccess>(access)};
+};
+
+TEST_F(PageMidiTest, StepTimeWritesEachKeyAtTheCursor) {
+    fx.settings.setGlobalModus(SongModus::modeA);
+    QList<BarPtr> bars{Bar::make({.modus = BarModus::modeA}), Bar::make({.modus = BarModus::modeB}),
+                       Bar::make()};
+    show(Song::make({.bars = bars}));
+    midi.setMode(MidiInputMode::stepTime);
+    EXPECT_EQ(fx.settings.settings().globalModus, SongModus::modeB);
+    EXPECT_TRUE(fx.settings.settings().showNotationInModeB);
+    EXPECT_EQ(pill.message(), CvStrings::of(fx.settingsScope).midiInputModeHint(MidiInputMode::stepTime));
+
+    // Bar 0 is kept in mode A: the first key goes to bar 1.
+    for (const int key : {60, 62, 64, 65, 67})
+        access->key(key, true), access->key(key, false);
+    EXPECT_TRUE(notesOf(0).isEmpty());
+    EXPECT_EQ(notesOf(1), (QList<Note>{note(0, 1, 60), note(1, 1, 62), note(2, 1, 64), note(3, 1, 65)}));
+    EXPECT_EQ(notesOf(2), (QList<Note>{note(0, 1, 67)}));
+    EXPECT_TRUE(keys().noteEditMode());
+    EXPECT_TRUE(fx.page->state().kompassParked);
+    EXPECT_EQ(fx.page->state().stepCursor->bar, 2);
+    EXPECT_DOUBLE_EQ(fx.page->state().stepCursor->beat, 1);
+
+    // Leaving step time leaves the compass.
+    midi.setMode(MidiInputMode::audition);
+    EXPECT_FALSE(keys().noteEditMode());
+}
+
+TEST_F(PageMidiTest, ARecordedTakeIsQuantisedTiedAcrossTheBarlineAndOneUndoStep) {
+    const SongPtr start =
+        Song::make({.tempoBpm = 120,
+                    .bars = {Bar::make({.notes = {note(3, 1, 79)}}), Bar::make(), Bar::make(), Bar::make()}});
+    show(start);
+    midi.setMode(MidiInputMode::record);
+    EXPECT_TRUE(pill.danger());
+    EXPECT_EQ(pill.duration(), std::chrono::seconds(5));
+    rig.engine->play(false, 1); // one bar of count-in
+    ASSERT_TRUE(rig.engine->isPlaying());
+    ASSERT_TRUE(fx.page->state().recordArmed);
+    const qsizetype undoBefore = fx.page->document().undoStack().size();
+
+    playedFor(1.0); // beat -2 of the count-in: ignored
+    access->key(70, true);
+    playedFor(1.5);
+    access->key(70, false);
+    EXPECT_EQ(fx.page->song(), start);
+
+    playedFor(2.0 + 4.26 / 2); // beat 4.26 of the song
+    access->key(60, true);
+    playedFor(2.0 + 4.74 / 2);
+    access->key(60, false);
+    EXPECT_EQ(notesOf(1), (QList<Note>{note(0.5, 0.5, 60)}));
+
+    playedFor(2.0 + 7.6 / 2); // held from 7.6 to 9.1: two notes tied over the barline
+    access->key(62, true);
+    playedFor(2.0 + 9.1 / 2);
+    access->key(62, false);
+    EXPECT_EQ(notesOf(1).last(), note(3.5, 0.5, 62, BowToNext::tie));
+    EXPECT_EQ(notesOf(2), (QList<Note>{note(0, 1, 62)}));
+
+    // A key still held at stop keeps the length it had when playback was last heard.
+    playedFor(2.0 + 10.0 / 2);
+    access->key(64, true);
+    playedFor(2.0 + 11.0 / 2);
+    rig.engine->stop();
+    EXPECT_FALSE(fx.page->state().recordArmed);
+    EXPECT_EQ(notesOf(2).last(), note(2, 1, 64));
+
+    EXPECT_EQ(notesOf(0), (QList<Note>{note(3, 1, 79)})) << "notes before the take's first key stay";
+    EXPECT_EQ(fx.page->document().undoStack().size(), undoBefore + 1);
+    ASSERT_TRUE(fx.page->document().undo());
+    EXPECT_EQ(fx.page->song(), start);
+}
+
+TEST_F(PageMidiTest, KeysAfterAHiddenBarLandWhereTheyAreHeard) {
+    QList<BarPtr> bars{Bar::make(), Bar::make({.hidden = true}), Bar::make({.notes = {note(0, 4, 79)}}),
+                       Bar::make()};
+    show(Song::make({.tempoBpm = 120, .bars = bars}));
+    midi.setMode(MidiInputMode::record);
+    rig.engine->play(false, 0);
+    ASSERT_TRUE(fx.page->state().recordArmed);
+    // Playback leaves the hidden bar out: beat 5 of playback is beat 1 of bar 2.
+    playedFor(5.0 / 2);
+    access->key(67, true);
+    playedFor(6.0 / 2);
+    access->key(67, false);
+    rig.engine->stop();
+    EXPECT_TRUE(notesOf(1).isEmpty());
+    // The key sits at beat 1 of bar 2; the note it lands in is cut around it.
+    ASSERT_EQ(notesOf(2).size(), 3);
+    EXPECT_EQ(notesOf(2)[0], note(0, 1, 79));
+    EXPECT_EQ(notesOf(2)[1], note(1, 1, 67));
+    EXPECT_TRUE(notesOf(3).isEmpty());
+}
