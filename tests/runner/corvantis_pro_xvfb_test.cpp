@@ -567,6 +567,103 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
 
 // The top toolbar's play button in the real program: a click plays the opened song through the audio
 // device (SDL's disk driver writes it to a file), a second click stops it and the device falls silent.
+TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("compass.cvt"));
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QJsonArray bars;
+        for (int i = 0; i < 4; ++i) {
+            QJsonObject bar{{QStringLiteral("modus"), QStringLiteral("modeB")}};
+            if (i == 0)
+                bar[QStringLiteral("notes")] = QJsonArray{QJsonObject{{QStringLiteral("startBeat"), 0.0},
+                                                                      {QStringLiteral("lengthBeats"), 1.0},
+                                                                      {QStringLiteral("pitchMidi"), 71}}};
+            bars.append(bar);
+        }
+        const QJsonObject file{
+            {QStringLiteral("formatVersion"), 1},
+            {QStringLiteral("appVersion"), QStringLiteral("2.0.3")},
+            {QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Compass")},
+                                                 {QStringLiteral("bars"), bars}}},
+            // The compass writes into the staff: the sheet is shown in mode B.
+            {QStringLiteral("editorState"),
+             QJsonObject{{QStringLiteral("globalModus"), QStringLiteral("modeB")},
+                         {QStringLiteral("subdivisionsPerBeat"), 2.0}}}};
+        f.write(QJsonDocument(file).toJson());
+    }
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500); // the note that the song was opened goes
+    const QImage before = stillShot(x.display(), *program.window);
+    const std::optional<FoundStaff> staff = firstStaff(before);
+    ASSERT_TRUE(staff) << "a five-line staff on the page";
+    // The keyboard goes where the pointer is (no window manager): a click on the bare paper under the
+    // staff brings it to the page without touching a bar.
+    click(x.display(), *program.window, staff->left + 200, staff->middle + 300);
+    QThread::msleep(400);
+    const auto type = [&x](KeySym sym) {
+        pressKey(x.display(), sym, true);
+        pressKey(x.display(), sym, false);
+        QThread::msleep(250);
+    };
+    // K: the compass opens on the song's note; Enter puts the step cursor behind it; two steps up and
+    // one grid step on; Enter writes a D there.
+    type(XK_k);
+    type(XK_Return);
+    type(XK_Up);
+    type(XK_Up);
+    type(XK_Right);
+    type(XK_Return);
+    QThread::msleep(500);
+    const QImage after = stillShot(x.display(), *program.window);
+    after.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-compass.png"));
+    EXPECT_NE(after, before) << "the page shows the note";
+
+    const QDateTime saved = QFileInfo(song).lastModified();
+    pressKey(x.display(), XK_Control_L, true);
+    pressKey(x.display(), XK_s, true);
+    pressKey(x.display(), XK_s, false);
+    pressKey(x.display(), XK_Control_L, false);
+    QElapsedTimer clock;
+    clock.start();
+    QList<std::pair<double, int>> notes;
+    while (clock.elapsed() < 10'000) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (QFileInfo(song).lastModified() == saved || !f.open(QIODevice::ReadOnly)) continue;
+        const QJsonArray list = QJsonDocument::fromJson(f.readAll())
+                                    .object()[QStringLiteral("song")]
+                                    .toObject()[QStringLiteral("bars")]
+                                    .toArray()
+                                    .at(0)
+                                    .toObject()[QStringLiteral("notes")]
+                                    .toArray();
+        notes.clear();
+        for (const QJsonValue& n : list) {
+            const QJsonObject o = n.toObject();
+            notes << std::pair(o[QStringLiteral("startBeat")].toDouble(),
+                               o[QStringLiteral("pitchMidi")].toInt());
+        }
+        if (notes.size() > 1) break;
+    }
+    EXPECT_EQ(notes, (QList<std::pair<double, int>>{{0.0, 71}, {1.5, 74}}))
+        << "the B stays and the D was written at beat 1.5";
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
 TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     int argc = 1;
     char name[] = "test";

@@ -17,6 +17,8 @@
 #include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 
+#include <QPointer>
+
 namespace cv {
 
 namespace {
@@ -156,6 +158,31 @@ std::optional<NoteRef> PageNoteKeys::kompassStartAnker() const {
 }
 
 // Keys -----------------------------------------------------------------------------------------------
+
+void PageNoteKeys::installKeyActions(NoteKeyActions& a) {
+    QPointer<PageNoteKeys> self(this);
+    a.moveSelectedNote = [self](int staffStep, bool wholeGroup, double beatShift) {
+        if (self) self->noteMove(beatShift != 0 ? 0 : staffStep, wholeGroup, beatShift);
+    };
+    a.moveCursor = [self](int column, bool fine, int staffStep) {
+        if (self) self->cursorMove(column, fine, staffStep);
+    };
+    a.commitNote = [self] {
+        if (self) self->noteCommit();
+    };
+    a.cursorEnter = [self] {
+        if (self) self->cursorEnter();
+    };
+    a.cursorTupletEnter = [self](int bar, double beat, int staffStep) {
+        if (self) self->cursorTupletEnter(StepCursor{bar, beat, staffStep});
+    };
+    a.toggleBow = [self] {
+        if (self) self->bowShortcut();
+    };
+    a.setSelectedNoteLength = [self](double beats) {
+        if (self) self->setSelectedNoteLength(beats);
+    };
+}
 
 void PageNoteKeys::moveAction(int columnStep, int staffStep, bool wholeGroup, bool fine) {
     const PageState& st = page_.state();

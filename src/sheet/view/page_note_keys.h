@@ -7,6 +7,7 @@
 
 #include "sheet/edit/edit_outcome.h"
 #include "sheet/interaction/step_cursor_rules.h"
+#include "sheet/view/page_keys.h"
 
 #include <QObject>
 #include <optional>
@@ -34,6 +35,9 @@ class PageNoteKeys : public QObject {
     // The right mouse button, the sheet menu, leaving MIDI step time: the mode off, focus kept.
     void exitKompass();
     void showKompassHint();
+
+    // Fills the note-entry operations the sheet's keyboard calls (the others stay as they are).
+    void installKeyActions(NoteKeyActions& a);
 
     // The actions of the sheet's arrow keys and Enter (column -1/0/+1, staff -1/0/+1).
     void moveAction(int columnStep, int staffStep, bool wholeGroup, bool fine);

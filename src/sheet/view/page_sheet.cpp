@@ -112,6 +112,7 @@ void PageSheet::startStep() {
     connectBuses();
     tools_->wire();
     keys_->attach(inputs_.focusWidget);
+    noteKeys_->installKeyActions(keys_->noteActions());
     noteKeys_->wire();
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();

@@ -7,6 +7,7 @@
 #include "sheet/view/page_note_keys.h"
 
 #include "sheet/view/page_fixture.h"
+#include "sheet/view/sheet_view_stage.h"
 #include "sheet/view/view_test_support.h"
 
 #include "audio/audio_engine_fakes.h"
@@ -216,6 +217,33 @@ TEST_F(PageNoteKeysTest, RemovingATripletMemberResumesTheTriplet) {
     EXPECT_EQ(notesOf(0)[1].pitchMidi, 74);
     EXPECT_FALSE(fx.page->tupletBuildup().isActive());
     EXPECT_EQ(fx.settings.settings().activeTupletRatio, 1);
+}
+
+TEST(PageNoteKeysOnTheView, TheSheetsKeysDriveTheCompass) {
+    SheetViewStage st(notesSong({{note(0, 1, 71), note(2, 1, 72)}, {}}), modeBSettings());
+    st.key(Qt::Key_K);
+    st.frame();
+    ASSERT_TRUE(st.fx.buses.tools.noteEdit.active());
+    EXPECT_EQ(st.selection().note, (NoteRef{0, 0}));
+    // Up on the selected note moves its pitch; Enter puts the cursor behind it.
+    st.key(Qt::Key_Up);
+    st.key(Qt::Key_Return);
+    st.frame();
+    EXPECT_EQ(st.song().bars[0]->notes[0], note(0, 1, 72));
+    EXPECT_EQ(st.fx.page->state().stepCursor, (StepCursor{0, 1, 1}));
+    st.key(Qt::Key_Down);
+    st.key(Qt::Key_Right, Qt::ShiftModifier);
+    st.key(Qt::Key_Return);
+    st.frame();
+    EXPECT_EQ(st.song().bars[0]->notes[1], note(1.25, 1, 71)) << "B4 a quarter beat on";
+    // Shift+Enter at the cursor behind it: no note and no chord there, the hint says so.
+    QSignalSpy notices(st.fx.page.get(), &PageSheet::noticeRequested);
+    st.key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(notices.size(), 1);
+    st.key(Qt::Key_Escape);
+    st.frame();
+    EXPECT_FALSE(st.fx.buses.tools.noteEdit.active());
+    EXPECT_FALSE(st.fx.page->state().stepCursor);
 }
 
 // MIDI -------------------------------------------------------------------------------------------
