@@ -166,8 +166,6 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
         .selectedNote = sel.note,
         .selectedMarker = sel.marker,
-        .stepCursor = state_.stepCursor,
-        .cursorAccidental = cursorAccidentalShown(state_),
         .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
         .kompassParked = state_.kompassParked,
         .noteNameFlash = std::nullopt,
@@ -212,6 +210,11 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         }
         if (validBar(s, first + int(data.bars.size())))
             stamp.barAfter = s.bars[first + int(data.bars.size())];
+        if (state_.stepCursor && validBar(s, state_.stepCursor->bar) &&
+            lineOfBar(s, state_.stepCursor->bar) == line) {
+            stamp.stepCursor = state_.stepCursor;
+            stamp.cursorAccidental = cursorAccidentalShown(state_);
+        }
         const bool unchanged = l.stamp == stamp;
         view->setPos(left, geometry.lineTopY(line));
         view->setVisible(true);

@@ -41,6 +41,10 @@ struct PageItems {
         BarPtr chordSourceBefore;
         double chordSourceDistance = 0;
         BarPtr barAfter;
+        // The step cursor and its accidental, only for the line it stands in: an arrow key lays out
+        // the lines it leaves and enters, not the page.
+        std::optional<StepCursor> stepCursor;
+        std::optional<int> cursorAccidental;
         friend bool operator==(const LineStamp&, const LineStamp&) = default;
     };
 
@@ -65,8 +69,6 @@ struct PageItems {
         std::vector<int> selectedRepeatBars;
         std::optional<NoteRef> selectedNote;
         std::optional<MarkerRef> selectedMarker;
-        std::optional<StepCursor> stepCursor;
-        std::optional<int> cursorAccidental;
         bool noteEditMode = false;
         bool kompassParked = false;
         std::optional<std::tuple<int, double, QString, int>> noteNameFlash;

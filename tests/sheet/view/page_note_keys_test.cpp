@@ -6,6 +6,7 @@
 
 #include "sheet/view/page_note_keys.h"
 
+#include "sheet/view/bar_view.h"
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/sheet_view_stage.h"
 #include "sheet/view/view_test_support.h"
@@ -108,6 +109,29 @@ TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
     EXPECT_FALSE(keys().noteEditMode());
     EXPECT_FALSE(selected());
     EXPECT_FALSE(fx.page->state().stepCursor);
+}
+
+TEST_F(PageNoteKeysTest, AnArrowLaysOutOnlyTheLinesTheCursorLeavesAndEnters) {
+    show(notesSong(QList<QList<Note>>(16))); // four lines of four bars
+    keys().toggleNoteEditMode();
+    keys().setCursor(StepCursor{5, 0, 0});
+    fx.frame(3);
+    const BarView* bar5 = qobject_cast<const BarView*>(fx.page->barView(5));
+    ASSERT_TRUE(bar5);
+    EXPECT_EQ(bar5->key().cursorBeat, 0.0);
+    int before = fx.page->lineLayoutCount();
+    keys().moveAction(+1, 0, false, false);
+    fx.frame(3);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 1);
+    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(5))->key().cursorBeat, 0.5);
+    keys().setCursor(StepCursor{7, 3.5, 0});
+    fx.frame(3);
+    before = fx.page->lineLayoutCount();
+    keys().moveAction(+1, 0, false, false); // into bar 8, the next line
+    fx.frame(3);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 2);
+    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(8))->key().cursorBeat, 0.0);
+    EXPECT_FALSE(qobject_cast<const BarView*>(fx.page->barView(7))->key().cursorBeat);
 }
 
 TEST_F(PageNoteKeysTest, TheCompassStaysClosedOutsideModeB) {

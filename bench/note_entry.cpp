@@ -1,0 +1,150 @@
+// Notes by keyboard and MIDI on a page of 300 bars, each from the key to the repainted window (one
+// frame at 60 Hz is 16.7 ms): an arrow moving the step cursor, Enter writing a note at the cursor, a
+// MIDI key in step time writing the next note; and the handling of a recorded key's note-off while a
+// take runs, which has to stay far below the 16 ms position tick.
+#include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
+#include "buses/tab_buses.h"
+#include "gui_bench_main.h"
+#include "platform/memory_preference_store.h"
+#include "settings/app_settings_controller.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/view/bar_view.h"
+#include "sheet/view/page_midi_entry.h"
+#include "sheet/view/page_note_keys.h"
+#include "sheet/view/page_sheet.h"
+
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+using namespace cv;
+
+namespace {
+
+SongPtr threeHundredBars() {
+    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
+    SongFields f;
+    f.title = QStringLiteral("Long Road");
+    for (int i = 0; i < 300; ++i) {
+        Bar bar;
+        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
+                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
+        if (i % 3 == 0)
+            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
+                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
+                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
+        f.bars.append(Bar::make(std::move(bar)));
+    }
+    return Song::make(std::move(f));
+}
+
+AppSettings modeB() {
+    AppSettings s;
+    s.globalModus = SongModus::modeB;
+    return s;
+}
+
+struct Tab {
+    MemoryPreferenceStore store;
+    AppSettingsController controller{modeB(), store};
+    AppSettingsScope settings{controller};
+    FrameScheduler frames;
+    TabBuses buses{frames};
+    NotenAblage clipboard;
+    FlagNotifier barsSelected;
+    IntNotifier lineCount;
+    PrintModeScope printScope{buses.printMode};
+    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
+    std::unique_ptr<PageSheet> page;
+    QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
+
+    Tab() {
+        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
+        in.clipboard = &clipboard;
+        page = std::make_unique<PageSheet>(
+            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
+        page->setSong(threeHundredBars());
+        settle();
+        buses.tools.noteEdit.activate();
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 10 && frames.hasPending(); ++i)
+            frames.flush();
+    }
+    PageNoteKeys& keys() const { return page->noteKeys(); }
+    // What the window shows around a bar, painted.
+    void paintAround(int barIndex) {
+        const double top = static_cast<BarView*>(page->barView(barIndex))->scenePos().y() - 400;
+        QPainter p(&image);
+        page->scene()->render(&p, QRectF(0, 0, 1300, 900), QRectF(0, top, 1300, 900));
+        benchmark::DoNotOptimize(image.bits());
+    }
+};
+
+void arrowToRepaintedCursor(benchmark::State& state) {
+    Tab tab;
+    tab.keys().setCursor(StepCursor{151, 1, 0});
+    tab.settle();
+    bool back = false;
+    for (auto _ : state) {
+        back = !back;
+        tab.keys().moveAction(back ? -1 : +1, 0, false, false);
+        tab.settle();
+        tab.paintAround(151);
+    }
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(arrowToRepaintedCursor)->Unit(benchmark::kMillisecond);
+
+void enterToRepaintedNote(benchmark::State& state) {
+    Tab tab;
+    int n = 0;
+    for (auto _ : state) {
+        // A note on another step at the cursor each time: Enter replaces it and the cursor stays.
+        tab.keys().setCursor(StepCursor{151, 1, (n++ % 2) * 2});
+        tab.keys().enterAction();
+        tab.settle();
+        tab.paintAround(151);
+    }
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(enterToRepaintedNote)->Unit(benchmark::kMillisecond);
+
+void midiStepKeyToRepaintedNote(benchmark::State& state) {
+    Tab tab;
+    int n = 0;
+    for (auto _ : state) {
+        tab.keys().setCursor(StepCursor{151, 2, 0});
+        tab.page->midiEntry().handleStepNote(60 + (n++ % 2) * 2);
+        tab.settle();
+        tab.paintAround(151);
+    }
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(midiStepKeyToRepaintedNote)->Unit(benchmark::kMillisecond);
+
+void recordedNoteOff(benchmark::State& state) {
+    Tab tab;
+    PageState& st = tab.page->state();
+    st.recordArmed = true;
+    double beat = 4.0 * 150;
+    for (auto _ : state) {
+        // A new take for each key keeps the span it clears to the key itself.
+        st.lastRecordedEnd.reset();
+        tab.page->midiEntry().handleRecordNoteOn(beat, 67);
+        tab.page->midiEntry().handleRecordNoteOff(beat + 0.74, 67);
+        beat = beat >= 4.0 * 290 ? 4.0 * 150 : beat + 1.0;
+        state.PauseTiming();
+        tab.settle();
+        state.ResumeTiming();
+    }
+    state.counters["tick_ms"] = 16.0;
+}
+BENCHMARK(recordedNoteOff)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+CV_GUI_BENCHMARK_MAIN();
