@@ -417,8 +417,17 @@ void ArrangementCheckDialog::rebuild() {
         empty->setObjectName(QStringLiteral("ArrangementFlowEmpty"));
         v->addWidget(empty);
     } else {
-        flow_ = new ArrangementFlow(strings, musicFontFamily(s.noteStyle), report_, *song_, content_);
-        v->addWidget(flow_);
+        flow_ = new ArrangementFlow(strings, musicFontFamily(s.noteStyle), report_, *song_);
+        // A flow taller than the window scrolls, so the findings and Close stay reachable.
+        auto* flowScroll = new FitScrollArea(content_);
+        flowScroll->setObjectName(QStringLiteral("ArrangementFlowScroll"));
+        flowScroll->setFrameShape(QFrame::NoFrame);
+        flowScroll->setWidgetResizable(true);
+        flowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        flowScroll->viewport()->setAutoFillBackground(false);
+        flowScroll->setWidget(flow_);
+        flow_->setAutoFillBackground(false); // setWidget turned it on
+        v->addWidget(flowScroll, 1);
     }
 
     if (!report_.issues.isEmpty()) {

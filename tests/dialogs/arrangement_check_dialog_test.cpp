@@ -282,6 +282,24 @@ TEST(ArrangementCheck, TheJumpExamplesPictureOfEachLanguageFallsBackToGerman) {
     EXPECT_NE(f.dialog(), nullptr) << "the check stays open under the picture";
 }
 
+TEST(ArrangementCheck, ALongFlowScrollsSoCloseStaysInTheWindow) {
+    // Sixty two-bar repeats: some sixty runs, far taller than the window.
+    QList<Bar> bars = plainBars(120);
+    for (int i = 0; i < 120; i += 2) {
+        bars[i].leadingRepeat = true;
+        bars[i + 1].endBarline = Barline::repeatEnd;
+    }
+    ArrangementFixture f(songOf(bars));
+    ASSERT_GE(f.dialog()->report().segments.size(), 60);
+    EXPECT_LE(f.dialog()->height(), 700 - 32);
+    QWidget* close = f.w.find(QStringLiteral("ArrangementClose"));
+    ASSERT_NE(close, nullptr);
+    const QRect inDialog(close->mapTo(f.dialog(), QPoint(0, 0)), close->size());
+    EXPECT_TRUE(f.dialog()->rect().contains(inDialog)) << "Close can be reached";
+    click(close);
+    EXPECT_TRUE(f.closed);
+}
+
 TEST(ArrangementCheck, ReferencePicture) {
     const bool update = qEnvironmentVariableIsSet("CV_UPDATE_GOLDEN");
     const QString outDir = QStringLiteral(CV_BUILD_DIR "/dialog-images");
