@@ -183,6 +183,7 @@ void AudioExportRuns::saveBytes(const QByteArray& bytes, const QString& label, c
     const std::optional<QString> folder =
         exportInitialDir(s_.settings.controllerOf().settings().projectFolderPath,
                          fileBase && !fileBase->isEmpty() ? *fileBase : s_.title());
+    writing_ = true; // from the question where to save to the written file
     QPointer<AudioExportRuns> self(this);
     s_.dialogs
         ->saveLocation({.types = {{label, {ext}}},
@@ -191,20 +192,35 @@ void AudioExportRuns::saveBytes(const QByteArray& bytes, const QString& label, c
         .then(this, [self, bytes, ext](const std::optional<QString>& location) {
             if (!self) return;
             if (!location) {
+                self->writing_ = false;
                 emit self->exportEnded();
                 return;
             }
-            const QString path = saveTargetPath(*location, ext);
-            if (const std::optional<FileError> error = writeFileAtomically(path, bytes)) {
-                self->s_.message(CvStrings::of(self->s_.settings).saveError(fileErrorDetail(*error, path)));
-                emit self->exportEnded();
-                return;
-            }
-            if (StatusOverlayController* status = StatusOverlayScope::maybeOf(self->s_.status))
-                status->show(CvStrings::of(self->s_.settings).savedPrefix(path.section(QLatin1Char('/'), -1)),
-                             false, std::chrono::seconds(3));
-            emit self->exportEnded();
+            self->writeFile(saveTargetPath(*location, ext), bytes);
         });
+}
+
+void AudioExportRuns::writeFile(const QString& path, const QByteArray& bytes) {
+    if (writer_.joinable()) writer_.join(); // an earlier write has reported already
+    writer_ = std::thread([this, path, bytes] {
+        const std::optional<FileError> error = writeFileAtomically(path, bytes);
+        // Queued to this object: if it goes first, its destructor waits for this thread and the
+        // call is dropped with it.
+        QMetaObject::invokeMethod(
+            this, [this, path, error] { written(path, error); }, Qt::QueuedConnection);
+    });
+}
+
+void AudioExportRuns::written(const QString& path, const std::optional<FileError>& error) {
+    if (writer_.joinable()) writer_.join(); // it has nothing left to do but end
+    writing_ = false;
+    if (error) {
+        s_.message(CvStrings::of(s_.settings).saveError(fileErrorDetail(*error, path)));
+    } else if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status)) {
+        status->show(CvStrings::of(s_.settings).savedPrefix(path.section(QLatin1Char('/'), -1)), false,
+                     std::chrono::seconds(3));
+    }
+    emit exportEnded();
 }
 
 } // namespace cv

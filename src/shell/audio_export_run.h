@@ -50,7 +50,7 @@ class AudioExportRuns : public QObject {
     void runWavExport();
     // A WAV rendering is under way.
     bool rendering() const { return render_ != nullptr; }
-    // A rendering or a file write is under way.
+    // A rendering, the question where to save, or a file write is under way.
     bool busy() const { return render_ != nullptr || writing_; }
     // Cancels the rendering under way, as the panel's button does.
     void cancelRendering();
