@@ -43,6 +43,12 @@ SongPtr fiveMinuteSong() {
     return Song::make({.tempoBpm = 120, .bars = bars});
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_WavExportFiveMinutes(benchmark::State& state) {
     const QString soundFont = generalMidiSoundFontPath();
     if (soundFont.isEmpty()) return state.SkipWithError("General MIDI SoundFont not installed");
@@ -67,7 +73,7 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
                           .title = [] { return QStringLiteral("Five minutes"); },
                           .fileBaseName = [] { return std::optional<QString>(); }},
                          &host);
-    double longestTurnMs = 0, longestAt = 0, seconds = 0;
+    double longestTurnMs = 0, longestAt = 0, longestCpuMs = 0, seconds = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
         const QString target = dir.filePath(QStringLiteral("five.wav"));
@@ -78,15 +84,22 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
         QElapsedTimer turn, clock;
         QTimer ticker;
         ticker.setInterval(0);
+        // The interface thread's own processor time per turn as well: on a shared machine the wall
+        // clock also counts the time the thread waited for a core.
+        double turnCpuStart = threadCpuMs();
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             if (turn.nsecsElapsed() / 1e6 > longestTurnMs) {
                 longestTurnMs = turn.nsecsElapsed() / 1e6;
                 longestAt = clock.nsecsElapsed() / 1e9;
             }
+            const double cpu = threadCpuMs();
+            longestCpuMs = std::max(longestCpuMs, cpu - turnCpuStart);
+            turnCpuStart = cpu;
             turn.restart();
         });
         clock.start();
         turn.start();
+        turnCpuStart = threadCpuMs();
         ticker.start();
         runs.runWavExport();
         loop.exec();
@@ -97,6 +110,7 @@ void BM_WavExportFiveMinutes(benchmark::State& state) {
     }
     state.counters["longest_turn_ms"] = longestTurnMs;
     state.counters["longest_turn_at_s"] = longestAt;
+    state.counters["longest_turn_cpu_ms"] = longestCpuMs;
     state.counters["file_mb"] = bytes / 1e6;
     state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
 }
