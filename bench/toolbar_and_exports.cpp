@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <ctime>
 
 using namespace cv;
 
