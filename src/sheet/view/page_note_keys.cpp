@@ -12,10 +12,15 @@
 #include "sheet/edit/note_place_rules.h"
 #include "sheet/interaction/note_move_rules.h"
 #include "sheet/interaction/selection_rules.h"
+#include "sheet/view/kompass_glyph.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMouseEvent>
 
 #include <QPointer>
 
@@ -35,9 +40,12 @@ std::optional<int> indexOfNote(const Song& song, int bar, const Note& note) {
 
 PageNoteKeys::PageNoteKeys(PageSheet& page) : QObject(&page), page_(page) {
     connect(&page.document(), &EditDocument::selectionChanged, this, &PageNoteKeys::onSelectionChanged);
+    connect(&page, &PageSheet::built, this, &PageNoteKeys::updateGlyph);
 }
 
-PageNoteKeys::~PageNoteKeys() = default;
+PageNoteKeys::~PageNoteKeys() {
+    if (viewport_) viewport_->removeEventFilter(this);
+}
 
 void PageNoteKeys::wire() {
     for (const QMetaObject::Connection& c : std::as_const(connections_))
@@ -51,6 +59,62 @@ void PageNoteKeys::wire() {
     }
     if (in.songToolsBus)
         connections_ << connect(in.songToolsBus, &RequestBus::changed, this, &PageNoteKeys::onToolsBus);
+    QWidget* viewport = nullptr;
+    if (auto* view = qobject_cast<QGraphicsView*>(in.focusWidget.data())) viewport = view->viewport();
+    if (viewport != viewport_) {
+        if (viewport_) viewport_->removeEventFilter(this);
+        viewport_ = viewport;
+        if (viewport_) viewport_->installEventFilter(this);
+    }
+}
+
+// The compass glyph -----------------------------------------------------------------------------------
+
+bool PageNoteKeys::zeigtKompassGlyph() const {
+    return noteEditMode() && !page_.state().kompassParked;
+}
+
+void PageNoteKeys::kompassCursorSetzen(std::optional<QPointF> scenePos) {
+    PageState& st = page_.state();
+    if (st.kompassPosition == scenePos) return;
+    st.kompassPosition = scenePos;
+    updateGlyph();
+}
+
+void PageNoteKeys::updateGlyph() {
+    const PageState& st = page_.state();
+    const bool shown = zeigtKompassGlyph() && st.kompassPosition && st.hoveredBars.isEmpty();
+    if (!shown && !glyph_) return;
+    if (!glyph_) {
+        glyph_ = new KompassGlyphItem;
+        page_.scene()->addItem(glyph_);
+    }
+    glyph_->place(shown ? st.kompassPosition : std::nullopt);
+}
+
+bool PageNoteKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != viewport_) return false;
+    auto* view = qobject_cast<QGraphicsView*>(viewport_->parentWidget());
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (view)
+            kompassCursorSetzen(view->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        break;
+    case QEvent::Leave:
+        kompassCursorSetzen(std::nullopt);
+        break;
+    case QEvent::MouseButtonPress:
+        // Once a note was selected or placed, the secondary button leaves the compass.
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && noteEditMode() &&
+            page_.state().kompassParked) {
+            exitKompass();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 bool PageNoteKeys::noteEditMode() const {

@@ -10,11 +10,16 @@
 #include "sheet/view/page_keys.h"
 
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
 #include <optional>
+
+class QWidget;
 
 namespace cv {
 
 class PageSheet;
+class KompassGlyphItem;
 
 class PageNoteKeys : public QObject {
     Q_OBJECT
@@ -65,6 +70,17 @@ class PageNoteKeys : public QObject {
     // What an applied note operation asks of the cursor and the triplet build-up.
     void onOutcome(const EditOutcome& outcome);
 
+    // The compass glyph: shown while note edit mode is on and no note was selected or placed since;
+    // it follows the pointer over the page (none: the pointer left) and hides over a staff.
+    bool zeigtKompassGlyph() const;
+    void kompassCursorSetzen(std::optional<QPointF> scenePos);
+    void updateGlyph();
+    const KompassGlyphItem* glyph() const { return glyph_; }
+
+  protected:
+    // The view's pointer: the glyph's position, and a secondary press leaves the parked compass.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void onNoteEditModeChanged();
     void onToolsBus();
@@ -85,6 +101,8 @@ class PageNoteKeys : public QObject {
     };
     std::optional<MovedNote> moved_;
     bool resolving_ = false;
+    QPointer<QWidget> viewport_;
+    KompassGlyphItem* glyph_ = nullptr; // owned by the page's scene
 };
 
 } // namespace cv

@@ -10,6 +10,7 @@
 #include "sheet/edit/note_ops.h"
 #include "sheet/engrave/note_values.h"
 #include "sheet/view/page_intents.h"
+#include "sheet/view/page_note_keys.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
@@ -93,6 +94,7 @@ BarPageHandlers PageSheet::barPageHandlers() {
         } else {
             self->state_.hoveredBars.remove(bar);
         }
+        self->noteKeys_->updateGlyph();
     };
     h.noteHover = [self](int bar, std::optional<int> note) {
         if (self) self->noteTaps_->noteHover(bar, note);

@@ -243,7 +243,7 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         Listeners::drop(l.clipboard);
         connectBuses();
     }
-    if (busesMoved || old.songToolsBus != inputs_.songToolsBus) {
+    if (busesMoved || old.songToolsBus != inputs_.songToolsBus || old.focusWidget != inputs_.focusWidget) {
         tools_->wire();
         noteKeys_->wire();
     }

@@ -7,6 +7,7 @@
 #include "sheet/view/page_note_keys.h"
 
 #include "sheet/view/bar_view.h"
+#include "sheet/view/kompass_glyph.h"
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/sheet_view_stage.h"
 #include "sheet/view/view_test_support.h"
@@ -18,7 +19,12 @@
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_midi_entry.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -270,7 +276,97 @@ TEST(PageNoteKeysOnTheView, TheSheetsKeysDriveTheCompass) {
     EXPECT_FALSE(st.fx.page->state().stepCursor);
 }
 
+TEST(PageNoteKeysOnTheView, TheCompassGlyphFollowsThePointerUntilANoteIsChosen) {
+    SheetViewStage st(notesSong({{}, {}, {}, {}}), modeBSettings());
+    st.key(Qt::Key_K);
+    st.frame();
+    ASSERT_TRUE(st.fx.buses.tools.noteEdit.active());
+    PageNoteKeys& keys = st.fx.page->noteKeys();
+    const QPoint paper(600, 700); // bare paper below the line
+    QTest::mouseMove(st.view.viewport(), paper);
+    const KompassGlyphItem* glyph = keys.glyph();
+    ASSERT_TRUE(glyph);
+    EXPECT_TRUE(glyph->isVisible());
+    EXPECT_EQ(glyph->pos(), st.view.mapToScene(paper));
+    // A note selected: the glyph parks, and the secondary button leaves the compass.
+    keys.setCursor(StepCursor{0, 0, 0});
+    keys.enterAction();
+    keys.setCursor(StepCursor{0, 0, 0});
+    keys.enterAction(); // the same step: the note is selected
+    st.frame();
+    ASSERT_TRUE(st.selection().note);
+    EXPECT_FALSE(glyph->isVisible());
+    QTest::mouseClick(st.view.viewport(), Qt::RightButton, {}, paper);
+    st.frame();
+    EXPECT_FALSE(st.fx.buses.tools.noteEdit.active());
+    EXPECT_FALSE(st.selection().note);
+}
+
 // MIDI -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The loudest sample SDL's disk driver wrote while `act` ran with a real engine on the page.
+int peakOfAudition(PageFixture& fx, const std::function<void(AudioEngine&)>& act) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("audition.raw"));
+    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+    {
+        AudioEngine engine(AudioEngineParts{
+            .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
+        PageSheetInputs in = fx.inputs();
+        in.audioEngine = &engine;
+        fx.page->updateInputs(in);
+        act(engine);
+        // Let the device play what the audition rendered.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 800)
+            QTest::qWait(20);
+        in.audioEngine = nullptr;
+        fx.page->updateInputs(in);
+    }
+    qputenv("SDL_AUDIODRIVER", savedDriver);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pcm = f.readAll();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    return peak;
+}
+
+} // namespace
+
+TEST_F(PageNoteKeysTest, TheCursorsPitchAndAStepTimeKeySoundThroughSdlsDiskDriver) {
+    show(notesSong({{}, {}}));
+    keys().toggleNoteEditMode();
+    keys().setCursor(StepCursor{0, 0, 0});
+    // Silence first: the same run without a key stays quiet.
+    EXPECT_LT(peakOfAudition(fx, [](AudioEngine&) {}), 50);
+    // An arrow sounds the pitch of the new position.
+    EXPECT_GT(peakOfAudition(fx, [this](AudioEngine&) { keys().moveAction(0, +1, false, false); }), 200);
+    // A key of the MIDI keyboard in step time sounds as it is written.
+    EXPECT_GT(peakOfAudition(fx,
+                             [this](AudioEngine& engine) {
+                                 auto* access = new FakeMidiAccess;
+                                 MidiInputController midi(engine, std::unique_ptr<MidiDeviceAccess>(access));
+                                 PageSheetInputs in = fx.inputs();
+                                 in.audioEngine = &engine;
+                                 in.midiInput = &midi;
+                                 fx.page->updateInputs(in);
+                                 midi.setMode(MidiInputMode::stepTime);
+                                 access->key(64, true);
+                                 QTest::qWait(300);
+                                 access->key(64, false);
+                                 in.midiInput = nullptr;
+                                 fx.page->updateInputs(in);
+                             }),
+              200);
+    EXPECT_EQ(notesOf(0).size(), 1) << "and it was written";
+}
 
 class PageMidiTest : public PageNoteKeysTest {
   protected:
