@@ -710,3 +710,99 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
+
+// A chord typed on the real page: a click into the first bar's empty chord slot opens its field,
+// "cmaj7" and Return store "Cmaj7", the chord menu opens on a right click, and Ctrl+S saves the chord.
+TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("chords.cvt"));
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QJsonArray bars;
+        for (int i = 0; i < 4; ++i)
+            bars.append(QJsonObject{{QStringLiteral("modus"), QStringLiteral("modeB")}});
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("formatVersion"), 1},
+                                          {QStringLiteral("song"),
+                                           QJsonObject{{QStringLiteral("title"), QStringLiteral("Chords")},
+                                                       {QStringLiteral("bars"), bars}}}})
+                    .toJson());
+    }
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    const QImage shot = stillShot(x.display(), *program.window);
+    const std::optional<FoundStaff> staff = firstStaff(shot);
+    ASSERT_TRUE(staff) << "a five-line staff on the page";
+    // The empty slot's dashed frame above the staff: the first grey row met going up from the top line.
+    const int column = staff->left + 40;
+    const int topLine = staff->middle - 2 * staff->lineGap;
+    std::optional<int> slotBottom;
+    for (int y = topLine - 4; y > topLine - 160 && !slotBottom; --y) {
+        for (int dx = 0; dx < 12; ++dx) {
+            const QColor p = shot.pixelColor(column + dx, y);
+            if (p.red() < 0xE8 && std::abs(p.red() - p.blue()) < 12) {
+                slotBottom = y;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
+    const QPoint slot(column, *slotBottom - 10);
+
+    click(x.display(), *program.window, slot.x(), slot.y());
+    QThread::msleep(500);
+    typeText(x.display(), "cmaj7");
+    stillShot(x.display(), *program.window)
+        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
+    key(x.display(), XK_Return);
+    stillShot(x.display(), *program.window)
+        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-selected.png"));
+
+    // The chord menu on a right click, closed again with Escape.
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(x.display(), *program.window, DefaultRootWindow(x.display()), slot.x(), slot.y(),
+                          &rootX, &rootY, &child);
+    XTestFakeMotionEvent(x.display(), -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(x.display(), 3, True, CurrentTime);
+    XTestFakeButtonEvent(x.display(), 3, False, 50);
+    XFlush(x.display());
+    stillShot(x.display(), *program.window)
+        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-menu.png"));
+    key(x.display(), XK_Escape);
+    QThread::msleep(300);
+
+    const QDateTime before = QFileInfo(song).lastModified();
+    key(x.display(), XK_s, true);
+    QElapsedTimer clock;
+    clock.start();
+    QString chord;
+    while (clock.elapsed() < 10'000 && chord.isEmpty()) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
+        chord = QJsonDocument::fromJson(f.readAll())
+                    .object()[QStringLiteral("song")]
+                    .toObject()[QStringLiteral("bars")]
+                    .toArray()
+                    .at(0)
+                    .toObject()[QStringLiteral("chordBars")]
+                    .toArray()
+                    .at(0)
+                    .toObject()[QStringLiteral("chord")]
+                    .toString();
+    }
+    EXPECT_EQ(chord, QStringLiteral("Cmaj7"));
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
