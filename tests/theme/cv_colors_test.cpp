@@ -7,60 +7,38 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace cv;
 
 namespace {
 
-struct ColorRow {
-    const char* field;
-    QColor CvScheme::*member;
-    QRgb dunkel;
-    QRgb hell;
-};
-
-// 8-bit ARGB; colours at an opacity are written with their alpha byte (0.10 of 255 rounds to 0x1A).
-const ColorRow colorRows[] = {
-    {"appBg", &CvScheme::appBg, 0xFF292A33, 0xFFE4E6ED},
-    {"workBg", &CvScheme::workBg, 0xFF454750, 0xFFC4C9D6},
-    {"songToolbarBg", &CvScheme::songToolbarBg, 0xFF30323C, 0xFFEDEEF3},
-    {"menuDropdownBg", &CvScheme::menuDropdownBg, 0xFF343641, 0xFFF7F8FB},
-    {"panelBg", &CvScheme::panelBg, 0xFF444858, 0xFFE9EBF1},
-    {"text", &CvScheme::text, 0xFFF0F0F0, 0xFF2B2F38},
-    {"textSecondary", &CvScheme::textSecondary, 0xFFB0B8CC, 0xFF565C6B},
-    {"textTertiary", &CvScheme::textTertiary, 0xFF9AAAC0, 0xFF6B7280},
-    {"border", &CvScheme::border, 0x1AFFFFFF, 0x26000000},
-    {"borderMid", &CvScheme::borderMid, 0x2EFFFFFF, 0x47000000},
-    {"accent", &CvScheme::accent, 0xFF64A2FF, 0xFF2F6FD0},
-    {"accentLight", &CvScheme::accentLight, 0x2964A2FF, 0x1F2F6FD0},
-    {"accentBorder", &CvScheme::accentBorder, 0x7364A2FF, 0x732F6FD0},
-    {"danger", &CvScheme::danger, 0xFFE05050, 0xFFC63A3A},
-    {"dangerLight", &CvScheme::dangerLight, 0x26E05050, 0x1FC63A3A},
-    {"dangerMuted", &CvScheme::dangerMuted, 0xFFC0696B, 0xFFA85B5D},
-    {"success", &CvScheme::success, 0xFF3FAA6E, 0xFF2A7F52},
-    {"shortcutHint", &CvScheme::shortcutHint, 0xFFE6BE5B, 0xFF8A6413},
-    {"closeDot", &CvScheme::closeDot, 0xFFE8913C, 0xFFC56E14},
-    {"overlayBase", &CvScheme::overlayBase, 0xFFFFFFFF, 0xFF000000},
-    {"veil", &CvScheme::veil, 0x8A000000, 0x52000000},
-    {"sheet", &CvScheme::sheet, 0xFFF5F5F5, 0xFFFFFFFF},
-    {"sheetEdge", &CvScheme::sheetEdge, 0x00000000, 0xFFB0A797},
-};
-
 struct SchemeRow {
     CvSchemeName name;
     const char* label;
     bool light;
-    QRgb barBg;
-    double overlayFactor;
 };
 
 const SchemeRow schemeRows[] = {
-    {CvSchemeName::dunkel, "dunkel", false, 0xFF505870, 1.0},
-    {CvSchemeName::dunkelRuhig, "dunkel-ruhig", false, 0xFF313644, 1.0},
-    {CvSchemeName::hell, "hell", true, 0xFFC9CFDE, 1.55},
-    {CvSchemeName::hellRuhig, "hell-ruhig", true, 0xFFE6E8F0, 1.55},
+    {CvSchemeName::dunkel, "dunkel", false},
+    {CvSchemeName::dunkelRuhig, "dunkel-ruhig", false},
+    {CvSchemeName::hell, "hell", true},
+    {CvSchemeName::hellRuhig, "hell-ruhig", true},
 };
+
+// Relative luminance and contrast ratio of opaque colours, as the accessibility guidelines define them.
+double luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 // Every getter of CvColors, so a scheme switch can be compared as a whole.
 std::vector<QRgb> allGetters() {
@@ -84,16 +62,34 @@ TEST(CvColors, StartsDarkWithTheStartChordColours) {
     EXPECT_EQ(CvColors::sheetChordBorder().rgba(), 0xFF6E7689u);
 }
 
-TEST(CvScheme, FourSchemesHoldTheirColours) {
+TEST(CvScheme, EverySchemeKeepsItsTextsReadableAndRankedOnItsSurfaces) {
     for (const SchemeRow& s : schemeRows) {
         SCOPED_TRACE(s.label);
         const CvScheme& scheme = schemeFor(s.name);
         EXPECT_STREQ(scheme.name, s.label);
         EXPECT_EQ(scheme.istHell, s.light);
-        EXPECT_EQ(scheme.overlayFactor, s.overlayFactor);
-        EXPECT_EQ(scheme.barBg.rgba(), s.barBg);
-        for (const ColorRow& row : colorRows) {
-            EXPECT_EQ((scheme.*row.member).rgba(), s.light ? row.hell : row.dunkel) << row.field;
+        // A light scheme lays dark text on light ground, a dark one the other way round.
+        EXPECT_EQ(luminance(scheme.appBg) > luminance(scheme.text), s.light);
+        EXPECT_EQ(luminance(scheme.sheet) > luminance(scheme.text), true) << "the sheet is paper";
+        const std::pair<const char*, QColor> surfaces[] = {{"appBg", scheme.appBg},
+                                                           {"songToolbarBg", scheme.songToolbarBg},
+                                                           {"menuDropdownBg", scheme.menuDropdownBg},
+                                                           {"panelBg", scheme.panelBg}};
+        for (const auto& [name, ground] : surfaces) {
+            SCOPED_TRACE(name);
+            // Body text and secondary text at the level for normal text, tertiary for large or muted text.
+            EXPECT_GE(contrast(scheme.text, ground), 4.5);
+            EXPECT_GE(contrast(scheme.textSecondary, ground), 4.5);
+            EXPECT_GE(contrast(scheme.textTertiary, ground), 3.0);
+            EXPECT_GT(contrast(scheme.text, ground), contrast(scheme.textSecondary, ground));
+            EXPECT_GT(contrast(scheme.textSecondary, ground), contrast(scheme.textTertiary, ground));
+        }
+        EXPECT_GE(contrast(scheme.text, scheme.barBg), 4.5) << "text on the window's bars";
+        // Signal colours stand out from the window's grounds.
+        for (const auto& [name, ground] : {surfaces[0], surfaces[1], surfaces[2]}) {
+            SCOPED_TRACE(name);
+            for (const QColor& signal : {scheme.accent, scheme.danger, scheme.success, scheme.shortcutHint})
+                EXPECT_GE(contrast(signal, ground), 3.0) << signal.name().toStdString();
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "i18n/cv_strings.h"
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "support/image_compare.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/compact_question.h"
@@ -30,33 +31,7 @@ namespace {
 
 const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/widgets");
 
-struct Difference {
-    double meanChannel = 0;    // mean absolute difference per channel, 0..255
-    double strongFraction = 0; // share of pixels where a channel differs by more than 40
-};
-
-Difference compare(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    double sum = 0;
-    int strong = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d[] = {std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                             std::abs(qBlue(p[col]) - qBlue(q[col])),
-                             std::abs(qAlpha(p[col]) - qAlpha(q[col]))};
-            sum += d[0] + d[1] + d[2] + d[3];
-            if (*std::max_element(std::begin(d), std::end(d)) > 40) ++strong;
-        }
-    }
-    const double pixels = double(x.width()) * x.height();
-    return {sum / (pixels * 4), strong / pixels};
-}
-
-// Anti-aliasing and font rasterisation may move a little between machines; a changed colour,
-// size or placement does not stay within this.
+// Compares with the stored picture by the one pixel measure of the picture tests.
 void expectLooksLike(const QImage& actual, const QString& name) {
     const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
@@ -67,10 +42,9 @@ void expectLooksLike(const QImage& actual, const QString& name) {
     const QImage expected(path);
     ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
     ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    const Difference d = compare(actual, expected);
-    EXPECT_LT(d.meanChannel, 1.5) << name.toStdString();
-    EXPECT_LT(d.strongFraction, 0.005) << name.toStdString();
-    if (d.meanChannel >= 1.5 || d.strongFraction >= 0.005)
+    const double difference = test::worstTileDifference(actual, expected);
+    EXPECT_LE(difference, test::kPictureTolerance) << name.toStdString();
+    if (difference > test::kPictureTolerance)
         actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
 }
 

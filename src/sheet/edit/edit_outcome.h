@@ -36,7 +36,7 @@ struct EditOutcome {
     std::optional<int> currentBar; // the bar last edited
     // Bars were inserted or deleted: where each old bar index went (none: the bar is gone). The
     // document moves its own references; the page moves its own (editors, hover, step cursor).
-    std::function<std::optional<int>(int)> barIndexMap;
+    BarIndexMap barIndexMap;
     // Requests for the page, each a small struct the page knows (see the operation's header).
     QList<std::any> effects;
     // For operations that answer whether they took the request (the caller stops looking further).

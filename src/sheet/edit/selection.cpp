@@ -30,37 +30,15 @@ void Selection::dropChordsOfBar(int bar) {
     if (anchor && anchor->bar == bar) anchor.reset();
 }
 
-void Selection::renumber(const std::function<std::optional<int>(int)>& map) {
-    const auto mapList = [&](QList<int>& list) {
-        QList<int> out;
-        for (int b : list) {
-            if (const auto m = map(b); m && !out.contains(*m)) out << *m;
-        }
-        list = out;
-    };
-    const auto mapRef = [&](auto& ref) {
-        if (!ref) return;
-        if (const auto m = map(ref->bar)) {
-            ref->bar = *m;
-        } else {
-            ref.reset();
-        }
-    };
-    const auto mapIndex = [&](std::optional<int>& index) {
-        if (index) index = map(*index);
-    };
-    QList<ChordRef> kept;
-    for (ChordRef r : chords) {
-        if (const auto m = map(r.bar)) kept << ChordRef{*m, r.slot};
-    }
-    chords = kept;
-    mapRef(anchor);
-    mapList(bars);
-    mapList(repeatBars);
-    mapIndex(barline);
-    mapIndex(section);
-    mapRef(marker);
-    mapRef(note);
+void Selection::renumber(const BarIndexMap& map) {
+    chords = renumberedRefs(chords, map);
+    anchor = renumberedRef(anchor, map);
+    bars = renumberedBars(bars, map);
+    repeatBars = renumberedBars(repeatBars, map);
+    barline = renumberedBar(barline, map);
+    section = renumberedBar(section, map);
+    marker = renumberedRef(marker, map);
+    note = renumberedRef(note, map);
 }
 
 QList<ChordRef> Selection::orderedChords() const {

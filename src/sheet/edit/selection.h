@@ -5,6 +5,7 @@
 
 #include "model/marker_kind.h"
 #include "model/volta.h"
+#include "sheet/edit/bar_renumbering.h"
 
 #include <QList>
 #include <QString>
@@ -70,7 +71,7 @@ struct Selection {
     void dropChordsOfBar(int bar);
     // Bars were inserted or deleted: every bar-indexed reference follows its bar (`map` gives the
     // new index, none when the bar is gone, and the reference goes with it).
-    void renumber(const std::function<std::optional<int>(int)>& map);
+    void renumber(const BarIndexMap& map);
     // The chord references sorted by bar, then slot.
     QList<ChordRef> orderedChords() const;
 };

@@ -20,12 +20,16 @@ DrawItem dot(double x, double y, double r, Argb color) {
         .kind = DrawItem::Kind::ellipse, .color = color, .rect = QRectF(x - r, y - r, 2 * r, 2 * r)};
 }
 
+constexpr double kWingAngle = 0.6981317007977318; // 40 degrees
+constexpr double kWingLength = 19.79898987322333;
+constexpr double kWingInset = 2; // the wing starts this far inside the barline's end
+
 // One repeat wing in its local frame (u along, v across), mapped to the canvas.
 DrawItem wing(Argb color, double x, double y0, int direction, int sense, double thickWidth, double scale) {
-    const double alpha = 0.6981317007977318;
+    const double alpha = kWingAngle;
     const QPointF a(std::cos(alpha), -std::sin(alpha));
     const QPointF n(std::sin(alpha), std::cos(alpha));
-    const double length = 19.79898987322333 * scale;
+    const double length = kWingLength * scale;
     const double w = 0.95 * thickWidth;
     const double t = 0.62 * w;
     const auto map = [&](QPointF p) { return QPointF(x + direction * p.x(), y0 + sense * p.y()); };
@@ -47,8 +51,14 @@ DrawItem wing(Argb color, double x, double y0, int direction, int sense, double 
 
 DisplayList repeatFlagItems(Argb color, double bottomY, double topY, int direction, double thickWidth,
                             double scale, double x) {
-    return {wing(color, x, topY + 2 * scale, direction, +1, thickWidth, scale),
-            wing(color, x, bottomY - 2 * scale, direction, -1, thickWidth, scale)};
+    return {wing(color, x, topY + kWingInset * scale, direction, +1, thickWidth, scale),
+            wing(color, x, bottomY - kWingInset * scale, direction, -1, thickWidth, scale)};
+}
+
+double repeatWingReach(double scale) {
+    // The tip rises the wing's length at its angle, plus the half thickness of the tip across it.
+    const double thick = 2.5 * scale;
+    return (kWingLength * std::sin(kWingAngle) - kWingInset) * scale + 0.62 * 0.95 * thick;
 }
 
 DisplayList barlineItems(const BarlineInput& in, double width, double height, const TextMeasure& measure) {
@@ -129,8 +139,8 @@ QSet<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrintHead
 DisplayList printBarlinePartItems(const QSet<PrintBarlinePart>& parts, double width, double middleY,
                                   double scale, double inset) {
     const double w = 1.5 * scale;
-    const double top = middleY - 18.5 * scale;
-    const double h = 37 * scale;
+    const double top = middleY - barlineHalfHeight(scale);
+    const double h = 2 * barlineHalfHeight(scale);
     const auto bar = [&](double left) {
         return DrawItem{.kind = DrawItem::Kind::rect, .color = kBarlineInk, .rect = QRectF(left, top, w, h)};
     };

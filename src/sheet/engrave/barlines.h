@@ -44,6 +44,12 @@ enum class PrintBarlinePart { leftAfterHidden, leftLineStart, leftSectionDouble,
 QSet<PrintBarlinePart> printBarlineParts(Barline endBarline, bool afterPrintHeader, bool firstInLine,
                                          bool lastInLine, bool modeB, bool previousHidden,
                                          bool sectionAtLineHead);
+// Half the height of a barline in a notes row: it reaches this far above and below the middle line.
+inline double barlineHalfHeight(double scale) {
+    return 18.5 * scale;
+}
+// How far the wings of a repeat sign reach beyond the ends of its barline.
+double repeatWingReach(double scale);
 // Each piece a bar 1.5 × scale wide and 37 × scale tall from 18.5 × scale above the middle line.
 DisplayList printBarlinePartItems(const QSet<PrintBarlinePart>& parts, double width, double middleY,
                                   double scale, double inset);

@@ -117,7 +117,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     // Geometry.
     const double beatWidth = W - left - room.right;
     const double pxPerBeat = beatWidth > 0 && L > 0 ? beatWidth / L : 0;
-    const double extraShift = in.modeB ? 0 : (in.print ? 20 : 14);
+    const double extraShift = notesRowLineShift(in.modeB, in.print);
     const double middleY = H / 2 + extraShift;
     out.left = left;
     out.right = room.right;
@@ -549,8 +549,8 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
                                    .scale = s,
                                    .drawStart = !in.afterPrintHeader,
                                    .repeatCount = in.repeatCount,
-                                   .top = middleY - 18.5 * s,
-                                   .bottom = middleY + 18.5 * s,
+                                   .top = middleY - barlineHalfHeight(s),
+                                   .bottom = middleY + barlineHalfHeight(s),
                                    .edgeLine = true},
                                   W, H, measure);
         }

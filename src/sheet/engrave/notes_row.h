@@ -24,6 +24,9 @@
 namespace cv {
 
 // Every display input of a bar's staff row; the bar view fills it from the bar's key and the settings.
+// The vertical scale of the notation in print (1 on screen).
+inline constexpr double kPrintScale = 1.5;
+
 struct NotesRowInput {
     BarPtr bar;
     int barIndex = 0;
@@ -81,7 +84,7 @@ struct NotesRowInput {
     Argb accent = 0xFF3B82F6;
     Argb danger = 0xFFDC2626;
 
-    double scale() const { return print ? 1.5 : 1.0; }
+    double scale() const { return print ? kPrintScale : 1.0; }
 };
 
 struct BeatAnchor {
@@ -126,6 +129,12 @@ struct NotesRowServices {
 };
 
 NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services);
+
+// How far the middle line stands below the middle of the row: a mode A rhythm line sits low, under
+// the chord names.
+inline double notesRowLineShift(bool modeB, bool print) {
+    return modeB ? 0 : (print ? 20 : 14);
+}
 
 // The click grid of a bar: subdivisions per beat raised by the note value in use and by the shortest
 // untupled note of the bar.

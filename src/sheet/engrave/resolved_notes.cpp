@@ -116,6 +116,9 @@ QList<Event> mergeGeneratedRests(const QList<Event>& events) {
 
 QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
     if (!in.bar) return {};
+    // The one-bar repeat sign stands for the previous bar's chords and their rhythm: no rhythm notes
+    // and no rest under it. Notes of the bar's own still show.
+    if (in.bar->repeatPrevBar && in.bar->notes.isEmpty()) return {};
     const double L = in.barLength;
     const double usableEnd = L - in.trailingPreExtensionBeats;
     double cursor = in.incomingContinuation.value_or(0.0);

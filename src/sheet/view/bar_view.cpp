@@ -39,6 +39,17 @@ double chordRowTopOffset(bool print, bool modeBInLine) {
     return print ? 22 : 2;
 }
 
+double printInkBelowBar(double barHeight, bool modeB, bool repeatWings) {
+    const double staffTop = chordRowTopOffset(true, modeB) + chordRowHeight(true) + kChordRowFrame;
+    const double middle = staffTop + (barHeight - staffTop) / 2 + notesRowLineShift(modeB, true);
+    return middle + barlineHalfHeight(kPrintScale) + (repeatWings ? repeatWingReach(kPrintScale) : 0) -
+           barHeight;
+}
+
+double printChordNameZoneBottom(bool modeBInLine) {
+    return chordRowTopOffset(true, modeBInLine) + kChordRowFrame / 2 + chordNameZoneHeight(true);
+}
+
 namespace {
 
 QColor withAlphaF(QColor c, double a) {
@@ -573,9 +584,9 @@ void BarView::buildContainer() {
     const double insetR = hasOutgoingContinuation() ? 0 : 4;
     const double rowH = chordRowHeight(print_);
     const QRectF frame(content_.left() + insetL, chordRowTop(), std::max(0.0, cw - insetL - insetR),
-                       rowH + 2);
+                       rowH + kChordRowFrame);
     if (!chordsRow_) chordsRow_ = new ChordsRowItem(this, this);
-    chordsRow_->setPos(frame.left() + 1, frame.top() + 1);
+    chordsRow_->setPos(frame.left() + kChordRowFrame / 2, frame.top() + kChordRowFrame / 2);
     ChordsRowInput row;
     row.bar = key_.bar;
     row.barIndex = key_.globalIndex;

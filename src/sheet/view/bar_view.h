@@ -26,6 +26,16 @@ class TupletBuildupController;
 
 // Room above the chord row: 22 in print and 2 on screen when the bar or its line shows mode B, else 5.
 double chordRowTopOffset(bool print, bool modeBInLine);
+// The chord row's frame: a pixel of outline above and below the row.
+inline constexpr double kChordRowFrame = 2;
+
+// In print, how far a bar that shows a staff or a rhythm line draws below its box of `barHeight`
+// (negative: room left): its barlines reach half a staff below the middle line, the wings of a repeat
+// sign further, and a mode A rhythm line stands low in the staff row.
+double printInkBelowBar(double barHeight, bool modeB, bool repeatWings);
+// In print, where the bottom of the chord-name zone lies below the top of the bar's box (the names
+// stand on it and may rise above the box).
+double printChordNameZoneBottom(bool modeBInLine);
 
 class BarView : public QGraphicsObject {
     Q_OBJECT

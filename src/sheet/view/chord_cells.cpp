@@ -5,6 +5,7 @@
 #include "model/chord_syntax.h"
 #include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/text_measure.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/chord_menu_popup.h"
 #include "sheet/view/chord_text.h"
@@ -296,21 +297,8 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         p.restore();
     }
     // Rhythm slashes over the block, unless the staff draws them.
-    if (row_.slashesOn && !row_.slashesInStaff) {
-        const int n = chordSlashCount(c.lengthBeats);
-        const double step = (box.width() - 8) / n;
-        DisplayList slashes;
-        for (int i = 0; i < n; ++i) {
-            slashes << DrawItem{.kind = DrawItem::Kind::text,
-                                .color = print ? kInk : withAlpha(kInk, 0.85),
-                                .text = QStringLiteral("/"),
-                                .size = print ? 22.0 : 16.0,
-                                .weight = print ? 900 : 700,
-                                .italic = true,
-                                .at = QPointF(4 + (i + 0.5) * step, box.center().y())};
-        }
-        paintDisplayList(p, slashes);
-    }
+    if (row_.slashesOn && !row_.slashesInStaff)
+        paintDisplayList(p, chordSlashItems(c.lengthBeats, print, box, qtRunMeasure()));
     if (print) return;
     // The badges of a running edge drag, and the scissors' line with the length of the first part.
     const QString badge = badgeText();

@@ -4,8 +4,13 @@
 #include "sheet/engrave/chord_typesetting.h"
 #include "sheet/engrave/paint/text_measure.h"
 
+#include "model/chord_syntax.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QPicture>
 
 namespace cv {
 
@@ -42,6 +47,24 @@ QFontMetricsF metricsOf(const ChordTextStyle& style) {
 
 double chordNameWidth(const QString& display, const ChordTextStyle& style) {
     return measureText(display, style.family(), style.size(), style.weight()).width();
+}
+
+double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
+    // The tallest names chord symbols make: raised accidentals, the raised diminished and
+    // half-diminished signs with their digits, tensions in parentheses.
+    static const char* const samples[] = {"G", "Bb7", "F#m7", "Cø7", "C°7", "Bbmaj7(#11)"};
+    const QRectF zone(0, -100, 2000, 100); // its bottom at 0
+    double top = 0;
+    for (const char* sample : samples) {
+        QPicture ink;
+        QPainter p(&ink);
+        paintDisplayList(
+            p, chordNameInZone(ChordSyntax::toDisplay(QString::fromUtf8(sample), true), style, zone, 0));
+        p.end();
+        const QRect box = ink.boundingRect();
+        if (box.isValid()) top = std::min(top, double(box.top()));
+    }
+    return -top;
 }
 
 DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone,

@@ -41,6 +41,8 @@ inline constexpr qsizetype kMaxDrawnChordLength = 256;
 DisplayList chordNameInZone(const QString& display, const ChordTextStyle& style, const QRectF& zone,
                             double inset, bool right = false, bool keepRightEnd = false);
 double chordNameWidth(const QString& display, const ChordTextStyle& style);
+// In print a name stands on its zone's bottom: how far the ink of the tallest names reaches above it.
+double chordNameExtentAboveZoneBottom(const ChordTextStyle& style);
 
 // The chord-name colour: ink in print, dark grey on screen; a chord hidden in print shows on screen
 // in ink at 45 %.

@@ -5,6 +5,8 @@
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/volta_ops.h"
+#include "sheet/view/bar_view.h"
+#include "sheet/view/chord_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,8 @@ namespace {
 constexpr double kMarkerRowHeight = 20;
 constexpr double kVoltaRowHeight = 16;
 constexpr double kJumpRowHeight = 21;
+constexpr double kPrintLineClearance = 6; // between what a printed line draws and the next line's names
+
 constexpr double kScreenBottomInset = 20;
 constexpr double kEdgeZoneWidth = 18;
 constexpr double kRightSlack = 36 + 0.001; // the right margin still counts as the line's last bar
@@ -136,6 +140,9 @@ PageGeometry::LineFacts PageGeometry::computeFacts(int line) const {
         f.marker = f.marker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
         f.section = f.section || (bar.sectionLabel && !bar.sectionLabel->isEmpty());
         f.jump = f.jump || bar.jumpInstruction.has_value();
+        f.repeatBarline = f.repeatBarline || bar.leadingRepeat || opensRepeat(bar.endBarline) ||
+                          closesRepeat(bar.endBarline) ||
+                          (i == b && i > 0 && opensRepeat(s.bars[i - 1]->endBarline));
         if (!f.lyrics && !bar.lyrics.isEmpty() && !multiRestHeadOf(s, i)) f.lyrics = true;
         anyModeB = anyModeB || barIsModeB(bar);
         const bool slashes = barHasSlashes(bar);
@@ -233,8 +240,30 @@ bool PageGeometry::lineIsChartMode(int line) const {
 double PageGeometry::linePrintBottomPad(int line) const {
     const bool expanded = in_.settings.printRowDensity == PrintRowDensity::expanded;
     if (lineIsChartMode(line)) return expanded ? 30 : 12;
-    if (expanded) return 35;
-    return lineIsModeAWithNotes(line) ? 30 : 4;
+    const double pad = expanded ? 35 : (lineIsModeAWithNotes(line) ? 30 : 4);
+    if (line + 1 >= lineCount(*in_.song)) return pad; // the page's margin follows the last line
+    // What the line draws below its rows (the barlines around a low rhythm line pass the bar row,
+    // lyrics and jumps below it give room) and the chord names of the next line, which stand above
+    // that line's bar row, never meet: the pad keeps a clearance between them.
+    const bool modeB = lineHasEffectiveModeB(line);
+    const double rows = lineLyricsHeight(line) + lineBelowMarkerHeight(line);
+    double below = printInkBelowBar(lineBarHeight(line), modeB, facts(line).repeatBarline) - rows;
+    if (rows > 0) below = std::max(below, 0.0); // lyrics and jumps reach the bottom of their rows
+    return std::max(pad, below + printNextLineNameRise(line) + kPrintLineClearance);
+}
+
+double PageGeometry::printNextLineNameRise(int line) const {
+    // Measured in the taller print look, so the lines stay where they are when the look changes.
+    if (!printChordNameExtent_) {
+        const auto extent = [](PrintModeVariant look) {
+            return chordNameExtentAboveZoneBottom(ChordTextStyle{.print = true, .look = look});
+        };
+        printChordNameExtent_ =
+            std::max(extent(PrintModeVariant::formal), extent(PrintModeVariant::handwritten));
+    }
+    // The marker and volta rows above the next line's bars give room of their own.
+    return *printChordNameExtent_ - printChordNameZoneBottom(lineHasEffectiveModeB(line + 1)) -
+           lineAboveRowHeight(line + 1);
 }
 
 double PageGeometry::lineSystemHeight(int line) const {

@@ -151,9 +151,13 @@ class PageGeometry {
         bool lyrics = false;
         bool modeAWithNotes = false;
         bool chart = false;
+        bool repeatBarline = false; // a repeat sign with its wings stands in the line
     };
     const LineFacts& facts(int line) const;
     LineFacts computeFacts(int line) const;
+    // How far the next line's chord names rise into the room below `line`.
+    double printNextLineNameRise(int line) const;
+    mutable std::optional<double> printChordNameExtent_; // measured once per geometry
     bool barHasSlashes(const Bar& bar) const;
     bool barShowsNotationInModeA(const Bar& bar) const;
     bool barIsModeB(const Bar& bar) const;

@@ -26,6 +26,7 @@
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/edit_intents.h"
 #include "sheet/edit/transpose_ops.h"
+#include "sheet/view/page_bar_renumbering.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -439,6 +440,14 @@ void PageSheet::onAblageChanged() {
 }
 
 void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
+    if (outcome.barIndexMap) {
+        renumberPageState(state_, outcome.barIndexMap, *song());
+        QHash<int, QList<BeatAnchor>> anchors;
+        for (auto it = beatAnchors_.cbegin(); it != beatAnchors_.cend(); ++it) {
+            if (const auto bar = outcome.barIndexMap(it.key())) anchors.insert(*bar, it.value());
+        }
+        beatAnchors_ = std::move(anchors);
+    }
     if (const LiveTailChanged* tail = outcome.effect<LiveTailChanged>()) liveTail_.setValue(tail->tail);
     if (outcome.refusal) emit noticeRequested(*outcome.refusal);
     if (const ShowNotice* notice = outcome.effect<ShowNotice>()) emit noticeRequested(notice->message);

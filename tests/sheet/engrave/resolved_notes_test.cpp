@@ -209,3 +209,23 @@ TEST(ResolvedNotes, APlaceNoTripletHasFillsNoTripletRests) {
     EXPECT_LT(got.size(), 10);
     EXPECT_EQ(got[0].note, rest(0, 1));
 }
+
+TEST(ResolvedNotes, AOneBarRepeatShowsNoRhythmOrRestUnderItsSignButItsOwnNotes) {
+    struct Case {
+        const char* name;
+        Bar bar;
+        QList<Note> expected;
+    };
+    const Case cases[] = {
+        {"empty repeat bar", Bar{.repeatPrevBar = true}, {}},
+        {"repeat bar still holding chords", Bar{.repeatPrevBar = true, .chordBars = {block("C", 0, 4)}}, {}},
+        {"repeat bar with a melody of its own",
+         Bar{.repeatPrevBar = true, .notes = {note(0, 2), note(3, 1)}},
+         {note(0, 2), rest(2, 1), note(3, 1)}},
+        {"an ordinary empty bar rests", Bar{}, {rest(0, 4)}},
+    };
+    for (const Case& c : cases) {
+        Bar bar = c.bar;
+        EXPECT_EQ(resolve(Bar::make(std::move(bar))), plain(c.expected)) << c.name;
+    }
+}

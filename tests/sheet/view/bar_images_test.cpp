@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace cv {
-using cv::test::differingShare;
+using cv::test::kPictureTolerance;
+using cv::test::worstTileDifference;
 
 namespace {
 
@@ -123,8 +124,7 @@ TEST(BarImages, EachModeOnScreenAndInPrintMatchesTheStoredPicture) {
             }
             const QImage expected(stored);
             ASSERT_EQ(expected.size(), image.size()) << stored.toStdString();
-            // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
-            EXPECT_LT(differingShare(image, expected.convertToFormat(QImage::Format_ARGB32)), 0.004);
+            EXPECT_LE(worstTileDifference(image, expected), kPictureTolerance);
         }
     }
     QImage sheet(2 * 380, static_cast<int>(images.size() / 2) * 200, QImage::Format_ARGB32);

@@ -9,6 +9,7 @@
 #include "widgets/widget_test_app.h"
 
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -45,6 +46,16 @@ QImage render(HeadBar& bar) {
     p.end();
     return image;
 }
+
+// An item that takes hover events and notes the first one.
+class HoverProbe : public QGraphicsRectItem {
+  public:
+    explicit HoverProbe(const QRectF& r) : QGraphicsRectItem(r) { setAcceptHoverEvents(true); }
+    bool entered = false;
+
+  protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent*) override { entered = true; }
+};
 
 // A view of one item, shown offscreen, for driving it with the mouse.
 struct Stage {
@@ -108,8 +119,12 @@ TEST_F(HeadBarTest, WithoutATapHandlerItIsAPlainPicture) {
     Stage stage(bar);
     EXPECT_FALSE(bar->hasCursor());
     EXPECT_EQ(bar->acceptedMouseButtons(), Qt::NoButton);
+    // The move has reached the scene once a hover-taking probe under the pointer heard it.
+    auto* probe = new HoverProbe(QRectF(40, 50, 20, 20));
+    stage.scene.addItem(probe);
+    probe->setZValue(-1);
     QTest::mouseMove(stage.view.viewport(), stage.at({50, 60}));
-    QTest::qWait(50);
+    QTRY_VERIFY(probe->entered);
     EXPECT_FALSE(bar->hovered());
     EXPECT_EQ(colours(bar->displayList()), QList<Argb>{withAlpha(kInk, 0.55)});
 
@@ -220,12 +235,13 @@ TEST_F(HeadBarTest, ABarsNotationRepaintsApartFromItsNeighbourOnScreenOnly) {
         view.setFixedSize(260, 120);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY(bar->paints > 0);
-        QTest::qWait(50);
+        // Once the bar has painted, a cached bar never paints again for a pass over its region.
+        QTRY_VERIFY(bar->paints > 0 && neighbour->paints > 0);
         const int before = bar->paints;
+        const int neighbourBefore = neighbour->paints;
         neighbour->update();
-        QTRY_VERIFY(neighbour->paints > 1);
-        QTest::qWait(50);
+        // The pass that repaints the neighbour is over: whatever the bar paints in it has been painted.
+        QTRY_VERIFY(neighbour->paints > neighbourBefore);
         if (print) {
             EXPECT_GT(bar->paints, before) << "without a boundary the overlapped bar paints again";
         } else {

@@ -117,6 +117,20 @@ TEST(LineHeights, GlobalModeBMakesEveryInheritingLineAStaffLine) {
     EXPECT_EQ(forced.barHeight(), 140); // the header follows the global mode only
 }
 
+// A printed line in mode A hangs its barlines below its bar row and the next line's chord names rise
+// above theirs: the pad between them grows past the density's value, a marker row above the next line
+// gives room of its own, and the last line keeps the density's pad.
+TEST(PrintBottomPad, KeepsRoomForTheNextLinesChordNames) {
+    AppSettings compact;
+    compact.printRowDensity = PrintRowDensity::compact;
+    const PageGeometry two = geometryOf(songOf(barsWith(8, {})), true, compact);
+    ASSERT_EQ(two.lineIsModeAWithNotes(0), true);
+    EXPECT_GT(two.linePrintBottomPad(0), 30);
+    EXPECT_EQ(two.linePrintBottomPad(1), 30);
+    const PageGeometry marked = geometryOf(songOf(barsWith(8, {{5, {.segnoMarker = true}}})), true, compact);
+    EXPECT_DOUBLE_EQ(marked.linePrintBottomPad(0), std::max(30.0, two.linePrintBottomPad(0) - 20));
+}
+
 struct PrintPadCase {
     const char* name;
     PrintRowDensity density;

@@ -5,6 +5,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_songs.h"
 #include "sheet/view/view_test_support.h"
+#include "support/drawn_record.h"
 
 #include "model/song_geometry.h"
 #include "sheet/view/bar_view.h"
@@ -46,6 +47,9 @@ QList<int> rebuiltSince(const QMap<int, int>& before, const QMap<int, BarView*>&
     return rebuilt;
 }
 
+// Room between what one printed line draws and what the next draws.
+constexpr double kLineClearance = 4;
+
 QImage renderPage(PageSheet& page) {
     QGraphicsScene& scene = *page.scene();
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
@@ -55,6 +59,15 @@ QImage renderPage(PageSheet& page) {
     p.setRenderHint(QPainter::TextAntialiasing);
     scene.render(&p, QRectF(), scene.sceneRect());
     return image;
+}
+
+// What the page draws, item tree by item tree from the bottom of the scene up.
+QStringList describePage(PageSheet& page) {
+    QStringList lines;
+    for (QGraphicsItem* item : page.scene()->items(Qt::AscendingOrder)) {
+        if (!item->parentItem()) lines << describeRecords(recordItemTree(item));
+    }
+    return lines;
 }
 
 struct WholePage : ::testing::Test {
@@ -175,9 +188,40 @@ TEST_F(WholePage, PicturesOfWholePagesInEveryLook) {
             SCOPED_TRACE(std::string(songName) + " " + lookName);
             fx.buses.printMode.setVariant(look);
             settle();
-            expectMatchesReference(renderPage(*fx.page), QStringLiteral("page_%1_%2").arg(songName, lookName),
-                                   0.004);
+            const QString name = QStringLiteral("page_%1_%2").arg(songName, lookName);
+            expectMatchesReference(renderPage(*fx.page), name);
+            expectMatchesDescription(describePage(*fx.page), name);
         }
+    }
+}
+
+// The comparisons of whole pages catch a chord that goes missing: every chord of one line erased
+// changes the description and, by the one pixel measure, the picture, in every look.
+TEST_F(WholePage, ALineThatLostItsChordsMatchesNeitherDescriptionNorPicture) {
+    const SongPtr song = harbourLights();
+    SongFields fields = song->fields();
+    for (int bar = 4; bar < 8; ++bar)
+        fields.bars[bar] = fields.bars[bar]->copyWith({.chordBars = QList<ChordBar>{}});
+    const SongPtr lost = Song::make(std::move(fields));
+    for (const PrintModeVariant look :
+         {PrintModeVariant::off, PrintModeVariant::formal, PrintModeVariant::handwritten}) {
+        SCOPED_TRACE(int(look));
+        fx.buses.printMode.setVariant(look);
+        fx.page->setSong(song);
+        settle();
+        const QImage whole = renderPage(*fx.page);
+        const QStringList described = describePage(*fx.page);
+        fx.page->setSong(lost);
+        settle();
+        const QImage without = renderPage(*fx.page);
+        EXPECT_NE(describePage(*fx.page), described);
+        EXPECT_FALSE(picturesMatch(without, whole)) << worstTileDifference(without, whole);
+        // The same page drawn again matches itself.
+        fx.page->setSong(song);
+        settle();
+        EXPECT_EQ(describePage(*fx.page), described);
+        EXPECT_TRUE(picturesMatch(renderPage(*fx.page), whole))
+            << worstTileDifference(renderPage(*fx.page), whole);
     }
 }
 
@@ -237,5 +281,43 @@ TEST(WholePageStaffLook, PrintHeadersStandOnTheStavesOfTheirLines) {
     fx.page->setSong(meadowSong());
     fx.buses.printMode.setVariant(PrintModeVariant::formal);
     fx.frame(10);
-    expectMatchesReference(renderPage(*fx.page), QStringLiteral("page_meadow_gate_staff_formal"), 0.004);
+    expectMatchesReference(renderPage(*fx.page), QStringLiteral("page_meadow_gate_staff_formal"));
+    expectMatchesDescription(describePage(*fx.page), QStringLiteral("page_meadow_gate_staff_formal"));
+}
+
+TEST(WholePagePrint, EveryLineStandsClearBelowWhatTheLineAboveDraws) {
+    registerTestFonts();
+    const QList<std::pair<const char*, SongPtr>> songs{
+        {"harbour_lights", harbourLights()}, {"meadow_gate", meadowSong()}, {"northbound", grooveChart()}};
+    for (const PrintRowDensity density : {PrintRowDensity::compact, PrintRowDensity::expanded}) {
+        PageFixture fx(AppSettings{.printRowDensity = density});
+        for (const auto& [songName, song] : songs) {
+            fx.page->setSong(song);
+            for (const PrintModeVariant look : {PrintModeVariant::formal, PrintModeVariant::handwritten}) {
+                fx.buses.printMode.setVariant(look);
+                fx.frame(10);
+                const auto& lines = fx.page->items().lines;
+                ASSERT_EQ(int(lines.size()), lineCount(*song));
+                std::optional<QRectF> above;
+                for (int i = 0; i < int(lines.size()); ++i) {
+                    SCOPED_TRACE(QStringLiteral("%1, look %2, density %3, line %4")
+                                     .arg(songName)
+                                     .arg(int(look))
+                                     .arg(int(density))
+                                     .arg(i)
+                                     .toStdString());
+                    QRectF ink;
+                    for (const DrawnRecord& r : recordItemTree(lines[i].view)) {
+                        ink |= r.rect;
+                    }
+                    ASSERT_FALSE(ink.isEmpty());
+                    // The line's chord names, notes and barlines keep a few pixels from the line above.
+                    if (above) {
+                        EXPECT_GE(ink.top(), above->bottom() + kLineClearance);
+                    }
+                    above = ink;
+                }
+            }
+        }
+    }
 }

@@ -38,7 +38,8 @@ SystemViewInputs inputsOf(const SongPtr& song, int line, bool print = false,
 
 struct RowsCase {
     const char* name;
-    QList<std::pair<int, Bar::Changes>> changes; // on eight bars, line 0
+    QList<std::pair<int, Bar::Changes>>
+        changes; // on four bars, the one line (its print pad is the density's)
     bool print;
     double jumpRow;
     double lyrics;
@@ -51,7 +52,7 @@ class Rows : public ::testing::TestWithParam<RowsCase> {};
 // The rows add up to what the page geometry reserves for the line, so drawing and hit tests agree.
 TEST_P(Rows, AgreeWithThePageGeometry) {
     const RowsCase& c = GetParam();
-    const SongPtr song = songOf(barsWith(8, c.changes), {.voltaPairs = {VoltaPair::make(1, 1, 2, 2)}});
+    const SongPtr song = songOf(barsWith(4, c.changes), {.voltaPairs = {VoltaPair::make(1, 1, 2, 2)}});
     const PageGeometry g(PageGeometryInputs{.song = song, .print = c.print, .voltaPairs = song->voltaPairs});
     SystemViewInputs in = inputsOf(song, 0, c.print);
     in.data = buildLineData(*song, 0, {}, c.print, g, {});

@@ -7,8 +7,10 @@
 #include "support/image_compare.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 // Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
@@ -26,7 +28,8 @@ inline void registerTestFonts() {
 
 // Saves the picture into the build tree for looking at it, and compares it with the reference of the
 // same name under tests/data/sheet_view (CV_UPDATE_GOLDEN=1 rewrites the reference).
-inline void expectMatchesReference(const QImage& image, const QString& name, double tolerance = 0.004) {
+inline void expectMatchesReference(const QImage& image, const QString& name,
+                                   double tolerance = kPictureTolerance) {
     const QString outDir = QStringLiteral(CV_BUILD_DIR "/sheet-view-images");
     QDir().mkpath(outDir);
     image.save(outDir + QLatin1Char('/') + name + QStringLiteral(".png"));
@@ -39,11 +42,37 @@ inline void expectMatchesReference(const QImage& image, const QString& name, dou
     const QImage expected(reference);
     ASSERT_FALSE(expected.isNull()) << reference.toStdString();
     ASSERT_EQ(expected.size(), image.size()) << name.toStdString();
-    // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
-    EXPECT_LT(differingShare(image.convertToFormat(QImage::Format_ARGB32),
-                             expected.convertToFormat(QImage::Format_ARGB32)),
-              tolerance)
-        << name.toStdString();
+    EXPECT_LE(worstTileDifference(image, expected), tolerance) << name.toStdString();
+}
+
+// Compares what is drawn, one line per text run, shape or picture, with the description of the same
+// name under tests/data/sheet_view (CV_UPDATE_GOLDEN=1 rewrites it; the build tree keeps a copy).
+inline void expectMatchesDescription(const QStringList& lines, const QString& name) {
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+    const auto write = [&](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    };
+    const QString outDir = QStringLiteral(CV_BUILD_DIR "/sheet-view-images");
+    QDir().mkpath(outDir);
+    write(outDir + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    const QString reference = QStringLiteral(CV_TEST_DATA_DIR "/sheet_view/") + name + QStringLiteral(".txt");
+    if (qEnvironmentVariableIsSet("CV_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(write(reference)) << reference.toStdString();
+        return;
+    }
+    QFile f(reference);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << reference.toStdString();
+    const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The first line that differs names what went missing, moved or changed.
+    const qsizetype n = std::min(lines.size(), expected.size());
+    qsizetype first = 0;
+    while (first < n && lines[first] == expected[first])
+        ++first;
+    EXPECT_TRUE(first == n && lines.size() == expected.size())
+        << name.toStdString() << ": line " << first + 1 << " is \""
+        << lines.value(first, QStringLiteral("(none)")).toStdString() << "\", expected \""
+        << expected.value(first, QStringLiteral("(none)")).toStdString() << "\"";
 }
 
 } // namespace cv::test

@@ -21,7 +21,8 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libfreetype\n";
 }
 
-using cv::test::differingShare;
+using cv::test::kPictureTolerance;
+using cv::test::worstTileDifference;
 
 namespace {
 
@@ -83,9 +84,7 @@ TEST_F(EngravedImages, BarsMatchTheirReferencePictures) {
         const QImage expected(reference);
         ASSERT_FALSE(expected.isNull()) << reference.toStdString();
         ASSERT_EQ(expected.size(), image.size()) << c.name.toStdString();
-        // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
-        EXPECT_LT(differingShare(image, expected.convertToFormat(QImage::Format_ARGB32)), 0.004)
-            << c.name.toStdString();
+        EXPECT_LE(worstTileDifference(image, expected), kPictureTolerance) << c.name.toStdString();
     }
     // Contact sheets at twice the size, five bars each, for looking at the engraving.
     for (qsizetype first = 0; first < images.size(); first += 5) {

@@ -27,7 +27,8 @@ extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libfreetype\n";
 }
 
-using cv::test::differingShare;
+using cv::test::kPictureTolerance;
+using cv::test::worstTileDifference;
 
 namespace {
 
@@ -237,9 +238,7 @@ TEST_F(EngravedSymbols, DisplayListsAndPicturesMatchTheStoredOnes) {
         EXPECT_EQ(text.toStdString(), QString::fromUtf8(f.readAll()).toStdString()) << c.name.toStdString();
         const QImage expected(base + QStringLiteral(".png"));
         ASSERT_EQ(expected.size(), image.size()) << c.name.toStdString();
-        // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
-        EXPECT_LT(differingShare(image, expected.convertToFormat(QImage::Format_ARGB32)), 0.004)
-            << c.name.toStdString();
+        EXPECT_LE(worstTileDifference(image, expected), kPictureTolerance) << c.name.toStdString();
     }
     QImage sheet(2 * 560, 2 * 160 * static_cast<int>(images.size()), QImage::Format_ARGB32);
     sheet.fill(Qt::white);
