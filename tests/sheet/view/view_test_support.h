@@ -9,9 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 // Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
@@ -64,10 +67,24 @@ inline void expectMatchesDescription(const QStringList& lines, const QString& na
     QFile f(reference);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << reference.toStdString();
     const QStringList expected = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    // The first line that differs names what went missing, moved or changed.
+    // The first line that differs names what went missing, moved or changed. Positions and sizes
+    // agree within a tenth of a pixel: the music font's metrics, read once per process, move the
+    // glyphs of a clef by a hundredth of a pixel depending on what a test process drew before.
+    static const QRegularExpression number(QStringLiteral("-?\\d+\\.\\d+"));
+    const auto sameLine = [](const QString& a, const QString& b) {
+        QString shapeA = a, shapeB = b;
+        if (shapeA.replace(number, QStringLiteral("#")) != shapeB.replace(number, QStringLiteral("#")))
+            return false;
+        auto ia = number.globalMatch(a), ib = number.globalMatch(b);
+        while (ia.hasNext() && ib.hasNext()) {
+            if (std::abs(ia.next().captured().toDouble() - ib.next().captured().toDouble()) > 0.1)
+                return false;
+        }
+        return true;
+    };
     const qsizetype n = std::min(lines.size(), expected.size());
     qsizetype first = 0;
-    while (first < n && lines[first] == expected[first])
+    while (first < n && sameLine(lines[first], expected[first]))
         ++first;
     EXPECT_TRUE(first == n && lines.size() == expected.size())
         << name.toStdString() << ": line " << first + 1 << " is \""
