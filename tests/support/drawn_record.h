@@ -114,7 +114,8 @@ class RecordingPaintEngine : public QPaintEngine {
         const QColor c = pen_.color();
         if (item.text().isEmpty() || !visible(c)) return;
         const QFont font = item.font();
-        const QRectF ink = QFontMetricsF(font).boundingRect(item.text()).translated(p);
+        // The glyphs' own bounds: a line box's leading above and below is no ink.
+        const QRectF ink = QFontMetricsF(font).tightBoundingRect(item.text()).translated(p);
         DrawnRecord r;
         r.kind = DrawnRecord::Kind::text;
         r.text = item.text();

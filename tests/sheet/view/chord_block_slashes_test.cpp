@@ -54,8 +54,9 @@ TEST(ChordBlockSlashes, TheSheetDrawsTheTypesetSlashesOverEachBlock) {
         ASSERT_EQ(drawn.blocks.size(), chords.size());
         for (int i = 0; i < chords.size(); ++i) {
             SCOPED_TRACE(i);
-            // The typeset slashes over the block's strip, which is the whole block on screen.
-            const QRectF strip = drawn.blocks[i]->boundingRect();
+            // The typeset slashes over the block's strip, which is the whole cell on screen (its
+            // bounding rectangle also holds the drag badges around it).
+            const QRectF strip = drawn.blocks[i]->shape().boundingRect();
             test::RecordingPaintDevice device(QSize(1000, 1000));
             QPainter p(&device);
             p.setTransform(drawn.blocks[i]->sceneTransform());

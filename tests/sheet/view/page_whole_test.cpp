@@ -299,6 +299,7 @@ TEST(WholePagePrint, EveryLineStandsClearBelowWhatTheLineAboveDraws) {
                 const auto& lines = fx.page->items().lines;
                 ASSERT_EQ(int(lines.size()), lineCount(*song));
                 std::optional<QRectF> above;
+                QString lowestAbove;
                 for (int i = 0; i < int(lines.size()); ++i) {
                     SCOPED_TRACE(QStringLiteral("%1, look %2, density %3, line %4")
                                      .arg(songName)
@@ -307,15 +308,21 @@ TEST(WholePagePrint, EveryLineStandsClearBelowWhatTheLineAboveDraws) {
                                      .arg(i)
                                      .toStdString());
                     QRectF ink;
+                    QString highest, lowest;
                     for (const DrawnRecord& r : recordItemTree(lines[i].view)) {
+                        if (ink.isEmpty() || r.rect.top() < ink.top()) highest = r.describe();
+                        if (ink.isEmpty() || r.rect.bottom() > ink.bottom()) lowest = r.describe();
                         ink |= r.rect;
                     }
                     ASSERT_FALSE(ink.isEmpty());
                     // The line's chord names, notes and barlines keep a few pixels from the line above.
                     if (above) {
-                        EXPECT_GE(ink.top(), above->bottom() + kLineClearance);
+                        EXPECT_GE(ink.top(), above->bottom() + kLineClearance)
+                            << "highest here: " << highest.toStdString()
+                            << "\nlowest above: " << lowestAbove.toStdString();
                     }
                     above = ink;
+                    lowestAbove = lowest;
                 }
             }
         }

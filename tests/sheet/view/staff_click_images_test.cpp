@@ -136,7 +136,7 @@ TEST(StaffClickImages, EveryPreviewLayerAndVerdictArc) {
     st.hover(st.pointFor(1, 1, -2, 3));
     st.frame(2);
     tiles << st.tile(1);
-    test::expectMatchesReference(sheetOf(tiles, 3), QStringLiteral("staff_click_previews"), 0.01);
+    test::expectMatchesReference(sheetOf(tiles, 3), QStringLiteral("staff_click_previews"));
 }
 
 TEST(StaffClickImages, LinesWithTiesSlursAndChordBowsAcrossBarlines) {
@@ -167,7 +167,7 @@ TEST(StaffClickImages, LinesWithTiesSlursAndChordBowsAcrossBarlines) {
             pages << image;
         }
     }
-    test::expectMatchesReference(sheetOf(pages, 2), QStringLiteral("cross_bar_ties_lines"), 0.01);
+    test::expectMatchesReference(sheetOf(pages, 2), QStringLiteral("cross_bar_ties_lines"));
 }
 
 TEST(StaffClickImages, ChartLinesBowBetweenChordNames) {
@@ -182,7 +182,7 @@ TEST(StaffClickImages, ChartLinesBowBetweenChordNames) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     st.page->scene()->render(&p, QRectF(QPointF(), r.size()), r);
-    test::expectMatchesReference(image, QStringLiteral("chord_name_bows_print"), 0.01);
+    test::expectMatchesReference(image, QStringLiteral("chord_name_bows_print"));
 }
 
 } // namespace cv
