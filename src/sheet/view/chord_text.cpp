@@ -10,7 +10,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPicture>
+
+#include <QHash>
+#include <QImage>
+#include <cmath>
 
 namespace cv {
 
@@ -50,21 +53,46 @@ double chordNameWidth(const QString& display, const ChordTextStyle& style) {
 }
 
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
+    static QHash<QString, double> measured;
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(int(style.look))
+                            .arg(style.size())
+                            .arg(style.weight())
+                            .arg(style.family());
+    if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
+    // Drawn four times as large and scaled back (the names' glyphs are unhinted outlines): loading
+    // the glyphs of the very sizes the sheet draws here, outside a paint of the sheet, leaves Qt's
+    // font engine in a state that moves the sheet's later glyphs by a fraction of a pixel.
+    constexpr double kScale = 4;
+    ChordTextStyle large = style;
+    large.screenSize *= kScale;
+    large.printSize *= kScale;
     // The tallest names chord symbols make: raised accidentals, the raised diminished and
     // half-diminished signs with their digits, tensions in parentheses.
     static const char* const samples[] = {"G", "Bb7", "F#m7", "Cø7", "C°7", "Bbmaj7(#11)"};
-    const QRectF zone(0, -100, 2000, 100); // its bottom at 0
-    double top = 0;
-    for (const char* sample : samples) {
-        QPicture ink;
+    const int height = int(std::ceil(large.size() * 4)) + 8;
+    const QRectF zone(0, 0, large.size() * 20, height - 4); // its bottom 4 px above the image's
+    QImage ink(int(std::ceil(zone.width())), height, QImage::Format_ARGB32_Premultiplied);
+    ink.fill(Qt::transparent);
+    {
         QPainter p(&ink);
-        paintDisplayList(
-            p, chordNameInZone(ChordSyntax::toDisplay(QString::fromUtf8(sample), true), style, zone, 0));
-        p.end();
-        const QRect box = ink.boundingRect();
-        if (box.isValid()) top = std::min(top, double(box.top()));
+        for (const char* sample : samples)
+            paintDisplayList(
+                p, chordNameInZone(ChordSyntax::toDisplay(QString::fromUtf8(sample), true), large, zone, 0));
     }
-    return -top;
+    int top = height;
+    for (int y = 0; y < height && top == height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        for (int x = 0; x < ink.width(); ++x) {
+            if (qAlpha(row[x]) > 0) {
+                top = y;
+                break;
+            }
+        }
+    }
+    const double extent = top == height ? 0.0 : (zone.bottom() - top) / kScale;
+    measured.insert(key, extent);
+    return extent;
 }
 
 DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone,
