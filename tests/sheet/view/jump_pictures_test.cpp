@@ -177,9 +177,6 @@ TEST(JumpPictures, EachLanguagesPictureIsDrawnFromItsExampleSongs) {
         }
         const QImage expected(stored);
         ASSERT_EQ(expected.size(), image.size()) << stored.toStdString();
-        // Anti-aliasing and font rasterisation may move edges by a pixel; shapes may not.
-        EXPECT_LT(differingShare(image.convertToFormat(QImage::Format_ARGB32),
-                                 expected.convertToFormat(QImage::Format_ARGB32)),
-                  0.004);
+        EXPECT_LE(worstTileDifference(image, expected), kPictureTolerance);
     }
 }
