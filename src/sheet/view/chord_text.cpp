@@ -8,6 +8,7 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -53,12 +54,18 @@ double chordNameWidth(const QString& display, const ChordTextStyle& style) {
 }
 
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
+    // Keyed by the font the family resolves to now: a process that measured before the chord fonts
+    // were installed must not keep that measure.
     static QHash<QString, double> measured;
-    const QString key = QStringLiteral("%1/%2/%3/%4")
+    QFont font(style.family().isEmpty() ? QStringLiteral("IBM Plex Sans") : style.family());
+    font.setPixelSize(qMax(1, qRound(style.size())));
+    font.setWeight(static_cast<QFont::Weight>(style.weight()));
+    const QFontInfo resolved(font);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
                             .arg(int(style.look))
                             .arg(style.size())
                             .arg(style.weight())
-                            .arg(style.family());
+                            .arg(resolved.family(), resolved.styleName());
     if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
     // Drawn four times as large and scaled back (the names' glyphs are unhinted outlines): loading
     // the glyphs of the very sizes the sheet draws here, outside a paint of the sheet, leaves Qt's
