@@ -56,11 +56,33 @@ int pc(int pitch) {
 
 } // namespace
 
+double printTimeSigShift(const NotesRowInput& in) {
+    if (!in.print || !in.timeSig) return 0;
+    const double s = in.scale();
+    // The time signature stands this far after what is drawn before it.
+    const double gap = 3 * s;
+    const QSet<PrintBarlinePart> parts =
+        printBarlineParts(in.endBarline, in.afterPrintHeader, in.firstInLine, in.lastInLine, in.modeB,
+                          in.previousHidden, in.sectionAtLineHead);
+    // Without a barline of its own the bar follows the previous bar's, which ends at this bar's left.
+    double clear = gap;
+    if (parts.contains(PrintBarlinePart::leftSectionDouble)) {
+        clear = 5 * s + gap;
+    } else if (parts.contains(PrintBarlinePart::leftLineStart) ||
+               parts.contains(PrintBarlinePart::leftAfterHidden)) {
+        clear = 1.5 * s + gap;
+    }
+    if (in.lineNumberRight) clear = std::max(clear, *in.lineNumberRight + gap);
+    const double ownRoom = (in.sectionAtLineHead ? 8 : 0) + (drawsStartRepeat(in) ? 16 : 0);
+    const double usual = ownRoom * s + 6 - 3 * s;
+    return std::max(0.0, clear - usual);
+}
+
 NotesRowRoom notesRowRoom(const NotesRowInput& in) {
     const double s = in.scale();
     const double edge = in.print ? 6 : 4;
     const double ownRoom = (in.sectionAtLineHead ? 8 : 0) + (drawsStartRepeat(in) ? 16 : 0);
-    return {.left = ownRoom * s + timeSigInsetFor(in.timeSig, s) + edge,
+    return {.left = ownRoom * s + timeSigInsetFor(in.timeSig, s) + edge + printTimeSigShift(in),
             .right = edge + (drawsEndRepeat(in) ? 18 : 0) * s};
 }
 

@@ -47,6 +47,9 @@ struct NotesRowInput {
     bool afterPrintHeader = false;
     bool sectionAtLineHead = false;
     bool firstInLine = false;
+    // In print, a line's first bar without a print header: where the line's bar number, which stands
+    // over the bar's start, ends (from the bar's left edge).
+    std::optional<double> lineNumberRight;
     bool lastInLine = false;
     bool previousHidden = false;
     Barline endBarline = Barline::normal; // effective: a double bar before a section
@@ -129,6 +132,9 @@ struct NotesRowServices {
 };
 
 NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services);
+// In print, how much further right than its usual place a time signature at the bar's start stands,
+// to keep clear of the barline the bar draws at its start and of the line's bar number over it.
+double printTimeSigShift(const NotesRowInput& in);
 
 // How far the middle line stands below the middle of the row: a mode A rhythm line sits low, under
 // the chord names.

@@ -22,6 +22,7 @@
 #include "sheet/view/pre_extension_tails.h"
 #include "sheet/view/selection_model.h"
 #include "sheet/view/staff_click_layer.h"
+#include "sheet/view/system_view.h"
 #include "theme/cv_colors.h"
 #include "widgets/small_controls.h"
 
@@ -441,6 +442,8 @@ NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
     in.afterPrintHeader = key_.followsPrintHeader;
     in.sectionAtLineHead = key_.sectionAtLineHead;
     in.firstInLine = key_.isFirstInLine;
+    if (print_ && key_.isFirstInLine && !key_.followsPrintHeader)
+        in.lineNumberRight = lineNumberRight(key_.globalIndex);
     in.lastInLine = key_.isLastInLine;
     in.previousHidden = key_.previousHidden;
     in.endBarline = effectiveEndBarline();

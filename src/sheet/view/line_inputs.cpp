@@ -41,9 +41,9 @@ bool operator==(const LineData& a, const LineData& b) {
            a.prevLineLastBowedNote == b.prevLineLastBowedNote &&
            a.nextLineLeadingPreExtensionBeats == b.nextLineLeadingPreExtensionBeats && a.topGap == b.topGap &&
            a.markerRowHeight == b.markerRowHeight && a.voltaRowHeight == b.voltaRowHeight &&
-           a.printBottomPad == b.printBottomPad && a.lineInModeB == b.lineInModeB &&
-           a.barHeight == b.barHeight && a.canPullUp == b.canPullUp && a.canPushDown == b.canPushDown &&
-           a.print == b.print;
+           a.nameRoom == b.nameRoom && a.printBottomPad == b.printBottomPad &&
+           a.lineInModeB == b.lineInModeB && a.barHeight == b.barHeight && a.canPullUp == b.canPullUp &&
+           a.canPushDown == b.canPushDown && a.print == b.print;
 }
 
 std::optional<Note> prevSystemLastBowedManualNote(const Song& song, int line) {
@@ -117,9 +117,10 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     d.nextLineFirstNote = nextSystemFirstManualNote(song, line);
     d.nextLineLeadingPreExtensionBeats = nextSystemLeadingPreExtensionBeats(song, line);
 
-    d.topGap = 0;
+    d.topGap = geometry.lineTopGap(line);
     d.markerRowHeight = geometry.lineMarkerHeight(line);
     d.voltaRowHeight = geometry.lineVoltaHeight(line);
+    d.nameRoom = geometry.linePrintNameRoom(line);
     if (print) d.printBottomPad = geometry.linePrintBottomPad(line);
     d.lineInModeB = geometry.lineHasEffectiveModeB(line);
     d.barHeight = geometry.lineBarHeight(line);

@@ -54,6 +54,7 @@ struct LineData {
     double topGap = 0;
     double markerRowHeight = 0;
     double voltaRowHeight = 0;
+    double nameRoom = 0; // print: below the volta row, for the chord names that rise above the bars
     std::optional<double> printBottomPad; // print only
     bool lineInModeB = false;
     double barHeight = 82;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kMarkerRowHeight = 20;
 constexpr double kVoltaRowHeight = 16;
+constexpr double kPrintVoltaLabelRise = 4; // a printed volta label stands this far above its row
 constexpr double kJumpRowHeight = 21;
 constexpr double kPrintLineClearance = 6; // between what a printed line draws and the next line's names
 
@@ -199,8 +200,12 @@ double PageGeometry::lineVoltaHeight(int line) const {
     return lineHasVolta(line) ? kVoltaRowHeight : 0;
 }
 
+double PageGeometry::lineTopGap(int line) const {
+    return in_.print && lineHasVolta(line) ? kPrintVoltaLabelRise : 0;
+}
+
 double PageGeometry::lineAboveRowHeight(int line) const {
-    return lineMarkerHeight(line) + lineVoltaHeight(line);
+    return lineTopGap(line) + lineMarkerHeight(line) + lineVoltaHeight(line) + linePrintNameRoom(line);
 }
 
 bool PageGeometry::lineHasEffectiveModeB(int line) const {
@@ -243,16 +248,17 @@ double PageGeometry::linePrintBottomPad(int line) const {
     const double pad = expanded ? 35 : (lineIsModeAWithNotes(line) ? 30 : 4);
     if (line + 1 >= lineCount(*in_.song)) return pad; // the page's margin follows the last line
     // What the line draws below its rows (the barlines around a low rhythm line pass the bar row,
-    // lyrics and jumps below it give room) and the chord names of the next line, which stand above
-    // that line's bar row, never meet: the pad keeps a clearance between them.
+    // lyrics and jumps below it give room) keeps a clearance from the next line, whose chord names
+    // stand in its own top room.
     const bool modeB = lineHasEffectiveModeB(line);
     const double rows = lineLyricsHeight(line) + lineBelowMarkerHeight(line);
     double below = printInkBelowBar(lineBarHeight(line), modeB, facts(line).repeatBarline) - rows;
     if (rows > 0) below = std::max(below, 0.0); // lyrics and jumps reach the bottom of their rows
-    return std::max(pad, below + printNextLineNameRise(line) + kPrintLineClearance);
+    return std::max(pad, below + kPrintLineClearance);
 }
 
-double PageGeometry::printNextLineNameRise(int line) const {
+double PageGeometry::linePrintNameRoom(int line) const {
+    if (!in_.print || lineIsChartMode(line)) return 0;
     // Measured in the taller print look, so the lines stay where they are when the look changes.
     if (!printChordNameExtent_) {
         const auto extent = [](PrintModeVariant look) {
@@ -261,9 +267,9 @@ double PageGeometry::printNextLineNameRise(int line) const {
         printChordNameExtent_ =
             std::max(extent(PrintModeVariant::formal), extent(PrintModeVariant::handwritten));
     }
-    // The marker and volta rows above the next line's bars give room of their own.
-    return *printChordNameExtent_ - printChordNameZoneBottom(lineHasEffectiveModeB(line + 1)) -
-           lineAboveRowHeight(line + 1);
+    // The names stand on their zone's bottom and rise above the bar's box: a page break at the
+    // line's top and the volta brackets above them leave them whole.
+    return std::max(0.0, *printChordNameExtent_ - printChordNameZoneBottom(lineHasEffectiveModeB(line)));
 }
 
 double PageGeometry::lineSystemHeight(int line) const {

@@ -101,6 +101,11 @@ class PageGeometry {
     double lineMarkerHeight(int line) const;
     bool lineHasVolta(int line) const;
     double lineVoltaHeight(int line) const;
+    // In print, the room between the volta row and the bar row that holds how far the line's chord
+    // names rise above its bars (0 on screen and for chart lines).
+    double linePrintNameRoom(int line) const;
+    // In print, the room above a line with volta brackets for the labels, which stand above their row.
+    double lineTopGap(int line) const;
     double lineAboveRowHeight(int line) const;
     bool lineHasEffectiveModeB(int line) const;
     double lineBarHeight(int line) const;
@@ -156,7 +161,6 @@ class PageGeometry {
     const LineFacts& facts(int line) const;
     LineFacts computeFacts(int line) const;
     // How far the next line's chord names rise into the room below `line`.
-    double printNextLineNameRise(int line) const;
     mutable std::optional<double> printChordNameExtent_; // measured once per geometry
     bool barHasSlashes(const Bar& bar) const;
     bool barShowsNotationInModeA(const Bar& bar) const;

@@ -26,6 +26,7 @@ namespace {
 constexpr double kJumpRowHeight = 21;
 constexpr double kBreakButtonRoom = 17;
 constexpr double kPrintNumberTop = 65;
+constexpr double kNumberLeft = 2 + 5;
 const QColor kStripInk = QColor::fromRgba(0xFF555555);
 
 CvTextStyle jumpStyle() {
@@ -67,6 +68,10 @@ class JumpTextLabel : public QWidget {
 };
 
 } // namespace
+
+double lineNumberRight(int firstBarIndex) {
+    return kNumberLeft + textWidth(QString::number(firstBarIndex + 1), numberStyle());
+}
 
 // One of the two line-break buttons: a small framed label that calls its action while enabled.
 class LineBreakButton : public QGraphicsObject {
@@ -160,7 +165,7 @@ MarkerKind jumpMarkerKind(JumpInstruction jump) {
 SystemRows layoutSystemRows(const SystemViewInputs& in) {
     const LineData& d = in.data;
     SystemRows r;
-    r.aboveRow = d.topGap + d.markerRowHeight + d.voltaRowHeight;
+    r.aboveRow = d.topGap + d.markerRowHeight + d.voltaRowHeight + d.nameRoom;
     r.numberStrip = d.print ? 0 : kNumberStripHeight;
     r.barRowTop = r.aboveRow + r.numberStrip;
     r.barHeight = d.barHeight;
@@ -538,9 +543,11 @@ void SystemView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     const LineData& d = in_.data;
     // The bar-number strip: the line's first bar number.
     const CvTextStyle number = numberStyle();
-    const double stripTop = d.print ? kPrintNumberTop : rows_.aboveRow;
+    // In print the number stands at the same height beside the bars of every line, whatever rows
+    // stand above them.
+    const double stripTop = d.print ? rows_.barRowTop + kPrintNumberTop : rows_.aboveRow;
     paintTextLine(*p, QString::number(d.firstBarIndex + 1), number,
-                  QPointF(2 + 5, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
+                  QPointF(kNumberLeft, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
 
     // The lyrics row: one cell per slot head, empty for a multi-bar rest.
     if (rows_.lyrics > 0) {

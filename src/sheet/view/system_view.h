@@ -26,6 +26,9 @@ class FrameScheduler;
 class LineBreakButton;
 
 // The two buttons that move a bar across the line's end (screen only).
+// Where the bar number of a line whose first bar is `firstBarIndex` ends, from the line's left edge.
+double lineNumberRight(int firstBarIndex);
+
 struct LineBreakControls {
     bool canPullUp = false;
     bool canPushDown = false;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <random>
 
 using namespace cv;
@@ -348,4 +350,95 @@ TEST(NotesRow, ClickGridFollowsTheShortestNote) {
     EXPECT_EQ(effectiveSubdivisionsPerBeat({}, 0.5, 1), 2);
     EXPECT_EQ(effectiveSubdivisionsPerBeat({1, 0.25, 2}, 1, 2), 4);
     EXPECT_EQ(effectiveSubdivisionsPerBeat({0, 0.00005}, 0, 3), 3); // lengths of nothing are ignored
+}
+
+namespace {
+
+// The ink boxes of a row's time-signature glyphs (SMuFL's time-signature range), of its barlines and of
+// its other music glyphs, in the row's coordinates.
+struct RowInk {
+    QRectF timeSig;
+    QRectF startBarlines;
+    QList<QRectF> otherGlyphs;
+};
+RowInk inkOf(const DisplayList& items) {
+    RowInk ink;
+    for (const DrawItem& i : items) {
+        if (i.kind == DrawItem::Kind::rect && i.color == kBarlineInk) {
+            if (i.rect.left() < 20) ink.startBarlines |= i.rect; // the row's left end
+            continue;
+        }
+        if (i.kind != DrawItem::Kind::glyph || i.text.isEmpty()) continue;
+        const char32_t glyph = i.text.toUcs4().first();
+        const std::optional<QRectF> box = metrics().bounds(i.family, glyph, i.size);
+        if (!box) continue;
+        QRectF placed;
+        if (i.rotation != 0 || i.stretch != 1) {
+            // Turned or stretched glyphs have their ink centre on `at`: stretched upright, then
+            // turned clockwise.
+            const double a = i.rotation * std::numbers::pi / 180;
+            const double w = box->width() / 2, h = box->height() / 2 * i.stretch;
+            for (const QPointF c : {QPointF(-w, -h), QPointF(w, -h), QPointF(-w, h), QPointF(w, h)}) {
+                const QPointF p(c.x() * std::cos(a) - c.y() * std::sin(a),
+                                c.x() * std::sin(a) + c.y() * std::cos(a));
+                placed |= QRectF(i.at + p, QSizeF(0.001, 0.001));
+            }
+        } else {
+            placed = box->translated(i.at);
+        }
+        if (glyph >= 0xE080 && glyph <= 0xE09F) {
+            ink.timeSig |= placed;
+        } else {
+            ink.otherGlyphs << placed;
+        }
+    }
+    return ink;
+}
+
+} // namespace
+
+// In print a time signature at a line's start stands after the line's start barline (a double one
+// before a section) and after the line's bar number, which stands over the bar's start; the notes
+// follow it. Elsewhere it keeps its place.
+TEST(NotesRow, APrintedTimeSignatureStandsClearOfTheBarlineTheBarNumberAndTheNotes) {
+    struct Case {
+        const char* name;
+        bool firstInLine;
+        bool sectionAtLineHead;
+        std::optional<double> lineNumberRight;
+    };
+    const Case cases[] = {
+        {"line start with a number", true, false, 19.0},
+        {"line start with a three-digit number", true, false, 24.0},
+        {"section at the line's head", true, true, 18.0},
+        {"line start without a number over it", true, false, std::nullopt},
+        {"inside a line", false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRowInput in = inputFor(Bar::make({.notes = {n(0, 3, 67)}}), 3);
+        in.print = true;
+        in.modeB = false;
+        in.timeSig = TimeSig{4, 3};
+        in.firstInLine = c.firstInLine;
+        in.sectionAtLineHead = c.sectionAtLineHead;
+        in.lineNumberRight = c.lineNumberRight;
+        const RowInk ink = inkOf(layout(in, {300, 160}).items);
+        ASSERT_FALSE(ink.timeSig.isEmpty());
+        // A visible gap after the barline at the bar's start (the previous bar's ends at 0) and after
+        // the bar number.
+        const double barlineRight = ink.startBarlines.isEmpty() ? 0 : ink.startBarlines.right();
+        EXPECT_GE(ink.timeSig.left(), barlineRight + 1.5) << "after the start barline";
+        if (c.lineNumberRight) {
+            EXPECT_GE(ink.timeSig.left(), *c.lineNumberRight + 1.5) << "after the bar number";
+        }
+        ASSERT_FALSE(ink.otherGlyphs.isEmpty());
+        for (const QRectF& g : ink.otherGlyphs)
+            EXPECT_GE(g.left(), ink.timeSig.right() + 2) << "the notes after the time signature";
+    }
+    // On screen the number has a strip of its own above the bars: the time signature keeps its place.
+    NotesRowInput screen = inputFor(Bar::make(), 3);
+    screen.timeSig = TimeSig{4, 3};
+    screen.firstInLine = true;
+    EXPECT_EQ(printTimeSigShift(screen), 0);
 }

@@ -43,7 +43,8 @@ class LineHeights : public ::testing::TestWithParam<LineHeightCase> {};
 TEST_P(LineHeights, RowsAndSystemHeight) {
     const LineHeightCase& c = GetParam();
     const PageGeometry g = geometryOf(oneLine({{1, c.change}}), c.print);
-    EXPECT_DOUBLE_EQ(g.lineAboveRowHeight(0), c.above);
+    // In print the names' room lies between those rows and the bars.
+    EXPECT_DOUBLE_EQ(g.lineAboveRowHeight(0), c.above + g.linePrintNameRoom(0));
     EXPECT_DOUBLE_EQ(g.lineBarHeight(0), c.bars);
     EXPECT_NEAR(g.lineSystemHeight(0), c.system, 1e-9);
 }
@@ -120,15 +121,25 @@ TEST(LineHeights, GlobalModeBMakesEveryInheritingLineAStaffLine) {
 // A printed line in mode A hangs its barlines below its bar row and the next line's chord names rise
 // above theirs: the pad between them grows past the density's value, a marker row above the next line
 // gives room of its own, and the last line keeps the density's pad.
-TEST(PrintBottomPad, KeepsRoomForTheNextLinesChordNames) {
+// In print each line keeps, between its volta row and its bars, the room its chord names rise above
+// the bars: the line's top stays above everything it draws.
+TEST(PrintNameRoom, EveryPrintedLineHoldsItsChordNamesBelowItsTop) {
     AppSettings compact;
     compact.printRowDensity = PrintRowDensity::compact;
     const PageGeometry two = geometryOf(songOf(barsWith(8, {})), true, compact);
     ASSERT_EQ(two.lineIsModeAWithNotes(0), true);
-    EXPECT_GT(two.linePrintBottomPad(0), 30);
-    EXPECT_EQ(two.linePrintBottomPad(1), 30);
+    const double room = two.linePrintNameRoom(1);
+    EXPECT_GT(room, 10);
+    EXPECT_EQ(two.linePrintNameRoom(0), room);
+    EXPECT_DOUBLE_EQ(two.lineBarRowTop(1) - two.lineTopY(1), room);
+    // Marker and volta rows stand above that room.
     const PageGeometry marked = geometryOf(songOf(barsWith(8, {{5, {.segnoMarker = true}}})), true, compact);
-    EXPECT_DOUBLE_EQ(marked.linePrintBottomPad(0), std::max(30.0, two.linePrintBottomPad(0) - 20));
+    EXPECT_DOUBLE_EQ(marked.lineBarRowTop(1) - marked.lineTopY(1), 20 + room);
+    // The pad below a line covers only what that line draws below its rows.
+    EXPECT_GE(two.linePrintBottomPad(0), 30);
+    EXPECT_EQ(two.linePrintBottomPad(1), 30);
+    // None on screen, where the names stand inside their boxes.
+    EXPECT_EQ(geometryOf(songOf(barsWith(8, {})), false, compact).linePrintNameRoom(1), 0);
 }
 
 struct PrintPadCase {
@@ -355,7 +366,8 @@ TEST(LineTopY, PrintBarsStandRightUnderTheRowsAbove) {
     const PageGeometry screen = geometryOf(song, false);
     const PageGeometry print = geometryOf(song, true);
     EXPECT_DOUBLE_EQ(screen.lineBarRowTop(0), 32 + 20 + 17);
-    EXPECT_DOUBLE_EQ(print.lineBarRowTop(0), 64 + 32 + 20); // below the print title room
+    EXPECT_DOUBLE_EQ(print.lineBarRowTop(0),
+                     64 + 32 + 20 + print.linePrintNameRoom(0)); // below the print title room
     EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) + 1)), 0);
     EXPECT_FALSE(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) - 1)));
     EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineTopY(0)), 17), 0);

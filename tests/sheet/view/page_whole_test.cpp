@@ -9,6 +9,9 @@
 
 #include "model/song_geometry.h"
 #include "sheet/view/bar_view.h"
+#include "sheet/view/chord_cells.h"
+#include "sheet/view/system_view.h"
+#include "sheet/view/volta_strip.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -315,6 +318,9 @@ TEST(WholePagePrint, EveryLineStandsClearBelowWhatTheLineAboveDraws) {
                         ink |= r.rect;
                     }
                     ASSERT_FALSE(ink.isEmpty());
+                    // Nothing of the line reaches above its top, where a page of the PDF may end.
+                    EXPECT_GE(ink.top(), fx.page->geometry().lineTopY(i))
+                        << "highest: " << highest.toStdString();
                     // The line's chord names, notes and barlines keep a few pixels from the line above.
                     if (above) {
                         EXPECT_GE(ink.top(), above->bottom() + kLineClearance)
@@ -326,5 +332,40 @@ TEST(WholePagePrint, EveryLineStandsClearBelowWhatTheLineAboveDraws) {
                 }
             }
         }
+    }
+}
+
+// In print the volta brackets stand above the chord names of their line: no stroke of a bracket
+// crosses a name.
+TEST(WholePagePrint, VoltaBracketsCrossNoChordName) {
+    registerTestFonts();
+    PageFixture fx;
+    fx.page->setSong(harbourLights());
+    for (const PrintModeVariant look : {PrintModeVariant::formal, PrintModeVariant::handwritten}) {
+        fx.buses.printMode.setVariant(look);
+        fx.frame(10);
+        int linesWithBrackets = 0;
+        for (const auto& line : fx.page->items().lines) {
+            const VoltaStrip* strip = line.view->voltaStrip();
+            if (!strip) continue;
+            // Every line shows the strip while the song has voltas; lines without a bracket draw none.
+            const QList<DrawnRecord> bracket = recordItemTree(const_cast<VoltaStrip*>(strip));
+            if (bracket.isEmpty()) continue;
+            ++linesWithBrackets;
+            QList<QGraphicsItem*> open{line.view};
+            while (!open.isEmpty()) {
+                QGraphicsItem* item = open.takeLast();
+                open << item->childItems();
+                if (!dynamic_cast<ChordBlockItem*>(item)) continue;
+                for (const DrawnRecord& name : recordItemTree(item)) {
+                    for (const DrawnRecord& stroke : bracket) {
+                        EXPECT_FALSE(stroke.rect.intersects(name.rect))
+                            << "look " << int(look) << ": " << stroke.describe().toStdString() << " crosses "
+                            << name.describe().toStdString();
+                    }
+                }
+            }
+        }
+        EXPECT_GT(linesWithBrackets, 0);
     }
 }
