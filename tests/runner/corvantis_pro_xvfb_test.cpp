@@ -806,3 +806,48 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
+
+// Alt+H shows the harmony analysis of the opened song over the page and Alt+A the arrangement check;
+// Escape closes each, and the unchanged song lets the window close without asking.
+TEST(CorvantisProOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    const QImage page = stillShot(x.display(), *program.window);
+
+    const struct {
+        KeySym letter;
+        const char* shot;
+    } dialogs[] = {{XK_h, "corvantis-pro-x11-harmony.png"}, {XK_a, "corvantis-pro-x11-arrangement.png"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.shot);
+        pressKey(x.display(), XK_Alt_L, true);
+        pressKey(x.display(), d.letter, true);
+        pressKey(x.display(), d.letter, false);
+        pressKey(x.display(), XK_Alt_L, false);
+        QThread::msleep(1'500);
+        const QImage shown = stillShot(x.display(), *program.window);
+        shown.save(QStringLiteral(CV_BUILD_DIR "/") + QLatin1String(d.shot));
+        EXPECT_LT(matchingShare(shown, page, 12), 0.9) << "the dialog lies over the page";
+        key(x.display(), XK_Escape);
+        QThread::msleep(1'000);
+        EXPECT_GE(matchingShare(stillShot(x.display(), *program.window), page, 12), 0.95)
+            << "the dialog is gone";
+    }
+
+    // Nothing changed: the window closes without asking.
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
