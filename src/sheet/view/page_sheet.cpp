@@ -101,6 +101,12 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
 }
 
 PageSheet::~PageSheet() {
+    // The keyboard and pointer layers listen to the view and the application: they go first, so no
+    // event reaches them while the page's own parts are being torn down.
+    delete gestures_;
+    gestures_ = nullptr;
+    delete keys_;
+    keys_ = nullptr;
     disposeStep();
 }
 
