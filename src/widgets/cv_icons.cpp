@@ -105,6 +105,26 @@ QString cvIconFile(CvIcon icon) {
         return QStringLiteral("filled/play_arrow.svg");
     case CvIcon::stop:
         return QStringLiteral("filled/stop.svg");
+    case CvIcon::arrowBack:
+        return QStringLiteral("filled/arrow_back.svg");
+    case CvIcon::visibility:
+        return QStringLiteral("filled/visibility.svg");
+    case CvIcon::unfoldMore:
+        return QStringLiteral("filled/unfold_more.svg");
+    case CvIcon::unfoldLess:
+        return QStringLiteral("filled/unfold_less.svg");
+    case CvIcon::timer:
+        return QStringLiteral("outlined/timer.svg");
+    case CvIcon::timerOff:
+        return QStringLiteral("outlined/timer_off.svg");
+    case CvIcon::backspace:
+        return QStringLiteral("outlined/backspace.svg");
+    case CvIcon::verticalAlignTop:
+        return QStringLiteral("filled/vertical_align_top.svg");
+    case CvIcon::verticalAlignBottom:
+        return QStringLiteral("filled/vertical_align_bottom.svg");
+    case CvIcon::repeat:
+        return QStringLiteral("filled/repeat.svg");
     }
     return {};
 }

@@ -36,6 +36,16 @@ enum class CvIcon {
     densitySmall,
     play,
     stop,
+    arrowBack,           // arrow pointing left
+    visibility,          // open eye
+    unfoldMore,          // two arrows pointing apart
+    unfoldLess,          // two arrows pointing together
+    timer,               // stopwatch
+    timerOff,            // stopwatch crossed out
+    backspace,           // key with a cross
+    verticalAlignTop,    // arrow up to a line
+    verticalAlignBottom, // arrow down to a line
+    repeat,              // two arrows in a loop
 };
 
 inline constexpr std::array kAllCvIcons{
@@ -61,6 +71,16 @@ inline constexpr std::array kAllCvIcons{
     CvIcon::densitySmall,
     CvIcon::play,
     CvIcon::stop,
+    CvIcon::arrowBack,
+    CvIcon::visibility,
+    CvIcon::unfoldMore,
+    CvIcon::unfoldLess,
+    CvIcon::timer,
+    CvIcon::timerOff,
+    CvIcon::backspace,
+    CvIcon::verticalAlignTop,
+    CvIcon::verticalAlignBottom,
+    CvIcon::repeat,
 };
 
 // The icon's file below the icon folder, such as "outlined/delete.svg".

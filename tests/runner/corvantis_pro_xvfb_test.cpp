@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -804,6 +805,177 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
 
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+namespace {
+
+// Keysyms of the technical set, which the default keysym header leaves out.
+constexpr KeySym kLessThanEqual = 0x8bc;
+constexpr KeySym kGreaterThanEqual = 0x8be;
+
+// A song of eight bars in mode B, each with one chord, in lines of four.
+QString writeChordSong(const QTemporaryDir& dir) {
+    const QString path = dir.filePath(QStringLiteral("bars.cvt"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    QJsonArray bars;
+    for (const char* chord : {"C", "Dm", "Em", "F", "G", "Am", "Bb", "C7"})
+        bars.append(QJsonObject{{QStringLiteral("modus"), QStringLiteral("modeB")},
+                                {QStringLiteral("chordBars"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("startBeat"), 0},
+                                                        {QStringLiteral("lengthBeats"), 4},
+                                                        {QStringLiteral("chord"), QLatin1String(chord)}}}}});
+    const QJsonObject file{
+        {QStringLiteral("formatVersion"), 1},
+        {QStringLiteral("appVersion"), QStringLiteral("2.0.3")},
+        {QStringLiteral("song"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Bars")},
+                                             {QStringLiteral("barsPerLine"), 4},
+                                             {QStringLiteral("bars"), bars}}}};
+    f.write(QJsonDocument(file).toJson());
+    return path;
+}
+
+// Ctrl+S, then the chords of the saved bars once the file changed (empty texts for bars without).
+QStringList saveAndReadChords(Display* d, const QString& song) {
+    const QDateTime before = QFileInfo(song).lastModified();
+    QThread::msleep(1'100); // a new modification time
+    key(d, XK_s, true);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10'000) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
+        const QJsonArray bars = QJsonDocument::fromJson(f.readAll())
+                                    .object()[QStringLiteral("song")]
+                                    .toObject()[QStringLiteral("bars")]
+                                    .toArray();
+        QStringList chords;
+        for (const QJsonValue& b : bars) {
+            const QJsonArray blocks = b.toObject()[QStringLiteral("chordBars")].toArray();
+            chords << (blocks.isEmpty() ? QString()
+                                        : blocks.at(0).toObject()[QStringLiteral("chord")].toString());
+        }
+        return chords;
+    }
+    return {};
+}
+
+// A real right click at a point of the window.
+void rightClick(Display* d, Window w, int x, int y) {
+    movePointer(d, w, x, y);
+    XTestFakeButtonEvent(d, 3, True, CurrentTime);
+    XTestFakeButtonEvent(d, 3, False, 50);
+    XFlush(d);
+}
+
+// A keysym typed as the keyboard makes it: with Shift when it lies on the key's shifted level; a
+// symbol no key carries ("≥", "≤") is first put on a spare key, as a layout with a third level would.
+void typeKeysym(Display* d, KeySym sym) {
+    KeyCode code = XKeysymToKeycode(d, sym);
+    if (code == 0) {
+        int min = 0, max = 0, per = 0;
+        XDisplayKeycodes(d, &min, &max);
+        KeySym* map = XGetKeyboardMapping(d, min, max - min + 1, &per);
+        for (int c = max; c >= min && code == 0; --c) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                empty = empty && map[(c - min) * per + i] == NoSymbol;
+            if (empty) code = static_cast<KeyCode>(c);
+        }
+        XFree(map);
+        KeySym one[1] = {sym};
+        XChangeKeyboardMapping(d, code, 1, one, 1);
+        XSync(d, False);
+        QThread::msleep(300); // the program reads the new mapping
+    }
+    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, 20);
+    if (shifted) XTestFakeKeyEvent(d, shift, False, 20);
+    XFlush(d);
+    QThread::msleep(150);
+}
+
+} // namespace
+
+// Right-click a bar, choose "Delete bar" in its menu: one bar fewer; Ctrl+Z brings it back.
+TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = writeChordSong(dir);
+    ASSERT_FALSE(song.isEmpty());
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    const QImage shot = stillShot(x.display(), *program.window);
+    const std::optional<FoundStaff> staff = firstStaff(shot);
+    ASSERT_TRUE(staff) << "the first bar's staff";
+    // The second bar, over its staff (which takes only the primary button).
+    const int barWidth = staff->right - staff->left;
+    const int clickX = staff->left + barWidth + barWidth / 2;
+    const int clickY = staff->middle + staff->lineGap;
+    rightClick(x.display(), *program.window, clickX, clickY);
+    QThread::msleep(800);
+    const QImage menu = stillShot(x.display(), *program.window);
+    menu.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-menu.png"));
+    EXPECT_LT(matchingShare(menu, shot, 8), 0.99) << "a menu opened";
+    // The menu opens with its corner at the pointer; "Delete bar" is its seventh row (before, after,
+    // hide, repeat, time signature, copy, delete) under the close row and the count field.
+    click(x.display(), *program.window, clickX + 70, clickY + 4 + 73 + 6 * 25);
+    QThread::msleep(600);
+    stillShot(x.display(), *program.window)
+        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-deleted.png"));
+    EXPECT_EQ(saveAndReadChords(x.display(), song), (QStringList{"C", "Em", "F", "G", "Am", "Bb", "C7"}));
+    key(x.display(), XK_z, true);
+    QThread::msleep(500);
+    EXPECT_EQ(saveAndReadChords(x.display(), song),
+              (QStringList{"C", "Dm", "Em", "F", "G", "Am", "Bb", "C7"}));
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The keys a desktop layout makes awkward, as the keyboard sends them: ">" (Shift with the period key)
+// and the third-level "≥" and "≤" move and size the bar marking that Delete then empties.
+TEST(CorvantisProOnX11, TheMarkingKeysFromTheRealKeyboardMarkTheBarsDeleteEmpties) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = writeChordSong(dir);
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    Display* d = x.display();
+    // ">" marks the first bar, "≥" twice extends to the third, "≤" takes the third back.
+    typeKeysym(d, XK_greater);
+    typeKeysym(d, kGreaterThanEqual);
+    typeKeysym(d, kGreaterThanEqual);
+    typeKeysym(d, kLessThanEqual);
+    stillShot(d, *program.window).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-marking.png"));
+    key(d, XK_Delete);
+    QThread::msleep(400);
+    EXPECT_EQ(saveAndReadChords(d, song), (QStringList{"", "", "Em", "F", "G", "Am", "Bb", "C7"}));
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 

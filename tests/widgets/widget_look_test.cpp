@@ -290,11 +290,11 @@ TEST_F(WidgetLookTest, StandardIconsAndTheMonoFace) {
         << "the chord-types list's name";
     for (const Scheme& s : kSchemes) {
         DisplayValues::setActiveScheme(s.name);
-        auto w = stage({480, 200});
+        auto w = stage({680, 200});
         auto* picture = new Painted(
             [](QPainter& p) {
                 // Every icon at 24 px in the text colour, then at 16 px in the accent colour.
-                const int perRow = 11;
+                const int perRow = 16;
                 for (size_t i = 0; i < kAllCvIcons.size(); ++i) {
                     const int col = static_cast<int>(i) % perRow;
                     const int row = static_cast<int>(i) / perRow;

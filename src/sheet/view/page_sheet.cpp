@@ -3,6 +3,7 @@
 #include "sheet/view/page_bar_select.h"
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_free_texts.h"
+#include "sheet/view/page_gestures.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_keys.h"
@@ -12,6 +13,7 @@
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_playback.h"
 #include "sheet/view/page_selection.h"
+#include "sheet/view/page_sheet_menus.h"
 #include "sheet/view/page_tools.h"
 
 #include "audio/audio_engine.h"
@@ -92,13 +94,20 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       noteTaps_(std::make_unique<PageNoteTaps>(*this)), noteKeys_(new PageNoteKeys(*this)),
       midiEntry_(new PageMidiEntry(*this)), dialogs_(new PageDialogs(*this)),
       marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
-      barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)) {
+      barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)),
+      menus_(new PageSheetMenus(*this)), gestures_(new PageGestures(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
 }
 
 PageSheet::~PageSheet() {
+    // The keyboard and pointer layers listen to the view and the application: they go first, so no
+    // event reaches them while the page's own parts are being torn down.
+    delete gestures_;
+    gestures_ = nullptr;
+    delete keys_;
+    keys_ = nullptr;
     disposeStep();
 }
 
@@ -115,6 +124,8 @@ void PageSheet::startStep() {
     keys_->attach(inputs_.focusWidget);
     noteKeys_->installKeyActions(keys_->noteActions());
     noteKeys_->wire();
+    gestures_->attach(inputs_.focusWidget);
+    barSelect_->openBarMenu = [this](int bar, QPoint global) { menus_->showBarMenu(bar, global); };
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     playback_ = new PagePlayback(*this);
@@ -249,6 +260,7 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         noteKeys_->wire();
     }
     keys_->attach(inputs_.focusWidget);
+    gestures_->attach(inputs_.focusWidget);
     if (old.barMutationBus != inputs_.barMutationBus || old.undoRedoBus != inputs_.undoRedoBus ||
         old.songInfoBus != inputs_.songInfoBus || old.transposeBus != inputs_.transposeBus)
         makeBusHelpers();

@@ -56,6 +56,8 @@ class PageKeys;
 class PageBarSelect;
 class PageNoteKeys;
 class PageMidiEntry;
+class PageGestures;
+class PageSheetMenus;
 struct ChordMenuDelegates;
 struct PageItems;
 
@@ -221,6 +223,9 @@ class PageSheet : public QObject {
     // The sheet's keyboard and the ways whole bars are selected.
     PageKeys& keys() const { return *keys_; }
     PageBarSelect& barSelect() const { return *barSelect_; }
+    // The pointer layer of the view and the sheet's own context menus.
+    PageGestures& gestures() const { return *gestures_; }
+    PageSheetMenus& menus() const { return *menus_; }
 
   signals:
     // A refusal or notice of an edit, for the hint and snack displays.
@@ -308,6 +313,8 @@ class PageSheet : public QObject {
     PageKeys* keys_; // children of the page
     PageBarSelect* barSelect_;
     std::unique_ptr<PageFreeTexts> freeTexts_;
+    PageSheetMenus* menus_;
+    PageGestures* gestures_;
 };
 
 } // namespace cv
