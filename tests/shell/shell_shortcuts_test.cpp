@@ -4,6 +4,9 @@
 #include "shell/shell_keyboard.h"
 #include "shell_fixture.h"
 
+#include "shell/cv_workspace.h"
+#include <QGraphicsView>
+
 #include "dialogs/help_controller.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
@@ -34,7 +37,8 @@ struct Shown : ShellFixture {
         sheet()->setFocus();
         settle();
     }
-    QWidget* sheet() { return shell->workspaceOf(shell->activeTab()); }
+    // The active page's view, which holds the focus while the user works on the sheet.
+    QWidget* sheet() { return shell->workspaceOf(shell->activeTab())->view(); }
     void press(int key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -117,6 +121,9 @@ TEST(ShellShortcuts, OnlyAPlainMOnTheSheetTogglesTheChordNotesModeAndEscapeEndsI
 
 TEST(ShellShortcuts, QuestionMarkAndEscapeDriveHelpMode) {
     Shown f;
+    // Outside the page (whose own key table has its Escape), as after a menu choice.
+    f.shell->setFocus();
+    f.settle();
     HelpController& help = f.shell->helpController();
     QTest::keyClick(QApplication::focusWidget(), '?');
     f.settle();
