@@ -351,13 +351,51 @@ bool waitForFile(const QString& path, int ms) {
     return false;
 }
 
-// A file dialog of the program answered by typing a full path into its name field.
-void answerFileDialog(Display* d, const QString& path) {
-    QThread::msleep(1'500);
+// A viewable top-level window other than `main` (a file dialog of the program), once it shows.
+std::optional<Window> waitForOtherWindow(Display* d, Window main, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::optional<Window> found;
+        if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                XWindowAttributes a;
+                char* name = nullptr;
+                if (children[i] != main && XFetchName(d, children[i], &name) && name && *name &&
+                    XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+                if (name) XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        if (found) return found;
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// A file dialog of the program answered by typing a full path into its name field, once it shows.
+bool answerFileDialog(Display* d, Window main, const QString& path) {
+    if (!waitForOtherWindow(d, main, 30'000)) return false;
+    QThread::msleep(800);
     key(d, XK_a, true);
     typeAny(d, path);
     QThread::msleep(200);
     key(d, XK_Return);
+    return true;
+}
+
+// Waits until the window's picture has changed against `before` (a question laid over it).
+bool waitForChange(Display* d, Window w, const QImage& before, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QThread::msleep(200);
+        if (matchingShare(grab(d, w).convertToFormat(QImage::Format_RGB32), before, 12) < 0.9) return true;
+    }
+    return false;
 }
 
 // Keys one after another, far enough apart that none reads as a held key's repeat.
@@ -812,7 +850,7 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-export-menu.png"));
     key(d, XK_Return);
     const QString pdf = dir + QStringLiteral("/evening.pdf");
-    answerFileDialog(d, pdf);
+    ASSERT_TRUE(answerFileDialog(d, w, pdf)) << "the save dialog";
     ASSERT_TRUE(waitForFile(pdf, 60'000)) << "the PDF is written";
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -824,7 +862,7 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     fileMenu(d, w);
     keys(d, XK_Down, 1);
     key(d, XK_Return);
-    answerFileDialog(d, second);
+    ASSERT_TRUE(answerFileDialog(d, w, second)) << "the open dialog";
     QThread::msleep(2'500);
     const QImage twoTabs = stillShot(d, w);
     twoTabs.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-two-tabs.png"));
@@ -833,13 +871,15 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
 
     // Ctrl+N: a third tab and the title question; the title typed there names the song, which is
     // saved where the save dialog says.
+    const QImage beforeNew = stillShot(d, w);
     key(d, XK_n, true);
-    QThread::msleep(1'500);
+    ASSERT_TRUE(waitForChange(d, w, beforeNew, 20'000)) << "the title question";
+    QThread::msleep(800);
     stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-title-question.png"));
     typeText(d, "blue moon");
     key(d, XK_Return);
     const QString named = dir + QStringLiteral("/blue.cvt");
-    answerFileDialog(d, named);
+    ASSERT_TRUE(answerFileDialog(d, w, named)) << "the save dialog of the new song";
     ASSERT_TRUE(waitForFile(named, 20'000)) << "the new song is saved under its title";
     QFile saved(named);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
