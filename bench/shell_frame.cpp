@@ -1,7 +1,8 @@
 // The frame around the sheet as the user drives it, each step to the repainted window (a frame at
-// 60 Hz is 16.7 ms): switching between eight tabs of 300 bars, one Shift+wheel zoom step on a
-// 300-bar page, Ctrl+N to the first painted new tab, and the File menu opening with 15 recent files
-// and 20 presets.
+// 60 Hz is 16.7 ms); "window_paint_ms" is the part spent painting the whole 1280 × 820 window in
+// software, which a screen update of only the changed region does not pay in full: switching between eight
+// tabs of 300 bars, one Shift+wheel zoom step on a 300-bar page, Ctrl+N to the first painted new tab, and the
+// File menu opening with 15 recent files and 20 presets.
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
@@ -24,6 +25,7 @@
 #include "widgets/popup_overlay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
@@ -96,11 +98,21 @@ struct Frame {
             QCoreApplication::processEvents();
         }
     }
-    // The whole window painted as the screen would show it.
+    // The whole window painted as the screen would show it; the time it took is kept apart.
     void paint() {
+        QElapsedTimer clock;
+        clock.start();
         QPainter p(&canvas);
         shell->render(&p);
+        paintNs += clock.nsecsElapsed();
+        ++paints;
     }
+    // The mean paint of the whole window, in ms, as a counter of `state`.
+    void report(benchmark::State& state) const {
+        if (paints > 0) state.counters["window_paint_ms"] = double(paintNs) / paints / 1e6;
+    }
+    qint64 paintNs = 0;
+    int paints = 0;
     void adopt(int tab, const SongPtr& song) {
         shell->tab(tab).songIo().requestAdopt(song);
         settle();
@@ -124,6 +136,7 @@ void BM_SwitchBetweenEightTabsOf300Bars(benchmark::State& state) {
         f.settle();
         f.paint();
     }
+    f.report(state);
 }
 BENCHMARK(BM_SwitchBetweenEightTabsOf300Bars)->Unit(benchmark::kMillisecond);
 
@@ -145,6 +158,7 @@ void BM_OneWheelZoomStepOn300Bars(benchmark::State& state) {
         f.paint();
         in = !in;
     }
+    f.report(state);
 }
 BENCHMARK(BM_OneWheelZoomStepOn300Bars)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +175,7 @@ void BM_CtrlNToTheFirstPaintedTab(benchmark::State& state) {
         f.settle();
         state.ResumeTiming();
     }
+    f.report(state);
 }
 BENCHMARK(BM_CtrlNToTheFirstPaintedTab)->Unit(benchmark::kMillisecond);
 
@@ -187,6 +202,7 @@ void BM_FileMenuWith15RecentFilesAnd20Presets(benchmark::State& state) {
         f.settle();
         state.ResumeTiming();
     }
+    f.report(state);
 }
 BENCHMARK(BM_FileMenuWith15RecentFilesAnd20Presets)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/help_browser.h"
 #include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
@@ -82,6 +83,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
                                 });
     dialogOpeners_.settings = [this] { openSettings(); };
     dialogOpeners_.reverb = [this] { openReverb(); };
+    dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,

@@ -876,6 +876,13 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     ASSERT_TRUE(waitForChange(d, w, beforeNew, 20'000)) << "the title question";
     QThread::msleep(800);
     stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-title-question.png"));
+    // Into the title field (it has the focus already; under load the window system's input method
+    // may swallow the first key after a focus change, which a click and Ctrl+A absorb, as the header
+    // test does).
+    click(d, w, 640, 381);
+    QThread::msleep(300);
+    key(d, XK_a, true);
+    QThread::msleep(200);
     typeText(d, "blue moon");
     key(d, XK_Return);
     const QString named = dir + QStringLiteral("/blue.cvt");
