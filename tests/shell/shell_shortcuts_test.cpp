@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -251,6 +252,12 @@ struct Keyboard {
         focus->installEventFilter(&recorder);
     }
     void down(int key, Qt::KeyboardModifiers m = {}) { QTest::keyPress(focus, Qt::Key(key), m); }
+    // A pointer move over the view, delivered whatever the cursor did before.
+    void hover(QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(focus->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(focus, &move);
+    }
     void up(int key, Qt::KeyboardModifiers m = {}) { QTest::keyRelease(focus, Qt::Key(key), m); }
 };
 
@@ -276,17 +283,17 @@ TEST(ShellKeyboard, AStuckModifierIsLetGoOnAPressAndAfterASecondOfHover) {
     // The window missed both releases; the platform still holds Alt.
     k.real = Qt::AltModifier;
     k.releasesSeen.clear();
-    QTest::mouseMove(k.focus, QPoint(10, 10));
+    k.hover(QPoint(10, 10));
     EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Control}) << "the first hover checks";
     EXPECT_FALSE(k.peek.value());
     EXPECT_EQ(k.keyboard->heldKeys(), QSet<int>{Qt::Key_Alt});
 
     k.real = Qt::NoModifier;
     k.releasesSeen.clear();
-    QTest::mouseMove(k.focus, QPoint(20, 20));
+    k.hover(QPoint(20, 20));
     EXPECT_TRUE(k.releasesSeen.isEmpty()) << "within a second hover does not check again";
     k.now = k.now.addMSecs(1000);
-    QTest::mouseMove(k.focus, QPoint(30, 30));
+    k.hover(QPoint(30, 30));
     EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Alt});
 
     // A failing query leaves what is believed; a press checks at once.
