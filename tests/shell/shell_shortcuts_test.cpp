@@ -280,8 +280,10 @@ TEST(ShellKeyboard, AStuckModifierIsLetGoOnAPressAndAfterASecondOfHover) {
     k.down(Qt::Key_Alt);
     k.down(Qt::Key_Control, Qt::AltModifier);
     ASSERT_TRUE(k.peek.value());
-    // The window missed both releases; the platform still holds Alt.
+    // The window missed both releases; the platform still holds Alt. A second on from any check that
+    // the window's activation ran.
     k.real = Qt::AltModifier;
+    k.now = k.now.addMSecs(1000);
     k.releasesSeen.clear();
     k.hover(QPoint(10, 10));
     EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Control}) << "the first hover checks";
