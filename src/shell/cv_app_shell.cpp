@@ -2,6 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/help_browser.h"
 #include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
@@ -12,6 +13,7 @@
 #include "shell/audio_export_run.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
+#include "shell/dokument_tab_leiste.h"
 #include "shell/duplikat_name.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_keyboard.h"
@@ -21,6 +23,7 @@
 #include "shell/transient_message_bar.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
+#include "widgets/chord_notes_mode_badge.h"
 #include "widgets/cv_status_overlay.h"
 #include "widgets/modal_host.h"
 #include "widgets/popups.h"
@@ -80,6 +83,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
                                 });
     dialogOpeners_.settings = [this] { openSettings(); };
     dialogOpeners_.reverb = [this] { openReverb(); };
+    dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -250,6 +254,54 @@ AsyncResult<Done> CvAppShell::titelAbfragen(DokumentTab& tab) {
     return done.result();
 }
 
+void CvAppShell::tabKontextmenue(int index, QPoint position) {
+    enum class Wahl { duplizieren, schliessen };
+    const CvStrings t = CvStrings::of(settings_);
+    const std::vector<CvMenuEntry<Wahl>> rows{
+        {.value = Wahl::duplizieren, .label = t.tabDuplizieren()},
+        {.value = Wahl::schliessen, .label = t.reverbClose(), .enabled = tabCount() > 1},
+    };
+    const DokumentTab* target = index >= 0 && index < tabCount() ? &tab(index) : nullptr;
+    QPointer<CvAppShell> self(this);
+    CvPopupMenu::show<Wahl>(this, rows, position, CvSurface::chrome())
+        .then(this, [self, target](const std::optional<Wahl>& wahl) {
+            if (!self || !wahl) return;
+            // The tab is found again: the list may have changed while the menu was open.
+            for (int i = 0; i < self->tabCount(); ++i) {
+                if (&self->tab(i) != target) continue;
+                if (*wahl == Wahl::schliessen) {
+                    self->tabSchliessen(i);
+                } else {
+                    self->tabDuplizieren(i);
+                }
+                return;
+            }
+        });
+}
+
+void CvAppShell::leisteKontextmenue(QPoint position) {
+    enum class Wahl { neu, oeffnen };
+    const CvStrings t = CvStrings::of(settings_);
+    const std::vector<CvMenuEntry<Wahl>> rows{
+        {.value = Wahl::neu,
+         .label = t.fileNew(),
+         .shortcut = t.kbd(QStringLiteral("⌘N"), QStringLiteral("N"))},
+        {.value = Wahl::oeffnen,
+         .label = t.fileOpen(),
+         .shortcut = t.kbd(QStringLiteral("⌘O"), QStringLiteral("O"))},
+    };
+    QPointer<CvAppShell> self(this);
+    CvPopupMenu::show<Wahl>(this, rows, position, CvSurface::chrome())
+        .then(this, [self](const std::optional<Wahl>& wahl) {
+            if (!self || !wahl) return;
+            if (*wahl == Wahl::neu) {
+                self->neuerSong();
+            } else {
+                self->dateiWaehlenUndOeffnen();
+            }
+        });
+}
+
 void CvAppShell::dateiWaehlenUndOeffnen() {
     if (!fileDialogs_) return;
     OpenFileRequest request{
@@ -376,6 +428,11 @@ void CvAppShell::buildLayout() {
     topToolbar_ = new CvTopToolbar(settings_, frames_, &help_, topToolbarPlace_);
     toolbarLayout->addWidget(topToolbar_);
     tabBarPlace_ = reservedPlace(QStringLiteral("TabBarPlace"), frame, Qt::Vertical);
+    auto* tabLayout = new QVBoxLayout(tabBarPlace_);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabBar_ = new DokumentTabLeiste(settings_, frames_, tabBarPlace_);
+    tabBarPlace_->setFixedHeight(tabBar_->height());
+    tabLayout->addWidget(tabBar_);
     column->addWidget(menuBarPlace_);
     column->addWidget(topToolbarPlace_);
     column->addWidget(tabBarPlace_);
@@ -399,6 +456,9 @@ void CvAppShell::buildLayout() {
     statusPill_ = new CvStatusOverlay(status_, sheetArea_);
     statusPill_->placePill(QPoint(12, 12));
     statusPill_->raise();
+    // The chord-notes badge at the same corner, above the pill.
+    badge_ = new ChordNotesModeBadge(settings_, sheetArea_);
+    badge_->move(12, 12);
     row->addWidget(sheetArea_, 1);
     column->addWidget(workArea, 1);
 
@@ -467,6 +527,23 @@ void CvAppShell::rebuild() {
             },
     });
     menuBar_->setInputs(menuBarInputs());
+    badge_->setMode(&active.chordNotesMode());
+    DokumentTabLeisteInputs tabInputs{.activeIndex = activeIndex_};
+    for (const auto& t : tabs_)
+        tabInputs.tabs.push_back(t.get());
+    tabInputs.select = [self](int index) {
+        if (self) self->tabWechselnAuf(index);
+    };
+    tabInputs.close = [self](int index) {
+        if (self) self->tabSchliessen(index);
+    };
+    tabInputs.tabMenu = [self](int index, QPoint at) {
+        if (self) self->tabKontextmenue(index, at);
+    };
+    tabInputs.barMenu = [self](QPoint at) {
+        if (self) self->leisteKontextmenue(at);
+    };
+    tabBar_->setInputs(std::move(tabInputs));
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         const bool active = static_cast<int>(i) == activeIndex_;
         workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);

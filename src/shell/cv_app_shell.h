@@ -35,6 +35,8 @@ namespace cv {
 class AppSettingsScope;
 class AudioExportRuns;
 class CvMenuBar;
+class DokumentTabLeiste;
+class ChordNotesModeBadge;
 class CvTopToolbar;
 class CvSecureBookmarks;
 class CvStatusBar;
@@ -120,10 +122,12 @@ class CvAppShell : public QWidget {
     CvTopToolbar* topToolbar() const { return topToolbar_; }
     AudioExportRuns& audioExports() const { return *audioExports_; }
     QWidget* tabBarPlace() const { return tabBarPlace_; }
+    DokumentTabLeiste* tabBar() const { return tabBar_; }
     QWidget* songToolbarPlace() const { return songToolbarPlace_; }
     QWidget* sheetArea() const { return sheetArea_; }
     CvStatusBar* statusBar() const { return statusBar_; }
     CvStatusOverlay* statusPill() const { return statusPill_; }
+    ChordNotesModeBadge* chordNotesBadge() const { return badge_; }
 
     // Opens a song file: the tab that shows the path comes to the front, else the file goes where
     // new content goes.
@@ -157,6 +161,9 @@ class CvAppShell : public QWidget {
     void musicXmlImportieren();
     void presetLaden(const QString& path, std::optional<QString> dateiBookmark = std::nullopt);
     void presetSpeichern();
+    // The context menus of a tab button and of the strip beside the buttons, at a window position.
+    void tabKontextmenue(int index, QPoint position);
+    void leisteKontextmenue(QPoint position);
     // Runs what a key of the shell's table asks for.
     void runIntent(ShellIntent intent);
     ShellDialogOpeners& dialogOpeners() { return dialogOpeners_; }
@@ -229,11 +236,13 @@ class CvAppShell : public QWidget {
     CvTopToolbar* topToolbar_ = nullptr;
     AudioExportRuns* audioExports_ = nullptr;
     QWidget* tabBarPlace_ = nullptr;
+    DokumentTabLeiste* tabBar_ = nullptr;
     QWidget* songToolbarPlace_ = nullptr;
     QWidget* sheetArea_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     CvStatusBar* statusBar_ = nullptr;
     CvStatusOverlay* statusPill_ = nullptr;
+    ChordNotesModeBadge* badge_ = nullptr;
     TransientMessageBar* messageBar_ = nullptr;
 };
 

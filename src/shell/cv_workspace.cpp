@@ -1,6 +1,7 @@
 #include "shell/cv_workspace.h"
 
 #include "buses/frame_scheduler.h"
+#include "buses/platform_keys.h"
 #include "buses/status_overlay_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
@@ -10,14 +11,17 @@
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_sheet.h"
 #include "shell/dokument_tab.h"
+#include "shell/zoom_to_pointer.h"
 #include "theme/cv_colors.h"
 
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -207,16 +211,109 @@ QKeySequence CvWorkspace::plusKeys() {
 }
 
 void CvWorkspace::zoomStep(bool zoomIn) {
-    ZoomController& zoom = inputs_.tab->zoom();
-    const double z = zoom.zoom();
-    const double next = std::clamp(zoomIn ? z * kZoomKeyFactor : z / kZoomKeyFactor, ZoomController::kMinZoom,
-                                   ZoomController::kMaxZoom);
-    if (std::abs(next - z) < ZoomController::kMinChange) return;
-    zoom.setZoom(next);
+    const double z = inputs_.tab->zoom().zoom();
+    applyZoomToPointer(zoomAnchor(), z, keyZoomStep(z, zoomIn));
+}
+
+QPointF CvWorkspace::zoomAnchor() const {
+    if (lastPointer_ && availableWidth_ > 0 && lastPointer_->x() >= 0 && lastPointer_->x() <= availableWidth_)
+        return *lastPointer_;
+    return {availableWidth_ / 2, 100};
+}
+
+void CvWorkspace::applyZoomToPointer(QPointF p, double a, double b) {
+    if (!zoomChanges(a, b)) return;
+    const QScrollBar* hBar = view_->horizontalScrollBar();
+    const QScrollBar* vBar = view_->verticalScrollBar();
+    const ZoomView before{.h = double(hBar->value() - hBar->minimum()),
+                          .v = double(vBar->value() - vBar->minimum()),
+                          .w = availableWidth_,
+                          .s = sheetShift_};
+    const QPointF sheetPoint = sheetPointUnder(p, a, before);
+    zoomPending_ = true;
+    inputs_.tab->zoom().setZoom(b);
+    // The scroll positions can be set once the sheet is laid out at the new zoom.
+    frames_.afterFrame(this, [this, p, sheetPoint, b] {
+        const ZoomPlacement placed = placeAfterZoom(p, sheetPoint, b, availableWidth_);
+        QScrollBar* h = view_->horizontalScrollBar();
+        if (placed.h) {
+            if (sheetShift_ != 0) {
+                sheetShift_ = 0;
+                rebuild();
+            }
+            h->setValue(std::clamp(h->minimum() + static_cast<int>(std::lround(*placed.h)), h->minimum(),
+                                   h->maximum()));
+        } else {
+            if (std::abs(placed.shift - sheetShift_) > 0.01) {
+                sheetShift_ = placed.shift;
+                rebuild();
+            }
+            if (h->maximum() != h->minimum()) h->setValue(h->minimum());
+        }
+        QScrollBar* v = view_->verticalScrollBar();
+        v->setValue(
+            std::clamp(v->minimum() + static_cast<int>(std::lround(placed.v)), v->minimum(), v->maximum()));
+        zoomPending_ = false;
+        if (queuedFactor_) zoomStauAnwenden();
+    });
+}
+
+void CvWorkspace::zoomToPointerFaktor(QPointF p, double factor) {
+    queuedFactor_ = queuedFactor_.value_or(1.0) * factor;
+    queuedAnchor_ = p;
+    if (!zoomPending_) zoomStauAnwenden();
+}
+
+void CvWorkspace::zoomStauAnwenden() {
+    const std::optional<double> factor = std::exchange(queuedFactor_, std::nullopt);
+    const std::optional<QPointF> anchor = std::exchange(queuedAnchor_, std::nullopt);
+    if (!factor || !anchor) return;
+    const double z = inputs_.tab->zoom().zoom();
+    applyZoomToPointer(*anchor, z,
+                       std::clamp(*factor * z, ZoomController::kMinZoom, ZoomController::kMaxZoom));
+}
+
+bool CvWorkspace::wheelZoom(QWheelEvent* event) {
+    const QPointF p = event->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
+    lastPointer_ = p;
+    if (!isWheelZoomPressed(event->modifiers())) return false;
+    const bool invert = settings_.controllerOf().settings().invertZoomDirection;
+    const bool trackpad = event->phase() != Qt::NoScrollPhase || !event->pixelDelta().isNull();
+    if (trackpad) {
+        // A pan with Shift: the finger's movement zooms at once, unqueued.
+        const QPointF pan = event->pixelDelta();
+        double d = std::abs(pan.x()) > std::abs(pan.y()) ? pan.x() : pan.y();
+        if (d == 0 || std::abs(d) < 0.5) return true;
+        if (invert) d = -d;
+        const double z = inputs_.tab->zoom().zoom();
+        applyZoomToPointer(p, z, smoothZoomStep(z, d));
+        return true;
+    }
+    // A wheel turned down (a negative angle) scrolls down, which zooms out.
+    const QPoint angle = event->angleDelta();
+    if (const std::optional<double> factor = wheelZoomFactor(-angle.x(), -angle.y(), invert))
+        zoomToPointerFaktor(p, *factor);
+    return true;
 }
 
 bool CvWorkspace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize) onLayout();
+    if (watched != view_->viewport()) return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        onLayout();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+        lastPointer_ = static_cast<QMouseEvent*>(event)->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
+        break;
+    case QEvent::HoverMove:
+        lastPointer_ = static_cast<QHoverEvent*>(event)->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
+        break;
+    case QEvent::Wheel:
+        return wheelZoom(static_cast<QWheelEvent*>(event));
+    default:
+        break;
+    }
     return false;
 }
 
@@ -239,6 +336,11 @@ void CvWorkspace::onLayout() {
 }
 
 void CvWorkspace::onZoomChanged() {
+    // A zoom about a point places the sheet itself after the frame.
+    if (zoomPending_) {
+        rebuild();
+        return;
+    }
     sheetShift_ = 0;
     frames_.afterFrame(this, [this] { centerSheetInViewport(); });
     rebuild();

@@ -7,6 +7,7 @@
 
 #include "buses/view_flags.h"
 
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -18,6 +19,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QKeySequence;
 class QShortcut;
+class QWheelEvent;
 
 namespace cv {
 
@@ -91,6 +93,15 @@ class CvWorkspace : public QWidget {
     // Moves the horizontal scroll position to the sheet's start.
     void centerSheetInViewport();
 
+    // Zooming about a point of the available area (the viewport less its left inset).
+    // The zoom keys' anchor: the last pointer position inside the width, else (width / 2, 100).
+    QPointF zoomAnchor() const;
+    // From zoom `a` to `b`; after the frame the sheet point under `p` stands under it again.
+    void applyZoomToPointer(QPointF p, double a, double b);
+    // A wheel factor: applied at once, or multiplied into the queue while a step waits for its frame.
+    void zoomToPointerFaktor(QPointF p, double factor);
+    bool zoomAdjustmentPending() const { return zoomPending_; }
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,6 +112,9 @@ class CvWorkspace : public QWidget {
     void onZoomChanged();
     void scheduleInitialCenter();
     void zoomStep(bool zoomIn);
+    void zoomStauAnwenden();
+    // Shift with the wheel or a trackpad pan zooms; true when the event was taken.
+    bool wheelZoom(QWheelEvent* event);
     void bindZoomKeys();
     QKeySequence plusKeys();
     void makePage();
@@ -119,6 +133,10 @@ class CvWorkspace : public QWidget {
     double availableWidth_ = 0;
     double sheetShift_ = 0;
     bool centred_ = false;
+    std::optional<QPointF> lastPointer_; // in the available area
+    bool zoomPending_ = false;
+    std::optional<double> queuedFactor_;
+    std::optional<QPointF> queuedAnchor_;
     std::optional<double> exportSavedZoom_; // the zoom an export switched away from
     ScaledSheetLayout layout_;
     QList<QMetaObject::Connection> listeners_;

@@ -44,6 +44,7 @@ bool ShellKeyboard::inShellWindow(QObject* watched) const {
 
 bool ShellKeyboard::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         // A key event bubbles through the focus widget's ancestors: it counts at its first receiver.
@@ -74,7 +75,19 @@ Qt::KeyboardModifiers ShellKeyboard::heldModifiers() const {
 
 void ShellKeyboard::onKey(QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool press = event->type() == QEvent::KeyPress;
+    // A press is offered to the shortcuts first, which may take it before it is delivered: it counts
+    // when it is offered, and its delivery after that is not counted again.
+    if (event->type() == QEvent::ShortcutOverride) {
+        offered_ = key->key();
+    } else if (event->type() == QEvent::KeyPress) {
+        if (offered_ == key->key()) {
+            offered_.reset();
+            return;
+        }
+    } else {
+        offered_.reset();
+    }
+    const bool press = event->type() != QEvent::KeyRelease;
     if (!key->isAutoRepeat()) {
         if (press) {
             held_.insert(key->key());

@@ -57,6 +57,7 @@ class ShellKeyboard : public QObject {
     ChordNotesKey chordKey_;
     KeyStateThrottle throttle_;
     QSet<int> held_;
+    std::optional<int> offered_; // the key of a press offered to the shortcuts, not yet delivered
 };
 
 } // namespace cv

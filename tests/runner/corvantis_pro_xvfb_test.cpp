@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,10 +33,14 @@
 namespace {
 
 const char* const kTitle = "Corvantis Pro";
-// The menu bar (24 px) and the top toolbar (54 px) above the sheet of the 1280 × 820 window.
+// The menu bar (24 px), the top toolbar (54 px) and the tab bar (31 px) above the sheet of the
+// 1280 × 820 window.
 constexpr int kMenuBar = 24;
 constexpr int kToolbar = 54;
-constexpr int kChromeTop = kMenuBar + kToolbar;
+constexpr int kTabBar = 31;
+constexpr int kChromeTop = kMenuBar + kToolbar + kTabBar;
+// The File menu's title in the menu bar.
+const QPoint kFileMenu(22, 12);
 // The play button of the top toolbar.
 const QPoint kPlayButton(58, kMenuBar + 34);
 
@@ -311,6 +317,102 @@ std::optional<FoundStaff> firstStaff(const QImage& shot) {
     return std::nullopt;
 }
 
+// Any printable ASCII character, typed with Shift where the US layout needs it.
+void typeAny(Display* d, const QString& text) {
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    for (const QChar c : text) {
+        const KeySym sym = c == QLatin1Char('/')   ? XK_slash
+                           : c == QLatin1Char('.') ? XK_period
+                           : c == QLatin1Char('-') ? XK_minus
+                           : c == QLatin1Char(' ') ? XK_space
+                           : c == QLatin1Char('_') ? XK_underscore
+                                                   : XStringToKeysym(QString(c).toLatin1().constData());
+        const bool shifted = c.isUpper() || c == QLatin1Char('_');
+        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(d, sym);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, 10);
+        if (shifted) XTestFakeKeyEvent(d, shift, False, 10);
+        XFlush(d);
+        QThread::msleep(25);
+    }
+}
+
+// Waits until `path` exists and holds something.
+bool waitForFile(const QString& path, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (QFileInfo(path).size() > 0) {
+            QThread::msleep(300);
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// A viewable top-level window other than `main` (a file dialog of the program), once it shows.
+std::optional<Window> waitForOtherWindow(Display* d, Window main, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::optional<Window> found;
+        if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count && !found; ++i) {
+                XWindowAttributes a;
+                char* name = nullptr;
+                if (children[i] != main && XFetchName(d, children[i], &name) && name && *name &&
+                    XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                    found = children[i];
+                if (name) XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        if (found) return found;
+        QThread::msleep(100);
+    }
+    return std::nullopt;
+}
+
+// A file dialog of the program answered by typing a full path into its name field, once it shows.
+bool answerFileDialog(Display* d, Window main, const QString& path) {
+    if (!waitForOtherWindow(d, main, 30'000)) return false;
+    QThread::msleep(800);
+    key(d, XK_a, true);
+    typeAny(d, path);
+    QThread::msleep(200);
+    key(d, XK_Return);
+    return true;
+}
+
+// Waits until the window's picture has changed against `before` (a question laid over it).
+bool waitForChange(Display* d, Window w, const QImage& before, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QThread::msleep(200);
+        if (matchingShare(grab(d, w).convertToFormat(QImage::Format_RGB32), before, 12) < 0.9) return true;
+    }
+    return false;
+}
+
+// Keys one after another, far enough apart that none reads as a held key's repeat.
+void keys(Display* d, KeySym keysym, int times) {
+    for (int i = 0; i < times; ++i) {
+        key(d, keysym);
+        QThread::msleep(150);
+    }
+}
+
+// The menu bar's File menu opened with a click, then keys in the menu.
+void fileMenu(Display* d, Window w) {
+    click(d, w, kFileMenu.x(), kFileMenu.y());
+    QThread::msleep(600);
+}
+
 } // namespace
 
 TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
@@ -365,7 +467,7 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
 
     // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    click(x.display(), *program.window, 1181, 187 + kChromeTop); // below the menu bar and toolbar
+    click(x.display(), *program.window, 1181, 187 + kChromeTop); // below the menu bar, toolbar and tabs
     QThread::msleep(1500);
     const QImage edited = stillShot(x.display(), *program.window);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
@@ -409,7 +511,7 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     QThread::msleep(2'500);
     const QImage page = stillShot(x.display(), *program.window);
 
-    // The clef, time signature and key name beside the first line, below the menu bar and toolbar.
+    // The clef, time signature and key name beside the first line, below the menu bar, toolbar and tabs.
     click(x.display(), *program.window, 78, 140 + kChromeTop);
     QThread::msleep(1'000);
     const QImage dialog = stillShot(x.display(), *program.window);
@@ -710,6 +812,109 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The window's menus and the shell's keys in the real program: File ▸ Export ▸ PDF writes a PDF,
+// File ▸ Open opens a second song in a tab of its own, Ctrl+N asks for a title and the new song is
+// saved under it, and File ▸ Quit with an unsaved tab asks first.
+TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    // A folder whose path can be typed key by key.
+    const QString dir = QStringLiteral("/tmp/cvxmenu%1").arg(QCoreApplication::applicationPid());
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString first = dir + QStringLiteral("/evening.cvt");
+    const QString second = dir + QStringLiteral("/second.cvt");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), first));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), second));
+    Program program;
+    ASSERT_TRUE(program.start(x, {first}));
+    Display* d = x.display();
+    const Window w = *program.window;
+    ASSERT_FALSE(settledShot(d, w).isNull());
+    QThread::msleep(2'500);
+
+    // File ▸ Export ▸ PDF…: New, Open…, Recent files…, the opened song, Save, Save as…, Presets,
+    // Export, whose submenu starts with PDF.
+    fileMenu(d, w);
+    const QImage menu = stillShot(d, w);
+    menu.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-file-menu.png"));
+    keys(d, XK_Down, 7);
+    keys(d, XK_Right, 1);
+    QThread::msleep(400);
+    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-export-menu.png"));
+    key(d, XK_Return);
+    const QString pdf = dir + QStringLiteral("/evening.pdf");
+    ASSERT_TRUE(answerFileDialog(d, w, pdf)) << "the save dialog";
+    ASSERT_TRUE(waitForFile(pdf, 60'000)) << "the PDF is written";
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    QThread::msleep(1'000);
+
+    // File ▸ Open…: the second entry; the first song has a file, so the second opens in a new tab.
+    const QImage oneTab = stillShot(d, w);
+    fileMenu(d, w);
+    keys(d, XK_Down, 1);
+    key(d, XK_Return);
+    ASSERT_TRUE(answerFileDialog(d, w, second)) << "the open dialog";
+    QThread::msleep(2'500);
+    const QImage twoTabs = stillShot(d, w);
+    twoTabs.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-two-tabs.png"));
+    const QRect tabBar(0, kMenuBar + kToolbar, 1280, kTabBar);
+    EXPECT_LT(matchingShare(twoTabs.copy(tabBar), oneTab.copy(tabBar), 12), 0.99) << "a second tab button";
+
+    // Ctrl+N: a third tab and the title question; the title typed there names the song, which is
+    // saved where the save dialog says.
+    const QImage beforeNew = stillShot(d, w);
+    key(d, XK_n, true);
+    ASSERT_TRUE(waitForChange(d, w, beforeNew, 20'000)) << "the title question";
+    QThread::msleep(800);
+    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-title-question.png"));
+    // Into the title field (it has the focus already; under load the window system's input method
+    // may swallow the first key after a focus change, which a click and Ctrl+A absorb, as the header
+    // test does).
+    click(d, w, 640, 381);
+    QThread::msleep(300);
+    key(d, XK_a, true);
+    QThread::msleep(200);
+    typeText(d, "blue moon");
+    key(d, XK_Return);
+    const QString named = dir + QStringLiteral("/blue.cvt");
+    ASSERT_TRUE(answerFileDialog(d, w, named)) << "the save dialog of the new song";
+    ASSERT_TRUE(waitForFile(named, 20'000)) << "the new song is saved under its title";
+    QFile saved(named);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray json = saved.readAll();
+    EXPECT_TRUE(json.contains("\"title\": \"blue moon\"")) << json.left(300).toStdString();
+    QThread::msleep(1'000);
+    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-three-tabs.png"));
+
+    // An edit in the first tab (a click on its button brings it forward), then File ▸ Quit: the
+    // question comes first.
+    click(d, w, 40, kMenuBar + kToolbar + kTabBar / 2);
+    QThread::msleep(800);
+    click(d, w, 1181, 187 + kChromeTop); // the line's "−"
+    QThread::msleep(1'500);
+    const QImage edited = stillShot(d, w);
+    fileMenu(d, w);
+    keys(d, XK_Up, 1); // wraps to Quit, the last entry
+    key(d, XK_Return);
+    QThread::msleep(2'000);
+    EXPECT_EQ(program.process.state(), QProcess::Running) << "the unsaved tab asks first";
+    const QImage asked = stillShot(d, w);
+    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-quit-asked.png"));
+    EXPECT_LT(matchingShare(asked, edited, 12), 0.9) << "the question lies over the window";
+    click(d, w, 696, 450); // discard
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "discarded, the program ends";
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QDir(dir).removeRecursively();
 }
 
 // A chord typed on the real page: a click into the first bar's empty chord slot opens its field,

@@ -5,6 +5,7 @@
 #include "sheet/engrave/paint/music_fonts.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
+#include "shell/dokument_tab_leiste.h"
 #include "shell/menu_bar.h"
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
@@ -138,13 +139,13 @@ TEST(AppShellLayout, TheSheetAreaFillsTheFrameAboveTheStatusBar) {
     EXPECT_EQ(bar.width(), shell.width());
     EXPECT_EQ(shell.menuBarPlace()->height(), CvMenuBar::kHeight);
     EXPECT_EQ(shell.menuBar()->width(), shell.width());
-    EXPECT_EQ(shell.tabBarPlace()->height(), 0);
+    EXPECT_EQ(shell.tabBarPlace()->height(), DokumentTabLeiste::kButtonHeight + 1);
     EXPECT_EQ(shell.songToolbarPlace()->width(), 0);
     const QRect toolbar = shell.topToolbar()->geometry().translated(shell.topToolbarPlace()->pos());
     EXPECT_EQ(shell.topToolbarPlace()->height(), CvTopToolbar::kHeight);
     EXPECT_EQ(toolbar.width(), shell.width()) << "the top toolbar spans the window";
-    EXPECT_EQ(shell.sheetArea()->height(),
-              shell.height() - CvStatusBar::kHeight - CvTopToolbar::kHeight - CvMenuBar::kHeight);
+    EXPECT_EQ(shell.sheetArea()->height(), shell.height() - CvStatusBar::kHeight - CvTopToolbar::kHeight -
+                                               CvMenuBar::kHeight - shell.tabBarPlace()->height());
 
     shell.neuerTab();
     runPosted();

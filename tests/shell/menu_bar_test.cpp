@@ -441,3 +441,11 @@ TEST(MenuBar, TheHelpTriggerStaysLitWhileHelpModeIsOn) {
     f.settle();
     EXPECT_EQ(pixel(), off);
 }
+
+TEST(MenuBar, HelpOpenShowsTheHelpBrowser) {
+    Shown f;
+    f.clickTrigger(4);
+    EXPECT_EQ(f.labels(), (QStringList{"Open Help", "Tutorial"}));
+    f.chooseRow("Open Help");
+    EXPECT_NE(f.shown(QStringLiteral("HelpBrowser")), nullptr);
+}

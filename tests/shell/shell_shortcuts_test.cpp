@@ -4,6 +4,9 @@
 #include "shell/shell_keyboard.h"
 #include "shell_fixture.h"
 
+#include "shell/cv_workspace.h"
+#include <QGraphicsView>
+
 #include "dialogs/help_controller.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
@@ -12,6 +15,7 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,7 +38,8 @@ struct Shown : ShellFixture {
         sheet()->setFocus();
         settle();
     }
-    QWidget* sheet() { return shell->workspaceOf(shell->activeTab()); }
+    // The active page's view, which holds the focus while the user works on the sheet.
+    QWidget* sheet() { return shell->workspaceOf(shell->activeTab())->view(); }
     void press(int key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -117,6 +122,9 @@ TEST(ShellShortcuts, OnlyAPlainMOnTheSheetTogglesTheChordNotesModeAndEscapeEndsI
 
 TEST(ShellShortcuts, QuestionMarkAndEscapeDriveHelpMode) {
     Shown f;
+    // Outside the page (whose own key table has its Escape), as after a menu choice.
+    f.shell->setFocus();
+    f.settle();
     HelpController& help = f.shell->helpController();
     QTest::keyClick(QApplication::focusWidget(), '?');
     f.settle();
@@ -244,6 +252,12 @@ struct Keyboard {
         focus->installEventFilter(&recorder);
     }
     void down(int key, Qt::KeyboardModifiers m = {}) { QTest::keyPress(focus, Qt::Key(key), m); }
+    // A pointer move over the view, delivered whatever the cursor did before.
+    void hover(QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(focus->mapToGlobal(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(focus, &move);
+    }
     void up(int key, Qt::KeyboardModifiers m = {}) { QTest::keyRelease(focus, Qt::Key(key), m); }
 };
 
@@ -266,20 +280,22 @@ TEST(ShellKeyboard, AStuckModifierIsLetGoOnAPressAndAfterASecondOfHover) {
     k.down(Qt::Key_Alt);
     k.down(Qt::Key_Control, Qt::AltModifier);
     ASSERT_TRUE(k.peek.value());
-    // The window missed both releases; the platform still holds Alt.
+    // The window missed both releases; the platform still holds Alt. A second on from any check that
+    // the window's activation ran.
     k.real = Qt::AltModifier;
+    k.now = k.now.addMSecs(1000);
     k.releasesSeen.clear();
-    QTest::mouseMove(k.focus, QPoint(10, 10));
+    k.hover(QPoint(10, 10));
     EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Control}) << "the first hover checks";
     EXPECT_FALSE(k.peek.value());
     EXPECT_EQ(k.keyboard->heldKeys(), QSet<int>{Qt::Key_Alt});
 
     k.real = Qt::NoModifier;
     k.releasesSeen.clear();
-    QTest::mouseMove(k.focus, QPoint(20, 20));
+    k.hover(QPoint(20, 20));
     EXPECT_TRUE(k.releasesSeen.isEmpty()) << "within a second hover does not check again";
     k.now = k.now.addMSecs(1000);
-    QTest::mouseMove(k.focus, QPoint(30, 30));
+    k.hover(QPoint(30, 30));
     EXPECT_EQ(k.releasesSeen, QList<int>{Qt::Key_Alt});
 
     // A failing query leaves what is believed; a press checks at once.

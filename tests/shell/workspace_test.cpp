@@ -58,11 +58,15 @@ TEST(Workspace, ZoomKeysStepResetAndFit) {
     EXPECT_EQ(view.mapFromScene(QPointF(0, 0)).x(), ScaledSheetLayout::kInsetX);
     EXPECT_EQ(view.horizontalScrollBar()->value() - view.horizontalScrollBar()->minimum(), 1500);
 
+    // Without a pointer over the sheet a zoom key keeps the point at (width / 2, 100) in place.
+    const QPoint anchor(static_cast<int>(ScaledSheetLayout::kInsetX + s.workspace->availableWidth() / 2),
+                        100);
+    const QPointF under = view.mapToScene(anchor);
     s.key(Qt::Key_Plus);
     EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.05);
     s.f.frames.flush();
-    EXPECT_EQ(view.mapFromScene(QPointF(0, 0)).x(), ScaledSheetLayout::kInsetX)
-        << "a zoom step returns to the start";
+    EXPECT_NEAR(view.mapToScene(anchor).x(), under.x(), 1.5) << "the point under the anchor stays";
+    EXPECT_NEAR(view.mapToScene(anchor).y(), under.y(), 1.5);
     s.key(Qt::Key_Minus);
     EXPECT_NEAR(s.tab.zoom().zoom(), 1.0, 1e-12);
     s.key(Qt::Key_Equal);
