@@ -30,7 +30,7 @@ namespace {
 
 // The hint of the syncopation row: the note characters at 18 pt amid the 11-pt words.
 QLabel* hintWithLargeGlyphs(const QString& text) {
-    QString html = QStringLiteral("<div style=\"line-height:140%\">");
+    QString html = QStringLiteral("<div>");
     for (const auto& [run, glyph] : largeGlyphRuns(text)) {
         const QString escaped = run.toHtmlEscaped();
         html += glyph ? QStringLiteral("<span style=\"font-size:18px\">%1</span>").arg(escaped) : escaped;
