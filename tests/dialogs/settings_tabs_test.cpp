@@ -15,6 +15,7 @@
 #include "model/chord_syntax.h"
 #include "settings/app_settings_store.h"
 #include "settings/display_values.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
 #include "widgets/small_controls.h"
 
@@ -527,6 +528,8 @@ TEST(SettingsAppearanceTab, TheOwnNotesHintLastsUntilTheApplicationEnds) {
 }
 
 TEST(SettingsAppearanceTab, TheNotePairIsDrawnInEveryStyle) {
+    // The music fonts, as the program registers them at start (this test may run in a process of its own).
+    ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty());
     for (NoteStyle style :
          {NoteStyle::ovals, NoteStyle::bravura, NoteStyle::petaluma, NoteStyle::sebastian}) {
         QImage image(46, 36, QImage::Format_ARGB32);
