@@ -305,6 +305,16 @@ double level(const QByteArray& file, int channels, double from, double to) {
     return n ? sum / double(n) : 0;
 }
 
+// Seconds from the file's start to its first sound: on a busy machine the device writes silence for a
+// while before the engine's first buffer reaches it.
+double onsetSeconds(const QByteArray& file, int channels) {
+    const qsizetype samples = file.size() / 2;
+    for (qsizetype i = 0; i < samples; ++i)
+        if (std::abs(int(qFromLittleEndian<qint16>(file.constData() + 2 * i))) > 30)
+            return double(i / channels) / 44100;
+    return 0;
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -329,13 +339,16 @@ TEST_F(SdlAudioTest, TheReverbTailSoundsOnlyWithTheReverbOn) {
             engine.song = shortNoteThenRests();
             engine.play(false, 0);
             ASSERT_TRUE(engine.streaming());
-            runEventLoop(2500);
+            runEventLoop(3000);
             engine.stop();
         }
         const QByteArray file = readAll(path);
-        ASSERT_GE(file.size(), 2 * 2 * 44100 * 2) << "at least 2 s of stereo";
-        note[on] = level(file, 2, 0.0, 0.25);
-        tail[on] = level(file, 2, 0.9, 1.9);
+        // The note and its tail, timed from the note's first sound.
+        const double start = onsetSeconds(file, 2);
+        ASSERT_GE(file.size(), qsizetype((start + 2) * 44100) * 2 * 2)
+            << "2 s of stereo after the note began";
+        note[on] = level(file, 2, start, start + 0.25);
+        tail[on] = level(file, 2, start + 0.9, start + 1.9);
     }
     RecordProperty("dry_tail", std::to_string(tail[false]));
     RecordProperty("wet_tail", std::to_string(tail[true]));

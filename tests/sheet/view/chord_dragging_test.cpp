@@ -165,11 +165,17 @@ TEST(ChordDragging, TheScissorsCutOnTheGrid) {
     ChordBlockItem* e = st.block(4, 0);
     ASSERT_NE(e, nullptr);
     const double w = e->shape().boundingRect().width();
+    // Qt drops a move to where the pointer already stands, which an earlier test may have left it at:
+    // each move starts from the view's corner.
+    const auto moveTo = [&](QPointF local) {
+        QTest::mouseMove(st.view.viewport(), QPoint(1, 1));
+        QTest::mouseMove(st.view.viewport(), st.at(e, local));
+    };
     // A quarter of a grid step into the block: no cut there.
-    QTest::mouseMove(st.view.viewport(), st.at(e, QPointF(w * 0.125 / 4 / 2, 20)));
+    moveTo(QPointF(w * 0.125 / 4 / 2, 20));
     EXPECT_FALSE(e->cutBeat().has_value());
     // 1.3 beats is on the grid line of 1.5.
-    QTest::mouseMove(st.view.viewport(), st.at(e, QPointF(w * 1.3 / 4, 20)));
+    moveTo(QPointF(w * 1.3 / 4, 20));
     ASSERT_TRUE(e->cutBeat().has_value());
     EXPECT_DOUBLE_EQ(*e->cutBeat(), 1.5);
     EXPECT_EQ(e->badgeText(), "p1/4");
