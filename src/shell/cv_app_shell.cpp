@@ -2,6 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/help_mode.h"
 #include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
@@ -399,6 +400,9 @@ void CvAppShell::buildLayout() {
     statusPill_ = new CvStatusOverlay(status_, sheetArea_);
     statusPill_->placePill(QPoint(12, 12));
     statusPill_->raise();
+    // Help mode: the sheet area is a region of its own, the marker waits at its top-left corner.
+    help_.registerArea(QStringLiteral("sheet"), stack_);
+    helpMarker_ = new HelpMarker(help_, settings_, sheetArea_);
     row->addWidget(sheetArea_, 1);
     column->addWidget(workArea, 1);
 
@@ -415,6 +419,7 @@ void CvAppShell::buildLayout() {
 
 void CvAppShell::addWorkspace(DokumentTab& tab) {
     WorkspaceInputs inputs{&tab, &presetBus_, &recentFiles_, &clipboard_, nullptr};
+    inputs.help = &help_;
     inputs.files = WorkspaceFiles{bookmarks_, backups_, &presetStore_, &status_, &timers_, fileDialogs_};
     inputs.files.viewer = viewer_;
     QPointer<TransientMessageBar> bar(messageBar_);

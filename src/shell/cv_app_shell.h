@@ -39,6 +39,7 @@ class CvTopToolbar;
 class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
+class HelpMarker;
 class CvWorkspace;
 class FileDialogs;
 class ShellKeyboard;
@@ -124,6 +125,7 @@ class CvAppShell : public QWidget {
     QWidget* sheetArea() const { return sheetArea_; }
     CvStatusBar* statusBar() const { return statusBar_; }
     CvStatusOverlay* statusPill() const { return statusPill_; }
+    HelpMarker* helpMarker() const { return helpMarker_; }
 
     // Opens a song file: the tab that shows the path comes to the front, else the file goes where
     // new content goes.
@@ -234,6 +236,7 @@ class CvAppShell : public QWidget {
     QStackedWidget* stack_ = nullptr;
     CvStatusBar* statusBar_ = nullptr;
     CvStatusOverlay* statusPill_ = nullptr;
+    HelpMarker* helpMarker_ = nullptr;
     TransientMessageBar* messageBar_ = nullptr;
 };
 
