@@ -2,10 +2,13 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/help_browser.h"
 #include "dialogs/help_mode.h"
 #include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/shortcuts_dialog.h"
 #include "i18n/cv_strings.h"
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
@@ -81,6 +84,9 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
                                 });
     dialogOpeners_.settings = [this] { openSettings(); };
     dialogOpeners_.reverb = [this] { openReverb(); };
+    dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
+    dialogOpeners_.shortcuts = [this] { showShortcutsDialog(this, settings_); };
+    dialogOpeners_.about = [this] { showAboutDialogQx(this, settings_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
