@@ -135,10 +135,8 @@ TEST(CorvantisLogo, ShippedPicturesAreOurDrawing) {
         }
         ASSERT_FALSE(c.shipped.isNull()) << c.file;
         ASSERT_EQ(c.shipped.size(), QSize(c.size, c.size));
-        EXPECT_LT(differingShare(drawn.convertToFormat(QImage::Format_ARGB32),
-                                 c.shipped.convertToFormat(QImage::Format_ARGB32)),
-                  0.002)
-            << c.file;
+        EXPECT_TRUE(picturesMatch(drawn, c.shipped))
+            << c.file << " differs from the drawing by " << worstTileDifference(drawn, c.shipped);
         // Transparent corners, the tile in the middle.
         EXPECT_EQ(c.shipped.pixelColor(1, 1).alpha(), 0);
         EXPECT_EQ(c.shipped.pixelColor(c.size / 2, c.size / 10).alpha(), 255);
