@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,8 @@ class HelpController : public RequestBus {
     void unregisterArea(const QString& id, const HelpArea& area);
     // The registered regions of the id that still exist, in registration order.
     QList<HelpArea> areasFor(const QString& id) const;
+    // Every id ever registered, emptied ones included.
+    QStringList ids() const { return areas_.keys(); }
 
   private:
     bool active_ = false;

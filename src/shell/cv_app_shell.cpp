@@ -2,10 +2,13 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
+#include "dialogs/about_dialog.h"
 #include "dialogs/help_browser.h"
+#include "dialogs/help_mode.h"
 #include "dialogs/new_song_title_dialog.h"
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/shortcuts_dialog.h"
 #include "i18n/cv_strings.h"
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
@@ -84,6 +87,8 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     dialogOpeners_.settings = [this] { openSettings(); };
     dialogOpeners_.reverb = [this] { openReverb(); };
     dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
+    dialogOpeners_.shortcuts = [this] { showShortcutsDialog(this, settings_); };
+    dialogOpeners_.about = [this] { showAboutDialogQx(this, settings_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -459,6 +464,9 @@ void CvAppShell::buildLayout() {
     // The chord-notes badge at the same corner, above the pill.
     badge_ = new ChordNotesModeBadge(settings_, sheetArea_);
     badge_->move(12, 12);
+    // Help mode: the sheet area is a region of its own, the marker waits at its top-left corner.
+    help_.registerArea(QStringLiteral("sheet"), stack_);
+    helpMarker_ = new HelpMarker(help_, settings_, sheetArea_);
     row->addWidget(sheetArea_, 1);
     column->addWidget(workArea, 1);
 
@@ -475,6 +483,7 @@ void CvAppShell::buildLayout() {
 
 void CvAppShell::addWorkspace(DokumentTab& tab) {
     WorkspaceInputs inputs{&tab, &presetBus_, &recentFiles_, &clipboard_, nullptr};
+    inputs.help = &help_;
     inputs.files = WorkspaceFiles{bookmarks_, backups_, &presetStore_, &status_, &timers_, fileDialogs_};
     inputs.files.viewer = viewer_;
     QPointer<TransientMessageBar> bar(messageBar_);

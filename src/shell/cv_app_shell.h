@@ -41,6 +41,7 @@ class CvTopToolbar;
 class CvSecureBookmarks;
 class CvStatusBar;
 class CvStatusOverlay;
+class HelpMarker;
 class CvWorkspace;
 class FileDialogs;
 class ShellKeyboard;
@@ -128,6 +129,7 @@ class CvAppShell : public QWidget {
     CvStatusBar* statusBar() const { return statusBar_; }
     CvStatusOverlay* statusPill() const { return statusPill_; }
     ChordNotesModeBadge* chordNotesBadge() const { return badge_; }
+    HelpMarker* helpMarker() const { return helpMarker_; }
 
     // Opens a song file: the tab that shows the path comes to the front, else the file goes where
     // new content goes.
@@ -243,6 +245,7 @@ class CvAppShell : public QWidget {
     CvStatusBar* statusBar_ = nullptr;
     CvStatusOverlay* statusPill_ = nullptr;
     ChordNotesModeBadge* badge_ = nullptr;
+    HelpMarker* helpMarker_ = nullptr;
     TransientMessageBar* messageBar_ = nullptr;
 };
 

@@ -119,9 +119,12 @@ PageSheetInputs CvWorkspace::pageInputs() {
 }
 
 void CvWorkspace::makePage() {
-    page_ =
-        std::make_unique<PageSheet>(pageInputs(), PageSheetServices{frames_, settings_, &printScope_,
-                                                                    &chordNotesScope_, inputs_.files.timers});
+    page_ = std::make_unique<PageSheet>(pageInputs(), PageSheetServices{.frames = frames_,
+                                                                        .settings = settings_,
+                                                                        .printMode = &printScope_,
+                                                                        .chordNotesMode = &chordNotesScope_,
+                                                                        .timers = inputs_.files.timers,
+                                                                        .help = inputs_.help});
     view_->setScene(page_->scene());
     const WorkspaceFiles& files = inputs_.files;
     page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});

@@ -44,6 +44,8 @@ class TimerSource;
 class Zwischenspeicher;
 
 // The services through which the tab's page reads and writes its song files and backups.
+class HelpController;
+
 struct WorkspaceFiles {
     const CvSecureBookmarks* bookmarks = nullptr; // none: the page writes no files
     const Zwischenspeicher* backups = nullptr;
@@ -64,6 +66,7 @@ struct WorkspaceInputs {
     RecentFilesController* recentFiles = nullptr;
     NotenAblage* clipboard = nullptr;
     std::function<void()> bringToFront; // the page calls it before it asks about unsaved changes
+    HelpController* help = nullptr;     // where the page registers its regions for help mode
     WorkspaceFiles files;
 };
 

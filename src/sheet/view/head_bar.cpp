@@ -14,7 +14,7 @@
 namespace cv {
 
 HeadBar::HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent)
-    : QGraphicsItem(parent), m_inputs(std::move(inputs)), m_onTap(std::move(onTap)) {
+    : QGraphicsObject(parent), m_inputs(std::move(inputs)), m_onTap(std::move(onTap)) {
     // Without a tap the header is a plain picture: no click cursor, no hover colour.
     setAcceptHoverEvents(bool(m_onTap));
     setAcceptedMouseButtons(m_onTap ? Qt::LeftButton : Qt::NoButton);

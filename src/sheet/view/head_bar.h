@@ -25,8 +25,8 @@ struct HeadBarInputs {
     friend bool operator==(const HeadBarInputs&, const HeadBarInputs&) = default;
 };
 
-// Both headers take taps only when given a tap handler.
-class HeadBar : public QGraphicsItem {
+// Both headers take taps only when given a tap handler. An object, so that help mode can register it.
+class HeadBar : public QGraphicsObject {
   public:
     HeadBar(HeadBarInputs inputs, std::function<void()> onTap, QGraphicsItem* parent = nullptr);
 

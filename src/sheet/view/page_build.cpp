@@ -346,6 +346,7 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
     if (!it.headBar) {
         it.headBar = new HeadBar(in, [this] { dialogs_->openHeaderSettings(); });
         scene_->addItem(it.headBar);
+        if (services_.help) services_.help->registerArea(QStringLiteral("sheet.headbar"), it.headBar);
     }
     it.headBar->setInputs(in);
     it.headBar->setSize(QSizeF(sheetLeftPad(false), geometry.barHeight()));

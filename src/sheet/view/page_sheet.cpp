@@ -1,5 +1,6 @@
 #include "sheet/view/page_sheet.h"
 
+#include "sheet/view/chords_row.h"
 #include "sheet/view/page_bar_select.h"
 #include "sheet/view/page_dialogs.h"
 #include "sheet/view/page_free_texts.h"
@@ -36,6 +37,12 @@
 #include <QWidget>
 
 namespace cv {
+
+namespace {
+// The help ids of a bar's two rows.
+const QString kHelpChordRow = QStringLiteral("sheet.balken");
+const QString kHelpNotesRow = QStringLiteral("sheet.notensystem");
+} // namespace
 
 // One connection per listener the page attaches, so each can move on its own when an input changes.
 struct PageSheet::Listeners {
@@ -483,11 +490,20 @@ void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
 
 void PageSheet::registerBar(int bar, QObject* view) {
     barContexts_.insert(bar, view);
+    // Help mode explains a bar's chord row and, below it, its notes.
+    if (auto* barView = qobject_cast<BarView*>(view); barView && services_.help) {
+        services_.help->registerArea(kHelpNotesRow, barView);
+        if (barView->chordsRow()) services_.help->registerArea(kHelpChordRow, barView->chordsRow());
+    }
 }
 
 void PageSheet::unregisterBar(int bar, QObject* view) {
     const auto it = barContexts_.constFind(bar);
     if (it != barContexts_.cend() && it->data() == view) barContexts_.erase(it);
+    if (auto* barView = qobject_cast<BarView*>(view); barView && services_.help) {
+        services_.help->unregisterArea(kHelpNotesRow, barView);
+        if (barView->chordsRow()) services_.help->unregisterArea(kHelpChordRow, barView->chordsRow());
+    }
 }
 
 void PageSheet::registerChordField(ChordRef ref, QObject* field) {

@@ -13,6 +13,7 @@
 #include "buses/tab_buses.h"
 #include "buses/tool_mode_controllers.h"
 #include "buses/view_flags.h"
+#include "dialogs/help_controller.h"
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
 #include "sheet/view/bar_view.h"
@@ -105,6 +106,7 @@ struct PageSheetServices {
     ChordNotesModeScope* chordNotesMode = nullptr; // none: the bars show their own notes
     TimerSource* timers = nullptr;                 // long presses, flashes; none: the event loop's timers
     std::function<long long()> nowMs;              // double clicks; none: the system clock
+    HelpController* help = nullptr;                // help mode's screen regions; none: nothing registers
 };
 
 enum class CloseChoice { save, discard, cancel };
