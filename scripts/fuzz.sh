@@ -29,7 +29,8 @@ cmake --build build/fuzz -j"${CV_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_
 
 mkdir -p build/fuzz/crashes
 cat fuzz/zip.dict fuzz/xml.dict >build/fuzz/mxl.dict
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# intercept_tls_get_addr=0: see ./test (GCC 12's runtime can crash LeakSanitizer's tracer at exit).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # Every test file with one of the extensions, in any sub-folder of tests/data and assets.
 test_files() {
   local args=() ext
