@@ -1,6 +1,8 @@
 #include "dialogs/header_settings_dialog.h"
 
 #include "dialogs/header_keys.h"
+#include "dialogs/help_browser.h"
+#include "dialogs/help_targets.h"
 #include "dialogs/number_stepper.h"
 #include "model/transpose.h"
 #include "settings/app_settings_scope.h"
@@ -16,8 +18,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace cv {
 
@@ -256,9 +261,56 @@ void DurMollToggle::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+CvTextStyle helpButtonStyle() {
+    return {.color = CvColors::text(), .size = 11, .lineHeight = 1.2};
+}
+} // namespace
+
+HeaderHelpButton::HeaderHelpButton(const QString& tooltip, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), action_(std::move(action)) {
+    setToolTip(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+QSize HeaderHelpButton::sizeHint() const {
+    const CvTextStyle style = helpButtonStyle();
+    return {int(std::ceil(textWidth(QStringLiteral("?"), style))) + 16, int(std::ceil(style.lineBox())) + 6};
+}
+
+void HeaderHelpButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(hovered_ ? CvColors::accent() : CvColors::borderMid(), 1));
+    p.setBrush(hovered_ ? CvColors::accentLight() : QColor(Qt::transparent));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    const CvTextStyle style = helpButtonStyle();
+    const QString mark = QStringLiteral("?");
+    paintTextLine(p, mark, style,
+                  QPointF((width() - textWidth(mark, style)) / 2, (height() - style.lineBox()) / 2));
+}
+
+void HeaderHelpButton::enterEvent(QEnterEvent*) {
+    hovered_ = true;
+    update();
+}
+
+void HeaderHelpButton::leaveEvent(QEvent*) {
+    hovered_ = false;
+    update();
+}
+
+void HeaderHelpButton::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool internationalNoteNames,
                                            std::function<void(SongPtr)> onChanged, SongPtr song,
-                                           std::function<void()> close)
+                                           std::function<void()> close, std::function<void()> showKeyHelp)
     : strings_(strings), international_(internationalNoteNames), onChanged_(std::move(onChanged)),
       song_(std::move(song)), isMinor_(keyNameIsMinor(song_->keyName)) {
     setObjectName(QStringLiteral("HeaderSettingsDialog"));
@@ -391,8 +443,10 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
         apply(songWithHeaderKey(*song_, name.toString(), isMinor_));
     });
     keyRow->addWidget(keyList_);
-    // The place of the button that opens the help on keys; it comes with the help browser.
-    keyRow->addSpacing(6 + 24);
+    keyRow->addSpacing(6);
+    keyHelp_ = new HeaderHelpButton(s.harmonyHelpTip(), std::move(showKeyHelp), keyBox);
+    keyHelp_->setObjectName(QStringLiteral("keyHelp"));
+    keyRow->addWidget(keyHelp_);
     const bool locked = keyLocked();
     column->addWidget(settingsRow(s.headerKey(), locked ? s.headerKeyLockedHint() : s.headerKeyHint(), 3,
                                   keyBox, s.headerKeyTooltip(), content));
@@ -499,7 +553,7 @@ void HeaderSettingsDialog::transposeBy(int n) {
 
 // ---------------------------------------------------------------------------------------------
 
-AsyncResult<Done> showHeaderSettingsDialog(QWidget* context, const AppSettingsScope& settings,
+AsyncResult<Done> showHeaderSettingsDialog(QWidget* context, AppSettingsScope& settings,
                                            bool internationalNoteNames,
                                            std::function<void(SongPtr)> onChanged, SongPtr song) {
     AsyncCompleter<Done> closed;
@@ -516,9 +570,13 @@ AsyncResult<Done> showHeaderSettingsDialog(QWidget* context, const AppSettingsSc
     };
     showModal<bool>(
         context,
-        [=](const ModalReply<bool>& reply) -> QWidget* {
-            auto* dialog = new HeaderSettingsDialog(strings, internationalNoteNames, onChanged, song,
-                                                    [reply] { reply.answer(true); });
+        [=, &settings, window = QPointer<QWidget>(context)](const ModalReply<bool>& reply) -> QWidget* {
+            // The browser lies over the dialog, which stays open under it.
+            auto keyHelp = [window, &settings] {
+                if (window) showHelpBrowser(window, settings, helpTargetFor(QStringLiteral("dialog.key")));
+            };
+            auto* dialog = new HeaderSettingsDialog(
+                strings, internationalNoteNames, onChanged, song, [reply] { reply.answer(true); }, keyHelp);
             // Never taller than the window: the rows scroll instead.
             if (context && context->window()) dialog->setMaximumHeight(context->window()->height() - 32);
             return dialog;

@@ -26,8 +26,9 @@ inline constexpr int kHeaderDialogMaxWidth = 480;
 const QStringList& headerPlayStyles();
 
 // Opens the dialog over the window of `context`; `onChanged` receives every accepted edit, inside the
-// user's action. Completes once the dialog has closed.
-AsyncResult<Done> showHeaderSettingsDialog(QWidget* context, const AppSettingsScope& settings,
+// user's action. The key row's "?" opens the help browser at the key topic over the dialog. Completes
+// once the dialog has closed.
+AsyncResult<Done> showHeaderSettingsDialog(QWidget* context, AppSettingsScope& settings,
                                            bool internationalNoteNames,
                                            std::function<void(SongPtr)> onChanged, SongPtr song);
 
@@ -93,11 +94,31 @@ class DurMollToggle : public QWidget {
     bool enabled_ = true;
 };
 
+// The boxed "?" at the end of the key row; it stays usable while the row is locked.
+class HeaderHelpButton : public QWidget {
+    Q_OBJECT
+  public:
+    HeaderHelpButton(const QString& tooltip, std::function<void()> action, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    bool hovered() const { return hovered_; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+  private:
+    std::function<void()> action_;
+    bool hovered_ = false;
+};
+
 class HeaderSettingsDialog : public QWidget {
     Q_OBJECT
   public:
     HeaderSettingsDialog(const CvStrings& strings, bool internationalNoteNames,
-                         std::function<void(SongPtr)> onChanged, SongPtr song, std::function<void()> close);
+                         std::function<void(SongPtr)> onChanged, SongPtr song, std::function<void()> close,
+                         std::function<void()> showKeyHelp = {});
 
     const SongPtr& song() const { return song_; }
     bool isMinor() const { return isMinor_; }
@@ -112,6 +133,7 @@ class HeaderSettingsDialog : public QWidget {
     QComboBox* clefList() const { return clef_; }
     DurMollToggle* keyMode() const { return keyMode_; }
     QComboBox* keyList() const { return keyList_; }
+    HeaderHelpButton* keyHelp() const { return keyHelp_; }
     NumberStepper* numeratorStepper() const { return numerator_; }
     NumberStepper* denominatorStepper() const { return denominator_; }
     NumberStepper* transposeStepper() const { return transpose_; }
@@ -139,6 +161,7 @@ class HeaderSettingsDialog : public QWidget {
     QComboBox* clef_;
     DurMollToggle* keyMode_;
     QComboBox* keyList_;
+    HeaderHelpButton* keyHelp_;
     NumberStepper* numerator_;
     NumberStepper* denominator_;
     NumberStepper* transpose_;

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_test_window.h"
 #include "dialogs/header_keys.h"
+#include "dialogs/help_browser.h"
 #include "dialogs/number_stepper.h"
 #include "model/transpose.h"
 #include "platform/memory_preference_store.h"
@@ -241,4 +242,31 @@ TEST(HeaderDialog, EditsOfDifferentRowsAccumulate) {
     EXPECT_EQ(f.handed[2]->title, QStringLiteral("A"));
     EXPECT_EQ(f.handed[2]->tempoBpm, 140);
     EXPECT_EQ(f.handed[2]->timeSigNumerator, 3);
+}
+
+// The key row's "?" opens the help at the key topic over the dialog, also while a part locks the row;
+// closing the help leaves the dialog open with nothing handed back.
+TEST(HeaderDialog, TheKeyRowsQuestionMarkOpensTheKeyTopicOverTheDialog) {
+    for (int transpose : {0, 2}) {
+        SCOPED_TRACE(transpose);
+        HeaderFixture f({.keyName = QStringLiteral("F-Dur"), .transpose = transpose});
+        HeaderSettingsDialog* d = f.dialog();
+        ASSERT_NE(d->keyHelp(), nullptr);
+        EXPECT_EQ(d->keyLocked(), transpose != 0);
+        EXPECT_EQ(d->keyHelp()->toolTip(), CvStrings(AppLanguage::en).harmonyHelpTip());
+        if (transpose == 0) f.w.window.grab().save(QStringLiteral(CV_BUILD_DIR "/header_key_help.png"));
+        click(d->keyHelp());
+        settle();
+        auto* browser = f.w.find<HelpBrowser>(QStringLiteral("HelpBrowser"));
+        ASSERT_NE(browser, nullptr);
+        ASSERT_NE(browser->selected(), nullptr);
+        EXPECT_EQ(browser->selected()->id(), QStringLiteral("song-header/tonart"));
+        EXPECT_EQ(browser->selected()->title, QStringLiteral("Key")) << "in the interface's language";
+        click(f.w.find(QStringLiteral("HelpBrowserClose")));
+        settle();
+        EXPECT_EQ(f.w.find(QStringLiteral("HelpBrowser")), nullptr);
+        EXPECT_EQ(f.dialog(), d) << "the header dialog stays open under the help";
+        EXPECT_FALSE(f.closed);
+        EXPECT_TRUE(f.handed.isEmpty());
+    }
 }
