@@ -20,6 +20,7 @@
 #include "shell/duplikat_name.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_keyboard.h"
+#include "shell/song_toolbar.h"
 #include "shell/text_input_focus.h"
 #include "shell/toolbar_rules.h"
 #include "shell/top_toolbar.h"
@@ -447,7 +448,14 @@ void CvAppShell::buildLayout() {
     auto* row = new QHBoxLayout(workArea);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    songToolbarPlace_ = reservedPlace(QStringLiteral("SongToolbarPlace"), workArea, Qt::Horizontal);
+    // The song toolbar's place takes the column's width, which its resize strip changes.
+    songToolbarPlace_ = new QWidget(workArea);
+    songToolbarPlace_->setObjectName(QStringLiteral("SongToolbarPlace"));
+    songToolbarPlace_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* songToolbarLayout = new QVBoxLayout(songToolbarPlace_);
+    songToolbarLayout->setContentsMargins(0, 0, 0, 0);
+    songToolbar_ = new CvSongToolbar(settings_, timers_, &help_, songToolbarPlace_);
+    songToolbarLayout->addWidget(songToolbar_);
     row->addWidget(songToolbarPlace_);
 
     // The sheet area: one workspace per tab, only the active one shown; hidden ones keep their state.
@@ -553,6 +561,9 @@ void CvAppShell::rebuild() {
         if (self) self->leisteKontextmenue(at);
     };
     tabBar_->setInputs(std::move(tabInputs));
+    songToolbar_->setInputs({&active.volta(), &active.section(), &active.textTool(), &active.noteEdit(),
+                             &active.chordNotesMode(), &active.markerPlace(), &active.cutMode(),
+                             &active.songTools(), &active.songInfo()});
     for (size_t i = 0; i < workspaces_.size(); ++i) {
         const bool active = static_cast<int>(i) == activeIndex_;
         workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);

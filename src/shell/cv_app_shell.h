@@ -51,6 +51,7 @@ class PresetStore;
 class PreferenceStore;
 class StatusOverlayScope;
 class TimerSource;
+class CvSongToolbar;
 class TransientMessageBar;
 class Zwischenspeicher;
 
@@ -125,6 +126,7 @@ class CvAppShell : public QWidget {
     QWidget* tabBarPlace() const { return tabBarPlace_; }
     DokumentTabLeiste* tabBar() const { return tabBar_; }
     QWidget* songToolbarPlace() const { return songToolbarPlace_; }
+    CvSongToolbar* songToolbar() const { return songToolbar_; }
     QWidget* sheetArea() const { return sheetArea_; }
     CvStatusBar* statusBar() const { return statusBar_; }
     CvStatusOverlay* statusPill() const { return statusPill_; }
@@ -240,6 +242,7 @@ class CvAppShell : public QWidget {
     QWidget* tabBarPlace_ = nullptr;
     DokumentTabLeiste* tabBar_ = nullptr;
     QWidget* songToolbarPlace_ = nullptr;
+    CvSongToolbar* songToolbar_ = nullptr;
     QWidget* sheetArea_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     CvStatusBar* statusBar_ = nullptr;

@@ -43,6 +43,9 @@ constexpr int kChromeTop = kMenuBar + kToolbar + kTabBar;
 const QPoint kFileMenu(22, 12);
 // The play button of the top toolbar.
 const QPoint kPlayButton(58, kMenuBar + 34);
+// The song toolbar's text button, and empty paper below the lines of the test song.
+const QPoint kTextToolButton(33, kChromeTop + 598);
+const QPoint kTextPlace(700, kChromeTop + 580);
 
 class VirtualDisplay {
   public:
@@ -467,7 +470,7 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
 
     // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    click(x.display(), *program.window, 1181, 187 + kChromeTop); // below the menu bar, toolbar and tabs
+    click(x.display(), *program.window, 1186, 176 + kChromeTop); // below the menu bar, toolbar and tabs
     QThread::msleep(1500);
     const QImage edited = stillShot(x.display(), *program.window);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
@@ -512,7 +515,7 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     const QImage page = stillShot(x.display(), *program.window);
 
     // The clef, time signature and key name beside the first line, below the menu bar, toolbar and tabs.
-    click(x.display(), *program.window, 78, 140 + kChromeTop);
+    click(x.display(), *program.window, 145, 127 + kChromeTop);
     QThread::msleep(1'000);
     const QImage dialog = stillShot(x.display(), *program.window);
     dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
@@ -1226,5 +1229,48 @@ TEST(CorvantisProOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
     // Nothing changed: the window closes without asking.
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The song toolbar's text tool in the real program: a click on its button and then on the sheet puts a
+// text there, typed and committed with Enter; Ctrl+S writes it into the song file.
+TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+    QThread::msleep(2'500);
+    const QImage page = stillShot(x.display(), *program.window);
+
+    click(x.display(), *program.window, kTextToolButton.x(), kTextToolButton.y());
+    QThread::msleep(500);
+    // Empty paper below the song's lines.
+    click(x.display(), *program.window, kTextPlace.x(), kTextPlace.y());
+    QThread::msleep(1'000);
+    typeText(x.display(), "intro");
+    key(x.display(), XK_Return);
+    QThread::msleep(1'000);
+    const QImage typed = stillShot(x.display(), *program.window);
+    typed.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-free-text.png"));
+    EXPECT_LT(matchingShare(typed, page, 2), 0.9999) << "the text stands on the page";
+    EXPECT_GE(matchingShare(typed, page, 12), 0.97) << "and nothing else changed much";
+
+    key(x.display(), XK_s, true);
+    QThread::msleep(2'000);
+    QFile saved(song);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray json = saved.readAll();
+    EXPECT_TRUE(json.contains("\"text\": \"intro\"")) << json.left(400).toStdString();
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }

@@ -7,6 +7,7 @@
 #include "shell/cv_workspace.h"
 #include "shell/dokument_tab_leiste.h"
 #include "shell/menu_bar.h"
+#include "shell/song_toolbar.h"
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
@@ -140,7 +141,8 @@ TEST(AppShellLayout, TheSheetAreaFillsTheFrameAboveTheStatusBar) {
     EXPECT_EQ(shell.menuBarPlace()->height(), CvMenuBar::kHeight);
     EXPECT_EQ(shell.menuBar()->width(), shell.width());
     EXPECT_EQ(shell.tabBarPlace()->height(), DokumentTabLeiste::kButtonHeight + 1);
-    EXPECT_EQ(shell.songToolbarPlace()->width(), 0);
+    EXPECT_EQ(shell.songToolbarPlace()->width(), int(CvSongToolbar::kStartWidth));
+    EXPECT_EQ(shell.sheetArea()->width(), shell.width() - int(CvSongToolbar::kStartWidth));
     const QRect toolbar = shell.topToolbar()->geometry().translated(shell.topToolbarPlace()->pos());
     EXPECT_EQ(shell.topToolbarPlace()->height(), CvTopToolbar::kHeight);
     EXPECT_EQ(toolbar.width(), shell.width()) << "the top toolbar spans the window";

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
@@ -93,6 +94,27 @@ QSizeF measureFreeText(const QString& text, double fontSize) {
     return {block.width, block.height};
 }
 
+CvTextStyle FreeTextItem::hintStyle() {
+    return {.color = CvColors::textTertiary(), .size = 12, .lineHeight = 1.2};
+}
+
+CvTextStyle FreeTextItem::hintKeyStyle() {
+    return {.color = CvColors::textTertiary(), .size = 22, .lineHeight = 1.0, .weight = 600};
+}
+
+QString FreeTextItem::hintText() const {
+    return CvStrings(look_.language).freeTextLineBreakHint() + QStringLiteral("  ");
+}
+
+QString FreeTextItem::hintKey() const {
+    return CvStrings(look_.language)
+        .kbd(QStringLiteral("⇧↵"), QStringLiteral("Enter"), {.cmd = false, .shift = true});
+}
+
+double FreeTextItem::hintWidth() const {
+    return textWidth(hintText(), hintStyle()) + textWidth(hintKey(), hintKeyStyle());
+}
+
 FreeTextItem::FreeTextItem(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
     : QGraphicsObject(parent), timers_(timers), frames_(frames) {
     setAcceptHoverEvents(true);
@@ -141,7 +163,8 @@ QSizeF FreeTextItem::contentSize() const {
 }
 
 QRectF FreeTextItem::boundingRect() const {
-    if (QPlainTextEdit* edit = editor()) return {0, 0, double(edit->width()), kHintHeight + edit->height()};
+    if (QPlainTextEdit* edit = editor())
+        return {0, 0, std::max(double(edit->width()), hintWidth()), kHintHeight + edit->height()};
     const QSizeF c = contentSize();
     if (look_.chordTextBlock && !print()) {
         double badges = 0;
@@ -178,17 +201,11 @@ void FreeTextItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
     if (editProxy_) {
-        // The hint line above the editor: what Shift+Enter does.
-        const CvTextStyle small{.color = CvColors::textTertiary(), .size = 12, .lineHeight = 1.2};
-        const CvTextStyle key{
-            .color = CvColors::textTertiary(), .size = 22, .lineHeight = 1.0, .weight = 600};
-        const CvStrings s(look_.language);
-        const QString hint = s.freeTextLineBreakHint() + QStringLiteral("  ");
-        const double keyTop = 0;
-        const double hintTop = (key.lineBox() - small.lineBox()) / 2 + 2;
-        paintTextLine(*p, hint, small, QPointF(0, hintTop));
-        paintTextLine(*p, s.kbd(QStringLiteral("⇧↵"), QStringLiteral("Enter"), {.cmd = false, .shift = true}),
-                      key, QPointF(textWidth(hint, small), keyTop));
+        const CvTextStyle small = hintStyle();
+        const CvTextStyle key = hintKeyStyle();
+        const QString hint = hintText();
+        paintTextLine(*p, hint, small, QPointF(0, (key.lineBox() - small.lineBox()) / 2 + 2));
+        paintTextLine(*p, hintKey(), key, QPointF(textWidth(hint, small), 0));
         p->restore();
         return;
     }
@@ -336,17 +353,26 @@ void FreeTextItem::startEditing(const QString& text) {
     editProxy_->setWidget(edit);
     editProxy_->setPos(0, kHintHeight);
     fitEditor();
-    // The editor takes the keyboard two frames later: first whatever held it lets go.
+    // The editor takes the keyboard two frames later. The keys reach it through the view that shows
+    // the page, so that view takes the window's focus as well.
     QPointer<QPlainTextEdit> field(edit);
-    const auto focus = [field] {
-        if (field) field->setFocus(Qt::OtherFocusReason);
+    QPointer<FreeTextItem> self(this);
+    const auto focus = [field, self] {
+        if (!field || !self) return;
+        if (QGraphicsScene* scene = self->scene()) {
+            for (QGraphicsView* v : scene->views()) {
+                if (v->isVisible()) {
+                    v->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+        field->setFocus(Qt::OtherFocusReason);
     };
     if (frames_) {
         FrameScheduler* frames = frames_;
         frames->afterFrame(edit, [frames, field, focus] {
-            if (!field) return;
-            if (QWidget* w = QApplication::focusWidget(); w && w != field.data()) w->clearFocus();
-            frames->afterFrame(field, focus);
+            if (field) frames->afterFrame(field, focus);
         });
     } else {
         focus();

@@ -86,6 +86,12 @@ class FreeTextItem : public QGraphicsObject {
 
   private:
     bool print() const { return look_.variant != PrintModeVariant::off; }
+    // The hint line above the editor: what Shift+Enter does.
+    static CvTextStyle hintStyle();
+    static CvTextStyle hintKeyStyle();
+    QString hintText() const;
+    QString hintKey() const;
+    double hintWidth() const;
     QSizeF contentSize() const;
     void startEditing(const QString& text);
     void stopEditing();

@@ -162,6 +162,7 @@ TEST_F(TextsPage, ToolPlacesEscapeRemovesEnterKeeps) {
     ASSERT_TRUE(editor());
     EXPECT_FALSE(texts().toolLayer()->isVisible()); // no layer while a text is edited
     EXPECT_TRUE(editor()->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the keys reach the editor through the view";
 
     keyInEditor(Qt::Key_Escape);
     EXPECT_TRUE(song().freeTexts.isEmpty());
