@@ -112,8 +112,6 @@ TEST_F(ShellTools, EachToolThenTheSheetPlacesWhatTheToolPlaces) {
     clickSheet(below);
     ASSERT_EQ(page().song()->freeTexts.size(), 1);
     f.settle();
-    auto* editor = view()->scene()->views().first()->findChild<QPlainTextEdit*>();
-    (void)editor;
     const auto& id = page().state().editingFreeTextId;
     ASSERT_TRUE(id);
     QPlainTextEdit* field = page().freeTexts().item(*id)->editor();

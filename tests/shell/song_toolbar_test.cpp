@@ -19,6 +19,7 @@
 #include "widgets/popup_rows.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTest>
@@ -47,6 +48,8 @@ struct Column : ::testing::Test {
         bar = new CvSongToolbar(scope, timers, nullptr, &window);
         bar->setGeometry(0, 0, 72, 1000);
         bar->setInputs(inputsOf(tab));
+        // The pointer far from the window: the column starts without hover, whatever a test before moved.
+        QCursor::setPos(5000, 5000);
         window.show();
         runPosted();
     }
@@ -229,6 +232,7 @@ TEST_F(Column, ChordNotesModeAndModeADisableNotesAndCompass) {
 }
 
 TEST_F(Column, ShortcutLettersShowOnlyWhileThePointerIsOverTheColumn) {
+    leave(bar);
     EXPECT_FALSE(button("st.text")->letterShown());
     enter(bar);
     EXPECT_TRUE(bar->hovered());
