@@ -36,10 +36,7 @@ void expectLooksLike(const QImage& actual, const QString& name) {
     const QImage expected(path);
     ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
     ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    EXPECT_LT(differingShare(actual.convertToFormat(QImage::Format_ARGB32),
-                             expected.convertToFormat(QImage::Format_ARGB32)),
-              0.005)
-        << name.toStdString();
+    EXPECT_LE(worstTileDifference(actual, expected), kPictureTolerance) << name.toStdString();
 }
 
 class SongToolbarLook : public ::testing::Test {

@@ -292,6 +292,8 @@ TEST_F(MarksPage, SectionLabelEditsInPlace) {
         const QPointF p = box->sceneBoundingRect().center();
         moveTo(p, Qt::NoButton);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at(p));
+        // QTest counts the button as held after a double click: let go, so no later test drags.
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(p));
         fx.frame(3);
         EXPECT_EQ(fx.page->state().editingSection, 1);
         QLineEdit* edit = box->editor();

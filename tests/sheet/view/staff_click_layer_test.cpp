@@ -204,6 +204,8 @@ TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt)
     const QPoint head = st.pointFor(0, 2, 0) + QPoint(-10, 0);
     st.hover(head);
     QTest::mouseDClick(st.view.viewport(), Qt::LeftButton, {}, head);
+    // QTest counts the button as held after a double click: let go, so no later test drags.
+    QTest::mouseRelease(st.view.viewport(), Qt::LeftButton, {}, head);
     st.frame(2);
     EXPECT_TRUE(st.buses.tools.noteEdit.active());
     EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
