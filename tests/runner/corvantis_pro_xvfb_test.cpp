@@ -43,9 +43,6 @@ constexpr int kChromeTop = kMenuBar + kToolbar + kTabBar;
 const QPoint kFileMenu(22, 12);
 // The play button of the top toolbar.
 const QPoint kPlayButton(58, kMenuBar + 34);
-// The song toolbar's text button, and empty paper below the lines of the test song.
-const QPoint kTextToolButton(33, kChromeTop + 598);
-const QPoint kTextPlace(700, kChromeTop + 580);
 
 class VirtualDisplay {
   public:
@@ -320,6 +317,99 @@ std::optional<FoundStaff> firstStaff(const QImage& shot) {
     return std::nullopt;
 }
 
+// The first line of bars in a shot, whatever its staff: the bars hang from a frame line across the
+// page, and the line's final barline runs down to its foot.
+struct FoundLine {
+    int left = 0;    // where the frame line begins
+    int top = 0;     // the frame line's row
+    int barline = 0; // the final barline's column
+    int foot = 0;    // the barline's lowest row
+};
+std::optional<FoundLine> firstLine(const QImage& shot, int top) {
+    const int right = shot.width() - 30; // left of the view's scroll bar
+    const auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 0x80; };
+    std::optional<FoundLine> line;
+    for (int y = top; y < shot.height() && !line; ++y) {
+        int run = 0;
+        for (int x = 0; x < right && !line; ++x) {
+            const QRgb p = shot.pixel(x, y); // the frame's neutral grey, not the bluish desk around the page
+            const bool grey =
+                qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) >= 0x90 && qRed(p) <= 0xD8;
+            run = grey ? run + 1 : 0;
+            if (run >= 200) line = FoundLine{x - run + 1, y, -1, 0};
+        }
+    }
+    if (!line || line->top + 5 >= shot.height()) return std::nullopt;
+    for (int x = line->left; x < right; ++x)
+        if (dark(x, line->top + 5)) line->barline = x;
+    if (line->barline < 0) return std::nullopt;
+    line->foot = line->top + 5;
+    while (line->foot + 1 < shot.height() && dark(line->barline, line->foot + 1))
+        ++line->foot;
+    return line;
+}
+
+// The "−" button at the end of the first line: the buttons stand just below the line's foot, the
+// "−" as the rightmost short dark stroke (the "+" left of it).
+std::optional<QPoint> lineMinusButton(const QImage& shot, int top) {
+    const std::optional<FoundLine> line = firstLine(shot, top);
+    if (!line) return std::nullopt;
+    std::optional<QPoint> found;
+    for (int y = line->foot + 3; y <= line->foot + 20 && y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = line->left; x <= line->barline; ++x) {
+            if (qGray(shot.pixel(x, y)) < 0xA0) {
+                ++run;
+                continue;
+            }
+            if (run >= 3 && run <= 12 && (!found || x - 1 - run / 2 > found->x()))
+                found = QPoint(x - 1 - run / 2, y);
+            run = 0;
+        }
+    }
+    return found;
+}
+
+// The lowest button of the song toolbar at the window's left edge (the text tool): its label is the
+// lowest ink in the column, its icon the ink above the gap over the label.
+std::optional<QPoint> lowestSongToolButton(const QImage& shot, int top) {
+    const auto inkRow = [&](int y, int* left, int* right) {
+        *left = -1;
+        for (int x = 4; x < 68; ++x)
+            if (qGray(shot.pixel(x, y)) < 0x80) {
+                if (*left < 0) *left = x;
+                *right = x;
+            }
+        return *left >= 0;
+    };
+    int left = 0, right = 0;
+    int y = shot.height() - 30; // above the status line
+    while (y > top && !inkRow(y, &left, &right))
+        --y; // up to the label
+    while (y > top && inkRow(y, &left, &right))
+        --y; // across it
+    while (y > top && !inkRow(y, &left, &right))
+        --y; // up to the icon
+    const int iconBottom = y;
+    int iconLeft = left, iconRight = right;
+    while (y > top && inkRow(y, &left, &right)) {
+        iconLeft = std::min(iconLeft, left);
+        iconRight = std::max(iconRight, right);
+        --y;
+    }
+    if (y <= top) return std::nullopt;
+    return QPoint((iconLeft + iconRight) / 2, (y + 1 + iconBottom) / 2);
+}
+
+// Blank paper well below the song's last line at column x: 120 px under the lowest ink there.
+std::optional<QPoint> paperBelowTheLines(const QImage& shot, int x, int top) {
+    int lowest = -1;
+    for (int y = top; y < shot.height() - 60; ++y)
+        if (qGray(shot.pixel(x, y)) < 0xC0) lowest = y;
+    if (lowest < 0 || lowest + 120 >= shot.height() - 60) return std::nullopt;
+    return QPoint(x, lowest + 120);
+}
+
 // Any printable ASCII character, typed with Shift where the US layout needs it.
 void typeAny(Display* d, const QString& text) {
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
@@ -470,7 +560,9 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
 
     // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    click(x.display(), *program.window, 1186, 176 + kChromeTop); // below the menu bar, toolbar and tabs
+    const std::optional<QPoint> minus = lineMinusButton(shot, kChromeTop);
+    ASSERT_TRUE(minus) << "the first line's \"−\" button";
+    click(x.display(), *program.window, minus->x(), minus->y());
     QThread::msleep(1500);
     const QImage edited = stillShot(x.display(), *program.window);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
@@ -514,8 +606,10 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     QThread::msleep(2'500);
     const QImage page = stillShot(x.display(), *program.window);
 
-    // The clef, time signature and key name beside the first line, below the menu bar, toolbar and tabs.
-    click(x.display(), *program.window, 145, 127 + kChromeTop);
+    // The clef, time signature and key name left of the first line.
+    const std::optional<FoundLine> line = firstLine(page, kChromeTop);
+    ASSERT_TRUE(line) << "the first line of bars";
+    click(x.display(), *program.window, line->left - 40, (line->top + line->foot) / 2);
     QThread::msleep(1'000);
     const QImage dialog = stillShot(x.display(), *program.window);
     dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
@@ -903,7 +997,9 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     // question comes first.
     click(d, w, 40, kMenuBar + kToolbar + kTabBar / 2);
     QThread::msleep(800);
-    click(d, w, 1181, 187 + kChromeTop); // the line's "−"
+    const std::optional<QPoint> minus = lineMinusButton(stillShot(d, w), kChromeTop);
+    ASSERT_TRUE(minus) << "the first line's \"−\" button";
+    click(d, w, minus->x(), minus->y());
     QThread::msleep(1'500);
     const QImage edited = stillShot(d, w);
     fileMenu(d, w);
@@ -1251,10 +1347,13 @@ TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
     QThread::msleep(2'500);
     const QImage page = stillShot(x.display(), *program.window);
 
-    click(x.display(), *program.window, kTextToolButton.x(), kTextToolButton.y());
+    const std::optional<QPoint> textTool = lowestSongToolButton(page, kChromeTop);
+    ASSERT_TRUE(textTool) << "the text button at the foot of the song toolbar";
+    const std::optional<QPoint> paper = paperBelowTheLines(page, 700, kChromeTop);
+    ASSERT_TRUE(paper) << "blank paper below the song's lines";
+    click(x.display(), *program.window, textTool->x(), textTool->y());
     QThread::msleep(500);
-    // Empty paper below the song's lines.
-    click(x.display(), *program.window, kTextPlace.x(), kTextPlace.y());
+    click(x.display(), *program.window, paper->x(), paper->y());
     QThread::msleep(1'000);
     typeText(x.display(), "intro");
     key(x.display(), XK_Return);
