@@ -175,7 +175,7 @@ class BarView : public QGraphicsObject {
     bool print_ = false;
     PrintModeVariant look_ = PrintModeVariant::off;
     AppSettings settings_;
-    KeySig keySig_;
+    StaffKeySig keySig_;
     bool diatonicPeek_ = false;
     std::optional<TupletBuildUp> tupletBuildUp_;
     TupletBuildupController* tuplets_ = nullptr;

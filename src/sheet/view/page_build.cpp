@@ -112,7 +112,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     }
     PageItems& it = *items_;
     const Song& s = *song();
-    it.keySigScope.setValue(KeySig{s.clef == Clef::bass ? 12 : 0, s.keySigFlats, s.keySigSharps});
+    it.keySigScope.setValue(StaffKeySig{s.clef == Clef::bass ? 12 : 0, s.keySigFlats, s.keySigSharps});
     it.selection.setState(document_->selection().state());
 
     // The page's height: on screen at least the slots of an empty page, in print exactly its lines.

@@ -75,7 +75,7 @@ bool SelectionModel::isSelected(SelectionModel* model, QObject* view, int bar, i
     return isChordSelected(model->state_, bar, chord);
 }
 
-void KeySigScope::setValue(KeySig value) {
+void KeySigScope::setValue(StaffKeySig value) {
     if (value == value_) return;
     value_ = value;
     const auto dependents = dependents_.all();
@@ -84,7 +84,7 @@ void KeySigScope::setValue(KeySig value) {
     }
 }
 
-KeySig KeySigScope::of(KeySigScope* scope, QObject* view, std::function<void()> rebuild) {
+StaffKeySig KeySigScope::of(KeySigScope* scope, QObject* view, std::function<void()> rebuild) {
     if (!scope) return {};
     if (view) scope->dependents_.entryOf(view) = std::move(rebuild);
     return scope->value_;

@@ -53,24 +53,25 @@ class SelectionModel : public QObject {
 };
 
 // The song's key signature and the clef's staff-step offset (12 for the bass clef, 0 for the treble).
-struct KeySig {
+struct StaffKeySig {
     int clefStepOffset = 0;
     int flats = 0;
     int sharps = 0;
-    friend bool operator==(const KeySig&, const KeySig&) = default;
+    friend bool operator==(const StaffKeySig&, const StaffKeySig&) = default;
 };
 
 class KeySigScope : public QObject {
     Q_OBJECT
   public:
-    explicit KeySigScope(KeySig value = {}, QObject* parent = nullptr) : QObject(parent), value_(value) {}
+    explicit KeySigScope(StaffKeySig value = {}, QObject* parent = nullptr)
+        : QObject(parent), value_(value) {}
     // Readers are rebuilt when any of the three values changes.
-    void setValue(KeySig value);
+    void setValue(StaffKeySig value);
     // The scope's values, all 0 without a scope; registers `view`.
-    static KeySig of(KeySigScope* scope, QObject* view, std::function<void()> rebuild);
+    static StaffKeySig of(KeySigScope* scope, QObject* view, std::function<void()> rebuild);
 
   private:
-    KeySig value_;
+    StaffKeySig value_;
     ViewRegistry<std::function<void()>> dependents_;
 };
 

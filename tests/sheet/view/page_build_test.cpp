@@ -77,9 +77,9 @@ TEST(PageBuild, TheScopesFollowTheSongsKeyAndTheSelection) {
     fx.page->document().selection().bars = {2, 3};
     emit fx.page->document().selectionChanged();
     fx.frame(2);
-    const KeySig key =
+    const StaffKeySig key =
         KeySigScope::of(&const_cast<KeySigScope&>(fx.page->items().keySigScope), nullptr, [] {});
-    EXPECT_EQ(key, (KeySig{12, 3, 0}));
+    EXPECT_EQ(key, (StaffKeySig{12, 3, 0}));
     EXPECT_EQ(fx.page->items().selection.state().bars, (QList<int>{2, 3}));
 }
 

@@ -90,24 +90,24 @@ TEST(SelectionModel, AspectsAndEquality) {
 TEST(SelectionModel, ReadersWithoutModelsOrScopesGetTheDefaults) {
     QObject view;
     EXPECT_FALSE(SelectionModel::isSelected(nullptr, &view, 0, 0, [] {}));
-    EXPECT_EQ(KeySigScope::of(nullptr, &view, [] {}), KeySig{});
+    EXPECT_EQ(KeySigScope::of(nullptr, &view, [] {}), StaffKeySig{});
     EXPECT_FALSE(CtBoxScope::hasBoxFor(nullptr, 0, ChordBar{}));
 }
 
 TEST(KeySigScope, ReadersAreRebuiltWhenKeyOrClefChange) {
-    KeySigScope scope(KeySig{.clefStepOffset = 12, .flats = 2});
+    KeySigScope scope(StaffKeySig{.clefStepOffset = 12, .flats = 2});
     QObject view;
     int rebuilds = 0;
     EXPECT_EQ(KeySigScope::of(&scope, &view, [&] { ++rebuilds; }).clefStepOffset, 12);
-    scope.setValue(KeySig{.clefStepOffset = 12, .flats = 2});
+    scope.setValue(StaffKeySig{.clefStepOffset = 12, .flats = 2});
     EXPECT_EQ(rebuilds, 0);
-    scope.setValue(KeySig{.flats = 2}); // the song goes to the treble clef
+    scope.setValue(StaffKeySig{.flats = 2}); // the song goes to the treble clef
     EXPECT_EQ(rebuilds, 1);
     {
         QObject gone;
         KeySigScope::of(&scope, &gone, [&] { rebuilds += 100; });
     }
-    scope.setValue(KeySig{.sharps = 1});
+    scope.setValue(StaffKeySig{.sharps = 1});
     EXPECT_EQ(rebuilds, 2);
 }
 
