@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
@@ -177,8 +178,10 @@ const std::vector<HelpSlide>& kompassHelpSlides() {
 }
 
 QImage loadBundledImage(const QString& path) {
-    // Next to the program or in one of the folders above it (the build tree during development).
+    // In the library's resources, else next to the program or in one of the folders above it.
     if (path.isEmpty() || QDir::isAbsolutePath(path) || !QCoreApplication::instance()) return {};
+    const QString resource = QStringLiteral(":/") + path;
+    if (QFile::exists(resource)) return QImage(resource);
     QDir dir(QCoreApplication::applicationDirPath());
     for (int up = 0; up <= 3; ++up) {
         const QFileInfo info(dir.filePath(path));

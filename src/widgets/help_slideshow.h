@@ -24,7 +24,8 @@ struct HelpSlide {
 // The eleven slides of note-edit mode.
 const std::vector<HelpSlide>& kompassHelpSlides();
 
-// Loads a picture by its path below the application's bundle; a null image when there is none.
+// Loads a picture by its path below the application's bundle (the library's resources first); a null
+// image when there is none.
 using SlideImageLoader = std::function<QImage(const QString& path)>;
 QImage loadBundledImage(const QString& path);
 

@@ -2,6 +2,7 @@
 #include "widgets/modal_host.h"
 #include "widgets/widget_test_app.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 
@@ -82,6 +83,41 @@ TEST_F(HelpSlideshowTest, PictureFallsBackFromGifToPngToThePlaceholder) {
     // Pictures load when their slide is first painted.
     EXPECT_EQ(asked, (std::vector<QString>{"images/k-help-slide_2.gif", "images/k-help-slide_2.png",
                                            "images/k-help-slide_4.gif", "images/k-help-slide_4.png"}));
+    show->close();
+}
+
+// Slides 2 to 11 carry their pictures inside the program; the slideshow shows them, not the placeholder.
+TEST_F(HelpSlideshowTest, EveryPictureSlideShowsItsShippedPicture) {
+    for (const HelpSlide& slide : kompassHelpSlides()) {
+        if (!slide.imageBase) continue;
+        SCOPED_TRACE(slide.imageBase->toStdString());
+        EXPECT_TRUE(QFile::exists(QStringLiteral(":/") + *slide.imageBase + QStringLiteral(".png")));
+        const QImage picture = loadBundledImage(*slide.imageBase + QStringLiteral(".png"));
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.width() * 3, picture.height() * 4) << "the box's proportions, nothing cut off";
+        EXPECT_GE(picture.width(), 200);
+    }
+    HelpSlideshow* show = showHelpSlideshow(&window, kompassHelpSlides(), {});
+    for (int i = 1; i < show->count(); ++i) {
+        QTest::keyClick(show, Qt::Key_Right);
+        const QImage whole = show->grab().toImage();
+        if (i == 4) whole.save(QStringLiteral(CV_BUILD_DIR "/help_slide_5.png"));
+        // The picture box lies 10 + heading + 6 below the card's top, centred.
+        const QRect card = show->cardRect();
+        const QImage shot = whole.copy(card.center().x() - 100, card.top() + 10 + 16 + 6, 200, 150);
+        const QImage expected =
+            loadBundledImage(*kompassHelpSlides()[size_t(i)].imageBase + QStringLiteral(".png"))
+                .scaled(200, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        int same = 0, all = 0;
+        for (int y = 6; y < 144; ++y)
+            for (int x = 6; x < 194; ++x, ++all) {
+                const QColor a = shot.pixelColor(x, y), b = expected.pixelColor(x, y);
+                same += std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40 &&
+                        std::abs(a.blue() - b.blue()) <= 40;
+            }
+        EXPECT_GT(same, all * 9 / 10) << "slide " << i + 1 << " shows its picture";
+    }
     show->close();
 }
 
