@@ -1373,3 +1373,168 @@ TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
+
+namespace {
+
+// The marker's gold (0xD4A02A and its anti-aliased edges on light ground).
+bool golden(QRgb p) {
+    return qRed(p) > 180 && qGreen(p) > 130 && qGreen(p) < 190 && qBlue(p) < 90;
+}
+
+// The box of the golden pixels inside `area`; empty when there are none.
+QRect goldenBox(const QImage& image, const QRect& area) {
+    QRect box;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (golden(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The share of every second pixel of `picture` that the shot shows at `at` within `tolerance`.
+double sampledShare(const QImage& shot, const QImage& picture, QPoint at, int tolerance) {
+    qint64 same = 0, all = 0;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2) {
+            const QPoint s = at + QPoint(x, y);
+            if (!shot.rect().contains(s)) return 0;
+            const QRgb p = shot.pixel(s), q = picture.pixel(x, y);
+            ++all;
+            same += std::abs(qRed(p) - qRed(q)) <= tolerance &&
+                    std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+                    std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+        }
+    return all ? double(same) / double(all) : 0;
+}
+
+// How well a help picture with the golden marker in it stands in `area` of the shot: the shot's
+// golden blob gives the scale and place the browser drew it at, a small search around them the best
+// agreement.
+double helpPictureShare(const QImage& shot, const QRect& area, const QString& file) {
+    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+    const QRect own = goldenBox(picture, picture.rect());
+    const QRect shown = goldenBox(shot, area);
+    if (picture.isNull() || own.isEmpty() || shown.isEmpty()) return 0;
+    const double guess = double(shown.height()) / own.height();
+    double best = 0;
+    for (double scale = guess * 0.92; scale <= guess * 1.08; scale += guess * 0.01) {
+        const QImage scaled =
+            picture.scaled(qRound(picture.width() * scale), qRound(picture.height() * scale),
+                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPointF ownCentre = QPointF(own.center()) * scale;
+        const QPoint origin = (QPointF(shown.center()) - ownCentre).toPoint();
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                best = std::max(best, sampledShare(shot, scaled, origin + QPoint(dx, dy), 28));
+    }
+    return best;
+}
+
+// A chord block's fill (a light blue-grey).
+bool chordBlockFill(QRgb p) {
+    return qBlue(p) - qRed(p) >= 14 && qRed(p) >= 160 && qRed(p) <= 235;
+}
+
+// The middle of the first bar's chord block below the window's chrome: the first row with a long
+// run of the block's fill, then down that run's column to the block's lower edge.
+std::optional<QPoint> firstChordBlock(const QImage& shot) {
+    for (int y = kChromeTop + 20; y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            run = chordBlockFill(shot.pixel(x, y)) ? run + 1 : 0;
+            if (run < 120) continue;
+            const int column = x - 60;
+            int bottom = y;
+            while (bottom + 1 < shot.height() && chordBlockFill(shot.pixel(column, bottom + 1)))
+                ++bottom;
+            if (bottom - y < 12) break;
+            return QPoint(column, (y + bottom) / 2);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// "?" from the real keyboard turns help mode on: the golden marker stands at the sheet's corner and
+// the toolbar still takes clicks. The marker dragged with the real pointer onto the first bar's
+// chord row ends help mode and opens the help at the chord row's topic, whose picture shows.
+TEST(CorvantisProOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    Display* d = x.display();
+    const Window w = *program.window;
+    ASSERT_FALSE(settledShot(d, w).isNull());
+    QThread::msleep(2'500);
+    const QImage page = stillShot(d, w);
+    page.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-page.png"));
+    const std::optional<QPoint> chordRow = firstChordBlock(page);
+    ASSERT_TRUE(chordRow) << "the first bar's chord block";
+    // The keyboard follows the pointer: a click on the bare paper below the lines.
+    const std::optional<QPoint> paper = paperBelowTheLines(page, 700, kChromeTop);
+    ASSERT_TRUE(paper) << "blank paper below the song's lines";
+    click(d, w, paper->x(), paper->y());
+    QThread::msleep(400);
+    // The sheet area's corner, beside the song toolbar.
+    const QRect corner(0, kChromeTop, 320, 120);
+    EXPECT_TRUE(goldenBox(page, corner).isEmpty());
+
+    typeKeysym(d, XK_question);
+    QThread::msleep(600);
+    const QImage helpMode = stillShot(d, w);
+    helpMode.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-mode.png"));
+    const QRect marker = goldenBox(helpMode, corner);
+    ASSERT_GE(marker.width(), 10) << "the golden marker at the sheet area's corner";
+
+    // The Loop switch of the toolbar still works under the frames and leaves help mode on.
+    const QRect loop(126, kMenuBar + 18, 34, 32);
+    click(d, w, loop.center().x(), loop.center().y());
+    QThread::msleep(600);
+    const QImage looped = stillShot(d, w);
+    EXPECT_NE(looped.copy(loop), helpMode.copy(loop)) << "the click switched the loop";
+    EXPECT_EQ(goldenBox(looped, corner), marker) << "help mode stays on";
+    click(d, w, loop.center().x(), loop.center().y());
+    QThread::msleep(600);
+
+    // The drag: pressed on the marker, moved in steps onto the chord row, let go there.
+    const QPoint from = marker.center();
+    const QPoint to = *chordRow;
+    movePointer(d, w, from.x(), from.y());
+    QThread::msleep(100);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    for (int i = 1; i <= 12; ++i) {
+        QThread::msleep(40);
+        movePointer(d, w, from.x() + (to.x() - from.x()) * i / 12, from.y() + (to.y() - from.y()) * i / 12);
+    }
+    QThread::msleep(500);
+    grab(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-drag.png"));
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+    QThread::msleep(1'000);
+    const QImage topic = stillShot(d, w);
+    topic.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-topic.png"));
+    EXPECT_TRUE(goldenBox(topic, corner).isEmpty()) << "help mode ended with the drop";
+    // The browser's right-hand pane shows the chord row's topic with its picture (0.94 of the picture's
+    // pixels agree on this display).
+    EXPECT_GT(helpPictureShare(topic, topic.rect(),
+                               QStringLiteral(CV_TEST_DATA_DIR "/../../images/help/takt-zonen.png")),
+              0.85);
+
+    key(d, XK_Escape);
+    QThread::msleep(1'000);
+    EXPECT_GE(matchingShare(stillShot(d, w), page, 12), 0.95) << "the browser is gone";
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
