@@ -9,6 +9,7 @@
 #include "dialogs/reverb_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/shortcuts_dialog.h"
+#include "dialogs/tutorial.h"
 #include "i18n/cv_strings.h"
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
@@ -90,6 +91,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
     dialogOpeners_.shortcuts = [this] { showShortcutsDialog(this, settings_); };
     dialogOpeners_.about = [this] { showAboutDialogQx(this, settings_); };
+    dialogOpeners_.tutorial = [this] { showTutorial(this, settings_, frames_, &help_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,

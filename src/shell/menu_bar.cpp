@@ -377,6 +377,8 @@ CvMenuBar::CvMenuBar(AppSettingsScope& settings, QWidget* parent) : QWidget(pare
     });
     make("menu.tools", [this, strings] { return MenuContent{toolsMenu(strings(), inputs_)}; });
     make("menu.help", [this, strings] { return MenuContent{helpMenu(strings(), inputs_)}; });
+    for (int i : {1, 2, 3})
+        tourMarks_.push_back(new TutorialMark(triggers_[size_t(i)]->objectName(), triggers_[size_t(i)]));
     helpTrigger_ = new HelpTrigger(this);
     row->addWidget(helpTrigger_);
     titleLabel_ = new TitleLabel(this);
@@ -393,6 +395,8 @@ CvMenuBar::CvMenuBar(AppSettingsScope& settings, QWidget* parent) : QWidget(pare
 void CvMenuBar::setInputs(MenuBarInputs inputs) {
     inputs_ = std::move(inputs);
     static_cast<HelpTrigger*>(helpTrigger_)->setController(inputs_.help);
+    for (TutorialMark* mark : tourMarks_)
+        mark->setController(inputs_.help);
     static_cast<TitleLabel*>(titleLabel_)->setBus(inputs_.songInfo);
     follow();
     refreshTexts();

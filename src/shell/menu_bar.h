@@ -5,6 +5,7 @@
 // trigger switches to its menu without a click. The shell hands it the active tab's objects anew
 // whenever the active tab changes.
 
+#include "dialogs/tutorial_mark.h"
 #include "shell/menu_bar_entries.h"
 
 #include <QPointer>
@@ -44,7 +45,7 @@ class MenuLeiste {
     QPointer<MenuTrigger> offen_;
 };
 
-class MenuTrigger : public QWidget {
+class MenuTrigger : public QWidget, public TutorialMenuSource {
     Q_OBJECT
   public:
     MenuTrigger(const QString& title, std::function<MenuContent()> content, QWidget* parent = nullptr);
@@ -63,7 +64,7 @@ class MenuTrigger : public QWidget {
     void schliessen();
     // A still picture of the menu for the guided tour; none when the menu has no entries. The caller
     // owns it.
-    QWidget* tutorialMenu() const;
+    QWidget* tutorialMenu() const override;
     QSize sizeHint() const override;
 
   signals:
@@ -111,6 +112,8 @@ class CvMenuBar : public QWidget {
     AppSettingsScope& settings_;
     MenuBarInputs inputs_;
     std::vector<MenuTrigger*> triggers_;
+    // The tour's anchors on the Transposition, Bar and Tools triggers.
+    std::vector<TutorialMark*> tourMarks_;
     QWidget* helpTrigger_ = nullptr;
     QWidget* titleLabel_ = nullptr;
     QWidget* savedHint_ = nullptr;
