@@ -67,14 +67,9 @@ TEST(ShellTutorial, EveryAnchorOfTheTourIsMarkedInTheWindow) {
     f.shell->show();
     openSong(f, QStringLiteral("a.cvt"), 8);
     HelpController& help = f.shell->helpController();
-    // The song toolbar ("st") comes into the window from a branch of its own; until then nothing
-    // registers it and its step has no target.
-    const bool songToolbar = !help.areasFor(QStringLiteral("st")).isEmpty();
     for (const TutorialStep& step : tutorialSteps())
         for (const QString& id : step.anchors)
-            if (id != QStringLiteral("st") || songToolbar) {
-                EXPECT_TRUE(tutorialAnchorRect(help, id, f.shell->window())) << id.toStdString();
-            }
+            EXPECT_TRUE(tutorialAnchorRect(help, id, f.shell->window())) << id.toStdString();
     // The menu triggers are the anchors of the menu steps, and they give pictures of their menus.
     EXPECT_EQ(tutorialAnchorRect(help, QStringLiteral("menu.transpose"), f.shell->window()),
               inWindow(f.shell->menuBar()->trigger(1)));
@@ -94,21 +89,17 @@ TEST(ShellTutorial, TheHelpMenuStartsATourThatWalksEveryStepToItsEnd) {
     EXPECT_EQ(layer->hole(), std::nullopt);
     const QRectF toolbar = inWindow(f.shell->topToolbarPlace());
     const QRectF sheet = inWindow(f.shell->findChild<QWidget*>(QStringLiteral("SheetArea")));
-    // Until the song toolbar stands in the window (it lands from a branch of its own), its step has
-    // no target: the card stands centred on a full veil.
-    const bool songToolbar = !f.shell->helpController().areasFor(QStringLiteral("st")).isEmpty();
     for (int number = 2; number <= 12; ++number) {
         press(f, Qt::Key_Right);
         ASSERT_EQ(layer->index(), number - 1);
-        if (number == 7 && !songToolbar) {
-            EXPECT_EQ(layer->hole(), std::nullopt);
-            continue;
-        }
         const std::optional<QRectF> hole = layer->hole();
         ASSERT_TRUE(hole) << "step " << number;
         const QRectF target = *layer->stepRect();
         if (number <= 6) {
             EXPECT_TRUE(toolbar.contains(target)) << "step " << number;
+        }
+        if (number == 7) {
+            EXPECT_EQ(target, inWindow(f.shell->songToolbarPlace())) << "the song toolbar";
         }
         if (number == 8 || number == 9) {
             EXPECT_TRUE(sheet.contains(target)) << "step " << number;
@@ -159,8 +150,8 @@ TEST(ShellTutorial, TheBarStepPointsAtTheFrontTabsFirstBar) {
     EXPECT_EQ(tutorialStepRect(&help, barStep, window), front);
 }
 
-// Pictures of the tour over the real window, for looking at: the welcome, the bar step and the
-// Transposition menu step (build/test/tutorial_step_*.png).
+// Pictures of the tour over the real window, for looking at: the welcome, the song toolbar step, the bar step
+// and the Transposition menu step (build/test/tutorial_step_*.png).
 TEST(ShellTutorial, DrawsTheTourOverTheWindow) {
     ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty());
     ShellFixture f;
@@ -174,7 +165,7 @@ TEST(ShellTutorial, DrawsTheTourOverTheWindow) {
     ASSERT_NE(layer, nullptr);
     finishFadeIn(layer);
     f.settle();
-    for (int number : {1, 9, 10}) {
+    for (int number : {1, 7, 9, 10}) {
         layer->go(number - 1);
         f.settle();
         const QImage shot = f.shell->grab().toImage();
