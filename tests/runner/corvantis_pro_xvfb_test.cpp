@@ -1538,3 +1538,98 @@ TEST(CorvantisProOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
+
+namespace {
+
+// The centres of the menu bar's titles, left to right, found as runs of dark text pixels in the
+// bar's middle rows (titles stand more than 8 px apart, letters less).
+QList<int> menuTitleCentres(const QImage& shot) {
+    QList<int> centres;
+    std::optional<int> start;
+    int last = 0;
+    for (int x = 0; x < std::min(shot.width(), 420); ++x) {
+        bool dark = false;
+        for (int y = 5; y < 20 && !dark; ++y)
+            dark = qGray(shot.pixel(x, y)) < 130;
+        if (!dark) continue;
+        if (start && x - last > 8) {
+            centres << (*start + last) / 2;
+            start.reset();
+        }
+        if (!start) start = x;
+        last = x;
+    }
+    if (start) centres << (*start + last) / 2;
+    return centres;
+}
+
+} // namespace
+
+TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnderItsVeil) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    Display* d = x.display();
+    const Window w = *program.window;
+    ASSERT_FALSE(settledShot(d, w).isNull());
+    QThread::msleep(2'500);
+    const QImage page = stillShot(d, w);
+
+    // Help ▸ Tutorial: the fifth title of the menu bar, its second entry.
+    const QList<int> titles = menuTitleCentres(page);
+    ASSERT_GE(titles.size(), 5) << "File, Transposition, Bar, Tools, Help";
+    click(d, w, titles[4], 12);
+    QThread::msleep(600);
+    keys(d, XK_Down, 1);
+    key(d, XK_Return);
+    ASSERT_TRUE(waitForChange(d, w, page, 20'000)) << "the tour's veil over the window";
+    QThread::msleep(1'000); // past the fade-in
+    const QImage welcome = stillShot(d, w);
+    welcome.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-welcome.png"));
+    // The whole window lies under the veil: the sheet's white paper is darker everywhere.
+    const QPoint paper(640, 700);
+    EXPECT_LT(qGray(welcome.pixel(paper)), qGray(page.pixel(paper)) - 20) << "veiled";
+
+    // Right to the transport step: the play button stands in the hole, but a real click on it
+    // reaches nothing below the veil and playback does not start.
+    key(d, XK_Right);
+    QThread::msleep(800);
+    const QImage transport = stillShot(d, w);
+    transport.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-transport.png"));
+    EXPECT_EQ(transport.pixel(kPlayButton), page.pixel(kPlayButton))
+        << "the play button shows clear in the hole";
+    click(d, w, kPlayButton.x(), kPlayButton.y());
+    QThread::msleep(1'500);
+    const QImage afterClick = stillShot(d, w);
+    EXPECT_GE(matchingShare(afterClick, transport, 4), 0.999) << "nothing under the veil reacted";
+
+    // On to the Transposition menu step (the tenth) and back one step with Left: the same picture.
+    keys(d, XK_Right, 7);
+    QThread::msleep(800);
+    const QImage barStep = stillShot(d, w);
+    key(d, XK_Right);
+    QThread::msleep(800);
+    const QImage menuStep = stillShot(d, w);
+    menuStep.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-menu.png"));
+    EXPECT_LT(matchingShare(menuStep, barStep, 12), 0.98) << "the menu's picture and the new card";
+    key(d, XK_Left);
+    QThread::msleep(800);
+    EXPECT_GE(matchingShare(stillShot(d, w), barStep, 4), 0.999) << "Left shows the step before again";
+
+    // Escape ends the tour: the window as it was.
+    key(d, XK_Escape);
+    QThread::msleep(1'000);
+    EXPECT_GE(matchingShare(stillShot(d, w), page, 12), 0.99) << "the tour is gone";
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
