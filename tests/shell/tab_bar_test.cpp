@@ -106,10 +106,12 @@ TEST(DokumentTabLeiste, ClicksGoToTheShellAndASecondaryClickToTheRightMenu) {
     EXPECT_EQ(s.closed, QList<int>{1});
     EXPECT_EQ(s.selected, QList<int>{1}) << "the cross does not select";
     QTest::mousePress(b, Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(b, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_EQ(s.tabMenus, QList<int>{1});
     EXPECT_EQ(s.barMenus, 0) << "the tab's menu, not the strip's";
     QWidget* free = s.bar->strip()->viewport();
     QTest::mousePress(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
+    QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
     EXPECT_EQ(s.barMenus, 1);
 }
 
@@ -205,6 +207,7 @@ TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
     DokumentTabLeiste* bar = f.shell->findChild<DokumentTabLeiste*>();
     ASSERT_NE(bar, nullptr);
     QTest::mousePress(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
     f.settle();
     EXPECT_EQ(f.menuLabels(), (QStringList{"Duplicate", "Close"}));
     ASSERT_NE(f.row("Close"), nullptr);
@@ -214,6 +217,7 @@ TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
 
     f.shell->activeTab().songInfo().setInfo(QStringLiteral("Song"), {}, 120);
     QTest::mousePress(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
     f.settle();
     QTest::mouseClick(f.row("Duplicate"), Qt::LeftButton);
     f.settle();
@@ -222,6 +226,7 @@ TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
     EXPECT_EQ(f.shell->tab(1).songInfo().title(), QStringLiteral("Song (Duplicate)"));
 
     QTest::mousePress(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
     f.settle();
     ASSERT_TRUE(f.row("Close")->item().enabled);
     QTest::mouseClick(f.row("Close"), Qt::LeftButton);
@@ -235,12 +240,14 @@ TEST(TabContextMenus, TheStripMenuOffersNewAndOpen) {
     DokumentTabLeiste* bar = f.shell->findChild<DokumentTabLeiste*>();
     QWidget* free = bar->strip()->viewport();
     QTest::mousePress(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
+    QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
     f.settle();
     EXPECT_EQ(f.menuLabels(), (QStringList{"New", "Open…"}));
     QTest::mouseClick(f.row("New"), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.shell->tabCount(), 2);
     QTest::mousePress(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
+    QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
     f.settle();
     QTest::mouseClick(f.row("Open…"), Qt::LeftButton);
     f.settle();
