@@ -19,4 +19,9 @@ QList<std::optional<int>> autoChordStackPitches(const QString& chord, int clefSt
                                                 AutoChordNotesMode mode,
                                                 const QList<int>& explicitPitches = {});
 
+// Whether the pitches above depend on the explicit pitches (a voicing) in `mode`: only triads do.
+inline bool drawsVoicings(AutoChordNotesMode mode) {
+    return mode == AutoChordNotesMode::triad;
+}
+
 } // namespace cv

@@ -1,5 +1,6 @@
 #include "sheet/view/line_bar_keys.h"
 
+#include "model/auto_chord_notes.h"
 #include "model/bar_rules.h"
 #include "sheet/view/bar_view.h" // the memo in the keys header holds bar items
 
@@ -61,6 +62,9 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
     }
     k.cutMode = in.cutMode;
     if (in.incomingContinuation) k.incomingContinuation = in.incomingContinuation(g);
+    // The carried chord is drawn in this bar's chord-note mode; a voicing it does not draw is no input.
+    if (k.incomingContinuation && !drawsVoicings(k.autoChordNotesMode))
+        k.incomingContinuation->voicing.reset();
     if (in.trailingPreExtensionBeats) k.trailingPreExtensionBeats = in.trailingPreExtensionBeats(g);
     if (in.trailingPreExtensionChord) k.trailingPreExtensionChord = in.trailingPreExtensionChord(g);
     if (in.chartPreExtensionChord) k.chartPreExtensionChord = in.chartPreExtensionChord(g);

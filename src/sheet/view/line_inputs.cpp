@@ -1,5 +1,6 @@
 #include "sheet/view/line_inputs.h"
 
+#include "model/auto_chord_notes.h"
 #include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
@@ -94,6 +95,11 @@ LineData buildLineData(const Song& song, int line, const AppSettings& settings, 
     }
     const int vFirst = std::clamp(first, 0, int(songVoicings.size()));
     d.voicings = songVoicings.mid(vFirst, std::clamp(count, 0, int(songVoicings.size()) - vFirst));
+    // Only triad chord notes are drawn from a voicing. A chord edit re-voices the chords after it (voice
+    // leading); bars that draw no voicing must not see that as a change of theirs.
+    for (qsizetype i = 0; i < d.voicings.size() && i < d.chordNotesModes.size(); ++i) {
+        if (!drawsVoicings(d.chordNotesModes[i])) d.voicings[i].clear();
+    }
 
     if (print && (line == 0 || settings.showRepeatedHeaders)) {
         d.printHeader = PrintHeaderSpec{.height = geometry.lineBarHeight(line),

@@ -137,13 +137,24 @@ TEST(LineInputs, ChordNotesModeBecomesRootOnlyForStaffNotation) {
 }
 
 TEST(LineInputs, VoicingsOfTheLinesBars) {
-    const SongPtr song = songOf(plainBars(6));
+    using M = AutoChordNotesMode;
     QList<BarVoicings> all;
     for (int b = 0; b < 5; ++b) // one short of the song: the cut stays inside the list
         all << BarVoicings{QList<int>{60 + b}};
-    const LineData d = lineOf(song, 1, false, {}, all);
-    ASSERT_EQ(d.voicings.size(), 1);
-    EXPECT_EQ(d.voicings[0][0], QList<int>{64});
+    // Only a bar that draws triads draws from its voicing; the others carry none, so that a new
+    // voicing is no change of theirs.
+    for (const auto& [mode, kept] : {std::pair{M::triad, true}, {M::root, false}, {M::none, false}}) {
+        SCOPED_TRACE(int(mode));
+        const SongPtr song = songOf(barsWith(6, {{4, {.autoChordNotesMode = mode}}}));
+        const LineData d = lineOf(song, 1, false, {}, all);
+        ASSERT_EQ(d.voicings.size(), 1);
+        if (kept) {
+            ASSERT_EQ(d.voicings[0].size(), 1);
+            EXPECT_EQ(d.voicings[0][0], QList<int>{64});
+        } else {
+            EXPECT_TRUE(d.voicings[0].isEmpty());
+        }
+    }
 }
 
 TEST(LineInputs, NotesAcrossTheLineEnds) {

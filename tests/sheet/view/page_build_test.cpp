@@ -2,10 +2,12 @@
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_items.h"
 
+#include "audio/playback/chord_voicing.h"
 #include "model/song_geometry.h"
 
 #include <QGraphicsScene>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
@@ -223,5 +225,60 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
         ASSERT_TRUE(incoming);
         ASSERT_TRUE(incoming->key().incomingContinuation);
         EXPECT_EQ(incoming->key().incomingContinuation->chord.chord, QStringLiteral("E7"));
+    }
+}
+
+// A renamed chord voices the chords after it anew (each leads smoothly from the one before). Only bars
+// that draw triads from those voicings change; in the others the edit builds the renamed bar alone.
+TEST(PageBuild, AChordEditRebuildsLaterBarsOnlyWhereTheyDrawTheNewVoicings) {
+    for (const bool triads : {false, true}) {
+        SCOPED_TRACE(triads ? "triads drawn" : "no chord notes drawn");
+        PageFixture fx;
+        SongFields f = changesSong(40)->fields();
+        if (triads) {
+            for (BarPtr& bar : f.bars)
+                bar = bar->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad});
+        }
+        const SongPtr before = Song::make(f);
+        fx.page->setSong(before);
+        fx.frame(6);
+        const int renamed = 10;
+        f.bars[renamed] = f.bars[renamed]->copyWith(
+            {.chordBars = QList<ChordBar>{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("Ebmaj7")}}});
+        const SongPtr after = Song::make(std::move(f));
+        const auto oldVoicings = songChordVoicings(*before, ChordVoicingStyle::smooth);
+        const auto newVoicings = songChordVoicings(*after, ChordVoicingStyle::smooth);
+        QList<int> revoiced;
+        for (int b = renamed + 1; b < 40; ++b) {
+            if (oldVoicings[b] != newVoicings[b]) revoiced << b;
+        }
+        ASSERT_FALSE(revoiced.isEmpty()) << "the case must re-voice later chords";
+
+        // Each bar item by its song index, with its builds so far.
+        const auto byIndex = [&fx] {
+            QMap<int, const BarView*> bars;
+            for (const BarView* bar : barItems(*fx.page))
+                bars.insert(bar->key().globalIndex, bar);
+            return bars;
+        };
+        QMap<int, int> builds;
+        for (const BarView* bar : byIndex())
+            builds.insert(bar->key().globalIndex, bar->buildCount());
+        fx.page->setSong(after);
+        fx.frame(6);
+        const QMap<int, const BarView*> bars = byIndex();
+        ASSERT_EQ(bars.size(), 40);
+        for (int b = 0; b < 40; ++b) {
+            SCOPED_TRACE(b);
+            const bool expected = b == renamed || (triads && revoiced.contains(b));
+            EXPECT_EQ(bars[b]->buildCount() > builds[b], expected);
+            // What a bar draws from is the song's voicing where it draws triads, and none elsewhere.
+            QList<QList<int>> drawn;
+            if (triads) {
+                for (const std::optional<QList<int>>& v : newVoicings[b])
+                    drawn << v.value_or(QList<int>());
+            }
+            EXPECT_EQ(bars[b]->key().voicings, drawn);
+        }
     }
 }
