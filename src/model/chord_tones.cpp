@@ -4,6 +4,7 @@
 #include "model/ecma_regex.h"
 #include "model/number_format.h"
 
+#include <QHash>
 #include <bitset>
 
 namespace cv {
@@ -105,6 +106,16 @@ std::optional<int> ChordTones::bass(const QString& chord) {
 }
 
 std::optional<QList<int>> ChordTones::tones(const QString& chord) {
+    // A song's voicings read the tones of every chord at each edit; songs repeat few chord texts.
+    thread_local QHash<QString, std::optional<QList<int>>> known;
+    if (const auto hit = known.constFind(chord); hit != known.cend()) return *hit;
+    if (known.size() >= 4096) known.clear();
+    const std::optional<QList<int>> t = readTones(chord);
+    known.insert(chord, t);
+    return t;
+}
+
+std::optional<QList<int>> ChordTones::readTones(const QString& chord) {
     static const QRegularExpression leadingGroup = ecma::compile(QStringLiteral("^\\(([^)]*)\\)"));
     static const QRegularExpression alteration = ecma::compile(QStringLiteral("([b#])(13|11|5|9)"));
 

@@ -34,6 +34,8 @@ class ChordTones {
   private:
     // The stored text in canonical form, or none when it names no chord with tones.
     static std::optional<QString> readableChord(const QString& chord);
+    // `tones` without the memory of texts read before.
+    static std::optional<QList<int>> readTones(const QString& chord);
 };
 
 } // namespace cv

@@ -6,6 +6,7 @@
 
 #include "model/chord_syntax.h"
 #include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -102,9 +103,55 @@ double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
     return extent;
 }
 
+namespace {
+
+struct NameKey {
+    QString text;
+    ChordTextStyle style;
+    QRectF zone;
+    double inset = 0;
+    bool right = false;
+    bool keepRightEnd = false;
+    int fonts = 0; // the font registrations the name was set under
+    friend bool operator==(const NameKey&, const NameKey&) = default;
+};
+
+size_t qHash(const NameKey& k, size_t seed = 0) noexcept {
+    const ChordTextStyle& s = k.style;
+    return qHashMulti(seed, k.text, s.print, int(s.look), s.screenSize, s.printSize, s.color, s.strikeThrough,
+                      k.zone.x(), k.zone.y(), k.zone.width(), k.zone.height(), k.inset, k.right,
+                      k.keepRightEnd, k.fonts);
+}
+
+DisplayList setNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone, double inset,
+                          bool right, bool keepRightEnd);
+
+} // namespace
+
+// Every repaint of a chord block sets its name again; measuring and shaping it is most of the block's
+// paint, so names are kept by all that sets them.
 DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone,
                             double inset, bool right, bool keepRightEnd) {
     if (whole.isEmpty()) return {};
+    thread_local QHash<NameKey, DisplayList> kept;
+    const NameKey key{.text = whole,
+                      .style = style,
+                      .zone = zone,
+                      .inset = inset,
+                      .right = right,
+                      .keepRightEnd = keepRightEnd,
+                      .fonts = fontRegistrations()};
+    if (const auto hit = kept.constFind(key); hit != kept.cend()) return *hit;
+    if (kept.size() >= 2048) kept.clear();
+    DisplayList items = setNameInZone(whole, style, zone, inset, right, keepRightEnd);
+    kept.insert(key, items);
+    return items;
+}
+
+namespace {
+
+DisplayList setNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone, double inset,
+                          bool right, bool keepRightEnd) {
     // A name this long runs past every zone and the page: what lies beyond is never seen, and typesetting
     // and drawing it at every repaint would hold the window.
     const QString display = boundedText(whole, kMaxDrawnChordLength);
@@ -124,6 +171,8 @@ DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, c
     }
     return items;
 }
+
+} // namespace
 
 Argb chordTextColor(bool print, bool hiddenInPrint) {
     if (!print && hiddenInPrint) return withAlpha(kInk, 0.45);

@@ -29,6 +29,7 @@ struct ChordTextStyle {
     double size() const { return print ? printSize : screenSize; }
     QString family() const; // empty: the interface font
     int weight() const { return print ? 400 : 500; }
+    friend bool operator==(const ChordTextStyle&, const ChordTextStyle&) = default;
 };
 
 // Characters of a chord name that are typeset: even the narrowest glyphs of the smallest chord size

@@ -1,10 +1,14 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 
+#include "sheet/engrave/paint/music_fonts.h"
+
+#include <QCache>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
+#include <algorithm>
 
 namespace cv {
 
@@ -25,6 +29,76 @@ QFont fontOf(const DrawItem& i) {
     return f;
 }
 
+// How a text item's outline stands relative to its point.
+enum class Anchor { origin, baseline, top, centre };
+
+struct OutlineKey {
+    QString family;
+    double size = 0;
+    int weight = 400;
+    bool italic = false;
+    QString text;
+    QPointF at;
+    Anchor anchor = Anchor::baseline;
+    int fonts = 0; // the font registrations the outline was made under
+    friend bool operator==(const OutlineKey&, const OutlineKey&) = default;
+};
+
+size_t qHash(const OutlineKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.family, k.size, k.weight, k.italic, k.text, k.at.x(), k.at.y(), int(k.anchor),
+                      k.fonts);
+}
+
+QPainterPath makeOutline(const OutlineKey& k, const QFont& f) {
+    QPainterPath path;
+    QPointF at = k.at;
+    switch (k.anchor) {
+    case Anchor::origin:
+    case Anchor::baseline:
+        break;
+    case Anchor::top: {
+        // A line box as tall as the font size, its ascent and descent in the font's proportion.
+        const QFontMetricsF fm(f);
+        at.ry() += k.size * fm.ascent() / (fm.ascent() + fm.descent());
+        break;
+    }
+    case Anchor::centre: {
+        const QFontMetricsF fm(f);
+        const double w = fm.horizontalAdvance(k.text);
+        at = QPointF(at.x() - w / 2, at.y() + (fm.ascent() - fm.descent()) / 2);
+        break;
+    }
+    }
+    path.addText(at, f, k.text);
+    return path;
+}
+
+// Turning a text into outlines is the dearest part of painting a sheet, and a frame repaints the same
+// names and glyphs at the same places again and again: outlines are kept by everything that makes
+// them, so a kept one is the very path a new one would be. One store per thread (exports paint on
+// their own threads); its cost is counted in path elements.
+const QPainterPath& outlineOf(const DrawItem& i, QPointF at, Anchor anchor) {
+    thread_local QCache<OutlineKey, QPainterPath> kept(400'000);
+    OutlineKey key{.family = i.family,
+                   .size = i.size,
+                   .weight = i.weight,
+                   .italic = i.italic,
+                   .text = i.text,
+                   .at = at,
+                   .anchor = anchor,
+                   .fonts = fontRegistrations()};
+    if (const QPainterPath* hit = kept.object(key)) return *hit;
+    auto* made = new QPainterPath(makeOutline(key, fontOf(i)));
+    const qsizetype cost = std::max<qsizetype>(1, made->elementCount());
+    if (!kept.insert(key, made, cost)) {
+        // Larger than the whole store: kept nowhere, handed out once.
+        thread_local QPainterPath uncached;
+        uncached = makeOutline(key, fontOf(i));
+        return uncached;
+    }
+    return *kept.object(key);
+}
+
 } // namespace
 
 void paintDisplayList(QPainter& painter, const DisplayList& items) {
@@ -35,10 +109,8 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
         const QColor color = colorOf(i.color);
         switch (i.kind) {
         case DrawItem::Kind::glyph: {
-            QFont f = fontOf(i);
-            QPainterPath path;
             if (i.rotation != 0 || i.stretch != 1) {
-                path.addText(QPointF(0, 0), f, i.text);
+                const QPainterPath& path = outlineOf(i, QPointF(0, 0), Anchor::origin);
                 QTransform t;
                 t.translate(i.at.x(), i.at.y());
                 t.rotate(i.rotation);
@@ -47,25 +119,12 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
                 painter.fillPath(t.map(path), color);
                 break;
             }
-            QPointF at = i.at;
-            if (i.fromTop) {
-                // A line box as tall as the font size, its ascent and descent in the font's proportion.
-                const QFontMetricsF fm(f);
-                at.ry() += i.size * fm.ascent() / (fm.ascent() + fm.descent());
-            }
-            path.addText(at, f, i.text);
-            painter.fillPath(path, color);
+            painter.fillPath(outlineOf(i, i.at, i.fromTop ? Anchor::top : Anchor::baseline), color);
             break;
         }
-        case DrawItem::Kind::text: {
-            const QFont f = fontOf(i);
-            const QFontMetricsF fm(f);
-            QPainterPath path;
-            const double w = fm.horizontalAdvance(i.text);
-            path.addText(QPointF(i.at.x() - w / 2, i.at.y() + (fm.ascent() - fm.descent()) / 2), f, i.text);
-            painter.fillPath(path, color);
+        case DrawItem::Kind::text:
+            painter.fillPath(outlineOf(i, i.at, Anchor::centre), color);
             break;
-        }
         case DrawItem::Kind::rect:
             if (i.strokeWidth > 0) {
                 painter.setPen(QPen(color, i.strokeWidth));

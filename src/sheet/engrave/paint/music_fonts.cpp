@@ -6,8 +6,17 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QtGlobal>
+#include <atomic>
 
 namespace cv {
+
+namespace {
+std::atomic<int> registrations{0};
+} // namespace
+
+int fontRegistrations() {
+    return registrations.load(std::memory_order_relaxed);
+}
 
 QString defaultFontFolder() {
     const QString env = qEnvironmentVariable("CV_FONT_DIR");
@@ -41,6 +50,7 @@ QStringList registerMusicFonts(const QString& folder) {
                               QStringLiteral("IBM Plex Sans Condensed"));
     for (const QString& f : failed)
         qWarning("[MusicFonts] could not register %s", qPrintable(f));
+    registrations.fetch_add(1, std::memory_order_relaxed);
     return failed;
 }
 

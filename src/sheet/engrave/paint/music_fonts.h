@@ -17,6 +17,9 @@ QString defaultFontFolder();
 // files declare. Answers the files that could not be registered; a missing folder answers itself.
 QStringList registerMusicFonts(const QString& folder);
 
+// Grows with every registration: what was drawn from fonts before may resolve differently after.
+int fontRegistrations();
+
 // The glyph metrics of the music fonts in the default font folder, read once on first use.
 const GlyphMetrics& musicFontMetrics();
 

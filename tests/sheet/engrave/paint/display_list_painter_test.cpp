@@ -1,0 +1,100 @@
+// Painting a display list keeps the outlines of texts and glyphs it made: whatever was painted before
+// on the same thread, a list paints exactly what it paints on a thread that never painted anything.
+#include "sheet/engrave/engraved_bar.h"
+#include "sheet/engrave/paint/display_list_painter.h"
+#include "sheet/engrave/paint/music_fonts.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace cv;
+using cv::test::fontFolder;
+
+namespace {
+
+QImage painted(const DisplayList& items) {
+    QImage image(160, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paintDisplayList(p, items);
+    return image;
+}
+
+// The picture a thread with no kept outlines paints.
+QImage paintedFresh(const DisplayList& items) {
+    QImage image;
+    std::thread([&] { image = painted(items); }).join();
+    return image;
+}
+
+DrawItem name(const QString& text, QPointF at, double size = 18) {
+    return DrawItem{.kind = DrawItem::Kind::glyph,
+                    .text = text,
+                    .family = QStringLiteral("IBM Plex Sans Condensed"),
+                    .size = size,
+                    .weight = 500,
+                    .at = at};
+}
+
+class DisplayListPainter : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "display_list_painter_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+        ASSERT_TRUE(registerMusicFonts(fontFolder()).isEmpty());
+    }
+};
+
+} // namespace
+
+TEST_F(DisplayListPainter, KeptOutlinesPaintWhatFreshOnesPaint) {
+    struct Case {
+        const char* what;
+        DisplayList items;
+    };
+    DrawItem top = name(QStringLiteral("Am7"), QPointF(20, 10));
+    top.fromTop = true;
+    DrawItem turned = name(QStringLiteral("\uE0A4"), QPointF(60, 40), 30);
+    turned.family = QStringLiteral("Bravura");
+    turned.rotation = 30;
+    turned.stretch = 1.4;
+    const DrawItem centred{.kind = DrawItem::Kind::text,
+                           .text = QStringLiteral("3"),
+                           .family = QStringLiteral("IBM Plex Sans"),
+                           .size = 12,
+                           .at = QPointF(80, 40)};
+    // Each case differs from the one before in one input only, at the same place.
+    const std::vector<Case> cases{
+        {"a chord name", {name(QStringLiteral("C7"), QPointF(10, 50))}},
+        {"another name at the same place", {name(QStringLiteral("Cm7"), QPointF(10, 50))}},
+        {"the same name a fraction further right", {name(QStringLiteral("Cm7"), QPointF(10.3, 50))}},
+        {"the same name a pixel larger", {name(QStringLiteral("Cm7"), QPointF(10.3, 50), 18.6)}},
+        {"the same name bold", {[] {
+             DrawItem i = name(QStringLiteral("Cm7"), QPointF(10.3, 50));
+             i.weight = 700;
+             return i;
+         }()}},
+        {"a name hung from its top", {top}},
+        {"a turned and stretched glyph", {turned}},
+        {"a centred text", {centred}},
+    };
+    std::vector<QImage> fresh;
+    for (const Case& c : cases)
+        fresh.push_back(paintedFresh(c.items));
+    // Twice through, so that every case also paints after the others left their outlines behind.
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            SCOPED_TRACE(cases[k].what);
+            const QImage image = painted(cases[k].items);
+            EXPECT_TRUE(image == fresh[k]);
+            if (k > 0) {
+                EXPECT_FALSE(image == fresh[k - 1]) << "the case must change the picture";
+            }
+        }
+    }
+}
