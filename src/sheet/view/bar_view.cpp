@@ -790,9 +790,10 @@ void BarView::placeOwnNotesBadges() {
                 cb.call(&BarPageHandlers::chordAction, 0, ChordAction::clearManualNotes);
             });
         },
-        this);
+        scopes_.timers, this);
     help->setPos(right - OwnNotesBadgeItem::kSize, top);
-    auto* mark = new OwnNotesBadgeItem(QStringLiteral("M"), t.tooltipManualNotesPresent(), nullptr, this);
+    auto* mark = new OwnNotesBadgeItem(QStringLiteral("M"), t.tooltipManualNotesPresent(), nullptr,
+                                       scopes_.timers, this);
     mark->setPos(right - 2 * OwnNotesBadgeItem::kSize - 3, top);
     for (QGraphicsItem* badge : {static_cast<QGraphicsItem*>(mark), static_cast<QGraphicsItem*>(help)}) {
         badge->setZValue(7);

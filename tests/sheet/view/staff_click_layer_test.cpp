@@ -21,6 +21,7 @@
 #include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -313,7 +314,7 @@ TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNot
         if (b->text() == QStringLiteral("?")) help = b;
     }
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->toolTip(), CvStrings(AppLanguage::de).tooltipManualNotesHelp());
+    EXPECT_EQ(help->tip(), CvStrings(AppLanguage::de).tooltipManualNotesHelp());
     const QPoint at = st.view.mapFromScene(help->sceneBoundingRect().center());
     QTest::mouseClick(st.view.viewport(), Qt::LeftButton, {}, at);
     st.frame(2);
@@ -331,6 +332,37 @@ TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNot
     st.buses.printMode.setVariant(PrintModeVariant::formal);
     st.frame(4);
     EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
+}
+
+TEST(StaffClickLayerOnThePage, OwnNotesBadgeTooltipsShowAfterThePointerRestsThreeHundredMilliseconds) {
+    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 2, 67)}}));
+    ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
+    const CvStrings t(AppLanguage::de);
+    for (const auto& [text, tip] : {std::pair{QStringLiteral("M"), t.tooltipManualNotesPresent()},
+                                    std::pair{QStringLiteral("?"), t.tooltipManualNotesHelp()}}) {
+        SCOPED_TRACE(text.toStdString());
+        OwnNotesBadgeItem* badge = nullptr;
+        for (OwnNotesBadgeItem* b : badgesOf(st.bar(0))) {
+            if (b->text() == text) badge = b;
+        }
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->tip(), tip);
+        const QPoint on = st.view.mapFromScene(badge->sceneBoundingRect().center());
+        st.hover(on);
+        st.timers.advance(std::chrono::milliseconds(299));
+        EXPECT_FALSE(QToolTip::isVisible());
+        st.timers.advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), tip);
+        // Leaving the badge takes the tooltip away, and a pointer that only passes shows none.
+        st.hover(st.pointFor(2, 1, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 2000); // Qt fades a tooltip out on its own clock
+        st.hover(on);
+        st.timers.advance(std::chrono::milliseconds(200));
+        st.hover(st.pointFor(2, 1, 0));
+        st.timers.advance(std::chrono::milliseconds(500));
+        EXPECT_FALSE(QToolTip::isVisible());
+    }
 }
 
 TEST(OwnNotesHelp, TheOptionSignIsCutOutOfTheText) {
