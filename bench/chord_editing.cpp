@@ -93,15 +93,19 @@ void enterCommit(benchmark::State& state) {
     Tab tab;
     const QStringList typed{"cmaj7", "Dm7", "g7b9"};
     int n = 0;
+    int rebuilt = 0;
     for (auto _ : state) {
+        const int before = tab.buildsSoFar();
         ChordBlockItem* block = tab.block(150, 0);
         block->startEdit();
         block->editor()->setText(typed[n++ % typed.size()]);
         block->commit();
         tab.settle();
         tab.paintAround(150);
+        rebuilt += tab.buildsSoFar() - before;
     }
     state.counters["frame_ms"] = 1000.0 / 60.0;
+    state.counters["bars_rebuilt"] = n ? double(rebuilt) / n : 0;
 }
 BENCHMARK(enterCommit)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/edit/normalize.h"
 #include "sheet/engrave/cross_bar_ties.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/page_sheet.h"
@@ -40,6 +41,10 @@ SongPtr songOf(int barCount, bool sixteenNotes) {
             bar.notes = {
                 Note{.lengthBeats = 2, .pitchMidi = 72, .bowToNext = BowToNext::tie},
                 Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 72, .bowToNext = BowToNext::tie}};
+        } else if (i % 3 == 1) {
+            // Where the tie from the bar before lands: a song as the editor leaves it, so that an
+            // edit's clean-up of the ties changes no other bar.
+            bar.notes = {Note{.lengthBeats = 4, .pitchMidi = 72}};
         }
         f.bars.append(Bar::make(std::move(bar)));
     }
@@ -108,13 +113,17 @@ void hoverMoveOverSixteenNotes(benchmark::State& state) {
 BENCHMARK(hoverMoveOverSixteenNotes)->Unit(benchmark::kMicrosecond);
 
 void clickToRepaintOn300Bars(benchmark::State& state) {
+    if (const SongPtr song = songOf(300, false); normalizeSong(*song)->bars != song->bars) {
+        state.SkipWithError("the song is not as an edit leaves it");
+        return;
+    }
     Tab tab(songOf(300, false));
     QGraphicsScene& scene = *tab.page->scene();
     QImage window(1300, 900, QImage::Format_ARGB32_Premultiplied);
     int k = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const int bar = 150 + (k++ % 2); // a bar without notes, then its neighbour
+        const int bar = 152 + 3 * (k++ % 2); // a bar without notes, then another
         tab.page->setSong(songOf(300, false));
         tab.settle();
         StaffClickLayer* layer = tab.layer(bar);
