@@ -14,6 +14,7 @@
 #include "i18n/cv_strings.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
+#include "settings/display_values.h"
 #include "theme/cv_colors.h"
 #include "widgets/modal_host.h"
 
@@ -69,7 +70,7 @@ QString id(const char* name) {
 // background.
 struct TourWindow {
     MemoryPreferenceStore preferences;
-    AppSettingsController settings{AppSettings{.language = AppLanguage::en}, preferences};
+    AppSettingsController settings;
     AppSettingsScope scope{settings};
     FrameScheduler frames;
     HelpController help;
@@ -87,7 +88,8 @@ struct TourWindow {
     QList<RowItem*> bars;
     QList<RowItem*> chordRows;
 
-    TourWindow() {
+    explicit TourWindow(AppSettings start = AppSettings{.language = AppLanguage::en})
+        : settings(start, preferences) {
         w.below->hide();
         auto* menus = new QWidget(&w.window);
         menus->setGeometry(0, 0, 900, 24);
@@ -680,4 +682,30 @@ TEST(Tutorial, TheVeilLeavesTheHoleClearAndOutlinesIt) {
     EXPECT_LT(distance(edge, CvColors::accent()), distance(edge, before.pixelColor(onEdge)));
     EXPECT_LT(distance(edge, CvColors::accent()), distance(edge, shot.pixelColor(veiled)));
     t.key(Qt::Key_Escape);
+}
+
+TEST(Tutorial, TheCardInALightAndADarkScheme) {
+    for (auto [scheme, label] :
+         {std::pair{CvSchemeName::hell, "light"}, std::pair{CvSchemeName::dunkel, "dark"}}) {
+        SCOPED_TRACE(label);
+        TourWindow t(AppSettings{.language = AppLanguage::en, .schemeName = scheme});
+        t.start(&t.help);
+        TutorialLayer* layer = t.layer();
+        ASSERT_NE(layer, nullptr);
+        layer->findChild<QVariantAnimation*>(QStringLiteral("TutorialFadeIn"))
+            ->setCurrentTime(TutorialLayer::kFadeInMs);
+        settle();
+        TutorialCard* card = layer->card();
+        const QImage shot = card->grab().toImage();
+        shot.save(QStringLiteral(CV_BUILD_DIR "/tutorial_card_%1.png").arg(QLatin1String(label)));
+        EXPECT_EQ(shot.pixelColor(card->width() / 2, 3), CvColors::menuDropdownBg());
+        // The ticked start-up box: filled with the accent in the dark scheme, clear in the light one.
+        auto* box = card->findChild<QAbstractButton*>(QStringLiteral("TutorialAtStartBox"));
+        ASSERT_TRUE(box && box->isChecked());
+        const QPoint inBox = box->mapTo(card, QPoint(4, 13));
+        EXPECT_EQ(shot.pixelColor(inBox),
+                  CvColors::istHell() ? CvColors::menuDropdownBg() : CvColors::accent());
+        t.key(Qt::Key_Escape);
+    }
+    DisplayValues::setActiveScheme(AppSettings{}.schemeName);
 }
