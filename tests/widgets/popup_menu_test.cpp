@@ -292,6 +292,9 @@ TEST_F(PopupMenuTest, HoverOpensASubmenuAndClosingTheParentClosesIt) {
     Answers<QString> answers;
     openWith<QString>(answers, &window, nestedEntries(), {20, 20}, CvSurface::chrome());
     Panel* root = onlyPanel();
+    // From the window's far corner first: Qt drops a move to where the pointer already stands, which
+    // an earlier test may have left on this very row.
+    QTest::mouseMove(&window, QPoint(window.width() - 1, window.height() - 1));
     QTest::mouseMove(root->rowAt(1));
     nextTurn();
     ASSERT_EQ(openPanels().size(), 2u);

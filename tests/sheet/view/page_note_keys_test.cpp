@@ -283,6 +283,8 @@ TEST(PageNoteKeysOnTheView, TheCompassGlyphFollowsThePointerUntilANoteIsChosen) 
     ASSERT_TRUE(st.fx.buses.tools.noteEdit.active());
     PageNoteKeys& keys = st.fx.page->noteKeys();
     const QPoint paper(600, 700); // bare paper below the line
+    // By way of another point: Qt drops a move to where an earlier test left the pointer.
+    QTest::mouseMove(st.view.viewport(), paper - QPoint(40, 40));
     QTest::mouseMove(st.view.viewport(), paper);
     const KompassGlyphItem* glyph = keys.glyph();
     ASSERT_TRUE(glyph);
