@@ -1,6 +1,6 @@
 // The help browser: its first opening with the full German outline (read, parse, build and paint the
-// window), and one keystroke in its search field (search, rebuild the hit list, paint), which must
-// stay within a frame.
+// window), and one keystroke in its search field (search, rebuild the hit list, paint what changed, and
+// for comparison the whole window), which must stay within a frame.
 #include "dialogs/help_browser.h"
 #include "gui_bench_main.h"
 #include "platform/memory_preference_store.h"
@@ -57,31 +57,48 @@ void BM_HelpBrowserFirstOpening(benchmark::State& state) {
 }
 BENCHMARK(BM_HelpBrowserFirstOpening)->Unit(benchmark::kMillisecond);
 
-void BM_HelpSearchKeystroke(benchmark::State& state) {
+// One key in the search field: "ta" grows to "tak" (many hits), then back, each a change of the search
+// text. `wholeWindow`: paint the whole window after it (the worst case); else paint what the key
+// changes, the search field and the left pane with the new hit list, as the next frame does.
+void searchKeystrokes(benchmark::State& state, bool wholeWindow) {
     Window w;
     HelpOutlineStore store;
     showHelpBrowser(&w.window, w.scope, std::nullopt, &store);
     settle();
     auto* search = w.window.findChild<QLineEdit*>(QStringLiteral("HelpBrowserSearch"));
-    if (!search) {
+    auto* left = w.window.findChild<QWidget*>(QStringLiteral("HelpBrowserLeft"));
+    if (!search || !left) {
         state.SkipWithError("no search field");
         return;
     }
     search->setFocus();
     bool shortQuery = true;
     for (auto _ : state) {
-        // One key: "ta" grows to "tak" (many hits), then back, each a change of the search text.
-        if (shortQuery) {
-            search->setText(QStringLiteral("ta"));
-        } else {
-            search->setText(QStringLiteral("tak"));
-        }
+        search->setText(shortQuery ? QStringLiteral("ta") : QStringLiteral("tak"));
         shortQuery = !shortQuery;
-        QImage frame = w.window.grab().toImage();
-        benchmark::DoNotOptimize(frame);
+        // The layout requests the new list posted, as the event loop runs them before the frame.
+        QCoreApplication::sendPostedEvents();
+        if (wholeWindow) {
+            QImage frame = w.window.grab().toImage();
+            benchmark::DoNotOptimize(frame);
+        } else {
+            QImage field = search->grab().toImage();
+            QImage pane = left->grab().toImage();
+            benchmark::DoNotOptimize(field);
+            benchmark::DoNotOptimize(pane);
+        }
     }
 }
+
+void BM_HelpSearchKeystroke(benchmark::State& state) {
+    searchKeystrokes(state, false);
+}
 BENCHMARK(BM_HelpSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void BM_HelpSearchKeystrokeWholeWindow(benchmark::State& state) {
+    searchKeystrokes(state, true);
+}
+BENCHMARK(BM_HelpSearchKeystrokeWholeWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,9 +7,12 @@
 #include "widgets/cv_icons.h"
 #include "widgets/modal_host.h"
 #include "widgets/small_controls.h"
+#include "widgets/text_paint.h"
 
 #include <QAbstractButton>
-#include <QGraphicsDropShadowEffect>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -61,6 +64,21 @@ QLabel* makeLabel(const QString& text, double px, const QColor& c, QWidget* pare
     label->setTextFormat(Qt::PlainText);
     colour(label, c);
     return label;
+}
+
+// The width of a hit row's texts: the pane less the row's margins and room for the scroll bar.
+constexpr int kHitTextWidth = kLeftPaneWidth - 28;
+
+CvTextStyle hitTextStyle(bool italic) {
+    return {.color = CvColors::textTertiary(), .size = 10, .lineHeight = 1.3, .italic = italic};
+}
+
+// At most two lines of `text` within `width`, the second cut with an ellipsis, joined by a line break.
+// A hit's snippet is the whole paragraph; two lines of the pane hold far fewer characters than it may
+// have, so only its start is laid out.
+QString twoLines(const QString& text, const CvTextStyle& style, double width) {
+    constexpr int kMoreThanTwoLines = 240;
+    return layoutText(text.left(kMoreThanTwoLines), style, width, 2).lines.join(QLatin1Char('\n'));
 }
 
 // A paragraph as rich text: keys written between backticks in the mono face, without the backticks.
@@ -224,6 +242,58 @@ class MissingPicture : public QWidget {
     }
 };
 
+// The window's shadow, on a widget of its own under the window, painted from a picture made once per
+// window size: a blur effect on the window itself would draw the whole window again and blur it
+// whenever anything in it changes, at every search keystroke.
+constexpr int kShadowBlur = 18;
+constexpr int kShadowDrop = 3;
+
+class WindowShadow : public QWidget {
+  public:
+    explicit WindowShadow(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("HelpBrowserShadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Lies around `window`'s geometry with room for the blur.
+    void follow(const QRect& window) {
+        setGeometry(window.adjusted(-kShadowBlur, -kShadowBlur + kShadowDrop, kShadowBlur,
+                                    kShadowBlur + kShadowDrop));
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.size() != size()) picture_ = makePicture(size());
+        QPainter p(this);
+        p.drawImage(0, 0, picture_);
+    }
+
+  private:
+    static QImage makePicture(QSize size) {
+        QImage shape(size, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter p(&shape);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, 102));
+            p.drawRoundedRect(
+                QRectF(shape.rect()).adjusted(kShadowBlur, kShadowBlur, -kShadowBlur, -kShadowBlur), 8, 8);
+        }
+        QGraphicsScene scene;
+        auto* item = scene.addPixmap(QPixmap::fromImage(shape));
+        auto* blur = new QGraphicsBlurEffect;
+        blur->setBlurRadius(kShadowBlur);
+        item->setGraphicsEffect(blur);
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        scene.render(&p, QRectF(out.rect()), QRectF(shape.rect()));
+        return out;
+    }
+
+    QImage picture_;
+};
+
 QScrollArea* makeScrollArea(QWidget* parent, const QString& name) {
     auto* area = new QScrollArea(parent);
     area->setObjectName(name);
@@ -260,11 +330,6 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
     : QWidget(parent), settings_(settings), language_(settings.controllerOf().settings().language),
       openId_(std::move(openId)), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("HelpBrowser"));
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 102));
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 3);
-    setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -368,6 +433,32 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
 
 QSize HelpBrowser::sizeHint() const {
     return parentWidget() ? helpWindowSize(parentWidget()->size()) : QSize(kMaxWidth, kMaxHeight);
+}
+
+HelpBrowser::~HelpBrowser() {
+    delete shadow_;
+}
+
+bool HelpBrowser::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        delete shadow_;
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (!shadow_ && parentWidget()) shadow_ = new WindowShadow(parentWidget());
+        if (shadow_) {
+            static_cast<WindowShadow*>(shadow_.data())->follow(geometry());
+            shadow_->setVisible(isVisible());
+            shadow_->stackUnder(this);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
 }
 
 void HelpBrowser::paintEvent(QPaintEvent*) {
@@ -513,20 +604,18 @@ void HelpBrowser::rebuildLeft() {
             column->setSpacing(1);
             auto* title = makeLabel(QString(), 12, CvColors::text(), row, false);
             title->setObjectName(QStringLiteral("HelpTopicRowTitle"));
-            title->setText(title->fontMetrics().elidedText(node->title, Qt::ElideRight, kLeftPaneWidth - 28));
+            title->setText(title->fontMetrics().elidedText(node->title, Qt::ElideRight, kHitTextWidth));
             column->addWidget(title);
-            auto* path = makeLabel(node->path, 10, CvColors::textTertiary(), row);
+            // Path and snippet are broken into their lines once here: labels that wrap themselves
+            // measure their height again and again while the list is laid out, on every keystroke.
+            auto* path = makeLabel(twoLines(node->path, hitTextStyle(false), kHitTextWidth), 10,
+                                   CvColors::textTertiary(), row, false);
             path->setObjectName(QStringLiteral("HelpHitPath"));
-            path->setMaximumHeight(path->fontMetrics().lineSpacing() * 2 + 2);
             column->addWidget(path);
             if (!hit.titleHit) {
-                auto* snippet =
-                    makeLabel(QString(), 10, CvColors::textSecondary(), row, true, QFont::Normal, true);
+                auto* snippet = makeLabel(twoLines(hit.snippet, hitTextStyle(true), kHitTextWidth), 10,
+                                          CvColors::textSecondary(), row, false, QFont::Normal, true);
                 snippet->setObjectName(QStringLiteral("HelpHitSnippet"));
-                // At most two lines: cut to what two lines of the pane's width hold.
-                snippet->setText(snippet->fontMetrics().elidedText(hit.snippet, Qt::ElideRight,
-                                                                   2 * (kLeftPaneWidth - 28) - 40));
-                snippet->setMaximumHeight(snippet->fontMetrics().lineSpacing() * 2 + 2);
                 column->addWidget(snippet);
             }
             list->addWidget(row);

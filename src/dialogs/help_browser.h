@@ -10,6 +10,7 @@
 #include "settings/app_settings.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QWidget>
@@ -48,6 +49,7 @@ class HelpBrowser : public QWidget {
   public:
     HelpBrowser(AppSettingsScope& settings, std::optional<QString> openId, HelpOutlineResult outline,
                 std::function<void()> onClose, QWidget* parent = nullptr);
+    ~HelpBrowser() override;
 
     const HelpOutline* outline() const { return outline_.get(); }
     const HelpNode* selected() const { return selected_; }
@@ -63,6 +65,7 @@ class HelpBrowser : public QWidget {
     QSize sizeHint() const override;
 
   protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
 
   private:
@@ -96,6 +99,7 @@ class HelpBrowser : public QWidget {
     QWidget* loading_ = nullptr;
     QScrollArea* left_ = nullptr;
     QScrollArea* right_ = nullptr;
+    QPointer<QWidget> shadow_; // a sibling under the window
 };
 
 } // namespace cv

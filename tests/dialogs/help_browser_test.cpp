@@ -231,10 +231,18 @@ TEST(HelpBrowser, DraggingMovesAndIsRememberedButAClampDoesNotOverwriteIt) {
     ASSERT_TRUE(rememberedHelpWindowPosition());
     EXPECT_EQ(*rememberedHelpWindowPosition(), QPointF(700, 60));
     EXPECT_EQ(b->pos(), QPoint(700, 60));
+    // The shadow, a widget of its own under the window, went along and lies around it.
+    QWidget* shadow = f.w.find(QStringLiteral("HelpBrowserShadow"));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->isVisible());
+    EXPECT_TRUE(shadow->geometry().contains(b->geometry()));
+    EXPECT_EQ(shadow->geometry().center().x(), b->geometry().center().x());
     // The next opening stands where the last one was dragged to; a smaller window clamps it anew
     // without changing what is remembered.
     click(f.w.find(QStringLiteral("HelpBrowserClose")));
     EXPECT_TRUE(f.closed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.w.find(QStringLiteral("HelpBrowserShadow")), nullptr) << "it goes with the window";
     f.w.window.resize(400, 300);
     settle();
     b = f.open();

@@ -1,4 +1,4 @@
-// The pictures of the note-edit slideshow, drawn by the page itself in the states the slides explain:
+// The pictures 3 to 11 of the note-edit slideshow, drawn by the page itself in the states the slides explain:
 // the compass ready over the staff, set on a note, over a chord tone, writing notes, meeting a note of
 // its pitch, changing note values, triplets, an eighth that shortens a quarter, and deleting.
 // CV_UPDATE_GOLDEN=1 writes them to images/; every run checks the states they show.
@@ -8,6 +8,7 @@
 #include "sheet/interaction/step_cursor_rules.h"
 #include "sheet/view/page_note_keys.h"
 #include "sheet/view/staff_click_layer.h"
+#include "support/key_caps.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/cv_icons.h"
@@ -89,32 +90,6 @@ struct SlideStage : SheetViewStage {
     QImage half(int barIndex) const { return region(barIndex, QSize(kSlide.width(), kSlide.height() / 2)); }
 };
 
-// Keys drawn as caps at the bottom-right corner of a picture, as the shortcut list draws them.
-void drawKeyCaps(QImage& image, const QStringList& caps, QPoint bottomRight) {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font(QStringLiteral("IBM Plex Mono"));
-    font.setPixelSize(20);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
-    const QFontMetricsF fm(font);
-    double x = bottomRight.x();
-    for (qsizetype i = caps.size() - 1; i >= 0; --i) {
-        const double w = std::max(34.0, fm.horizontalAdvance(caps[i]) + 18);
-        const QRectF cap(x - w, bottomRight.y() - 34, w, 34);
-        p.setPen(QPen(CvColors::borderMid(), 1.5));
-        QColor fill = CvColors::accent();
-        fill.setAlphaF(0.10f);
-        p.setBrush(QColor(250, 250, 252));
-        p.drawRoundedRect(cap, 6, 6);
-        p.setBrush(fill);
-        p.drawRoundedRect(cap, 6, 6);
-        p.setPen(CvColors::text());
-        p.drawText(cap, Qt::AlignCenter, caps[i]);
-        x -= w + 8;
-    }
-}
-
 // Two halves, the before above the after, parted by a thin line.
 QImage beforeAndAfter(const QImage& before, const QImage& after) {
     QImage out(kSlide, QImage::Format_RGB32);
@@ -124,41 +99,6 @@ QImage beforeAndAfter(const QImage& before, const QImage& after) {
     p.drawImage(QPoint(0, kSlide.height() / 2), after);
     p.setPen(QPen(CvColors::borderMid(), 1));
     p.drawLine(QPointF(12, kSlide.height() / 2.0), QPointF(kSlide.width() - 12, kSlide.height() / 2.0));
-    return out;
-}
-
-// The song toolbar's compass button, active, beside the K key: the two ways to turn the mode on.
-QImage activationPicture() {
-    QImage out(kSlide, QImage::Format_RGB32);
-    out.fill(CvColors::panelBg());
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    // The button at twice its size: 76 px high, framed and tinted as while it is active.
-    const QRectF button(232, 100, 120, 100);
-    p.setPen(QPen(CvColors::accentBorder(), 2));
-    p.setBrush(CvColors::accentLight());
-    p.drawRoundedRect(button, 12, 12);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(button.adjusted(4, 4, -4, -4), 6, 6);
-    paintCvIcon(p, CvIcon::move, QRectF(button.center().x() - 20, button.top() + 18, 40, 40),
-                CvColors::accent());
-    QFont label(CvTextStyles::uiFont(19));
-    p.setFont(label);
-    p.setPen(CvColors::accent());
-    p.drawText(QRectF(button.left(), button.top() + 62, button.width(), 28), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("Kompass"));
-    QFont letter(CvTextStyles::uiFont(20));
-    letter.setWeight(QFont::DemiBold);
-    p.setFont(letter);
-    p.setPen(CvColors::shortcutHint());
-    p.drawText(QRectF(button.left() + 8, button.top() + 8, 20, 24), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("k"));
-    // "oder" between the key and the button.
-    p.setFont(CvTextStyles::uiFont(20));
-    p.setPen(CvColors::textSecondary());
-    p.drawText(QRectF(130, 130, 90, 40), Qt::AlignCenter, QStringLiteral("oder"));
-    p.end();
-    drawKeyCaps(out, {QStringLiteral("K")}, QPoint(116, 176));
     return out;
 }
 
@@ -202,8 +142,7 @@ QList<std::pair<double, double>> startsAndLengths(const Bar& bar) {
 // its slide explains before it takes the picture.
 TEST(NoteEditSlides, DrawsTheSlidesFromThePageInTheStatesTheyExplain) {
     SlideStage st;
-    QList<QImage> slides; // slides 2 … 11
-    slides << activationPicture();
+    QList<QImage> slides; // slides 3 … 11; the shell's test draws slide 2 with the song toolbar
 
     // 3: K readies the compass; over the staff the preview and the move icon show.
     st.type(Qt::Key_K);
@@ -306,11 +245,11 @@ TEST(NoteEditSlides, DrawsTheSlidesFromThePageInTheStatesTheyExplain) {
     EXPECT_EQ(startsAndLengths(*st.song().bars[3]), (QList<std::pair<double, double>>{{0, 0.5}}));
     slides << beforeAndAfter(compassNote, st.half(3));
 
-    ASSERT_EQ(slides.size(), 10);
+    ASSERT_EQ(slides.size(), 9);
     if (qEnvironmentVariableIsSet("CV_UPDATE_GOLDEN")) {
         const QDir images(QStringLiteral(CV_TEST_DATA_DIR "/../../images"));
         for (int i = 0; i < slides.size(); ++i)
-            ASSERT_TRUE(slides[i].save(images.filePath(QStringLiteral("k-help-slide_%1.png").arg(i + 2))));
+            ASSERT_TRUE(slides[i].save(images.filePath(QStringLiteral("k-help-slide_%1.png").arg(i + 3))));
     }
     // All slides on one sheet, to look at.
     QImage sheet(kSlide.width() * 3 + 20, (kSlide.height() + 10) * 4, QImage::Format_RGB32);
