@@ -1066,8 +1066,21 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
     const QPoint slot(column, *slotBottom - 10);
 
+    // The field opens in place of the slot; on a loaded machine that can take longer than a fixed
+    // wait, and a letter typed before it would go to the sheet. The slot's hover look comes first.
+    const QRect slotArea(slot.x() - 30, slot.y() - 15, 120, 30);
+    const auto slotPicture = [&] {
+        return grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32).copy(slotArea);
+    };
+    movePointer(x.display(), *program.window, slot.x(), slot.y());
+    QThread::msleep(600);
+    const QImage hovered = slotPicture();
     click(x.display(), *program.window, slot.x(), slot.y());
-    QThread::msleep(500);
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 10'000 && slotPicture() == hovered)
+        QThread::msleep(100);
+    QThread::msleep(300);
     typeText(x.display(), "cmaj7");
     stillShot(x.display(), *program.window)
         .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
