@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -43,6 +44,9 @@ constexpr int kChromeTop = kMenuBar + kToolbar + kTabBar;
 const QPoint kFileMenu(22, 12);
 // The play button of the top toolbar.
 const QPoint kPlayButton(58, kMenuBar + 34);
+// The PDF button, the last of the top toolbar (the row is a little wider than the window and starts
+// scrolled to its left end).
+const QPoint kPdfButton(1252, kMenuBar + 34);
 
 class VirtualDisplay {
   public:
@@ -1062,8 +1066,21 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
     const QPoint slot(column, *slotBottom - 10);
 
+    // The field opens in place of the slot; on a loaded machine that can take longer than a fixed
+    // wait, and a letter typed before it would go to the sheet. The slot's hover look comes first.
+    const QRect slotArea(slot.x() - 30, slot.y() - 15, 120, 30);
+    const auto slotPicture = [&] {
+        return grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32).copy(slotArea);
+    };
+    movePointer(x.display(), *program.window, slot.x(), slot.y());
+    QThread::msleep(600);
+    const QImage hovered = slotPicture();
     click(x.display(), *program.window, slot.x(), slot.y());
-    QThread::msleep(500);
+    QElapsedTimer opening;
+    opening.start();
+    while (opening.elapsed() < 10'000 && slotPicture() == hovered)
+        QThread::msleep(100);
+    QThread::msleep(300);
     typeText(x.display(), "cmaj7");
     stillShot(x.display(), *program.window)
         .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
@@ -1632,4 +1649,267 @@ TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnd
     requestClose(d, w);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+namespace {
+
+// A setting of the program as its settings file holds it ("cv." and the field's name), once it
+// reads `expected`; the last value read otherwise.
+std::string settingOnDisk(const Program& program, const char* field, const std::string& expected = {}) {
+    const QString path = program.home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf"));
+    const QByteArray prefix = QByteArray("cv.") + field + '=';
+    std::string value;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith(prefix)) value = line.mid(prefix.size()).trimmed().toStdString();
+        }
+        if (!expected.empty() && value == expected) break;
+        QThread::msleep(100);
+    } while (!expected.empty() && clock.elapsed() < 5'000);
+    return value;
+}
+
+// A key that a layout other than the server's makes: `base` on its first level and `shifted` on its
+// second, put on a spare key code; pressed with Shift it types `shifted`.
+KeyCode layoutKey(Display* d, KeySym base, KeySym shifted) {
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(d, &min, &max);
+    KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(min), max - min + 1, &per);
+    KeyCode code = 0;
+    for (int c = max; c >= min && code == 0; --c) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i)
+            empty = empty && map[(c - min) * per + i] == NoSymbol;
+        if (empty) code = static_cast<KeyCode>(c);
+    }
+    XFree(map);
+    KeySym levels[2] = {base, shifted};
+    XChangeKeyboardMapping(d, code, 2, levels, 1);
+    XSync(d, False);
+    QThread::msleep(300); // the program reads the new mapping
+    return code;
+}
+
+// A key code pressed with Shift held.
+void shiftedKey(Display* d, KeyCode code) {
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, 20);
+    XTestFakeKeyEvent(d, shift, False, 20);
+    XFlush(d);
+    QThread::msleep(250);
+}
+
+} // namespace
+
+// The note-entry keys as a musician's keyboard sends them, with the second note-input layout (values
+// on 7 … 3): Shift with a digit arrives as the symbol above it ("%" on this server's US layout, "&"
+// from a German key), the keypad digits with Num Lock on carry the keypad flag, and "#" is Shift+3,
+// which the page's handler takes before the grid key of the same keys.
+TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("keys.cvt"));
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QJsonArray bars;
+        for (int i = 0; i < 4; ++i) {
+            QJsonObject bar{{QStringLiteral("modus"), QStringLiteral("modeB")}};
+            if (i == 0)
+                bar[QStringLiteral("notes")] = QJsonArray{QJsonObject{{QStringLiteral("startBeat"), 0.0},
+                                                                      {QStringLiteral("lengthBeats"), 1.0},
+                                                                      {QStringLiteral("pitchMidi"), 72}}};
+            bars.append(bar);
+        }
+        f.write(QJsonDocument(
+                    QJsonObject{{QStringLiteral("formatVersion"), 1},
+                                {QStringLiteral("song"),
+                                 QJsonObject{{QStringLiteral("title"), QStringLiteral("Keys")},
+                                             {QStringLiteral("bars"), bars}}},
+                                {QStringLiteral("editorState"),
+                                 QJsonObject{{QStringLiteral("globalModus"), QStringLiteral("modeB")}}}})
+                    .toJson());
+    }
+    Program program;
+    {
+        ASSERT_TRUE(QDir().mkpath(program.home.filePath(QStringLiteral("config/Corvantis"))));
+        QFile conf(program.home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\ncv.noteInputScheme=museScore\n");
+    }
+    ASSERT_TRUE(program.start(x, {song}));
+    const Window w = *program.window;
+    ASSERT_FALSE(settledShot(d, w).isNull());
+    QThread::msleep(2'500);
+    const std::optional<FoundStaff> staff = firstStaff(stillShot(d, w));
+    ASSERT_TRUE(staff) << "a five-line staff on the page";
+    // Without a window manager nothing activates the window, and Qt matches shortcuts only in the
+    // active window: a click on the bare paper under the staff activates it, as a desktop would.
+    click(d, w, staff->left + 200, staff->middle + 300);
+    QThread::msleep(400);
+
+    // Shift+5 types "%": the grid of the quarter-note key, one step per beat.
+    typeKeysym(d, XK_percent);
+    EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat", "1"), "1");
+    // A German keyboard's Shift+6 types "&": the grid of the half-note key.
+    shiftedKey(d, layoutKey(d, XK_6, XK_ampersand));
+    EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat", "0.5"), "0.5");
+    // Num Lock on, keypad 4 and 6: an eighth (the grid back to two per beat), then a half note.
+    key(d, XK_Num_Lock);
+    QThread::msleep(250);
+    key(d, XK_KP_4);
+    EXPECT_EQ(settingOnDisk(program, "activeNoteValue", "0.5"), "0.5");
+    EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat", "2"), "2");
+    QThread::msleep(250);
+    key(d, XK_KP_6);
+    EXPECT_EQ(settingOnDisk(program, "activeNoteValue", "2"), "2");
+
+    // K opens the compass on the song's C; "#" (Shift+3) sharpens it and leaves the grid alone.
+    key(d, XK_k);
+    QThread::msleep(400);
+    typeKeysym(d, XK_numbersign);
+    QThread::msleep(400);
+    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-sharp.png"));
+    EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat"), "2");
+    key(d, XK_Escape);
+    QThread::msleep(300);
+    const QDateTime before = QFileInfo(song).lastModified();
+    QThread::msleep(1'100); // a new modification time
+    key(d, XK_s, true);
+    QElapsedTimer clock;
+    clock.start();
+    QJsonObject note;
+    while (clock.elapsed() < 10'000 && note.isEmpty()) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
+        note = QJsonDocument::fromJson(f.readAll())
+                   .object()[QStringLiteral("song")]
+                   .toObject()[QStringLiteral("bars")]
+                   .toArray()
+                   .at(0)
+                   .toObject()[QStringLiteral("notes")]
+                   .toArray()
+                   .at(0)
+                   .toObject();
+    }
+    EXPECT_EQ(note[QStringLiteral("pitchMidi")].toInt(), 73) << "C sharp";
+    EXPECT_EQ(note[QStringLiteral("forcedAcc")].toInt(), 1);
+
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+// The toolbar's PDF button in the real program: its save dialog takes a typed path, and the file
+// written there is the PDF of the song: A4 pages, the first with the song's lines drawn under its
+// title block, the following ones headed by the title and composer as text, each with its footer.
+TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdfinfo.isEmpty() || pdftotext.isEmpty())
+        << "poppler-utils are installed by scripts/setup.sh";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    // A folder whose path can be typed key by key.
+    const QString dir = QStringLiteral("/tmp/cvxpdf%1").arg(QCoreApplication::applicationPid());
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    // 96 bars of chords in lines of four: more than one page.
+    const QString song = dir + QStringLiteral("/night.cvt");
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QJsonArray bars;
+        const char* const chords[] = {"Cmaj7", "Am7", "Dm7", "G7"};
+        for (int i = 0; i < 96; ++i)
+            bars.append(QJsonObject{{QStringLiteral("chordBars"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("startBeat"), 0},
+                                                            {QStringLiteral("lengthBeats"), 4},
+                                                            {QStringLiteral("chord"), chords[i % 4]}}}}});
+        f.write(
+            QJsonDocument(QJsonObject{{QStringLiteral("formatVersion"), 1},
+                                      {QStringLiteral("song"),
+                                       QJsonObject{{QStringLiteral("title"), QStringLiteral("Night Train")},
+                                                   {QStringLiteral("composer"), QStringLiteral("B. Player")},
+                                                   {QStringLiteral("barsPerLine"), 4},
+                                                   {QStringLiteral("bars"), bars}}}})
+                .toJson());
+    }
+    Program program;
+    ASSERT_TRUE(program.start(x, {song}));
+    const Window w = *program.window;
+    ASSERT_FALSE(settledShot(d, w).isNull());
+    QThread::msleep(2'500);
+
+    click(d, w, kPdfButton.x(), kPdfButton.y());
+    const std::optional<Window> dialog = waitForOtherWindow(d, w, 30'000);
+    ASSERT_TRUE(dialog) << "the save dialog";
+    QThread::msleep(800);
+    const QString pdf = dir + QStringLiteral("/Night Train 2.pdf");
+    key(d, XK_a, true);
+    typeAny(d, pdf);
+    QThread::msleep(300);
+    grab(d, *dialog).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-dialog.png"));
+    key(d, XK_Return);
+    ASSERT_TRUE(waitForFile(pdf, 60'000)) << "the PDF is written";
+    QThread::msleep(1'000);
+    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-written.png"));
+    const QString kept = QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-toolbar.pdf");
+    QFile::remove(kept);
+    QFile::copy(pdf, kept); // to be looked at
+
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
+    const auto run = [](const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(30'000));
+        EXPECT_EQ(p.exitCode(), 0) << tool.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString info = run(pdfinfo, {pdf});
+    const QRegularExpressionMatch pages =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
+    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+    const int pageCount = pages.captured(1).toInt();
+    EXPECT_GE(pageCount, 2) << "24 lines do not fit on one page";
+    EXPECT_TRUE(info.contains(QStringLiteral("595.276 x 841.89 pts (A4)"))) << info.toStdString();
+    // Page 1 draws the title block with the sheet; the pages after it name the song in their header.
+    // The interface speaks German at a first start, so does the footer.
+    const QString first = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QString second = run(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                           QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(first.contains(QStringLiteral("Seite 1 von %1").arg(pageCount))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("night"))) << "the song file's name in the footer";
+    EXPECT_TRUE(second.contains(QStringLiteral("Night Train"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("B. Player"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Seite 2 von %1").arg(pageCount))) << second.toStdString();
+
+    // Nothing changed in the song: the window closes without asking.
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QDir(dir).removeRecursively();
 }

@@ -110,6 +110,13 @@ bool PageKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != focus_.data()) return false;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // The window system offers a typed character to the shortcuts under the key's other names
+        // too ("#" is also Shift+3 on many layouts): a character the page's handler takes is kept
+        // from the table, so its key press reaches the handler first.
+        if (!editing() && !key->isAutoRepeat() && handlerTakes(key)) {
+            key->accept();
+            return true;
+        }
         const auto bound = sheetIntentFor(table_, key->keyCombination(), false);
         if (!bound || !editing()) return false;
         // While editing, undo and redo stay the sheet's; every other key of the table goes to the
@@ -442,14 +449,33 @@ bool PageKeys::swallowRestAtCursor() {
     return true;
 }
 
-bool PageKeys::cycleAccidental() {
+bool PageKeys::handlerTakes(const QKeyEvent* event) const {
+    const PageKeyDecision d = pageKeyStep(event->text(), event->key(), editingInPlace(), noteEditMode());
+    switch (d.step) {
+    case PageKeyStep::helpSlides:
+    case PageKeyStep::barMark:
+        return true;
+    case PageKeyStep::cycleAccidental:
+        return accidentalCycle().handled;
+    case PageKeyStep::deleteChain:
+    case PageKeyStep::ignoreDelete:
+    case PageKeyStep::passOn:
+        return false;
+    }
+    return false;
+}
+
+EditOutcome PageKeys::accidentalCycle() const {
     const Selection& sel = page_.document().selection();
     const PageState& st = page_.state();
-    const EditOutcome o =
-        cycleForcedAccidental(*page_.song(), AccidentalTarget{.selected = sel.note,
-                                                              .hovered = st.hoveredNote,
-                                                              .noteEditActive = noteEditMode(),
-                                                              .hasStepCursor = st.stepCursor.has_value()});
+    return cycleForcedAccidental(*page_.song(), AccidentalTarget{.selected = sel.note,
+                                                                 .hovered = st.hoveredNote,
+                                                                 .noteEditActive = noteEditMode(),
+                                                                 .hasStepCursor = st.stepCursor.has_value()});
+}
+
+bool PageKeys::cycleAccidental() {
+    const EditOutcome o = accidentalCycle();
     if (!o.handled) return false;
     page_.applyOutcome(o);
     return true;

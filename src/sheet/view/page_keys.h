@@ -4,6 +4,7 @@
 // and the shortcut table as shortcuts on that widget, each carried out by the action of its intent.
 // Held keys repeat undo, redo, the arrows and the value keys; the toggles wait for a fresh press.
 
+#include "sheet/edit/edit_outcome.h"
 #include "sheet/interaction/sheet_keymap.h"
 
 #include <QList>
@@ -73,6 +74,9 @@ class PageKeys : public QObject {
     void runEnter();
     void runArrow(const MoveNoteIntent& move);
     void setNoteValue(double beats);
+    // Whether the page's handler takes this key-down (a character it acts on).
+    bool handlerTakes(const QKeyEvent* event) const;
+    EditOutcome accidentalCycle() const;
     bool cycleAccidental();
     void dotLastNote();
     void exitNoteEditMode();

@@ -133,6 +133,7 @@ void PageSheet::startStep() {
     noteKeys_->wire();
     gestures_->attach(inputs_.focusWidget);
     barSelect_->openBarMenu = [this](int bar, QPoint global) { menus_->showBarMenu(bar, global); };
+    menus_->leaveStepCursor = [this] { noteKeys_->exitKompass(); };
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     playback_ = new PagePlayback(*this);

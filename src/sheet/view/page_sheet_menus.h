@@ -42,7 +42,7 @@ class PageSheetMenus : public QObject {
     // Carries out a bar menu choice; `count` is what the count field says for the insert entries.
     void applyBarChoice(const BarOpRequest& request, int count);
 
-    // Note entry leaves its step cursor on a secondary press in note edit mode (installed by it).
+    // A secondary press in note edit mode leaves the step cursor instead of opening a menu.
     std::function<void()> leaveStepCursor;
 
   private:

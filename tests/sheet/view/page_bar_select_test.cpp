@@ -46,7 +46,10 @@ QStringList labels(const Song& song) {
 }
 
 struct Stage : SheetViewStage {
-    explicit Stage(SongPtr song) : SheetViewStage(std::move(song)) { frame(); }
+    explicit Stage(SongPtr song, AppSettings settings = {})
+        : SheetViewStage(std::move(song), std::move(settings)) {
+        frame();
+    }
 
     QRectF barRect(int bar) const { return fx.page->geometry().barRectForIdx(bar); }
     QPoint pt(QPointF page) const { return view.mapFromScene(page); }
@@ -309,4 +312,29 @@ TEST(PageBarSelect, ASecondaryPressOpensTheMenuOfWhatLiesUnderIt) {
     st.frame();
     EXPECT_EQ(st.song().bars.size(), 16 + 3 * 4);
     EXPECT_EQ(st.shownPanel(), nullptr);
+}
+
+// In note edit mode a secondary press leaves the step cursor; neither a bar nor the space under the
+// last line opens its menu, and the bar selection stays as it was.
+TEST(PageBarSelect, ASecondaryPressInNoteEditModeLeavesTheStepCursorAndOpensNoMenu) {
+    AppSettings modeB;
+    modeB.globalModus = SongModus::modeB;
+    Stage st(barsSong(), modeB);
+    const NoteEditModeController& noteEdit = st.fx.buses.tools.noteEdit;
+    for (const bool belowTheLines : {false, true}) {
+        SCOPED_TRACE(belowTheLines ? "below the last line" : "on a bar");
+        st.key(Qt::Key_K);
+        st.frame();
+        ASSERT_TRUE(noteEdit.active());
+        ASSERT_FALSE(st.fx.page->state().kompassParked) << "no note to park on: the page dispatches";
+        const std::optional<QPointF> inBar = st.barePoint(6, Qt::RightButton);
+        ASSERT_TRUE(inBar.has_value());
+        st.rightClick(belowTheLines ? QPointF(st.barRect(14).center().x(), st.barRect(14).bottom() + 80)
+                                    : *inBar);
+        EXPECT_FALSE(noteEdit.active());
+        EXPECT_EQ(st.shownPanel(), nullptr);
+        EXPECT_TRUE(st.selection().bars.isEmpty());
+        EXPECT_EQ(st.song().bars.size(), 16);
+        EXPECT_TRUE(st.view.hasFocus());
+    }
 }

@@ -253,3 +253,34 @@ TEST(PageKeys, ASelectedChordBlockTakesDeleteBeforeThePage) {
     EXPECT_TRUE(st.song().bars[1]->chordBars.isEmpty());
     EXPECT_EQ(st.song().bars[0]->chordBars.size(), 1);
 }
+
+// "#" is Shift+3 on a US keyboard, and the window system offers it to the shortcuts as Shift+3 as
+// well, which the museScore layout binds to the grid. The page's handler comes first: with a note to
+// change, "#" sharpens it and the grid stays; with nothing to change, the key goes on to the grid.
+TEST(PageKeys, AHashTypedWithShiftAndThreeCyclesTheAccidentalBeforeTheGridKeyGetsIt) {
+    AppSettings settings;
+    settings.globalModus = SongModus::modeB;
+    settings.noteInputScheme = NoteInputScheme::museScore;
+    Note c5;
+    c5.lengthBeats = 1;
+    c5.pitchMidi = 72;
+    SheetViewStage st(Song::make({.bars = {Bar::make({.notes = {c5}}), Bar::make()}}), settings);
+    const double gridBefore = settingsOf(st).subdivisionsPerBeat;
+    ASSERT_NE(gridBefore, 4.0);
+    const auto typeHash = [&st] {
+        // As the window system delivers it: the digit's key with Shift, typing "#".
+        QTest::sendKeyEvent(QTest::Press, &st.view, Qt::Key_3, QStringLiteral("#"), Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, &st.view, Qt::Key_3, QStringLiteral("#"), Qt::ShiftModifier);
+        st.frame();
+    };
+    st.selection().note = NoteRef{0, 0};
+    typeHash();
+    EXPECT_EQ(st.song().bars[0]->notes[0].forcedAcc, 1);
+    EXPECT_EQ(st.song().bars[0]->notes[0].pitchMidi, 73);
+    EXPECT_DOUBLE_EQ(settingsOf(st).subdivisionsPerBeat, gridBefore);
+
+    st.selection().note.reset();
+    typeHash();
+    EXPECT_DOUBLE_EQ(settingsOf(st).subdivisionsPerBeat, 4.0) << "no note to change: Shift+3 sets the grid";
+    EXPECT_EQ(st.song().bars[0]->notes[0].pitchMidi, 73);
+}
