@@ -314,10 +314,23 @@ bool CvWorkspace::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Wheel:
         return wheelZoom(static_cast<QWheelEvent*>(event));
+    case QEvent::Show:
+    case QEvent::Hide:
+        return keepsSceneActive(event);
     default:
         break;
     }
     return false;
+}
+
+bool CvWorkspace::keepsSceneActive(const QEvent* event) const {
+    // Qt activates the scene when its view is shown and deactivates it when it is hidden, and each
+    // time it sorts and visits every item: on a long song that is most of a tab switch. A scene once
+    // active stays so while its tab is hidden; only the first showing (or one after the window itself
+    // went inactive) activates it. A window's own hiding still goes through.
+    const QGraphicsScene* scene = view_->scene();
+    if (!scene || !scene->isActive()) return false;
+    return event->type() == QEvent::Show || !event->spontaneous();
 }
 
 void CvWorkspace::onLayout() {

@@ -110,6 +110,8 @@ class CvWorkspace : public QWidget {
 
   private:
     void rebuild();
+    // Whether a show or hide of the view is kept from the scene, which stays active (see the source).
+    bool keepsSceneActive(const QEvent* event) const;
     // The width of the view changed: report it and re-centre.
     void onLayout();
     void onZoomChanged();

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -79,9 +81,29 @@ class ShadowLayer : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override {
+        // The eighteen layers blend over the panel's whole area: drawn once per shadow size (a menu
+        // opens again at its size), not at each opening and each hover repaint over it.
+        const qreal ratio = devicePixelRatioF();
+        const QString key = QStringLiteral("%1x%2@%3r%4").arg(width()).arg(height()).arg(ratio).arg(radius_);
+        static QHash<QString, QImage> drawn;
+        auto it = drawn.constFind(key);
+        if (it == drawn.constEnd()) {
+            if (drawn.size() >= 16) drawn.clear();
+            QImage shadow(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            shadow.setDevicePixelRatio(ratio);
+            shadow.fill(Qt::transparent);
+            QPainter p(&shadow);
+            paintShadow(p);
+            p.end();
+            it = drawn.insert(key, shadow);
+        }
+        QPainter(this).drawImage(QPointF(0, 0), *it);
+    }
+
+  private:
+    void paintShadow(QPainter& p) const {
         // Stacked translucent outlines, growing outwards, approximate a blurred shadow of black at
         // 65 % cast from a height of 16.
-        QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         const QRectF core = QRectF(rect()).adjusted(kSpread, kSpread, -kSpread, -kSpread);
@@ -93,7 +115,6 @@ class ShadowLayer : public QWidget {
         }
     }
 
-  private:
     double radius_;
 };
 

@@ -284,6 +284,49 @@ std::vector<QPainterPath> walkDashedOutline(const QSizeF& size, const DashedBoxL
     return dashes;
 }
 
+// The area the dashes of a box at the origin cover, as one path: stroking each dash on its own at every
+// paint cost more than the rest of an empty bar's painting.
+QPainterPath dashedStroke(const QSizeF& size, const DashedBoxLook& look) {
+    using Shape = std::array<double, 6>;
+    thread_local std::map<Shape, QPainterPath> stroked;
+    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
+    auto it = stroked.find(shape);
+    if (it == stroked.end()) {
+        if (stroked.size() >= 256) stroked.clear();
+        QPainterPathStroker stroker;
+        stroker.setWidth(look.strokeWidth);
+        stroker.setCapStyle(Qt::FlatCap);
+        // Open subpaths, so that each dash keeps its flat ends; the samples along a straight side
+        // are one segment (the walk samples every quarter pixel, which a fill pays for per point).
+        QPainterPath dashes;
+        for (const QPainterPath& dash : dashedOutline(QRectF(QPointF(), size), look)) {
+            std::vector<QPointF> points;
+            for (int e = 0; e < dash.elementCount(); ++e) {
+                const QPointF at = dash.elementAt(e);
+                if (points.size() >= 2) {
+                    const QPointF a = points[points.size() - 2];
+                    const QPointF b = points.back();
+                    const double cross =
+                        (b.x() - a.x()) * (at.y() - b.y()) - (b.y() - a.y()) * (at.x() - b.x());
+                    if (std::abs(cross) < 1e-6) {
+                        points.back() = at;
+                        continue;
+                    }
+                }
+                points.push_back(at);
+            }
+            if (points.empty()) continue;
+            dashes.moveTo(points.front());
+            for (size_t k = 1; k < points.size(); ++k)
+                dashes.lineTo(points[k]);
+        }
+        QPainterPath area = stroker.createStroke(dashes);
+        area.setFillRule(Qt::WindingFill);
+        it = stroked.emplace(shape, area).first;
+    }
+    return it->second;
+}
+
 } // namespace
 
 std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& look) {
@@ -313,12 +356,8 @@ void paintDashedBox(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
         p.setBrush(look.fill);
         p.drawRoundedRect(box.adjusted(half, half, -half, -half), look.radius, look.radius);
     }
-    QPen pen(look.color, look.strokeWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    for (const QPainterPath& dash : dashedOutline(box, look))
-        p.drawPath(dash);
+    if (look.color.alpha() > 0)
+        p.fillPath(dashedStroke(box.size(), look).translated(box.topLeft()), look.color);
     p.restore();
 }
 

@@ -14,6 +14,8 @@
 #include "widgets/small_controls.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace cv;
@@ -232,13 +234,21 @@ TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {
     EXPECT_EQ(edited->bars.size(), 6);
 }
 
-TEST(AppShellLayout, TheTopToolbarFitsTheDefaultWindowWidth) {
-    // The program's own faces, as the real window draws with them. The Spanish and Italian captions
-    // are longer: there the row still scrolls behind its arrows.
+TEST(AppShellLayout, TheTopToolbarAtTheDefaultWindowWidthInEveryLanguage) {
+    // The program's own faces, as the real window draws with them. German and English show every
+    // group; the longer Spanish and Italian captions make the row scroll behind its arrows, which is
+    // how the toolbar meets a row wider than itself: the first group in view, the last one reached by
+    // the right arrow.
     ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty());
-    for (AppLanguage language : {AppLanguage::de, AppLanguage::en}) {
+    const struct {
+        AppLanguage language;
+        bool fits;
+    } cases[] = {
+        {AppLanguage::de, true}, {AppLanguage::en, true}, {AppLanguage::es, false}, {AppLanguage::it, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.language));
         ShellFixture f;
-        f.settings.setLanguage(language);
+        f.settings.setLanguage(c.language);
         CvAppShell& shell = *f.shell;
         shell.resize(1280, 820);
         shell.show();
@@ -247,10 +257,30 @@ TEST(AppShellLayout, TheTopToolbarFitsTheDefaultWindowWidth) {
             runPosted();
         }
         CvTopToolbar* toolbar = shell.topToolbar();
+        ASSERT_EQ(toolbar->width(), 1280);
         QWidget* row = toolbar->findChild<QWidget*>(QStringLiteral("TopToolbarRow"));
         ASSERT_NE(row, nullptr);
-        EXPECT_LE(row->sizeHint().width(), toolbar->width()) << "every group in view, " << int(language);
-        EXPECT_FALSE(toolbar->canScrollRight());
+        QWidget* viewport = toolbar->scrollArea()->viewport();
+        const auto wholeInView = [&](const char* helpId) {
+            QWidget* group = toolbar->group(QString::fromLatin1(helpId));
+            const QRect at(group->mapTo(viewport, QPoint(0, 0)), group->size());
+            return viewport->rect().contains(at);
+        };
+        EXPECT_EQ(row->sizeHint().width() <= toolbar->width(), c.fits) << row->sizeHint().width();
+        EXPECT_FALSE(toolbar->leftAffordance()->isVisible());
+        EXPECT_EQ(toolbar->canScrollRight(), !c.fits);
+        EXPECT_EQ(toolbar->rightAffordance()->isVisible(), !c.fits);
+        EXPECT_TRUE(wholeInView("tt.play"));
+        EXPECT_EQ(wholeInView("tt.pdf"), c.fits);
+        if (c.fits) continue;
+        QTest::mouseClick(toolbar->rightAffordance(), Qt::LeftButton, {},
+                          toolbar->rightAffordance()->rect().center());
+        QScrollBar* bar = toolbar->scrollArea()->horizontalScrollBar();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 2000));
+        f.frames.flush();
+        runPosted();
+        EXPECT_TRUE(wholeInView("tt.pdf")) << "the last group is reached";
+        EXPECT_TRUE(toolbar->leftAffordance()->isVisible());
         EXPECT_FALSE(toolbar->rightAffordance()->isVisible());
     }
 }

@@ -2,6 +2,9 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QTest>
 
@@ -186,4 +189,54 @@ TEST(AppShell, ClosingADirtyTabAsksItsPageFirst) {
     f.settle();
     EXPECT_EQ(shell.tabCount(), 1) << "discard closes it";
     EXPECT_EQ(f.page(0).song()->title, QStringLiteral("Song 1"));
+}
+
+namespace {
+
+// Counts the activation events Qt hands to a scene's items; a focusable item to see the scene's focus.
+struct ActivationCounter : QGraphicsRectItem {
+    ActivationCounter() : QGraphicsRectItem(0, 0, 10, 10) { setFlag(ItemIsFocusable); }
+    bool sceneEvent(QEvent* e) override {
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) ++visits;
+        return QGraphicsRectItem::sceneEvent(e);
+    }
+    int visits = 0;
+};
+
+} // namespace
+
+TEST(AppShell, SwitchingTabsKeepsTheScenesActiveWithoutVisitingTheirItems) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1280, 820);
+    shell.show();
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    openTabs(f, 2);
+    ASSERT_EQ(shell.tabCount(), 2);
+    std::vector<ActivationCounter*> counters;
+    for (int i = 0; i < 2; ++i) {
+        QGraphicsScene* scene = shell.workspaceOf(shell.tab(i))->view()->scene();
+        ASSERT_TRUE(scene->isActive()) << "tab " << i << " was shown once in the active window";
+        counters.push_back(new ActivationCounter);
+        scene->addItem(counters.back());
+    }
+    for (int round = 0; round < 3; ++round) {
+        shell.tabWechselnAuf(0);
+        f.settle();
+        shell.tabWechselnAuf(1);
+        f.settle();
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(counters[size_t(i)]->visits, 0) << "tab " << i;
+        EXPECT_TRUE(shell.workspaceOf(shell.tab(i))->view()->scene()->isActive()) << "tab " << i;
+    }
+    // The shown sheet still takes item focus at once, as an active scene does.
+    counters[1]->setFocus();
+    EXPECT_TRUE(counters[1]->hasFocus());
+
+    // A new tab's scene is activated when it is first shown.
+    shell.neuerTab();
+    f.settle();
+    EXPECT_TRUE(shell.workspaceOf(shell.tab(2))->view()->scene()->isActive());
 }

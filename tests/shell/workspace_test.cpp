@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace cv;
 using namespace cv::test;
@@ -139,8 +140,17 @@ TEST(Workspace, ZoomingRebuildsNoPageAndNoBarInAnyTab) {
         const char* what;
         std::function<void()> act;
     };
+    const auto shiftWheel = [&](int angleY) {
+        QWidget* viewport = workspace.view()->viewport();
+        const QPointF at(300, 200);
+        QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angleY), Qt::NoButton,
+                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &e);
+    };
     const std::vector<Step> steps{
         {"zoom key", [&] { QTest::keyClick(workspace.view(), Qt::Key_Plus, Qt::ControlModifier); }},
+        {"shift and wheel", [&] { shiftWheel(120); }},
+        {"shift and wheel back", [&] { shiftWheel(-120); }},
         {"zoom level", [&] { zoom.setZoom(1.5); }},
         {"reset", [&] { QTest::keyClick(workspace.view(), Qt::Key_0, Qt::ControlModifier); }},
         {"fit width", [&] { QTest::keyClick(workspace.view(), Qt::Key_1, Qt::ControlModifier); }},
