@@ -1063,7 +1063,17 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     const QPoint slot(column, *slotBottom - 10);
 
     click(x.display(), *program.window, slot.x(), slot.y());
-    QThread::msleep(500);
+    // The field opens over the slot: type only once it shows, or a loaded machine sends the first
+    // letter to the sheet.
+    const QRect slotArea(slot.x() - 30, slot.y() - 12, 200, 24);
+    QElapsedTimer opening;
+    opening.start();
+    while (
+        opening.elapsed() < 15'000 &&
+        matchingShare(grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32).copy(slotArea),
+                      shot.copy(slotArea), 12) > 0.9)
+        QThread::msleep(100);
+    QThread::msleep(300);
     typeText(x.display(), "cmaj7");
     stillShot(x.display(), *program.window)
         .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
