@@ -234,3 +234,21 @@ TEST_F(ShellTools, TheJumpVoltaScissorsAndTimeSignatureToolsThenTheSheet) {
     ASSERT_TRUE(title) << "the time signature dialog";
     EXPECT_EQ(title->text(), CvStrings(f.settings.settings().language).timeSigDialogTitle(4));
 }
+
+TEST_F(ShellTools, ChangeShortcutsInTheNotesFlyoutOpensTheSettings) {
+    tap("st.noten");
+    const auto rows = menuRows();
+    const auto change = std::find_if(rows.begin(), rows.end(), [](popup::MenuRow* r) {
+        const QString* value = std::any_cast<QString>(&r->item().value);
+        return value && *value == QStringLiteral("change-shortcuts");
+    });
+    ASSERT_NE(change, rows.end());
+    QTest::mouseClick(*change, Qt::LeftButton);
+    nextTurn();
+    f.settle();
+    QWidget* dialog = nullptr;
+    for (QWidget* w : shell.window()->findChildren<QWidget*>(QStringLiteral("SettingsDialog")))
+        if (w->isVisible()) dialog = w;
+    EXPECT_TRUE(dialog) << "the settings window";
+    EXPECT_TRUE(menuRows().empty()) << "the flyout closed";
+}
