@@ -1063,8 +1063,8 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     const QPoint slot(column, *slotBottom - 10);
 
     click(x.display(), *program.window, slot.x(), slot.y());
-    // The field opens over the slot: type only once it shows, or a loaded machine sends the first
-    // letter to the sheet.
+    // The field opens over the slot and takes the keyboard a few frames later: type only once it
+    // shows and those frames have passed, or a loaded machine sends the first letter to the sheet.
     const QRect slotArea(slot.x() - 30, slot.y() - 12, 200, 24);
     QElapsedTimer opening;
     opening.start();
@@ -1073,7 +1073,7 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
         matchingShare(grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32).copy(slotArea),
                       shot.copy(slotArea), 12) > 0.9)
         QThread::msleep(100);
-    QThread::msleep(300);
+    QThread::msleep(1'500);
     typeText(x.display(), "cmaj7");
     stillShot(x.display(), *program.window)
         .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
