@@ -457,6 +457,7 @@ void CvAppShell::buildLayout() {
     auto* songToolbarLayout = new QVBoxLayout(songToolbarPlace_);
     songToolbarLayout->setContentsMargins(0, 0, 0, 0);
     songToolbar_ = new CvSongToolbar(settings_, timers_, &help_, songToolbarPlace_);
+    songToolbar_->setOpenSettings([this] { openSettings(); });
     songToolbarLayout->addWidget(songToolbar_);
     row->addWidget(songToolbarPlace_);
 

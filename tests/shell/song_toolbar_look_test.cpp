@@ -15,6 +15,7 @@
 #include "support/gui_app.h"
 #include "support/image_compare.h"
 #include "theme/cv_colors.h"
+#include "theme/cv_surface.h"
 
 #include <QCursor>
 #include <QDir>
@@ -84,29 +85,34 @@ TEST_F(SongToolbarLook, TheColumnInALightAndADarkScheme) {
     }
 }
 
-TEST_F(SongToolbarLook, FlyoutPicturesAtFourTimesTheirSize) {
-    DisplayValues::setActiveScheme(CvSchemeName::hell);
-    const std::vector<std::pair<const char*, CvMenuLeading>> pictures{
-        {"quarter", notenFlyoutGlyph(QStringLiteral("\uE1D5"))},
-        {"triplet", tupletFlyoutGlyph()},
-        {"dotted", dottedFlyoutGlyph()},
-        {"accidental", accidentalFlyoutGlyph()},
-        {"tie", tieFlyoutGlyph()},
-        {"double", strichFlyoutGlyph(StrichGlyphKind::doubleBar)},
-        {"final", strichFlyoutGlyph(StrichGlyphKind::finalBar)},
-    };
-    QImage image(int(pictures.size()) * 30 * 4, 30 * 4, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(4, 4);
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const CvMenuLeading& l = pictures[i].second;
-        l.paint(p, QRectF(QPointF(30.0 * i + (30 - l.size.width()) / 2, (30 - l.size.height()) / 2), l.size),
-                CvColors::text());
+TEST_F(SongToolbarLook, FlyoutPicturesAtFourTimesTheirSizeInALightAndADarkScheme) {
+    for (auto [scheme, name] : {std::pair{CvSchemeName::hell, "song_toolbar_flyout_pictures"},
+                                std::pair{CvSchemeName::dunkel, "song_toolbar_flyout_pictures_dark"}}) {
+        DisplayValues::setActiveScheme(scheme);
+        const std::vector<std::pair<const char*, CvMenuLeading>> pictures{
+            {"quarter", notenFlyoutGlyph(QStringLiteral("\uE1D5"))},
+            {"triplet", tupletFlyoutGlyph()},
+            {"dotted", dottedFlyoutGlyph()},
+            {"accidental", accidentalFlyoutGlyph()},
+            {"tie", tieFlyoutGlyph()},
+            {"double", strichFlyoutGlyph(StrichGlyphKind::doubleBar)},
+            {"final", strichFlyoutGlyph(StrichGlyphKind::finalBar)},
+        };
+        QImage image(int(pictures.size()) * 30 * 4, 30 * 4, QImage::Format_ARGB32);
+        // On the flyouts' own ground: white in the light scheme, the dark menu colour in the dark one.
+        image.fill(scheme == CvSchemeName::hell ? QColor(Qt::white) : CvSurface::chrome().background);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(4, 4);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const CvMenuLeading& l = pictures[i].second;
+            l.paint(p,
+                    QRectF(QPointF(30.0 * i + (30 - l.size.width()) / 2, (30 - l.size.height()) / 2), l.size),
+                    CvColors::text());
+        }
+        p.end();
+        expectLooksLike(image, QString::fromLatin1(name));
     }
-    p.end();
-    expectLooksLike(image, QStringLiteral("song_toolbar_flyout_pictures"));
 }
 
 TEST(SongToolbarGlyphs, TheFinalBarlineDiffersOnlyInItsSecondLine) {

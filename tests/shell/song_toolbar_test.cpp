@@ -14,6 +14,7 @@
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "support/gui_app.h"
+#include "theme/cv_colors.h"
 #include "theme/cv_theme.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/popup_rows.h"
@@ -220,6 +221,10 @@ TEST_F(Column, ChordNotesModeAndModeADisableNotesAndCompass) {
     tab.chordNotesMode.setValue(true);
     EXPECT_TRUE(button("st.noten")->inputs().disabled);
     EXPECT_TRUE(button("st.kompass")->inputs().disabled);
+    // The disabled eighth note in the tertiary colour at 45 %.
+    QColor tertiary = CvColors::textTertiary();
+    tertiary.setAlphaF(tertiary.alphaF() * 0.45f);
+    EXPECT_EQ(button("st.noten")->iconColour(), tertiary);
     tab.tools.volta.activate();
     tab.songTools.request(SongToolAction::noten);
     EXPECT_EQ(tab.tools.volta.state(), VoltaModeState::idle) << "N ends every tool";

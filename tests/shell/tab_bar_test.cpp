@@ -113,6 +113,8 @@ TEST(DokumentTabLeiste, ClicksGoToTheShellAndASecondaryClickToTheRightMenu) {
     QTest::mousePress(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
     QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
     EXPECT_EQ(s.barMenus, 1);
+    // Released, or QTest sends every later test's clicks with the secondary button still held.
+    QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
 }
 
 TEST(DokumentTabLeiste, WhenAllFitNoArrowTakesRoom) {
@@ -233,6 +235,7 @@ TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
     f.settle();
     EXPECT_EQ(f.shell->tabCount(), 1);
     EXPECT_EQ(f.shell->tab(0).songInfo().title(), QStringLiteral("Song (Duplicate)"));
+    QTest::mouseRelease(bar->button(0), Qt::RightButton, {}, QPoint(10, 10)); // nothing held for later tests
 }
 
 TEST(TabContextMenus, TheStripMenuOffersNewAndOpen) {
@@ -256,6 +259,8 @@ TEST(TabContextMenus, TheStripMenuOffersNewAndOpen) {
     f.fileDialogs.answer(std::nullopt);
     f.settle();
     EXPECT_EQ(f.shell->tabCount(), 2) << "a cancelled dialog changes nothing";
+    QTest::mouseRelease(free, Qt::RightButton, {},
+                        QPoint(free->width() - 5, 10)); // nothing held for later tests
 }
 
 TEST(TabContextMenus, SwitchingTabsKeepsEachButtonAndMarksTheActiveOne) {
