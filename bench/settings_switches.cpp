@@ -16,6 +16,7 @@
 #include "platform/standard_folders.h"
 #include "platform/text_file.h"
 #include "platform/timer_source.h"
+#include "quiet_start.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "settings/preset_store.h"
@@ -64,6 +65,7 @@ struct OpenShell {
     std::unique_ptr<CvAppShell> shell;
 
     OpenShell() {
+        quietStart(settings);
         shell = std::make_unique<CvAppShell>(ShellServices{scope,
                                                            statusScope,
                                                            frames,

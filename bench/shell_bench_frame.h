@@ -12,6 +12,7 @@
 #include "platform/secure_bookmarks.h"
 #include "platform/standard_folders.h"
 #include "platform/timer_source.h"
+#include "quiet_start.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "settings/preset_store.h"
@@ -63,7 +64,7 @@ struct Frame {
     QImage canvas{1280, 820, QImage::Format_ARGB32_Premultiplied};
 
     Frame() {
-        settings.setAskTitleOnNewSong(false);
+        quietStart(settings);
         shell = std::make_unique<CvAppShell>(ShellServices{settingsScope,
                                                            statusScope,
                                                            frames,

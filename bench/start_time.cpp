@@ -3,7 +3,8 @@
 // screen) and to the first frame in which the user sees the page (the splash gone), and the resident
 // memory at each. Then the resident memory with a 300-bar song once the program has settled, the
 // General MIDI SoundFont loaded. The program runs on the offscreen platform with its own empty
-// preferences and reports its frames on standard error (CV_FRAME_REPORT).
+// preferences and reports its frames on standard error (CV_FRAME_REPORT). Then a start with the
+// factory preset and no question asked.
 #include "model/bar.h"
 #include "model/cvt_file.h"
 #include "platform/text_file.h"
@@ -12,8 +13,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,6 +60,12 @@ double residentMbOf(qint64 pid) {
 Start startOnce(const QString& program, const QString& song, const QString& home, int waitMs,
                 double* settledRssMb = nullptr) {
     QProcess process;
+    // The documents, where the presets folder is made, inside the home rather than the user's own.
+    QDir().mkpath(home + QStringLiteral("/config"));
+    QFile dirs(home + QStringLiteral("/config/user-dirs.dirs"));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + home.toUtf8() + "/Documents\"\n");
+    dirs.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
@@ -68,7 +77,7 @@ Start startOnce(const QString& program, const QString& song, const QString& home
     Start start;
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {song});
+    process.start(program, song.isEmpty() ? QStringList() : QStringList{song});
     QByteArray pending;
     while (clock.elapsed() < waitMs &&
            (start.firstFrameMs < 0 || start.sheetFrameMs < 0 || start.pageVisibleMs < 0)) {
@@ -175,8 +184,51 @@ void BM_ResidentWithThreeHundredBars(benchmark::State& state) {
     state.counters["settled_rss_MB"] = sum / double(state.iterations());
 }
 
+// A later start with the start mode "start preset" and none chosen: the factory preset is copied into
+// the presets folder and opened in the first tab; no question is asked. The time to the first frame
+// that paints the sheet (input already reaches it under the splash) and to the first frame in which
+// the user sees it with the splash gone.
+void BM_StartWithTheFactoryPreset(benchmark::State& state) {
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../runner/corvantis-pro");
+    Start sum{0, 0, 0, 0, 0, 0};
+    for (auto _ : state) {
+        QTemporaryDir home;
+        {
+            QSettings stored(home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf")),
+                             QSettings::IniFormat);
+            stored.setValue(QStringLiteral("cv.languagePrompted"), true);
+            stored.setValue(QStringLiteral("cv.startView"), QStringLiteral("lastUsed"));
+            stored.setValue(QStringLiteral("cv.startupMode"), QStringLiteral("startPreset"));
+            stored.setValue(QStringLiteral("cv.askTitleOnNewSong"), false);
+            stored.setValue(QStringLiteral("cv.tutorialAtStart"), false);
+        }
+        const Start s = startOnce(program, QString(), home.path(), 30'000);
+        if (s.sheetFrameMs < 0 || s.pageVisibleMs < 0) {
+            state.SkipWithError("the page did not become visible");
+            return;
+        }
+        if (!QFileInfo::exists(
+                home.filePath(QStringLiteral("Documents/Corvantis Projects/Presets/default.cvt")))) {
+            state.SkipWithError("the factory preset was not copied into the presets folder");
+            return;
+        }
+        state.SetIterationTime(s.sheetFrameMs / 1000.0);
+        sum.firstFrameMs += s.firstFrameMs;
+        sum.sheetFrameMs += s.sheetFrameMs;
+        sum.pageVisibleMs += s.pageVisibleMs;
+        sum.pageVisibleRssMb += s.pageVisibleRssMb;
+    }
+    const double n = double(state.iterations());
+    state.counters["first_frame_ms"] = sum.firstFrameMs / n;
+    state.counters["sheet_frame_ms"] = sum.sheetFrameMs / n;
+    state.counters["page_visible_ms"] = sum.pageVisibleMs / n;
+    state.counters["page_visible_rss_MB"] = sum.pageVisibleRssMb / n;
+}
+
 } // namespace
 
+BENCHMARK(BM_StartWithTheFactoryPreset)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResidentWithThreeHundredBars)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

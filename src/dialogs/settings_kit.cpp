@@ -244,7 +244,9 @@ SettingsCheckBox::SettingsCheckBox(bool checked, std::function<void(bool)> onTog
 void SettingsCheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(1, 1, 16, 16).adjusted(0.5, 0.5, -0.5, -0.5);
+    // The 16-pixel box sits in the middle of whatever room the box was given.
+    const QRectF box =
+        QRectF((width() - 16) / 2.0, (height() - 16) / 2.0, 16, 16).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool ticked = isChecked();
     p.setPen(CvColors::checkboxSide(ticked));
     p.setBrush(ticked ? CvColors::checkboxFill() : QColor(Qt::transparent));

@@ -22,6 +22,7 @@
 #include "shell/menu_bar.h"
 #include "shell/shell_keyboard.h"
 #include "shell/song_toolbar.h"
+#include "shell/start_up_sequence.h"
 #include "shell/text_input_focus.h"
 #include "shell/toolbar_rules.h"
 #include "shell/top_toolbar.h"
@@ -114,15 +115,18 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
             if (self) self->dateiInTabOeffnen(path);
         });
     }
-    takeStartDocument();
-
     listenToZoom(&activeTab());
-    frames_.afterFrame(this, [this] { activeTab().zoom().fitWidth(); });
     pushEngineSettings();
     rebuild();
+    // The once-only steps after the first frame, behind the audio pre-warm.
+    startUp_ = new StartUpSequence(*this, StartUpServices{settings_, frames_, timers_, presetStore_, backups_,
+                                                          fileOpen_ ? &*fileOpen_ : nullptr, splashDone_});
 }
 
 CvAppShell::~CvAppShell() {
+    // The start-up steps go first: none may run into a half-destroyed shell.
+    delete startUp_;
+    startUp_ = nullptr;
     disconnect(zoomListener_);
     disconnect(unavailableListener_);
     // The views go before the controllers and buses they read.
@@ -400,16 +404,6 @@ void CvAppShell::installWindowChannel() {
         }
         alleTabsDuerfenSchliessen().then(this,
                                          [answer](const bool& ok) { answer(MethodResult::success(ok)); });
-    });
-}
-
-void CvAppShell::takeStartDocument() {
-    if (!fileOpen_) return;
-    // The runner parked the file it was launched with until the shell's first frame asked for it.
-    frames_.afterFrame(this, [this] {
-        fileOpen_->takePendingOpen().then(this, [this](const std::optional<QString>& path) {
-            if (path && !path->isEmpty()) dateiInTabOeffnen(*path);
-        });
     });
 }
 

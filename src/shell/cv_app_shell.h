@@ -45,6 +45,7 @@ class HelpMarker;
 class CvWorkspace;
 class FileDialogs;
 class ShellKeyboard;
+class StartUpSequence;
 class SystemViewer;
 class FrameScheduler;
 class PresetStore;
@@ -199,7 +200,6 @@ class CvAppShell : public QWidget {
     void onAudioUnavailable(bool unavailable);
     void installWindowChannel();
     void onAudioExportRequested();
-    void takeStartDocument();
 
     AppSettingsScope& settings_;
     StatusOverlayScope& status_;
@@ -228,6 +228,7 @@ class CvAppShell : public QWidget {
     DiatonicPeek peek_;
     ShellDialogOpeners dialogOpeners_;
     ShellKeyboard* keyboard_ = nullptr;
+    StartUpSequence* startUp_ = nullptr;
 
     std::optional<MethodChannel> windowChannel_;
     std::optional<CvFileOpenChannel> fileOpen_;

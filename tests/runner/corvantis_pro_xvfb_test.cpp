@@ -14,10 +14,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -180,14 +182,47 @@ double matchingShare(const QImage& a, const QImage& b, int tolerance) {
     return double(same) / (double(a.width()) * a.height());
 }
 
-// The program on the display, with its own empty preferences.
+// Preferences under which the program starts without a question: the language was chosen before,
+// the view stays, the first tab keeps its empty song, no title question, no tour.
+QMap<QString, QVariant> quietPreferences() {
+    return {{QStringLiteral("cv.languagePrompted"), true},
+            {QStringLiteral("cv.startView"), QStringLiteral("lastUsed")},
+            {QStringLiteral("cv.startupMode"), QStringLiteral("emptySheet")},
+            {QStringLiteral("cv.askTitleOnNewSong"), false},
+            {QStringLiteral("cv.tutorialAtStart"), false}};
+}
+
+// The program on the display, with its own preferences and folders in a home of its own.
 struct Program {
     QTemporaryDir home;
     QProcess process;
     std::optional<Window> window;
+    // What the preferences hold at the first start; empty: the program's very first start.
+    QMap<QString, QVariant> preferences = quietPreferences();
+
+    QString preferencesFile() const {
+        return home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf"));
+    }
+    QString documentsDir() const { return home.filePath(QStringLiteral("Documents")); }
+    QString backupDir() const {
+        return home.filePath(QStringLiteral("data/Corvantis/Corvantis Pro/Sicherungskopien"));
+    }
 
     // `audioFile`: SDL's disk driver writes what the program plays into it; else the dummy driver.
+    // Starting again keeps what the program stored in its home.
     bool start(const VirtualDisplay& x, const QStringList& args, const QString& audioFile = {}) {
+        window.reset();
+        if (!QFileInfo::exists(preferencesFile())) {
+            QSettings stored(preferencesFile(), QSettings::IniFormat);
+            for (auto it = preferences.cbegin(); it != preferences.cend(); ++it)
+                stored.setValue(it.key(), it.value());
+        }
+        // The documents (where the presets folder is made) inside the home, not the user's own.
+        QDir().mkpath(home.filePath(QStringLiteral("config")));
+        QFile dirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write("XDG_DOCUMENTS_DIR=\"" + documentsDir().toUtf8() + "\"\n");
+        dirs.close();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), x.name());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -935,6 +970,7 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), first));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), second));
     Program program;
+    program.preferences[QStringLiteral("cv.askTitleOnNewSong")] = true;
     ASSERT_TRUE(program.start(x, {first}));
     Display* d = x.display();
     const Window w = *program.window;
@@ -1912,4 +1948,237 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
+}
+
+namespace {
+
+// The panel of the question over the window: the box of the colour found at the window's centre
+// (the veil darkens everything else).
+QRect questionPanel(const QImage& shot) {
+    const QRgb panel = shot.pixel(shot.width() / 2, shot.height() / 2);
+    QRect box;
+    for (int y = 40; y < shot.height() - 20; ++y)
+        for (int x = 150; x < shot.width() - 150; ++x)
+            if (shot.pixel(x, y) == panel) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The y of each horizontal line drawn across the panel's content (the borders of its rows and tiles),
+// from the top: rows where the panel's colour is broken near both content edges and in the middle.
+QList<int> linesAcross(const QImage& shot, const QRect& panel) {
+    const QRgb bg = shot.pixel(panel.center());
+    const int xs[] = {panel.left() + 28, panel.center().x(), panel.right() - 28};
+    QList<int> lines;
+    for (int y = panel.top() + 4; y < panel.bottom() - 4; ++y) {
+        bool across = true;
+        for (int x : xs)
+            across = across && shot.pixel(x, y) != bg;
+        if (across && (lines.isEmpty() || lines.last() < y - 1)) lines << y;
+    }
+    return lines;
+}
+
+// A click into the middle of the `index`-th framed row of the question (row borders come in pairs).
+bool clickRow(Display* d, Window w, const QImage& shot, int index) {
+    const QRect panel = questionPanel(shot);
+    const QList<int> lines = linesAcross(shot, panel);
+    if (panel.width() < 200 || lines.size() < 2 * (index + 1)) return false;
+    click(d, w, panel.left() + 60, (lines[2 * index] + lines[2 * index + 1]) / 2);
+    return true;
+}
+
+// The window once a question with at least `lines` lines across its panel lies over it and differs
+// from `other`; a null picture when none came within `ms`.
+QImage waitForQuestion(Display* d, Window w, int lines, const QImage& other, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QThread::msleep(300);
+        const QImage shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
+        if (!other.isNull() && matchingShare(shot, other, 12) > 0.9) continue;
+        const QRect panel = questionPanel(shot);
+        // A question's panel, not the page or the splash's card (both far wider).
+        if (panel.width() < 200 || panel.width() > 700 || linesAcross(shot, panel).size() < lines) continue;
+        QThread::msleep(300); // the question's own first frames
+        return grab(d, w).convertToFormat(QImage::Format_RGB32);
+    }
+    return {};
+}
+
+QString preference(const Program& program, const char* key) {
+    return QSettings(program.preferencesFile(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+// The very first start with empty preferences: the language question over the splash, then the
+// start-view question in the language chosen, the factory preset in the first tab with the question
+// for its title, the title typed there saved as the song's file, and then the tour. Each screen is
+// kept.
+TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    const QString dir = QStringLiteral("/tmp/cvxfirst%1").arg(QCoreApplication::applicationPid());
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    Program program;
+    program.preferences.clear();
+    ASSERT_TRUE(program.start(x, {}));
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+
+    // Over the splash, at once.
+    const QImage language = waitForQuestion(d, w, 8, {}, 20'000);
+    ASSERT_FALSE(language.isNull()) << "the language question";
+    language.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-1-language.png"));
+    const QList<int> rows = linesAcross(language, questionPanel(language));
+    ASSERT_EQ(rows.size(), 8) << "four language rows";
+    ASSERT_TRUE(clickRow(d, w, language, 1)) << "English";
+    movePointer(d, w, 5, 5);
+
+    // After the splash: the start view, in English now.
+    const QImage view = waitForQuestion(d, w, 6, language, 20'000);
+    ASSERT_FALSE(view.isNull()) << "the start-view question";
+    view.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-2-start-view.png"));
+    EXPECT_LT(matchingShare(view, language, 12), 0.9) << "another question";
+    EXPECT_GE(linesAcross(view, questionPanel(view)).size(), 6) << "three tiles";
+    EXPECT_EQ(preference(program, "cv.language"), QStringLiteral("en"));
+    EXPECT_EQ(preference(program, "cv.languagePrompted"), QStringLiteral("true"));
+    ASSERT_TRUE(clickRow(d, w, view, 0)) << "Chord chart";
+    movePointer(d, w, 5, 5);
+
+    // The factory preset's song in the first tab, and the question for its title.
+    ASSERT_TRUE(waitForChange(d, w, view, 20'000)) << "the title question";
+    QThread::msleep(800);
+    const QImage title = stillShot(d, w);
+    title.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-3-title.png"));
+    EXPECT_LT(matchingShare(title, view, 12), 0.9) << "the title question followed";
+    EXPECT_TRUE(
+        QFileInfo::exists(program.documentsDir() + QStringLiteral("/Corvantis Projects/Presets/default.cvt")))
+        << "the factory preset was copied into the presets folder";
+    EXPECT_EQ(preference(program, "cv.globalModus"), QStringLiteral("modeA")) << "the chart view applied";
+    typeText(d, "morning song");
+    key(d, XK_Return);
+    const QString named = dir + QStringLiteral("/morning.cvt");
+    ASSERT_TRUE(answerFileDialog(d, w, named)) << "the save dialog of the named song";
+    ASSERT_TRUE(waitForFile(named, 20'000));
+    QFile saved(named);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QJsonObject song =
+        QJsonDocument::fromJson(saved.readAll()).object()[QStringLiteral("song")].toObject();
+    EXPECT_EQ(song[QStringLiteral("title")].toString(), QStringLiteral("morning song"));
+    EXPECT_EQ(song[QStringLiteral("bars")].toArray().size(), 8) << "the factory preset's bars";
+
+    // A second later the tour starts over the named song.
+    const QImage tour = waitForQuestion(d, w, 0, {}, 15'000);
+    ASSERT_FALSE(tour.isNull()) << "the tour's card";
+    tour.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-4-tour.png"));
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QDir(dir).removeRecursively();
+}
+
+// Unsaved work, a backup a minute later, the program killed; the next start offers to restore it, and
+// the restored song is the unsaved work of its file, which Ctrl+S then writes.
+TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+    Program program;
+    program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 1;
+    ASSERT_TRUE(program.start(x, {song}));
+    ASSERT_FALSE(settledShot(d, *program.window).isNull());
+    QThread::msleep(2'500);
+    // The line's "−": its last bar goes down to the next line; the song is unsaved now.
+    const std::optional<QPoint> minus = lineMinusButton(stillShot(d, *program.window), kChromeTop);
+    ASSERT_TRUE(minus) << "the first line's \"−\" button";
+    click(d, *program.window, minus->x(), minus->y());
+    QThread::msleep(1'500);
+    const QImage edited = stillShot(d, *program.window);
+    edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
+
+    // The backup of the minute.
+    QString backup;
+    QElapsedTimer clock;
+    clock.start();
+    while (backup.isEmpty() && clock.elapsed() < 90'000) {
+        QThread::msleep(500);
+        const QStringList files = QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
+        if (!files.isEmpty()) backup = QDir(program.backupDir()).filePath(files.first());
+    }
+    ASSERT_FALSE(backup.isEmpty()) << "a backup within the minute";
+    QThread::msleep(500);
+    QFile backupFile(backup);
+    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
+    const QJsonObject unsaved =
+        QJsonDocument::fromJson(backupFile.readAll()).object()[QStringLiteral("song")].toObject();
+    backupFile.close();
+    QFile original(song);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    EXPECT_NE(unsaved, QJsonDocument::fromJson(originalBytes).object()[QStringLiteral("song")].toObject())
+        << "the backup holds the edit";
+
+    program.process.kill(); // SIGKILL: no chance to clean up
+    ASSERT_TRUE(program.process.waitForFinished(10'000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(backup)) << "the backup outlives the crash";
+
+    // The next start: the restore question once the splash is gone.
+    ASSERT_TRUE(program.start(x, {}));
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+    ASSERT_FALSE(settledShot(d, w).isNull()) << "the splash has gone";
+    const QImage asked = waitForQuestion(d, w, 0, {}, 30'000);
+    ASSERT_FALSE(asked.isNull());
+    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-2-restore-question.png"));
+    const QRect panel = questionPanel(asked);
+    ASSERT_GT(panel.width(), 300) << "the restore question";
+    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
+    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
+    QThread::msleep(2'500);
+    const QImage restored = stillShot(d, w);
+    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-3-restored.png"));
+    EXPECT_LT(matchingShare(restored, asked, 12), 0.9) << "the question is gone";
+    EXPECT_GE(
+        matchingShare(restored.copy(0, kChromeTop, 1280, 500), edited.copy(0, kChromeTop, 1280, 500), 12),
+        0.97)
+        << "the page shows the unsaved work again";
+
+    // The restored song belongs to its file: Ctrl+S writes the work there.
+    pressKey(d, XK_Control_L, true);
+    pressKey(d, XK_s, true);
+    pressKey(d, XK_s, false);
+    pressKey(d, XK_Control_L, false);
+    QJsonObject written;
+    clock.restart();
+    while (clock.elapsed() < 10'000 && written != unsaved) {
+        QThread::msleep(200);
+        QFile f(song);
+        if (f.open(QIODevice::ReadOnly))
+            written = QJsonDocument::fromJson(f.readAll()).object()[QStringLiteral("song")].toObject();
+    }
+    EXPECT_EQ(written, unsaved) << "the file now holds the work that was lost with the crash";
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files).isEmpty())
+        << "saved and closed: nothing is offered again at the next start";
 }

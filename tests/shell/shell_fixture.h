@@ -33,6 +33,18 @@ inline std::unique_ptr<AudioEngine> smallEngine() {
         .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
 }
 
+// Settings under which the shell's start asks nothing and opens nothing: the language was chosen
+// before, the view stays as it was, the first tab keeps its empty song, no title question, no tour.
+inline AppSettings quietStart() {
+    AppSettings s;
+    s.languagePrompted = true;
+    s.startViewRaw = StartView::lastUsed;
+    s.startupMode = AppStartupMode::emptySheet;
+    s.askTitleOnNewSong = false;
+    s.tutorialAtStart = false;
+    return s;
+}
+
 struct ShellFixture {
     QTemporaryDir dir;
     MemoryPreferenceStore preferences;
@@ -43,21 +55,33 @@ struct ShellFixture {
     Zwischenspeicher backups{folders};
     ManualTimerSource timers;
     FrameScheduler frames;
-    AppSettingsController settings{AppSettings{}, preferences};
+    AppSettingsController settings;
     AppSettingsScope settingsScope{settings};
     StatusOverlayController status{timers};
     StatusOverlayScope statusScope{status};
     LocalMessengerPair channels; // first: the runner's end
     ScriptedFileDialogs fileDialogs;
     std::unique_ptr<CvAppShell> shell;
+    // The splash the shell waits for; none: nothing covers it.
+    const SplashDoneScope* splashDone = nullptr;
 
-    explicit ShellFixture(bool withChannels = true) {
+    explicit ShellFixture(bool withChannels = true) : ShellFixture(quietStart(), {}, withChannels) {}
+    // `start`: the settings the shell starts with; `before` runs before the shell is made.
+    ShellFixture(const AppSettings& start, const std::function<void(ShellFixture&)>& before,
+                 bool withChannels = true)
+        : settings(start, preferences) {
+        if (before) before(*this);
         shell = std::make_unique<CvAppShell>(
             ShellServices{settingsScope, statusScope, frames, timers, preferences, presets, smallEngine(),
                           withChannels ? &channels.second() : nullptr, &bookmarks, &backups,
-                          /*makeMidiAccess=*/{}, &fileDialogs});
+                          /*makeMidiAccess=*/{}, &fileDialogs, /*viewer=*/nullptr, splashDone});
     }
-    ~ShellFixture() { shell.reset(); }
+    ~ShellFixture() {
+        shell.reset();
+        // What the pages queued on their way out (the removal of their backups) runs while the
+        // store it names is still there.
+        runPosted();
+    }
 
     // Ends frames and runs what they post, until the pages have taken their requests.
     void settle() {

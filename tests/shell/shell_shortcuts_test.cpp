@@ -154,6 +154,7 @@ TEST(ShellShortcuts, TabKeysStepWrapAndCloseButNeverTheLastTab) {
 
 TEST(ShellShortcuts, CtrlNOpensATabAndAsksForItsTitle) {
     Shown f;
+    f.settings.setAskTitleOnNewSong(true);
     f.press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(f.shell->tabCount(), 2) << "also while the active tab is untouched";
     QLineEdit* field = f.titleField();

@@ -1,0 +1,91 @@
+#include "dialogs/restore_question_dialog.h"
+
+#include "i18n/cv_strings.h"
+#include "theme/cv_colors.h"
+#include "theme/cv_text_style.h"
+#include "widgets/modal_host.h"
+#include "widgets/small_controls.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+constexpr int kMaxWidth = 440;
+constexpr int kPadding = 20;
+
+QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = CvTextStyles::uiFont(size);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(CvColors::text().name(QColor::HexArgb)));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QString restoreQuestionLine(const Sicherung& backup, const CvStrings& strings) {
+    const QString name = backup.anzeigeName.value_or(QString());
+    return (name.isEmpty() ? strings.tabUnbenannt() : name) + QStringLiteral("   ") +
+           strings.sicherungZeit(backup.zeit);
+}
+
+AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvStrings& strings,
+                                                     const QList<Sicherung>& backups) {
+    const QString heading = strings.sicherungTitel();
+    const QString text = strings.sicherungText();
+    const QString discard = strings.quitConfirmDiscard();
+    const QString restore = strings.sicherungWiederherstellen();
+    QStringList lines;
+    for (const Sicherung& backup : backups)
+        lines.append(restoreQuestionLine(backup, strings));
+    ModalOptions options;
+    options.dismissible = false;
+    options.frameRadius = 8;
+    options.name = QStringLiteral("RestoreQuestion");
+    return showModal<bool>(
+        context,
+        [=](const ModalReply<bool>& reply) -> QWidget* {
+            auto* panel = new QWidget;
+            panel->setObjectName(QStringLiteral("RestoreQuestionPanel"));
+            panel->setMaximumWidth(kMaxWidth);
+            panel->setMinimumWidth(kMaxWidth);
+            auto* layout = new QVBoxLayout(panel);
+            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setSpacing(0);
+            auto* title = textLabel(heading, 15, QFont::DemiBold, panel);
+            title->setObjectName(QStringLiteral("RestoreQuestionTitle"));
+            layout->addWidget(title);
+            layout->addSpacing(12);
+            layout->addWidget(textLabel(text, 13, QFont::Normal, panel));
+            layout->addSpacing(10);
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i > 0) layout->addSpacing(2);
+                auto* line = textLabel(lines[i], 13, QFont::Normal, panel);
+                line->setObjectName(QStringLiteral("RestoreQuestionLine"));
+                layout->addWidget(line);
+            }
+            layout->addSpacing(18);
+            auto* buttons = new QHBoxLayout;
+            buttons->setSpacing(8);
+            buttons->addStretch(1);
+            auto* discardButton = new CvDialogButton(
+                discard, [reply] { reply.answer(false); }, false, panel);
+            discardButton->setObjectName(QStringLiteral("RestoreQuestionDiscard"));
+            auto* restoreButton = new CvDialogButton(
+                restore, [reply] { reply.answer(true); }, true, panel);
+            restoreButton->setObjectName(QStringLiteral("RestoreQuestionRestore"));
+            buttons->addWidget(discardButton);
+            buttons->addWidget(restoreButton);
+            layout->addLayout(buttons);
+            return panel;
+        },
+        options);
+}
+
+} // namespace cv
