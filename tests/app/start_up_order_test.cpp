@@ -161,8 +161,10 @@ TEST(FirstStart, TheStartViewQuestionWaitsForTheSplashToFade) {
     f.settle();
     EXPECT_EQ(f.shown("StartViewPanel"), nullptr) << "not under the splash";
     f.timers.advance(1ms);
-    f.settle();
     ASSERT_TRUE(f.app->splashGate().fading());
+    // The fade runs on the real clock: held here, or a slow machine lets it end while the test settles.
+    f.app->splashGate().fadeAnimation()->pause();
+    f.settle();
     EXPECT_EQ(f.shown("StartViewPanel"), nullptr) << "not while it fades";
     f.app->splashGate().fadeAnimation()->setCurrentTime(SplashGate::kFadeMs);
     f.settle();

@@ -165,7 +165,9 @@ TEST(DokumentTabLeiste, ANewActiveTabIsScrolledIntoTheMiddle) {
     Strip probe(12);
     Strip s(12, 48 + 4 * probe.bar->button(1)->width());
     s.setActive(9);
-    const int visible = s.bar->strip()->viewport()->width();
+    // The target is taken before the scroll starts, when only the right arrow shows; on a slow machine
+    // the scroll is already under way here and the left arrow has narrowed the strip.
+    const int visible = s.bar->strip()->viewport()->width() + s.bar->leftArrow()->width();
     DokumentTabKnopf* active = s.bar->button(9);
     EXPECT_EQ(s.bar->scrollTarget(), active->x() + active->width() / 2 - visible / 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.scroll()->value() == s.bar->scrollTarget(); }, 2000));
