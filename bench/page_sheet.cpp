@@ -129,19 +129,46 @@ void longTextsLayoutAndPaint(benchmark::State& state) {
 }
 BENCHMARK(longTextsLayoutAndPaint)->Arg(300)->Unit(benchmark::kMillisecond);
 
-// A song far longer than any real one: its layout and the first window of it the user sees.
+// A song far longer than any real one: its layout and the first window of it the user sees (the
+// window tells the page what it shows, so only the lines near it are built: lines_built).
 void longSongFirstWindow(benchmark::State& state) {
     const SongPtr song = songOfBars(int(state.range(0)));
     QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    int built = 0;
     for (auto _ : state) {
         Tab tab;
+        tab.page->setShownRect(QRectF(0, 0, 1300, 900));
         tab.page->setSong(song);
         tab.settle();
         paintWindow(*tab.page->scene(), image, 0);
         benchmark::DoNotOptimize(image.bits());
+        built = 0;
+        for (const PageItems::Line& line : tab.page->items().lines)
+            built += line.view != nullptr;
     }
+    state.counters["lines_built"] = built;
 }
-BENCHMARK(longSongFirstWindow)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(longSongFirstWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Scrolling a long song a window's height at a time: each step makes the lines that come into reach
+// and repaints the window.
+void longSongScrollStep(benchmark::State& state) {
+    Tab tab;
+    tab.page->setShownRect(QRectF(0, 0, 1300, 900));
+    tab.page->setSong(songOfBars(int(state.range(0))));
+    tab.settle();
+    QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    double top = 0;
+    for (auto _ : state) {
+        top += 900;
+        tab.page->setShownRect(QRectF(0, top, 1300, 900));
+        tab.settle();
+        paintWindow(*tab.page->scene(), image, top);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(longSongScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void oneBarEdit(benchmark::State& state) {
     const int count = int(state.range(0));

@@ -126,6 +126,14 @@ void CvWorkspace::makePage() {
                                                                         .timers = inputs_.files.timers,
                                                                         .help = inputs_.help});
     view_->setScene(page_->scene());
+    // The page builds a long song's lines near what the view shows.
+    // The connections go with the page.
+    const auto shown = [page = page_.get(), view = view_] {
+        page->setShownRect(view->mapToScene(view->viewport()->rect()).boundingRect());
+    };
+    connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, page_.get(), shown);
+    connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, page_.get(), shown);
+    shown();
     const WorkspaceFiles& files = inputs_.files;
     page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
     if (!files.bookmarks || !files.timers) return;

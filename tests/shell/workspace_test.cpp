@@ -194,3 +194,25 @@ TEST(Workspace, APdfExportDrawsAtFullSizeInPrintPreviewAndGivesBothBack) {
     EXPECT_EQ(s.tab.printMode().variant(), PrintModeVariant::formal);
     EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.0);
 }
+
+// The view tells the page what it shows: a song far longer than the window has the bars near the
+// shown part built, and scrolling to its end builds the last ones.
+TEST(Workspace, ScrollingALongSongBuildsTheBarsThatComeIntoView) {
+    Shown s;
+    PageSheet& page = s.workspace->page();
+    const int bars = 4 * (PageSheet::kLazyLines + 30);
+    SongFields fields;
+    for (int i = 0; i < bars; ++i)
+        fields.bars.append(Bar::make());
+    page.setSong(Song::make(std::move(fields)));
+    for (int i = 0; i < 4; ++i)
+        s.f.settle();
+    EXPECT_NE(page.barView(0), nullptr);
+    EXPECT_EQ(page.barView(bars - 1), nullptr);
+    // Scrolled to the page's last line.
+    s.workspace->view()->centerOn(QPointF(400, page.heightPx() - 200));
+    for (int i = 0; i < 4; ++i)
+        s.f.settle();
+    EXPECT_NE(page.barView(bars - 1), nullptr);
+    EXPECT_EQ(page.barView(bars / 2), nullptr);
+}

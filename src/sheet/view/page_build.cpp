@@ -189,15 +189,26 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     }
     const SongBarTable& table = songBarTable(s);
 
+    // A very long song gets items for the lines near the shown part only; the page's height and every
+    // line's place come from the geometry, so the lines made later stand where they belong.
+    const bool lazy = shownRect_ && everyLineHolds_ == 0 && count > kLazyLines;
+    if (lazy) {
+        builtBand_ = std::pair(shownRect_->top() - kShownMargin, shownRect_->bottom() + kShownMargin);
+    } else {
+        builtBand_.reset();
+    }
+
     for (int line = 0; line < count; ++line) {
-        if (int(it.lines.size()) <= line) {
-            PageItems::Line made;
-            made.view = new SystemView;
-            made.bars = std::make_unique<LineBarItems>(it.scopes);
-            scene_->addItem(made.view);
-            it.lines.push_back(std::move(made));
-        }
+        if (int(it.lines.size()) <= line) it.lines.emplace_back();
         PageItems::Line& l = it.lines[std::size_t(line)];
+        if (!l.view) {
+            if (lazy && (geometry.lineTopY(line + 1) < builtBand_->first ||
+                         geometry.lineTopY(line) > builtBand_->second))
+                continue;
+            l.view = new SystemView;
+            l.bars = std::make_unique<LineBarItems>(it.scopes);
+            scene_->addItem(l.view);
+        }
         SystemView* view = l.view;
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
 
@@ -361,7 +372,7 @@ void PageSheet::reportLineLayout(int line, const LineLayout& layout) {
     // A layout other than the one the line has now is laid over by the line's own at the next build.
     if (items_ && line >= 0 && line < int(items_->lines.size())) {
         PageItems::Line& l = items_->lines[std::size_t(line)];
-        if (!sameLineLayout(l.view->layout(), layout)) l.stamp.reset();
+        if (l.view && !sameLineLayout(l.view->layout(), layout)) l.stamp.reset();
     }
     markNeedsBuild();
 }

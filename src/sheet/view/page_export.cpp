@@ -136,9 +136,12 @@ AsyncResult<Done> PageExport::runPdfExport() {
     // The tab's look as it is now, even when the page has not been built in it yet.
     const bool printWasOn = PrintModeScope::of(page.services().printMode, this, [] {});
     if (!printWasOn && printMode) printMode(true);
-    restore_ = [printWasOn, printMode, exportZoom] {
+    // The picture holds every line, also of a song so long that the sheet builds only what is shown.
+    page.holdEveryLine(true);
+    restore_ = [printWasOn, printMode, exportZoom, held = QPointer<PageSheet>(page_)] {
         if (!printWasOn && printMode) printMode(false);
         if (exportZoom) exportZoom(false);
+        if (held) held->holdEveryLine(false);
     };
     // Two frames: the page builds in print preview, then its lines lay out once more.
     FrameScheduler& frames = page.services().frames;

@@ -346,6 +346,20 @@ void PageSheet::pushSongInfoToBus() {
     bus->setAutoChordNotesMode(s.autoChordNotesMode);
 }
 
+void PageSheet::setShownRect(std::optional<QRectF> rect) {
+    shownRect_ = rect;
+    // Only a build that left lines out can be missing some near the new place.
+    if (!rect || !builtBand_) return;
+    if (rect->top() - kShownMargin / 2 < builtBand_->first ||
+        rect->bottom() + kShownMargin / 2 > builtBand_->second)
+        markNeedsBuild();
+}
+
+void PageSheet::holdEveryLine(bool hold) {
+    everyLineHolds_ = std::max(0, everyLineHolds_ + (hold ? 1 : -1));
+    if (hold && builtBand_) markNeedsBuild();
+}
+
 void PageSheet::markNeedsBuild() {
     if (buildQueued_) return;
     buildQueued_ = true;

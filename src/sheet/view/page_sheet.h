@@ -169,6 +169,14 @@ class PageSheet : public QObject {
     bool isBuilding() const { return building_; }
     // Marks the page for a build at the end of the frame (coalesced).
     void markNeedsBuild();
+    // The part of the scene a view shows. A song of more than kLazyLines lines gets the items of the
+    // lines near it only (and keeps those it made); none given (no view) builds every line.
+    void setShownRect(std::optional<QRectF> rect);
+    static constexpr int kLazyLines = 250;
+    // How far above and below the shown part lines are built.
+    static constexpr double kShownMargin = 1200;
+    // While held (an export draws every line), every line is built whatever is shown.
+    void holdEveryLine(bool hold);
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
     int buildCount() const { return buildCount_; }
@@ -297,6 +305,10 @@ class PageSheet : public QObject {
     int buildCount_ = 0;
     int lineLayoutCount_ = 0;
     double heightPx_ = 0;
+    std::optional<QRectF> shownRect_;
+    int everyLineHolds_ = 0;
+    // The scene rows whose lines the last build made when it left lines out (top, bottom).
+    std::optional<std::pair<double, double>> builtBand_;
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
     ChordResizeDrag resizeDrag_;
     bool chordNotesMode_ = false; // the tab's chord-notes mode at the last build

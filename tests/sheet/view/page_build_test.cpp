@@ -282,3 +282,79 @@ TEST(PageBuild, AChordEditRebuildsLaterBarsOnlyWhereTheyDrawTheNewVoicings) {
         }
     }
 }
+
+namespace {
+
+int linesBuilt(const PageSheet& page) {
+    int n = 0;
+    for (const PageItems::Line& line : page.items().lines)
+        n += line.view != nullptr;
+    return n;
+}
+
+} // namespace
+
+// A song far longer than a window gets the items of the lines near what the view shows, more as the
+// view moves on (each standing where the page's geometry places it), and every line while an export
+// holds them; a song of ordinary length builds every line whatever is shown.
+TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
+    PageFixture fx;
+    const int lines = PageSheet::kLazyLines + 30;
+    const int bars = 4 * lines;
+    fx.page->setShownRect(QRectF(0, 0, 1300, 900));
+    fx.page->setSong(changesSong(bars));
+    fx.frame(6);
+    const int first = linesBuilt(*fx.page);
+    EXPECT_GE(first, 5) << "the shown part and the margin below it";
+    EXPECT_LT(first, 40);
+    EXPECT_NE(fx.page->barView(0), nullptr);
+    EXPECT_EQ(fx.page->barView(bars - 1), nullptr);
+    // The page is as tall as every line, built or not.
+    const PageGeometry geometry = fx.page->geometry();
+    EXPECT_GT(fx.page->heightPx(), geometry.lineTopY(lines - 1));
+    EXPECT_DOUBLE_EQ(fx.page->scene()->sceneRect().height(), fx.page->heightPx());
+
+    // Scrolled to the end: the last lines are made where the geometry places them.
+    const double lastTop = geometry.lineTopY(lines - 1);
+    fx.page->setShownRect(QRectF(0, lastTop - 400, 1300, 900));
+    fx.frame(6);
+    ASSERT_NE(fx.page->barView(bars - 1), nullptr);
+    const PageItems::Line& last = fx.page->items().lines.back();
+    ASSERT_NE(last.view, nullptr);
+    EXPECT_DOUBLE_EQ(last.view->pos().y(), lastTop);
+    EXPECT_EQ(last.view->inputs().data.firstBarIndex, bars - 4);
+    EXPECT_EQ(fx.page->barView(bars / 2), nullptr) << "the middle stays unbuilt";
+    EXPECT_NE(fx.page->barView(0), nullptr) << "lines once made stay";
+
+    // A small move inside what was built builds nothing.
+    const int builds = fx.page->buildCount();
+    fx.page->setShownRect(QRectF(0, lastTop - 420, 1300, 900));
+    fx.frame(2);
+    EXPECT_EQ(fx.page->buildCount(), builds);
+
+    // An edit in an unbuilt line reaches the song; its line is made once it is shown.
+    SongFields f = fx.page->song()->fields();
+    const int middle = bars / 2 + 1;
+    f.bars[middle] = f.bars[middle]->copyWith({.lyrics = QStringLiteral("lo")});
+    fx.page->setSong(Song::make(std::move(f)));
+    fx.frame(4);
+    EXPECT_EQ(fx.page->barView(middle), nullptr);
+    fx.page->setShownRect(QRectF(0, geometry.lineTopY(middle / 4) - 100, 1300, 900));
+    fx.frame(6);
+    const auto* shown = qobject_cast<const BarView*>(fx.page->barView(middle));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->key().bar->lyrics, QStringLiteral("lo"));
+
+    // An export holds every line.
+    fx.page->holdEveryLine(true);
+    fx.frame(6);
+    EXPECT_EQ(linesBuilt(*fx.page), lines);
+    fx.page->holdEveryLine(false);
+
+    // A song of ordinary length: every line, whatever is shown.
+    PageFixture small;
+    small.page->setShownRect(QRectF(0, 0, 1300, 300));
+    small.page->setSong(changesSong(4 * 40));
+    small.frame(6);
+    EXPECT_EQ(linesBuilt(*small.page), 40);
+}
