@@ -1780,12 +1780,7 @@ TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
                     .toJson());
     }
     Program program;
-    {
-        ASSERT_TRUE(QDir().mkpath(program.home.filePath(QStringLiteral("config/Corvantis"))));
-        QFile conf(program.home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf")));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[General]\ncv.noteInputScheme=museScore\n");
-    }
+    program.preferences[QStringLiteral("cv.noteInputScheme")] = QStringLiteral("museScore");
     ASSERT_TRUE(program.start(x, {song}));
     const Window w = *program.window;
     ASSERT_FALSE(settledShot(d, w).isNull());
