@@ -5,6 +5,7 @@
 #include "theme/cv_text_style.h"
 #include "widgets/modal_host.h"
 #include "widgets/small_controls.h"
+#include "widgets/tap_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,12 +32,10 @@ QLabel* textLabel(const QString& text, double size, int weight, const QColor& co
 }
 
 // One language: its flag and its own name, the whole row a button.
-class LanguageRow : public QWidget {
+class LanguageRow : public TapTile {
   public:
     LanguageRow(AppLanguage language, const QString& name, std::function<void()> action, QWidget* parent)
-        : QWidget(parent), action_(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        : TapTile(std::move(action), parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
@@ -50,25 +49,10 @@ class LanguageRow : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(hovered_ ? CvColors::accentBorder() : CvColors::borderMid(), 1));
-        p.setBrush(hovered_ ? CvColors::overlay(0.06) : QColor(Qt::transparent));
+        p.setPen(QPen(hovered() ? CvColors::accentBorder() : CvColors::borderMid(), 1));
+        p.setBrush(hovered() ? CvColors::overlay(0.06) : QColor(Qt::transparent));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
-    }
-
-  private:
-    std::function<void()> action_;
-    bool hovered_ = false;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/modal_host.h"
+#include "widgets/tap_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +33,11 @@ QLabel* textLabel(const QString& text, double size, int weight, const QColor& co
 }
 
 // One choice: title over hint in a rounded box that lights up under the pointer.
-class ChoiceTile : public QWidget {
+class ChoiceTile : public TapTile {
   public:
     ChoiceTile(const QString& title, const QString& hint, bool muted, std::function<void()> action,
                QWidget* parent)
-        : QWidget(parent), action_(std::move(action)) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        : TapTile(std::move(action), parent) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 9, 12, 9);
         column->setSpacing(2);
@@ -46,33 +45,17 @@ class ChoiceTile : public QWidget {
                                     muted ? CvColors::textSecondary() : CvColors::text(), this));
         column->addWidget(textLabel(hint, 11, QFont::Normal, CvColors::textTertiary(), this));
     }
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const double line = hovered_ ? 1.4 : 1.0;
+        const double line = hovered() ? 1.4 : 1.0;
         const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
-        p.setPen(QPen(hovered_ ? CvColors::accent() : CvColors::borderMid(), line));
-        p.setBrush(hovered_ ? CvColors::accentLight() : QColor(Qt::transparent));
+        p.setPen(QPen(hovered() ? CvColors::accent() : CvColors::borderMid(), line));
+        p.setBrush(hovered() ? CvColors::accentLight() : QColor(Qt::transparent));
         p.drawRoundedRect(box, 5, 5);
     }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
-    }
-
-  private:
-    std::function<void()> action_;
-    bool hovered_ = false;
 };
 
 // The "don't ask again" row: the box sets the flag, a click elsewhere on the row flips it.
