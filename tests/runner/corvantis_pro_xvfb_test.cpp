@@ -1,7 +1,9 @@
 // Runs the real program on a private virtual X display: its window appears, the splash gives way to
-// the shell with the page, the picture matches the reference within a tolerance (also with a song
-// given on the command line), a real click edits the song, closing the window then asks first, and
-// a clean or discarded close ends the program with status 0.
+// the shell with the page, the picture matches the reference (also with a song given on the command
+// line), a real click edits the song, closing the window then asks first, and a clean or discarded
+// close ends the program with status 0. Nothing here waits a fixed time: each step waits, up to a
+// deadline, for what it expects (the program's report that the page is visible, a picture that
+// changes or settles, a file written), and every click lands where the picture shows its target.
 
 #include <QColor>
 #include <QCoreApplication>
@@ -22,9 +24,12 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+
+#include "support/image_compare.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -36,19 +41,7 @@
 namespace {
 
 const char* const kTitle = "Corvantis Pro";
-// The menu bar (24 px), the top toolbar (54 px) and the tab bar (31 px) above the sheet of the
-// 1280 × 820 window.
-constexpr int kMenuBar = 24;
-constexpr int kToolbar = 54;
-constexpr int kTabBar = 31;
-constexpr int kChromeTop = kMenuBar + kToolbar + kTabBar;
-// The File menu's title in the menu bar.
-const QPoint kFileMenu(22, 12);
-// The play button of the top toolbar.
-const QPoint kPlayButton(58, kMenuBar + 34);
-// The PDF button, the last of the top toolbar (the row is a little wider than the window and starts
-// scrolled to its left end).
-const QPoint kPdfButton(1252, kMenuBar + 34);
+using cv::test::picturesMatch;
 
 class VirtualDisplay {
   public:
@@ -148,7 +141,6 @@ void movePointer(Display* d, Window w, int x, int y) {
     XFlush(d);
 }
 
-// The share of pixels whose channels all lie within `tolerance` of the reference.
 // Real key presses through the server's input devices: `keysym` with Control held when asked.
 void key(Display* d, KeySym keysym, bool control = false) {
     const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
@@ -165,21 +157,7 @@ void typeText(Display* d, const char* text) {
     for (const char* c = text; *c; ++c) {
         const char name[2] = {*c, 0};
         key(d, *c == ' ' ? XK_space : XStringToKeysym(name));
-        QThread::msleep(30);
     }
-}
-
-double matchingShare(const QImage& a, const QImage& b, int tolerance) {
-    if (a.size() != b.size()) return 0;
-    qint64 same = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            if (std::abs(p.red() - q.red()) <= tolerance && std::abs(p.green() - q.green()) <= tolerance &&
-                std::abs(p.blue() - q.blue()) <= tolerance)
-                ++same;
-        }
-    return double(same) / (double(a.width()) * a.height());
 }
 
 // Preferences under which the program starts without a question: the language was chosen before,
@@ -192,11 +170,14 @@ QMap<QString, QVariant> quietPreferences() {
             {QStringLiteral("cv.tutorialAtStart"), false}};
 }
 
-// The program on the display, with its own preferences and folders in a home of its own.
+// The program on the display, with its own preferences and folders in a home of its own. Its standard
+// error is read (and passed on to ours) for the start-up report that says when the page is visible to
+// the user.
 struct Program {
     QTemporaryDir home;
     QProcess process;
     std::optional<Window> window;
+    QByteArray errors;
     // What the preferences hold at the first start; empty: the program's very first start.
     QMap<QString, QVariant> preferences = quietPreferences();
 
@@ -212,6 +193,7 @@ struct Program {
     // Starting again keeps what the program stored in its home.
     bool start(const VirtualDisplay& x, const QStringList& args, const QString& audioFile = {}) {
         window.reset();
+        errors.clear();
         if (!QFileInfo::exists(preferencesFile())) {
             QSettings stored(preferencesFile(), QSettings::IniFormat);
             for (auto it = preferences.cbegin(); it != preferences.cend(); ++it)
@@ -231,62 +213,114 @@ struct Program {
         if (!audioFile.isEmpty()) env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioFile);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("CV_FRAME_REPORT"), QStringLiteral("1"));
         // The system's D-Bus library, which Qt's X11 platform loads, keeps a buffer at exit; our own
         // allocations stay checked.
         env.insert(QStringLiteral("LSAN_OPTIONS"),
                    QStringLiteral("suppressions=" CV_TEST_DATA_DIR "/sanitizers/x11_platform.supp"));
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process.setReadChannel(QProcess::StandardError);
         process.start(QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro"), args);
         if (!process.waitForStarted(10'000)) return false;
         QElapsedTimer clock;
         clock.start();
         while (!window && clock.elapsed() < 30'000 && process.state() == QProcess::Running) {
-            QThread::msleep(100);
+            pump(100);
             window = findViewableWindow(x.display(), kTitle);
         }
         return window.has_value();
     }
+
+    // Waits up to `ms` for the program to write to standard error, keeps what it wrote and passes it
+    // on; also the pause between two looks at the screen, so the pipe never fills.
+    void pump(int ms) {
+        if (process.state() == QProcess::Running) process.waitForReadyRead(ms);
+        const QByteArray text = process.readAllStandardError();
+        if (!text.isEmpty()) {
+            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+            errors += text;
+        }
+    }
+
+    // Whether the program reported "[FrameReport] <what>" within `ms`.
+    bool waitForReport(const char* what, int ms = 90'000) {
+        const QByteArray line = QByteArray("[FrameReport] ") + what + ' ';
+        QElapsedTimer clock;
+        clock.start();
+        while (!errors.contains(line) && clock.elapsed() < ms && process.state() == QProcess::Running)
+            pump(200);
+        return errors.contains(line);
+    }
+
+    QImage shot(Display* d) { return grab(d, *window).convertToFormat(QImage::Format_RGB32); }
+
+    // The first picture that `done` accepts, looked at every tenth of a second for up to `ms`; the
+    // last picture seen (and `ok` false) when none was accepted in time.
+    QImage waitForPicture(Display* d, const std::function<bool(const QImage&)>& done, bool* ok = nullptr,
+                          int ms = 30'000) {
+        QElapsedTimer clock;
+        clock.start();
+        QImage last;
+        while (true) {
+            last = shot(d);
+            if (!last.isNull() && done(last)) {
+                if (ok) *ok = true;
+                return last;
+            }
+            if (clock.elapsed() > ms) break;
+            pump(100);
+        }
+        if (ok) *ok = false;
+        return last;
+    }
+
+    // The picture once the same picture has been seen for `quiet` ms, within `ms`.
+    QImage stillShot(Display* d, int quiet = 400, int ms = 30'000) {
+        return stillShotOf(d, *window, quiet, ms);
+    }
+
+    // The same for another window of the program (a file dialog).
+    QImage stillShotOf(Display* d, Window w, int quiet = 400, int ms = 30'000) {
+        const auto take = [&] { return grab(d, w).convertToFormat(QImage::Format_RGB32); };
+        QElapsedTimer clock, same;
+        clock.start();
+        same.start();
+        QImage previous = take();
+        while (clock.elapsed() < ms) {
+            pump(100);
+            const QImage now = take();
+            if (now != previous) {
+                previous = now;
+                same.restart();
+            } else if (same.elapsed() >= quiet) {
+                break;
+            }
+        }
+        return previous;
+    }
+
+    // Whether `done` holds within `ms`, asked every tenth of a second.
+    bool waitFor(const std::function<bool()>& done, int ms = 30'000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms)
+            pump(100);
+        return done();
+    }
+
+    // The settled picture once it no longer shows `before`.
+    QImage changedFrom(Display* d, const QImage& before, bool* ok) {
+        waitForPicture(
+            d, [&](const QImage& s) { return !picturesMatch(s, before); }, ok);
+        return stillShot(d);
+    }
 };
 
-bool uniform(const QImage& image) {
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
-    return true;
-}
-
-// The first painted picture is the splash, which covers everything for 3 s (longer while the
-// SoundFont loads) and fades in 450 ms. The picture counts as settled once it differs from the splash
-// and two shots half a second apart agree.
-QImage settledShot(Display* d, Window w) {
-    QImage shot, previous, splash;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 90'000) {
-        QThread::msleep(splash.isNull() ? 100 : 500);
-        shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
-        if (shot.isNull()) return shot;
-        if (splash.isNull()) {
-            if (!uniform(shot)) splash = shot;
-            continue;
-        }
-        if (shot == previous && matchingShare(shot, splash, 12) < 0.9) break;
-        previous = shot;
-    }
-    return shot;
-}
-
-// The next picture that stays the same for half a second.
-QImage stillShot(Display* d, Window w) {
-    QImage shot, previous;
-    for (int i = 0; i < 60; ++i) {
-        QThread::msleep(500);
-        shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
-        if (shot.isNull() || shot == previous) break;
-        previous = shot;
-    }
-    return shot;
+// The settled picture once the page is visible to the user (the splash has gone).
+QImage pageShot(Display* d, Program& program) {
+    EXPECT_TRUE(program.waitForReport("page-visible")) << "the program reports the visible page";
+    return program.stillShot(d);
 }
 
 // The loudest 16-bit sample of a raw file from byte `from` on.
@@ -356,57 +390,78 @@ std::optional<FoundStaff> firstStaff(const QImage& shot) {
     return std::nullopt;
 }
 
-// The first line of bars in a shot, whatever its staff: the bars hang from a frame line across the
-// page, and the line's final barline runs down to its foot.
-struct FoundLine {
-    int left = 0;    // where the frame line begins
-    int top = 0;     // the frame line's row
-    int barline = 0; // the final barline's column
-    int foot = 0;    // the barline's lowest row
-};
-std::optional<FoundLine> firstLine(const QImage& shot, int top) {
-    const int right = shot.width() - 30; // left of the view's scroll bar
-    const auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 0x80; };
-    std::optional<FoundLine> line;
-    for (int y = top; y < shot.height() && !line; ++y) {
-        int run = 0;
-        for (int x = 0; x < right && !line; ++x) {
-            const QRgb p = shot.pixel(x, y); // the frame's neutral grey, not the bluish desk around the page
-            const bool grey =
-                qRed(p) == qGreen(p) && qGreen(p) == qBlue(p) && qRed(p) >= 0x90 && qRed(p) <= 0xD8;
-            run = grey ? run + 1 : 0;
-            if (run >= 200) line = FoundLine{x - run + 1, y, -1, 0};
-        }
-    }
-    if (!line || line->top + 5 >= shot.height()) return std::nullopt;
-    for (int x = line->left; x < right; ++x)
-        if (dark(x, line->top + 5)) line->barline = x;
-    if (line->barline < 0) return std::nullopt;
-    line->foot = line->top + 5;
-    while (line->foot + 1 < shot.height() && dark(line->barline, line->foot + 1))
-        ++line->foot;
-    return line;
+// Where the picture shows its parts: long grey rows, blobs of a colour, the card of a question.
+bool greyBelow(QRgb p, int most) {
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    return std::max({r, g, b}) <= most && std::abs(r - g) <= 6 && std::abs(g - b) <= 6;
 }
 
-// The "−" button at the end of the first line: the buttons stand just below the line's foot, the
-// "−" as the rightmost short dark stroke (the "+" left of it).
-std::optional<QPoint> lineMinusButton(const QImage& shot, int top) {
-    const std::optional<FoundLine> line = firstLine(shot, top);
-    if (!line) return std::nullopt;
-    std::optional<QPoint> found;
-    for (int y = line->foot + 3; y <= line->foot + 20 && y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = line->left; x <= line->barline; ++x) {
-            if (qGray(shot.pixel(x, y)) < 0xA0) {
-                ++run;
-                continue;
+// The first line of the page: the rows of the top and bottom edges of its bar row and where they run
+// (the bar row's frame is the only grey line as long as half the window).
+struct FoundLine {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+std::optional<FoundLine> firstLine(const QImage& shot) {
+    // Counted, not as one run: the start triangle and the bars' badges cover pieces of the edges.
+    QList<std::pair<int, std::pair<int, int>>> rows;
+    for (int y = 0; y < shot.height() && rows.size() < 2; ++y) {
+        int count = 0, first = -1, last = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            if (!greyBelow(shot.pixel(x, y), 0xB4)) continue;
+            ++count;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (count < shot.width() / 2) continue;
+        if (rows.isEmpty() || y > rows.last().first + 1) rows.append({y, {first, last}});
+    }
+    if (rows.size() < 2) return std::nullopt;
+    return FoundLine{rows[1].second.first, rows[1].second.second, rows[0].first, rows[1].first};
+}
+
+// The centres of the blobs of pixels that `inside` accepts in `area`, from left to right (a blob: the
+// pixels of a run of neighbouring columns that hold any).
+QList<QPoint> blobsAcross(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& inside) {
+    QList<QPoint> centres;
+    qint64 sx = 0, sy = 0, n = 0;
+    const QRect a = area.intersected(shot.rect());
+    for (int x = a.left(); x <= a.right() + 1; ++x) {
+        qint64 column = 0;
+        if (x <= a.right()) {
+            for (int y = a.top(); y <= a.bottom(); ++y) {
+                if (!inside(shot.pixel(x, y))) continue;
+                sx += x;
+                sy += y;
+                ++column;
             }
-            if (run >= 3 && run <= 12 && (!found || x - 1 - run / 2 > found->x()))
-                found = QPoint(x - 1 - run / 2, y);
-            run = 0;
+        }
+        n += column;
+        if (column == 0 && n > 0) {
+            centres << QPoint(int(sx / n), int(sy / n));
+            sx = sy = n = 0;
         }
     }
-    return found;
+    return centres;
+}
+
+// The line's "−" control: the right one of the two small controls below the right end of its bar row.
+std::optional<QPoint> pushDownControl(const QImage& shot, const FoundLine& line) {
+    const QList<QPoint> glyphs = blobsAcross(shot, QRect(line.right - 60, line.bottom + 2, 61, 24),
+                                             [](QRgb p) { return greyBelow(p, 0x90); });
+    if (glyphs.size() != 2) return std::nullopt;
+    return glyphs.last();
+}
+
+// The song header beside the first line: the clef, time signature and key name left of its bar row;
+// the mark nearest the line (the song toolbar's column stands further left).
+std::optional<QPoint> songHeader(const QImage& shot, const FoundLine& line) {
+    const QList<QPoint> marks = blobsAcross(shot, QRect(0, line.top, line.left - 4, line.bottom - line.top),
+                                            [](QRgb p) { return greyBelow(p, 0x90); });
+    if (marks.isEmpty()) return std::nullopt;
+    return marks.last();
 }
 
 // The lowest button of the song toolbar at the window's left edge (the text tool): its label is the
@@ -449,6 +504,193 @@ std::optional<QPoint> paperBelowTheLines(const QImage& shot, int x, int top) {
     return QPoint(x, lowest + 120);
 }
 
+// The accent blue of the toolbar's active glyphs.
+bool accentBlue(QRgb p) {
+    return qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 60;
+}
+
+// The play button: the first accent-blue glyph from the left in the toolbar above the page.
+std::optional<QPoint> playButton(const QImage& shot, const FoundLine& line) {
+    const QList<QPoint> glyphs = blobsAcross(shot, QRect(0, 0, shot.width() / 4, line.top / 2), accentBlue);
+    if (glyphs.isEmpty()) return std::nullopt;
+    return glyphs.first();
+}
+
+// The card of a question that lies over the window: the light area between the darkened window's
+// edges.
+QRect questionCard(const QImage& shot) {
+    const auto light = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 0xE0; };
+    QRect card;
+    for (int y = 0; y < shot.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x <= shot.width(); ++x) {
+            if (x < shot.width() && light(shot.pixel(x, y))) {
+                ++run;
+                continue;
+            }
+            // Neither a line of text nor the window's status line, which spans the whole width.
+            if (run >= 200 && run < shot.width() * 3 / 4) card |= QRect(x - run, y, run, 1);
+            run = 0;
+        }
+    }
+    // A question's card is small beside the window; a page without a question has no card.
+    if (card.width() > shot.width() / 2 || card.height() > shot.height() / 2) return {};
+    return card;
+}
+
+// The runs of at least `shortest` pixels of row `y` within `card` that stand apart from the card's own
+// colour.
+QList<std::pair<int, int>> runsAcrossCard(const QImage& shot, const QRect& card, int y, int shortest) {
+    const QRgb ground = shot.pixel(card.left() + 6, card.center().y());
+    const auto differs = [&](QRgb p) {
+        return std::abs(qRed(p) - qRed(ground)) > 12 || std::abs(qGreen(p) - qGreen(ground)) > 12 ||
+               std::abs(qBlue(p) - qBlue(ground)) > 12;
+    };
+    QList<std::pair<int, int>> runs;
+    int run = 0;
+    for (int x = card.left(); x <= card.right() + 1; ++x) {
+        if (x <= card.right() && differs(shot.pixel(x, y))) {
+            ++run;
+            continue;
+        }
+        if (run >= shortest) runs.append({x - run, x - 1});
+        run = 0;
+    }
+    return runs;
+}
+
+// The buttons of the question that lies over the window, from left to right: the first row below the
+// card's middle holding the most runs unlike the card's own colour, one per button (its edge or fill).
+QList<QPoint> questionButtons(const QImage& shot) {
+    const QRect card = questionCard(shot);
+    if (card.isEmpty()) return {};
+    QList<std::pair<int, int>> most;
+    int firstRow = -1, lastRow = -1;
+    for (int y = card.center().y(); y <= card.bottom(); ++y) {
+        const QList<std::pair<int, int>> runs = runsAcrossCard(shot, card, y, 30);
+        if (runs.size() > most.size()) {
+            most = runs;
+            firstRow = lastRow = y;
+        } else if (runs.size() == most.size() && !runs.isEmpty()) {
+            lastRow = y;
+        }
+    }
+    QList<QPoint> buttons;
+    for (const auto& [from, to] : most)
+        buttons << QPoint((from + to) / 2, (firstRow + lastRow) / 2);
+    return buttons;
+}
+
+// The middle of the question's text field: between the first two edges, from the card's top, that run
+// across more than half the card.
+std::optional<QPoint> questionField(const QImage& shot) {
+    const QRect card = questionCard(shot);
+    if (card.isEmpty()) return std::nullopt;
+    std::optional<std::pair<int, int>> top;
+    int topRow = 0;
+    for (int y = card.top() + 4; y <= card.bottom(); ++y) {
+        for (const auto& run : runsAcrossCard(shot, card, y, card.width() / 2)) {
+            if (!top) {
+                top = run;
+                topRow = y;
+            } else if (y > topRow + 8) {
+                return QPoint((top->first + top->second) / 2, (topRow + y) / 2);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Dark ink: text and glyphs, not the grey rules of the page nor the light fills.
+bool ink(QRgb p) {
+    return qGray(p) <= 0x90;
+}
+
+// The bands of rows in `area` that hold a pixel `inside` accepts, from top to bottom, each at least
+// `tall` rows high (a rule of a row or two is no text).
+QList<std::pair<int, int>> rowBands(const QImage& shot, const QRect& area,
+                                    const std::function<bool(QRgb)>& inside, int tall = 5) {
+    QList<std::pair<int, int>> bands;
+    const QRect a = area.intersected(shot.rect());
+    int start = -1;
+    for (int y = a.top(); y <= a.bottom() + 1; ++y) {
+        bool any = false;
+        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !any; ++x)
+            any = inside(shot.pixel(x, y));
+        if (any && start < 0) start = y;
+        if (!any && start >= 0) {
+            if (y - start >= tall) bands.append({start, y - 1});
+            start = -1;
+        }
+    }
+    return bands;
+}
+
+// The words in `area` from left to right: runs of columns holding a pixel `inside` accepts, with gaps of
+// at most `gap` columns inside a word.
+QList<QRect> wordsAcross(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& inside,
+                         int gap = 5) {
+    QList<QRect> words;
+    const QRect a = area.intersected(shot.rect());
+    int start = -1, lastInk = -1;
+    for (int x = a.left(); x <= a.right() + gap + 1; ++x) {
+        bool any = false;
+        for (int y = a.top(); x <= a.right() && y <= a.bottom() && !any; ++y)
+            any = inside(shot.pixel(x, y));
+        if (any) {
+            if (start < 0) start = x;
+            lastInk = x;
+        } else if (start >= 0 && x - lastInk > gap) {
+            words << QRect(QPoint(start, a.top()), QPoint(lastInk, a.bottom()));
+            start = -1;
+        }
+    }
+    return words;
+}
+
+// The centres of the menu bar's titles from left to right: the words of the first band of ink from
+// the window's top.
+QList<QPoint> menuBarTitles(const QImage& shot) {
+    const QList<std::pair<int, int>> bands =
+        rowBands(shot, QRect(0, 0, shot.width(), shot.height() / 8), ink);
+    if (bands.isEmpty()) return {};
+    QList<QPoint> titles;
+    for (const QRect& word :
+         wordsAcross(shot, QRect(0, bands[0].first, shot.width(), bands[0].second - bands[0].first + 1), ink))
+        titles << word.center();
+    return titles;
+}
+
+// The bands of neighbouring rows above row `above` in which two pictures differ, from top to bottom.
+QList<std::pair<int, int>> rowsThatDiffer(const QImage& a, const QImage& b, int above) {
+    QList<std::pair<int, int>> bands;
+    for (int y = 0; y < std::min({a.height(), b.height(), above}); ++y) {
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                    std::abs(qBlue(p) - qBlue(q)) <=
+                48)
+                continue;
+            if (!bands.isEmpty() && bands.last().second >= y - 2)
+                bands.last().second = y;
+            else
+                bands.append({y, y});
+            break;
+        }
+    }
+    return bands;
+}
+
+// The evening song on the page with nothing over it (the note that it was opened gone).
+QImage eveningSongShown(Display* d, Program& program) {
+    pageShot(d, program);
+    bool shown = false;
+    const QImage shot = program.waitForPicture(
+        d, [](const QImage& s) { return picturesMatch(s, reference("song_first_start.png")); }, &shown);
+    EXPECT_TRUE(shown) << "the song's page as in the reference";
+    return shot;
+}
+
 // Any printable ASCII character, typed with Shift where the US layout needs it.
 void typeAny(Display* d, const QString& text) {
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
@@ -466,83 +708,84 @@ void typeAny(Display* d, const QString& text) {
         XTestFakeKeyEvent(d, code, False, 10);
         if (shifted) XTestFakeKeyEvent(d, shift, False, 10);
         XFlush(d);
-        QThread::msleep(25);
     }
 }
 
-// Waits until `path` exists and holds something.
-bool waitForFile(const QString& path, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        if (QFileInfo(path).size() > 0) {
-            QThread::msleep(300);
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
+// The file's contents once `done` accepts them, within `ms`; empty when they never did.
+QByteArray waitForFileContents(Program& program, const QString& path,
+                               const std::function<bool(const QByteArray&)>& done, int ms = 30'000) {
+    QByteArray contents;
+    program.waitFor(
+        [&] {
+            QFile f(path);
+            contents = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            return done(contents);
+        },
+        ms);
+    return done(contents) ? contents : QByteArray();
 }
 
-// A viewable top-level window other than `main` (a file dialog of the program), once it shows.
-std::optional<Window> waitForOtherWindow(Display* d, Window main, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        std::optional<Window> found;
-        if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count && !found; ++i) {
-                XWindowAttributes a;
-                char* name = nullptr;
-                if (children[i] != main && XFetchName(d, children[i], &name) && name && *name &&
-                    XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-                    found = children[i];
-                if (name) XFree(name);
+// A viewable top-level window of the program other than its main window (a file dialog), once it shows.
+std::optional<Window> waitForOtherWindow(Display* d, Program& program, int ms = 30'000) {
+    std::optional<Window> found;
+    program.waitFor(
+        [&] {
+            Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+                for (unsigned int i = 0; i < count && !found; ++i) {
+                    XWindowAttributes a;
+                    char* name = nullptr;
+                    if (children[i] != *program.window && XFetchName(d, children[i], &name) && name &&
+                        *name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                        found = children[i];
+                    if (name) XFree(name);
+                }
             }
-        }
-        if (children) XFree(children);
-        if (found) return found;
-        QThread::msleep(100);
-    }
-    return std::nullopt;
+            if (children) XFree(children);
+            return found.has_value();
+        },
+        ms);
+    return found;
 }
 
-// A file dialog of the program answered by typing a full path into its name field, once it shows.
-bool answerFileDialog(Display* d, Window main, const QString& path) {
-    if (!waitForOtherWindow(d, main, 30'000)) return false;
-    QThread::msleep(800);
+// A file dialog of the program answered with a full path typed into its name field: once the dialog
+// shows and has settled, and Return once the field shows the path.
+bool answerFileDialog(Display* d, Program& program, const QString& path) {
+    const std::optional<Window> dialog = waitForOtherWindow(d, program);
+    if (!dialog) return false;
+    const QImage shown = program.stillShotOf(d, *dialog);
     key(d, XK_a, true);
     typeAny(d, path);
-    QThread::msleep(200);
+    const bool typed = program.waitFor(
+        [&] { return !picturesMatch(grab(d, *dialog).convertToFormat(QImage::Format_RGB32), shown); });
+    program.stillShotOf(d, *dialog);
     key(d, XK_Return);
-    return true;
+    return typed;
 }
 
-// Waits until the window's picture has changed against `before` (a question laid over it).
-bool waitForChange(Display* d, Window w, const QImage& before, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QThread::msleep(200);
-        if (matchingShare(grab(d, w).convertToFormat(QImage::Format_RGB32), before, 12) < 0.9) return true;
-    }
-    return false;
-}
-
-// Keys one after another, far enough apart that none reads as a held key's repeat.
-void keys(Display* d, KeySym keysym, int times) {
+// Keys one after another, each seen on the window before the next (a menu's highlight moves).
+bool keysSeen(Display* d, Program& program, KeySym keysym, int times) {
+    QImage shown = program.stillShot(d);
+    bool all = true;
     for (int i = 0; i < times; ++i) {
         key(d, keysym);
-        QThread::msleep(150);
+        bool changed = false;
+        shown = program.changedFrom(d, shown, &changed);
+        all = all && changed;
     }
+    return all;
 }
 
-// The menu bar's File menu opened with a click, then keys in the menu.
-void fileMenu(Display* d, Window w) {
-    click(d, w, kFileMenu.x(), kFileMenu.y());
-    QThread::msleep(600);
+// The menu bar's File menu opened with a click on its title.
+bool openFileMenu(Display* d, Program& program) {
+    const QImage before = program.stillShot(d);
+    const QList<QPoint> titles = menuBarTitles(before);
+    if (titles.isEmpty()) return false;
+    click(d, *program.window, titles[0].x(), titles[0].y());
+    bool opened = false;
+    program.changedFrom(d, before, &opened);
+    return opened;
 }
 
 } // namespace
@@ -557,14 +800,13 @@ TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
     ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/setup.sh";
     Program program;
     ASSERT_TRUE(program.start(x, {})) << "the main window appears, titled " << kTitle;
-    const QImage shot = settledShot(x.display(), *program.window);
+    const QImage shot = pageShot(x.display(), program);
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11.png"));
     EXPECT_EQ(shot.size(), QSize(1280, 820));
     const QImage expected = reference("shell_first_start.png");
     ASSERT_FALSE(expected.isNull());
-    // Text is antialiased by the font engine; everything else matches closely.
-    EXPECT_GE(matchingShare(shot, expected, 12), 0.995);
+    EXPECT_TRUE(picturesMatch(shot, expected));
 
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a clean song lets the window close";
@@ -586,37 +828,39 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    // The note that the song was opened shows for 2 s; the page stays.
-    QThread::msleep(2'500);
-    const QImage shot = stillShot(x.display(), *program.window);
-    ASSERT_FALSE(shot.isNull());
+    // The song's title, composer and bars on the page, once the note that it was opened has gone.
+    const QImage shot = eveningSongShown(x.display(), program);
     shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-song.png"));
-    const QImage expected = reference("song_first_start.png");
-    ASSERT_FALSE(expected.isNull());
-    // The song's title, composer and bars on the page; text is antialiased by the font engine.
-    EXPECT_GE(matchingShare(shot, expected, 12), 0.995);
-    EXPECT_LT(matchingShare(shot, reference("shell_first_start.png"), 12), 0.99) << "not the empty start";
+    EXPECT_FALSE(picturesMatch(shot, reference("shell_first_start.png"))) << "not the empty start";
 
-    // The line's "−" button sends its last bar down to the next line: the song is now unsaved.
-    const std::optional<QPoint> minus = lineMinusButton(shot, kChromeTop);
-    ASSERT_TRUE(minus) << "the first line's \"−\" button";
-    click(x.display(), *program.window, minus->x(), minus->y());
-    QThread::msleep(1500);
-    const QImage edited = stillShot(x.display(), *program.window);
+    // The first line's "−" control sends its last bar down to the next line: the song is now unsaved.
+    const std::optional<FoundLine> line = firstLine(shot);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> pushDown = pushDownControl(shot, *line);
+    ASSERT_TRUE(pushDown) << "the two line-break controls below the first line";
+    click(x.display(), *program.window, pushDown->x(), pushDown->y());
+    bool moved = false;
+    const QImage edited = program.changedFrom(x.display(), shot, &moved);
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-edited.png"));
-    EXPECT_LT(matchingShare(edited, shot, 12), 0.99) << "the bar moved";
+    EXPECT_TRUE(moved) << "the bar moved";
+    const std::optional<FoundLine> shorter = firstLine(edited);
+    ASSERT_TRUE(shorter);
+    EXPECT_EQ(shorter->left, line->left);
+    EXPECT_EQ(shorter->right, line->right) << "the line keeps its width with a bar less";
 
-    // Closing asks first; the window stays open while the question stands.
+    // Closing asks first: the question lies over the window, which stays open while it stands.
     requestClose(x.display(), *program.window);
-    QThread::msleep(2000);
+    bool asked = false;
+    const QImage question = program.changedFrom(x.display(), edited, &asked);
+    question.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-asked.png"));
+    EXPECT_TRUE(asked) << "the question lies over the window";
     EXPECT_EQ(program.process.state(), QProcess::Running);
-    const QImage asked = stillShot(x.display(), *program.window);
-    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-asked.png"));
-    EXPECT_LT(matchingShare(asked, edited, 12), 0.9) << "the question lies over the window";
 
-    // "Verwerfen" (discard) in the question: the window closes and the file stays as it was.
-    click(x.display(), *program.window, 696, 450);
+    // "Verwerfen" (discard), the middle of "Abbruch", "Verwerfen" and "Speichern": the window closes
+    // and the file stays as it was.
+    const QList<QPoint> buttons = questionButtons(question);
+    ASSERT_EQ(buttons.size(), 3) << "the question's three buttons";
+    click(x.display(), *program.window, buttons[1].x(), buttons[1].y());
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a discarded song lets the window close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
@@ -641,34 +885,49 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
-    const QImage page = stillShot(x.display(), *program.window);
+    const QImage page = eveningSongShown(x.display(), program);
+    const std::optional<FoundLine> line = firstLine(page);
+    ASSERT_TRUE(line);
 
-    // The clef, time signature and key name left of the first line.
-    const std::optional<FoundLine> line = firstLine(page, kChromeTop);
-    ASSERT_TRUE(line) << "the first line of bars";
-    click(x.display(), *program.window, line->left - 40, (line->top + line->foot) / 2);
-    QThread::msleep(1'000);
-    const QImage dialog = stillShot(x.display(), *program.window);
+    // The clef, time signature and key name beside the first line.
+    const std::optional<QPoint> header = songHeader(page, *line);
+    ASSERT_TRUE(header) << "the song header beside the first line";
+    click(x.display(), *program.window, header->x(), header->y());
+    bool opened = false;
+    const QImage dialog = program.changedFrom(x.display(), page, &opened);
     dialog.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-header.png"));
-    EXPECT_LT(matchingShare(dialog, page, 12), 0.9) << "the dialog lies over the page";
+    EXPECT_TRUE(opened) << "the dialog lies over the page";
 
     // The title field has the focus: replace its text, Enter ends the edit and closes the dialog.
     key(x.display(), XK_a, true);
     typeText(x.display(), "night walk");
     key(x.display(), XK_Return);
-    QThread::msleep(1'000);
-    const QImage renamed = stillShot(x.display(), *program.window);
+    movePointer(x.display(), *program.window, page.width() / 2, page.height() - 40); // no hover look
+    // Below the title everything is as before: the dialog is gone and the page is the same.
+    const auto belowTitle = [&](const QImage& s) {
+        return s.copy(0, line->top, s.width(), s.height() - line->top);
+    };
+    bool closed = false;
+    const QImage renamed = program.waitForPicture(
+        x.display(),
+        [&](const QImage& s) {
+            return picturesMatch(belowTitle(s), belowTitle(page)) && !picturesMatch(s, page);
+        },
+        &closed);
     renamed.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-renamed.png"));
-    EXPECT_GE(matchingShare(renamed, page, 12), 0.95) << "the dialog is gone";
-    EXPECT_LT(matchingShare(renamed, page, 2), 0.9999) << "the page shows the new title";
+    EXPECT_TRUE(closed) << "the dialog is gone and the page shows the new title";
 
+    const QDateTime before = QFileInfo(song).lastModified();
     key(x.display(), XK_s, true);
-    QThread::msleep(2'000);
-    QFile saved(song);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray json = saved.readAll();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray json;
+    while (clock.elapsed() < 20'000 && !json.contains("\"title\": \"night walk\"")) {
+        program.pump(100);
+        QFile saved(song);
+        if (QFileInfo(song).lastModified() != before && saved.open(QIODevice::ReadOnly))
+            json = saved.readAll();
+    }
     EXPECT_TRUE(json.contains("\"title\": \"night walk\"")) << json.left(300).toStdString();
 
     // Saved: the window closes without asking.
@@ -700,7 +959,7 @@ TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEver
                          .toStdString());
         Program program;
         ASSERT_TRUE(program.start(x, withSong ? QStringList{song} : QStringList{}));
-        ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
+        ASSERT_TRUE(program.waitForReport("page-visible")) << "the page is visible to the user";
         if (bySignal) {
             program.process.terminate();
         } else {
@@ -746,30 +1005,40 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500); // the note that the song was opened goes
-    const QImage shot = stillShot(x.display(), *program.window);
+    const QImage shot = pageShot(x.display(), program);
     shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-staff.png"));
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // Three notes in the first bar: on the middle line (B) at its first beat, a line above (D) and a line
     // below (G) further on. The bar widens once it holds notes; its first beat stays where it was.
+    // Each click is seen on the page before the next: the pointer's preview alone does not count, so
+    // the picture is compared with the pointer moved away.
     const int beat = (staff->right - staff->left) / 4; // a bar of four beats
     const QList<std::pair<int, int>> points{{staff->left + 2, staff->middle},
                                             {staff->left + beat * 3 / 2, staff->middle - staff->lineGap},
                                             {staff->left + beat * 5 / 2, staff->middle + staff->lineGap}};
+    const auto awayShot = [&] {
+        movePointer(x.display(), *program.window, shot.width() / 2, shot.height() - 40);
+        return program.stillShot(x.display());
+    };
+    QImage page = awayShot();
     for (const auto& [px, py] : points) {
         click(x.display(), *program.window, px, py);
-        QThread::msleep(400);
+        movePointer(x.display(), *program.window, shot.width() / 2, shot.height() - 40);
+        bool placed = false;
+        page = program.changedFrom(x.display(), page, &placed);
+        EXPECT_TRUE(placed) << "a note at " << px << "," << py;
     }
-    // The real Alt key held: a click on the first note removes it.
+    // The real Alt key held: a click on the first note removes it (the server delivers the key before
+    // the click).
     pressKey(x.display(), XK_Alt_L, true);
-    QThread::msleep(200);
     click(x.display(), *program.window, staff->left + 6, staff->middle);
-    QThread::msleep(300);
     pressKey(x.display(), XK_Alt_L, false);
-    QThread::msleep(300);
-    stillShot(x.display(), *program.window).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-notes.png"));
+    movePointer(x.display(), *program.window, shot.width() / 2, shot.height() - 40);
+    bool removed = false;
+    page = program.changedFrom(x.display(), page, &removed);
+    EXPECT_TRUE(removed) << "the Alt-click took a note away";
+    page.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-notes.png"));
 
     const QDateTime before = QFileInfo(song).lastModified();
     pressKey(x.display(), XK_Control_L, true);
@@ -779,8 +1048,8 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
     QElapsedTimer clock;
     clock.start();
     QList<int> pitches;
-    while (clock.elapsed() < 10'000) {
-        QThread::msleep(200);
+    while (clock.elapsed() < 20'000) {
+        program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
         const QJsonArray notes = QJsonDocument::fromJson(f.readAll())
@@ -841,19 +1110,20 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500); // the note that the song was opened goes
-    const QImage before = stillShot(x.display(), *program.window);
+    const QImage before = pageShot(x.display(), program);
     const std::optional<FoundStaff> staff = firstStaff(before);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // The keyboard goes where the pointer is (no window manager): a click on the bare paper under the
     // staff brings it to the page without touching a bar.
     click(x.display(), *program.window, staff->left + 200, staff->middle + 300);
-    QThread::msleep(400);
-    const auto type = [&x](KeySym sym) {
+    QImage shown = program.stillShot(x.display());
+    // Each key is seen on the page before the next one is pressed.
+    const auto type = [&](KeySym sym) {
         pressKey(x.display(), sym, true);
         pressKey(x.display(), sym, false);
-        QThread::msleep(250);
+        bool changed = false;
+        shown = program.changedFrom(x.display(), shown, &changed);
+        EXPECT_TRUE(changed) << "key " << XKeysymToString(sym);
     };
     // K: the compass opens on the song's note; Enter puts the step cursor behind it; two steps up and
     // one grid step on; Enter writes a D there.
@@ -863,10 +1133,8 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
     type(XK_Up);
     type(XK_Right);
     type(XK_Return);
-    QThread::msleep(500);
-    const QImage after = stillShot(x.display(), *program.window);
-    after.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-compass.png"));
-    EXPECT_NE(after, before) << "the page shows the note";
+    shown.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-compass.png"));
+    EXPECT_FALSE(picturesMatch(shown, before)) << "the page shows the note";
 
     const QDateTime saved = QFileInfo(song).lastModified();
     pressKey(x.display(), XK_Control_L, true);
@@ -876,8 +1144,8 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
     QElapsedTimer clock;
     clock.start();
     QList<std::pair<double, int>> notes;
-    while (clock.elapsed() < 10'000) {
-        QThread::msleep(200);
+    while (clock.elapsed() < 20'000) {
+        program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == saved || !f.open(QIODevice::ReadOnly)) continue;
         const QJsonArray list = QJsonDocument::fromJson(f.readAll())
@@ -917,33 +1185,45 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     const QString audio = dir.filePath(QStringLiteral("device.raw"));
     Program program;
     ASSERT_TRUE(program.start(x, {song}, audio));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
-    const QImage before = stillShot(x.display(), *program.window);
+    const QImage before = eveningSongShown(x.display(), program);
     const qint64 silentUpTo = QFileInfo(audio).size();
     EXPECT_LE(peakFrom(audio, 0), 2) << "nothing sounds before Play";
 
-    click(x.display(), *program.window, kPlayButton.x(), kPlayButton.y());
-    QThread::msleep(3'000);
-    const QImage playing = grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32);
+    const std::optional<FoundLine> line = firstLine(before);
+    ASSERT_TRUE(line);
+    const std::optional<QPoint> play = playButton(before, *line);
+    ASSERT_TRUE(play) << "the play button's accent glyph in the toolbar";
+    // The button and a margin round it.
+    const QRect button(play->x() - 24, play->y() - 20, 48, 40);
+    click(x.display(), *program.window, play->x(), play->y());
+    EXPECT_TRUE(program.waitFor([&] { return peakFrom(audio, silentUpTo) > 1000; }))
+        << "the song sounds through the device";
+    bool stopGlyph = false;
+    const QImage playing = program.waitForPicture(
+        x.display(), [&](const QImage& s) { return !picturesMatch(s.copy(button), before.copy(button)); },
+        &stopGlyph);
     playing.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-playing.png"));
-    EXPECT_GT(peakFrom(audio, silentUpTo), 1000) << "the song sounds through the device";
-    EXPECT_LT(matchingShare(playing.copy(0, kMenuBar, 1280, kToolbar),
-                            before.copy(0, kMenuBar, 1280, kToolbar), 12),
-              1.0)
-        << "the play button shows the stop glyph";
+    EXPECT_TRUE(stopGlyph) << "the play button shows the stop glyph";
 
-    click(x.display(), *program.window, kPlayButton.x(), kPlayButton.y());
+    click(x.display(), *program.window, play->x(), play->y());
     movePointer(x.display(), *program.window, 640, 700); // off the toolbar: no hover look
-    QThread::msleep(1'500);
+    bool playGlyph = false;
+    program.waitForPicture(
+        x.display(), [&](const QImage& s) { return picturesMatch(s.copy(button), before.copy(button)); },
+        &playGlyph);
+    EXPECT_TRUE(playGlyph) << "the play glyph is back";
+    // Once the notes have died away (the last quarter second written is silent), the device plays
+    // silence or nothing: a paused device writes nothing more, a running one a second of silence.
+    const qint64 second = 44'100 * 2 * 2;
+    EXPECT_TRUE(program.waitFor([&] {
+        const qint64 size = QFileInfo(audio).size();
+        return peakFrom(audio, std::max<qint64>(silentUpTo, size - second / 4)) <= 2;
+    })) << "the sound ends after Stop";
     const qint64 stoppedAt = QFileInfo(audio).size();
-    QThread::msleep(1'500);
+    QElapsedTimer quiet;
+    quiet.start();
+    program.waitFor([&] { return QFileInfo(audio).size() >= stoppedAt + second || quiet.elapsed() > 2'000; });
     EXPECT_LE(peakFrom(audio, stoppedAt), 2) << "after Stop the device plays silence or nothing";
-    const QImage stopped = stillShot(x.display(), *program.window);
-    EXPECT_GE(matchingShare(stopped.copy(0, kMenuBar, 1280, kToolbar),
-                            before.copy(0, kMenuBar, 1280, kToolbar), 12),
-              0.999)
-        << "the play glyph is back";
 
     requestClose(x.display(), *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));
@@ -974,83 +1254,125 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     ASSERT_TRUE(program.start(x, {first}));
     Display* d = x.display();
     const Window w = *program.window;
-    ASSERT_FALSE(settledShot(d, w).isNull());
-    QThread::msleep(2'500);
+    eveningSongShown(d, program);
+    // Every picture compared below is taken with the pointer on the paper's empty foot: no hover look.
+    const auto pointerAway = [&] { movePointer(d, w, 640, 780); };
+    pointerAway();
+    const QImage oneTab = program.stillShot(d);
+    const std::optional<FoundLine> line = firstLine(oneTab);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
 
     // File ▸ Export ▸ PDF…: New, Open…, Recent files…, the opened song, Save, Save as…, Presets,
     // Export, whose submenu starts with PDF.
-    fileMenu(d, w);
-    const QImage menu = stillShot(d, w);
-    menu.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-file-menu.png"));
-    keys(d, XK_Down, 7);
-    keys(d, XK_Right, 1);
-    QThread::msleep(400);
-    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-export-menu.png"));
+    ASSERT_TRUE(openFileMenu(d, program)) << "the File menu opens";
+    program.stillShot(d).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-file-menu.png"));
+    EXPECT_TRUE(keysSeen(d, program, XK_Down, 7));
+    EXPECT_TRUE(keysSeen(d, program, XK_Right, 1)) << "the Export submenu opens";
+    program.stillShot(d).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-export-menu.png"));
     key(d, XK_Return);
     const QString pdf = dir + QStringLiteral("/evening.pdf");
-    ASSERT_TRUE(answerFileDialog(d, w, pdf)) << "the save dialog";
-    ASSERT_TRUE(waitForFile(pdf, 60'000)) << "the PDF is written";
-    QFile written(pdf);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.read(5).startsWith("%PDF-"));
-    QThread::msleep(1'000);
+    ASSERT_TRUE(answerFileDialog(d, program, pdf)) << "the save dialog";
+    const QByteArray written = waitForFileContents(
+        program, pdf,
+        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, 60'000);
+    EXPECT_FALSE(written.isEmpty()) << "the PDF is written";
+    pointerAway();
 
-    // File ▸ Open…: the second entry; the first song has a file, so the second opens in a new tab.
-    const QImage oneTab = stillShot(d, w);
-    fileMenu(d, w);
-    keys(d, XK_Down, 1);
+    // File ▸ Open…: the second entry; the first song has a file, so the second opens in a new tab in
+    // front: the page is the same song, the tab bar above it shows a second tab.
+    const auto above = [&](const QImage& s) { return s.copy(0, 0, s.width(), line->top); };
+    const auto below = [&](const QImage& s) {
+        return s.copy(0, line->top, s.width(), s.height() - line->top);
+    };
+    bool dialogGone = false;
+    const QImage exported = program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(below(s), below(oneTab)); }, &dialogGone);
+    exported.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-exported.png"));
+    EXPECT_TRUE(dialogGone) << "the page as before the export";
+    ASSERT_TRUE(openFileMenu(d, program));
+    EXPECT_TRUE(keysSeen(d, program, XK_Down, 1));
     key(d, XK_Return);
-    ASSERT_TRUE(answerFileDialog(d, w, second)) << "the open dialog";
-    QThread::msleep(2'500);
-    const QImage twoTabs = stillShot(d, w);
+    ASSERT_TRUE(answerFileDialog(d, program, second)) << "the open dialog";
+    pointerAway();
+    bool secondTab = false;
+    const QImage twoTabs = program.waitForPicture(
+        d,
+        [&](const QImage& s) {
+            return picturesMatch(below(s), below(oneTab)) && !picturesMatch(above(s), above(exported));
+        },
+        &secondTab);
     twoTabs.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-two-tabs.png"));
-    const QRect tabBar(0, kMenuBar + kToolbar, 1280, kTabBar);
-    EXPECT_LT(matchingShare(twoTabs.copy(tabBar), oneTab.copy(tabBar), 12), 0.99) << "a second tab button";
+    EXPECT_TRUE(secondTab) << "a second tab button above the same page";
+    // The tab bar: the last rows above the page that the second tab changed (the toolbar above it
+    // shows the new tab's zoom).
+    const QList<std::pair<int, int>> changedRows = rowsThatDiffer(twoTabs, exported, line->top);
+    ASSERT_FALSE(changedRows.isEmpty());
+    const std::optional<std::pair<int, int>> tabRows = changedRows.last();
+    ASSERT_LT(tabRows->second - tabRows->first, 40) << "a band of the tab bar's height";
 
     // Ctrl+N: a third tab and the title question; the title typed there names the song, which is
     // saved where the save dialog says.
-    const QImage beforeNew = stillShot(d, w);
     key(d, XK_n, true);
-    ASSERT_TRUE(waitForChange(d, w, beforeNew, 20'000)) << "the title question";
-    QThread::msleep(800);
-    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-title-question.png"));
+    bool asked = false;
+    const QImage question = program.waitForPicture(
+        d, [](const QImage& s) { return questionField(s).has_value() && questionButtons(s).size() == 2; },
+        &asked);
+    question.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-title-question.png"));
+    ASSERT_TRUE(asked) << "the title question with its field and two buttons";
     // Into the title field (it has the focus already; under load the window system's input method
     // may swallow the first key after a focus change, which a click and Ctrl+A absorb, as the header
     // test does).
-    click(d, w, 640, 381);
-    QThread::msleep(300);
+    const std::optional<QPoint> titleField = questionField(program.stillShot(d));
+    ASSERT_TRUE(titleField);
+    const QPoint field = *titleField;
+    click(d, w, field.x(), field.y());
     key(d, XK_a, true);
-    QThread::msleep(200);
     typeText(d, "blue moon");
+    bool typed = false;
+    program.changedFrom(d, question, &typed);
+    EXPECT_TRUE(typed) << "the field shows the title";
     key(d, XK_Return);
     const QString named = dir + QStringLiteral("/blue.cvt");
-    ASSERT_TRUE(answerFileDialog(d, w, named)) << "the save dialog of the new song";
-    ASSERT_TRUE(waitForFile(named, 20'000)) << "the new song is saved under its title";
-    QFile saved(named);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray json = saved.readAll();
-    EXPECT_TRUE(json.contains("\"title\": \"blue moon\"")) << json.left(300).toStdString();
-    QThread::msleep(1'000);
-    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-three-tabs.png"));
+    ASSERT_TRUE(answerFileDialog(d, program, named)) << "the save dialog of the new song";
+    const QByteArray json = waitForFileContents(
+        program, named, [](const QByteArray& c) { return c.contains("\"title\": \"blue moon\""); });
+    EXPECT_FALSE(json.isEmpty()) << "the new song is saved under its title";
+    pointerAway();
+    const QImage threeTabs = program.stillShot(d);
+    threeTabs.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-three-tabs.png"));
 
-    // An edit in the first tab (a click on its button brings it forward), then File ▸ Quit: the
-    // question comes first.
-    click(d, w, 40, kMenuBar + kToolbar + kTabBar / 2);
-    QThread::msleep(800);
-    const std::optional<QPoint> minus = lineMinusButton(stillShot(d, w), kChromeTop);
-    ASSERT_TRUE(minus) << "the first line's \"−\" button";
-    click(d, w, minus->x(), minus->y());
-    QThread::msleep(1'500);
-    const QImage edited = stillShot(d, w);
-    fileMenu(d, w);
-    keys(d, XK_Up, 1); // wraps to Quit, the last entry
+    // An edit in the first tab (a click on its name brings it forward), then File ▸ Quit: the question
+    // comes first.
+    const QRgb tabGround = threeTabs.pixel(threeTabs.width() - 4, (tabRows->first + tabRows->second) / 2);
+    const QList<QRect> tabWords = wordsAcross(
+        threeTabs, QRect(0, tabRows->first, threeTabs.width(), tabRows->second - tabRows->first + 1),
+        [&](QRgb p) { return std::abs(qGray(p) - qGray(tabGround)) > 48; });
+    ASSERT_FALSE(tabWords.isEmpty()) << "the first tab's name";
+    click(d, w, tabWords.first().center().x(), tabWords.first().center().y());
+    pointerAway();
+    bool front = false;
+    const QImage firstInFront = program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(below(s), below(oneTab)); }, &front);
+    EXPECT_TRUE(front) << "the first song in front";
+    const std::optional<QPoint> pushDown = pushDownControl(firstInFront, *line);
+    ASSERT_TRUE(pushDown) << "the first line's push-down control";
+    click(d, w, pushDown->x(), pushDown->y());
+    bool edited = false;
+    program.changedFrom(d, firstInFront, &edited);
+    EXPECT_TRUE(edited) << "the bar moved";
+    ASSERT_TRUE(openFileMenu(d, program));
+    EXPECT_TRUE(keysSeen(d, program, XK_Up, 1)); // wraps to Quit, the last entry
     key(d, XK_Return);
-    QThread::msleep(2'000);
+    bool quitAsked = false;
+    const QImage asking = program.waitForPicture(
+        d, [](const QImage& s) { return questionButtons(s).size() == 3; }, &quitAsked);
+    asking.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-quit-asked.png"));
+    ASSERT_TRUE(quitAsked) << "the question lies over the window";
     EXPECT_EQ(program.process.state(), QProcess::Running) << "the unsaved tab asks first";
-    const QImage asked = stillShot(d, w);
-    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-quit-asked.png"));
-    EXPECT_LT(matchingShare(asked, edited, 12), 0.9) << "the question lies over the window";
-    click(d, w, 696, 450); // discard
+    // "Verwerfen" (discard), the middle of "Abbruch", "Verwerfen" and "Speichern".
+    const QList<QPoint> buttons = questionButtons(program.stillShot(d));
+    ASSERT_EQ(buttons.size(), 3) << "the question's three buttons";
+    click(d, w, buttons[1].x(), buttons[1].y());
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "discarded, the program ends";
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
@@ -1082,8 +1404,7 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    const QImage shot = stillShot(x.display(), *program.window);
+    const QImage shot = pageShot(x.display(), program);
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // The empty slot's dashed frame above the staff: the first grey row met going up from the top line.
@@ -1102,27 +1423,20 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
     const QPoint slot(column, *slotBottom - 10);
 
-    // The field opens in place of the slot; on a loaded machine that can take longer than a fixed
-    // wait, and a letter typed before it would go to the sheet. The slot's hover look comes first.
-    const QRect slotArea(slot.x() - 30, slot.y() - 15, 120, 30);
-    const auto slotPicture = [&] {
-        return grab(x.display(), *program.window).convertToFormat(QImage::Format_RGB32).copy(slotArea);
-    };
-    movePointer(x.display(), *program.window, slot.x(), slot.y());
-    QThread::msleep(600);
-    const QImage hovered = slotPicture();
     click(x.display(), *program.window, slot.x(), slot.y());
-    QElapsedTimer opening;
-    opening.start();
-    while (opening.elapsed() < 10'000 && slotPicture() == hovered)
-        QThread::msleep(100);
-    QThread::msleep(300);
+    bool opened = false;
+    const QImage field = program.changedFrom(x.display(), shot, &opened);
+    EXPECT_TRUE(opened) << "the chord field opens";
     typeText(x.display(), "cmaj7");
-    stillShot(x.display(), *program.window)
-        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
+    bool typed = false;
+    const QImage text = program.changedFrom(x.display(), field, &typed);
+    EXPECT_TRUE(typed) << "the field shows the text";
+    text.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
     key(x.display(), XK_Return);
-    stillShot(x.display(), *program.window)
-        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-selected.png"));
+    bool entered = false;
+    const QImage selected = program.changedFrom(x.display(), text, &entered);
+    EXPECT_TRUE(entered) << "the field closes on the chord";
+    selected.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-selected.png"));
 
     // The chord menu on a right click, closed again with Escape.
     Window child = 0;
@@ -1133,18 +1447,22 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     XTestFakeButtonEvent(x.display(), 3, True, CurrentTime);
     XTestFakeButtonEvent(x.display(), 3, False, 50);
     XFlush(x.display());
-    stillShot(x.display(), *program.window)
-        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-menu.png"));
+    bool menu = false;
+    const QImage withMenu = program.changedFrom(x.display(), selected, &menu);
+    EXPECT_TRUE(menu) << "the chord menu opens";
+    withMenu.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-menu.png"));
     key(x.display(), XK_Escape);
-    QThread::msleep(300);
+    bool closedMenu = false;
+    program.changedFrom(x.display(), withMenu, &closedMenu);
+    EXPECT_TRUE(closedMenu) << "Escape closes the menu";
 
     const QDateTime before = QFileInfo(song).lastModified();
     key(x.display(), XK_s, true);
     QElapsedTimer clock;
     clock.start();
     QString chord;
-    while (clock.elapsed() < 10'000 && chord.isEmpty()) {
-        QThread::msleep(200);
+    while (clock.elapsed() < 20'000 && chord.isEmpty()) {
+        program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
         chord = QJsonDocument::fromJson(f.readAll())
@@ -1193,30 +1511,27 @@ QString writeChordSong(const QTemporaryDir& dir) {
     return path;
 }
 
-// Ctrl+S, then the chords of the saved bars once the file changed (empty texts for bars without).
-QStringList saveAndReadChords(Display* d, const QString& song) {
-    const QDateTime before = QFileInfo(song).lastModified();
-    QThread::msleep(1'100); // a new modification time
+// Ctrl+S, then the chords of the saved bars once the file's contents changed (empty texts for bars
+// without).
+QStringList saveAndReadChords(Display* d, Program& program, const QString& song) {
+    QFile old(song);
+    const QByteArray before = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
     key(d, XK_s, true);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10'000) {
-        QThread::msleep(200);
-        QFile f(song);
-        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
-        const QJsonArray bars = QJsonDocument::fromJson(f.readAll())
-                                    .object()[QStringLiteral("song")]
-                                    .toObject()[QStringLiteral("bars")]
-                                    .toArray();
-        QStringList chords;
-        for (const QJsonValue& b : bars) {
-            const QJsonArray blocks = b.toObject()[QStringLiteral("chordBars")].toArray();
-            chords << (blocks.isEmpty() ? QString()
-                                        : blocks.at(0).toObject()[QStringLiteral("chord")].toString());
-        }
-        return chords;
+    QJsonArray bars;
+    waitForFileContents(program, song, [&](const QByteArray& c) {
+        if (c == before) return false;
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(c, &error);
+        bars = json.object()[QStringLiteral("song")].toObject()[QStringLiteral("bars")].toArray();
+        return error.error == QJsonParseError::NoError;
+    });
+    QStringList chords;
+    for (const QJsonValue& b : bars) {
+        const QJsonArray blocks = b.toObject()[QStringLiteral("chordBars")].toArray();
+        chords << (blocks.isEmpty() ? QString()
+                                    : blocks.at(0).toObject()[QStringLiteral("chord")].toString());
     }
-    return {};
+    return chords;
 }
 
 // A real right click at a point of the window.
@@ -1229,6 +1544,7 @@ void rightClick(Display* d, Window w, int x, int y) {
 
 // A keysym typed as the keyboard makes it: with Shift when it lies on the key's shifted level; a
 // symbol no key carries ("≥", "≤") is first put on a spare key, as a layout with a third level would.
+// The server tells every client of the new mapping before it delivers the key.
 void typeKeysym(Display* d, KeySym sym) {
     KeyCode code = XKeysymToKeycode(d, sym);
     if (code == 0) {
@@ -1245,7 +1561,6 @@ void typeKeysym(Display* d, KeySym sym) {
         KeySym one[1] = {sym};
         XChangeKeyboardMapping(d, code, 1, one, 1);
         XSync(d, False);
-        QThread::msleep(300); // the program reads the new mapping
     }
     const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
     const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
@@ -1254,7 +1569,6 @@ void typeKeysym(Display* d, KeySym sym) {
     XTestFakeKeyEvent(d, code, False, 20);
     if (shifted) XTestFakeKeyEvent(d, shift, False, 20);
     XFlush(d);
-    QThread::msleep(150);
 }
 
 } // namespace
@@ -1273,33 +1587,39 @@ TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack)
     ASSERT_FALSE(song.isEmpty());
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
-    const QImage shot = stillShot(x.display(), *program.window);
+    Display* d = x.display();
+    const QImage shot = pageShot(d, program);
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "the first bar's staff";
     // The second bar, over its staff (which takes only the primary button).
     const int barWidth = staff->right - staff->left;
     const int clickX = staff->left + barWidth + barWidth / 2;
     const int clickY = staff->middle + staff->lineGap;
-    rightClick(x.display(), *program.window, clickX, clickY);
-    QThread::msleep(800);
-    const QImage menu = stillShot(x.display(), *program.window);
+    rightClick(d, *program.window, clickX, clickY);
+    bool opened = false;
+    const QImage menu = program.changedFrom(d, shot, &opened);
     menu.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-menu.png"));
-    EXPECT_LT(matchingShare(menu, shot, 8), 0.99) << "a menu opened";
-    // The menu opens with its corner at the pointer; "Delete bar" is its seventh row (before, after,
-    // hide, repeat, time signature, copy, delete) under the close row and the count field.
-    click(x.display(), *program.window, clickX + 70, clickY + 4 + 73 + 6 * 25);
-    QThread::msleep(600);
-    stillShot(x.display(), *program.window)
-        .save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-deleted.png"));
-    EXPECT_EQ(saveAndReadChords(x.display(), song), (QStringList{"C", "Em", "F", "G", "Am", "Bb", "C7"}));
-    key(x.display(), XK_z, true);
-    QThread::msleep(500);
-    EXPECT_EQ(saveAndReadChords(x.display(), song),
+    ASSERT_TRUE(opened) << "a menu opened";
+    // The menu opens with its corner at the pointer; its rows of text right of their icons: the close
+    // row, the count field, then insert before, insert after, hide, repeat, time signature, copy and
+    // delete.
+    const QList<std::pair<int, int>> rows =
+        rowBands(menu, QRect(clickX + 40, clickY, 120, menu.height() - clickY), ink);
+    ASSERT_GE(rows.size(), 9) << "the menu's rows";
+    click(d, *program.window, clickX + 70, (rows[8].first + rows[8].second) / 2);
+    bool deleted = false;
+    const QImage fewer = program.changedFrom(d, menu, &deleted);
+    fewer.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-deleted.png"));
+    EXPECT_TRUE(deleted) << "the menu closed on the deleted bar";
+    EXPECT_EQ(saveAndReadChords(d, program, song), (QStringList{"C", "Em", "F", "G", "Am", "Bb", "C7"}));
+    key(d, XK_z, true);
+    bool back = false;
+    program.changedFrom(d, fewer, &back);
+    EXPECT_TRUE(back) << "Ctrl+Z shows the bar again";
+    EXPECT_EQ(saveAndReadChords(d, program, song),
               (QStringList{"C", "Dm", "Em", "F", "G", "Am", "Bb", "C7"}));
 
-    requestClose(x.display(), *program.window);
+    requestClose(d, *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
@@ -1318,20 +1638,24 @@ TEST(CorvantisProOnX11, TheMarkingKeysFromTheRealKeyboardMarkTheBarsDeleteEmptie
     const QString song = writeChordSong(dir);
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
     Display* d = x.display();
-    // ">" marks the first bar, "≥" twice extends to the third, "≤" takes the third back.
-    typeKeysym(d, XK_greater);
-    typeKeysym(d, kGreaterThanEqual);
-    typeKeysym(d, kGreaterThanEqual);
-    typeKeysym(d, kLessThanEqual);
-    stillShot(d, *program.window).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-marking.png"));
+    QImage shown = pageShot(d, program);
+    // ">" marks the first bar, "≥" twice extends to the third, "≤" takes the third back; each key is
+    // seen on the page before the next.
+    for (const KeySym sym : {KeySym(XK_greater), kGreaterThanEqual, kGreaterThanEqual, kLessThanEqual}) {
+        typeKeysym(d, sym);
+        bool marked = false;
+        shown = program.changedFrom(d, shown, &marked);
+        EXPECT_TRUE(marked) << "keysym " << std::hex << sym;
+    }
+    shown.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-marking.png"));
     key(d, XK_Delete);
-    QThread::msleep(400);
-    EXPECT_EQ(saveAndReadChords(d, song), (QStringList{"", "", "Em", "F", "G", "Am", "Bb", "C7"}));
+    bool emptied = false;
+    program.changedFrom(d, shown, &emptied);
+    EXPECT_TRUE(emptied) << "Delete empties the marked bars";
+    EXPECT_EQ(saveAndReadChords(d, program, song), (QStringList{"", "", "Em", "F", "G", "Am", "Bb", "C7"}));
 
-    requestClose(x.display(), *program.window);
+    requestClose(d, *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
@@ -1351,32 +1675,32 @@ TEST(CorvantisProOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
-    const QImage page = stillShot(x.display(), *program.window);
+    Display* d = x.display();
+    const QImage page = eveningSongShown(d, program);
 
     const struct {
         KeySym letter;
         const char* shot;
     } dialogs[] = {{XK_h, "corvantis-pro-x11-harmony.png"}, {XK_a, "corvantis-pro-x11-arrangement.png"}};
-    for (const auto& d : dialogs) {
-        SCOPED_TRACE(d.shot);
-        pressKey(x.display(), XK_Alt_L, true);
-        pressKey(x.display(), d.letter, true);
-        pressKey(x.display(), d.letter, false);
-        pressKey(x.display(), XK_Alt_L, false);
-        QThread::msleep(1'500);
-        const QImage shown = stillShot(x.display(), *program.window);
-        shown.save(QStringLiteral(CV_BUILD_DIR "/") + QLatin1String(d.shot));
-        EXPECT_LT(matchingShare(shown, page, 12), 0.9) << "the dialog lies over the page";
-        key(x.display(), XK_Escape);
-        QThread::msleep(1'000);
-        EXPECT_GE(matchingShare(stillShot(x.display(), *program.window), page, 12), 0.95)
-            << "the dialog is gone";
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.shot);
+        pressKey(d, XK_Alt_L, true);
+        pressKey(d, dialog.letter, true);
+        pressKey(d, dialog.letter, false);
+        pressKey(d, XK_Alt_L, false);
+        bool shown = false;
+        const QImage over = program.changedFrom(d, page, &shown);
+        over.save(QStringLiteral(CV_BUILD_DIR "/") + QLatin1String(dialog.shot));
+        EXPECT_TRUE(shown) << "the dialog lies over the page";
+        key(d, XK_Escape);
+        bool gone = false;
+        program.waitForPicture(
+            d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
+        EXPECT_TRUE(gone) << "the dialog is gone";
     }
 
     // Nothing changed: the window closes without asking.
-    requestClose(x.display(), *program.window);
+    requestClose(d, *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
@@ -1396,33 +1720,45 @@ TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(x.display(), *program.window).isNull());
-    QThread::msleep(2'500);
-    const QImage page = stillShot(x.display(), *program.window);
+    Display* d = x.display();
+    const QImage page = eveningSongShown(d, program);
+    const std::optional<FoundLine> line = firstLine(page);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
 
-    const std::optional<QPoint> textTool = lowestSongToolButton(page, kChromeTop);
+    const std::optional<QPoint> textTool = lowestSongToolButton(page, line->top);
     ASSERT_TRUE(textTool) << "the text button at the foot of the song toolbar";
-    const std::optional<QPoint> paper = paperBelowTheLines(page, 700, kChromeTop);
+    const std::optional<QPoint> paper = paperBelowTheLines(page, 700, line->top);
     ASSERT_TRUE(paper) << "blank paper below the song's lines";
-    click(x.display(), *program.window, textTool->x(), textTool->y());
-    QThread::msleep(500);
-    click(x.display(), *program.window, paper->x(), paper->y());
-    QThread::msleep(1'000);
-    typeText(x.display(), "intro");
-    key(x.display(), XK_Return);
-    QThread::msleep(1'000);
-    const QImage typed = stillShot(x.display(), *program.window);
+    click(d, *program.window, textTool->x(), textTool->y());
+    bool toolOn = false;
+    const QImage armed = program.changedFrom(d, page, &toolOn);
+    EXPECT_TRUE(toolOn) << "the text tool shows it is on";
+    click(d, *program.window, paper->x(), paper->y());
+    bool editing = false;
+    const QImage field = program.changedFrom(d, armed, &editing);
+    EXPECT_TRUE(editing) << "a text field on the paper";
+    typeText(d, "intro");
+    bool shown = false;
+    const QImage withText = program.changedFrom(d, field, &shown);
+    EXPECT_TRUE(shown) << "the field shows the text";
+    key(d, XK_Return);
+    bool committed = false;
+    const QImage typed = program.changedFrom(d, withText, &committed);
     typed.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-free-text.png"));
-    EXPECT_LT(matchingShare(typed, page, 2), 0.9999) << "the text stands on the page";
-    EXPECT_GE(matchingShare(typed, page, 12), 0.97) << "and nothing else changed much";
+    EXPECT_TRUE(committed) << "Enter ends the edit";
+    // The text stands below the lines, which are as before.
+    const QRect lines(line->left - 60, line->top, page.width() - line->left + 60,
+                      paper->y() - 40 - line->top);
+    EXPECT_FALSE(picturesMatch(typed.copy(0, paper->y() - 40, typed.width(), 80),
+                               page.copy(0, paper->y() - 40, page.width(), 80)))
+        << "the text stands on the page";
+    EXPECT_TRUE(picturesMatch(typed.copy(lines), page.copy(lines))) << "the song's lines are unchanged";
 
-    key(x.display(), XK_s, true);
-    QThread::msleep(2'000);
-    QFile saved(song);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray json = saved.readAll();
-    EXPECT_TRUE(json.contains("\"text\": \"intro\"")) << json.left(400).toStdString();
-    requestClose(x.display(), *program.window);
+    key(d, XK_s, true);
+    const QByteArray json = waitForFileContents(
+        program, song, [](const QByteArray& c) { return c.contains("\"text\": \"intro\""); });
+    EXPECT_FALSE(json.isEmpty()) << "the text is saved";
+    requestClose(d, *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
@@ -1488,10 +1824,10 @@ bool chordBlockFill(QRgb p) {
     return qBlue(p) - qRed(p) >= 14 && qRed(p) >= 160 && qRed(p) <= 235;
 }
 
-// The middle of the first bar's chord block below the window's chrome: the first row with a long
-// run of the block's fill, then down that run's column to the block's lower edge.
-std::optional<QPoint> firstChordBlock(const QImage& shot) {
-    for (int y = kChromeTop + 20; y < shot.height(); ++y) {
+// The middle of the first bar's chord block from row `top` down: the first row with a long run of
+// the block's fill, then down that run's column to the block's lower edge.
+std::optional<QPoint> firstChordBlock(const QImage& shot, int top) {
+    for (int y = top; y < shot.height(); ++y) {
         int run = 0;
         for (int x = 0; x < shot.width(); ++x) {
             run = chordBlockFill(shot.pixel(x, y)) ? run + 1 : 0;
@@ -1505,6 +1841,14 @@ std::optional<QPoint> firstChordBlock(const QImage& shot) {
         }
     }
     return std::nullopt;
+}
+
+// The toolbar's glyphs along the play button's row, from left to right: its dark glyphs and the
+// accent-blue buttons, each a run of columns (the play button is the second, the loop switch the
+// fourth).
+QList<QRect> toolbarGlyphs(const QImage& shot, const QPoint& play) {
+    return wordsAcross(shot, QRect(0, play.y() - 8, shot.width() / 4, 17),
+                       [](QRgb p) { return ink(p) || accentBlue(p); });
 }
 
 } // namespace
@@ -1527,96 +1871,90 @@ TEST(CorvantisProOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
     ASSERT_TRUE(program.start(x, {song}));
     Display* d = x.display();
     const Window w = *program.window;
-    ASSERT_FALSE(settledShot(d, w).isNull());
-    QThread::msleep(2'500);
-    const QImage page = stillShot(d, w);
-    page.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-page.png"));
-    const std::optional<QPoint> chordRow = firstChordBlock(page);
+    const QImage shown = eveningSongShown(d, program);
+    const std::optional<FoundLine> line = firstLine(shown);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> chordRow = firstChordBlock(shown, line->top);
     ASSERT_TRUE(chordRow) << "the first bar's chord block";
     // The keyboard follows the pointer: a click on the bare paper below the lines.
-    const std::optional<QPoint> paper = paperBelowTheLines(page, 700, kChromeTop);
+    const std::optional<QPoint> paper = paperBelowTheLines(shown, 700, line->top);
     ASSERT_TRUE(paper) << "blank paper below the song's lines";
     click(d, w, paper->x(), paper->y());
-    QThread::msleep(400);
-    // The sheet area's corner, beside the song toolbar.
-    const QRect corner(0, kChromeTop, 320, 120);
+    const QImage page = program.stillShot(d);
+    page.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-page.png"));
+    // The sheet area's corner, beside the song toolbar, above the first line.
+    const QRect corner(0, 0, 320, line->top);
     EXPECT_TRUE(goldenBox(page, corner).isEmpty());
 
     typeKeysym(d, XK_question);
-    QThread::msleep(600);
-    const QImage helpMode = stillShot(d, w);
+    bool marked = false;
+    const QImage helpMode = program.waitForPicture(
+        d, [&](const QImage& s) { return goldenBox(s, corner).width() >= 10; }, &marked);
     helpMode.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-mode.png"));
-    const QRect marker = goldenBox(helpMode, corner);
-    ASSERT_GE(marker.width(), 10) << "the golden marker at the sheet area's corner";
+    ASSERT_TRUE(marked) << "the golden marker at the sheet area's corner";
+    const QRect marker = goldenBox(program.stillShot(d), corner);
 
     // The Loop switch of the toolbar still works under the frames and leaves help mode on.
-    const QRect loop(126, kMenuBar + 18, 34, 32);
+    const std::optional<QPoint> play = playButton(page, *line);
+    ASSERT_TRUE(play) << "the play button's accent glyph in the toolbar";
+    const QList<QRect> glyphs = toolbarGlyphs(page, *play);
+    ASSERT_GE(glyphs.size(), 4) << "the transport buttons and the loop switch";
+    const QRect loop = glyphs[3].adjusted(-8, -8, 8, 8);
+    // Each look at the switch with the pointer back on the paper: no hover look.
     click(d, w, loop.center().x(), loop.center().y());
-    QThread::msleep(600);
-    const QImage looped = stillShot(d, w);
-    EXPECT_NE(looped.copy(loop), helpMode.copy(loop)) << "the click switched the loop";
-    EXPECT_EQ(goldenBox(looped, corner), marker) << "help mode stays on";
+    movePointer(d, w, paper->x(), paper->y());
+    bool switched = false;
+    const QImage looped = program.waitForPicture(
+        d, [&](const QImage& s) { return !picturesMatch(s.copy(loop), helpMode.copy(loop)); }, &switched);
+    EXPECT_TRUE(switched) << "the click switched the loop";
+    EXPECT_EQ(goldenBox(program.stillShot(d), corner), marker) << "help mode stays on";
     click(d, w, loop.center().x(), loop.center().y());
-    QThread::msleep(600);
+    movePointer(d, w, paper->x(), paper->y());
+    bool switchedBack = false;
+    program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s.copy(loop), helpMode.copy(loop)); }, &switchedBack);
+    EXPECT_TRUE(switchedBack) << "a second click switched it back";
 
-    // The drag: pressed on the marker, moved in steps onto the chord row, let go there.
+    // The drag: pressed on the marker, moved in steps onto the chord row, each step seen on the
+    // window (the marker follows the pointer), let go there.
     const QPoint from = marker.center();
     const QPoint to = *chordRow;
     movePointer(d, w, from.x(), from.y());
-    QThread::msleep(100);
+    QImage dragged = program.stillShot(d);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
+    bool followed = true;
     for (int i = 1; i <= 12; ++i) {
-        QThread::msleep(40);
         movePointer(d, w, from.x() + (to.x() - from.x()) * i / 12, from.y() + (to.y() - from.y()) * i / 12);
+        bool moved = false;
+        dragged = program.changedFrom(d, dragged, &moved);
+        followed = followed && moved;
     }
-    QThread::msleep(500);
-    grab(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-drag.png"));
+    EXPECT_TRUE(followed) << "the marker follows the pointer";
+    dragged.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-drag.png"));
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
-    QThread::msleep(1'000);
-    const QImage topic = stillShot(d, w);
+    bool dropped = false;
+    const QImage topic = program.waitForPicture(
+        d, [&](const QImage& s) { return goldenBox(s, corner).isEmpty(); }, &dropped);
     topic.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-topic.png"));
-    EXPECT_TRUE(goldenBox(topic, corner).isEmpty()) << "help mode ended with the drop";
+    EXPECT_TRUE(dropped) << "help mode ended with the drop";
     // The browser's right-hand pane shows the chord row's topic with its picture (0.94 of the picture's
     // pixels agree on this display).
-    EXPECT_GT(helpPictureShare(topic, topic.rect(),
+    EXPECT_GT(helpPictureShare(program.stillShot(d), topic.rect(),
                                QStringLiteral(CV_TEST_DATA_DIR "/../../images/help/takt-zonen.png")),
               0.85);
 
     key(d, XK_Escape);
-    QThread::msleep(1'000);
-    EXPECT_GE(matchingShare(stillShot(d, w), page, 12), 0.95) << "the browser is gone";
+    movePointer(d, w, paper->x(), paper->y());
+    bool gone = false;
+    program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
+    EXPECT_TRUE(gone) << "the browser is gone";
     requestClose(d, w);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
-
-namespace {
-
-// The centres of the menu bar's titles, left to right, found as runs of dark text pixels in the
-// bar's middle rows (titles stand more than 8 px apart, letters less).
-QList<int> menuTitleCentres(const QImage& shot) {
-    QList<int> centres;
-    std::optional<int> start;
-    int last = 0;
-    for (int x = 0; x < std::min(shot.width(), 420); ++x) {
-        bool dark = false;
-        for (int y = 5; y < 20 && !dark; ++y)
-            dark = qGray(shot.pixel(x, y)) < 130;
-        if (!dark) continue;
-        if (start && x - last > 8) {
-            centres << (*start + last) / 2;
-            start.reset();
-        }
-        if (!start) start = x;
-        last = x;
-    }
-    if (start) centres << (*start + last) / 2;
-    return centres;
-}
-
-} // namespace
 
 TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnderItsVeil) {
     int argc = 1;
@@ -1633,55 +1971,75 @@ TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnd
     ASSERT_TRUE(program.start(x, {song}));
     Display* d = x.display();
     const Window w = *program.window;
-    ASSERT_FALSE(settledShot(d, w).isNull());
-    QThread::msleep(2'500);
-    const QImage page = stillShot(d, w);
+    const QImage shown = eveningSongShown(d, program);
+    const std::optional<FoundLine> line = firstLine(shown);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> paper = paperBelowTheLines(shown, 700, line->top);
+    ASSERT_TRUE(paper) << "blank paper below the song's lines";
+    const std::optional<QPoint> play = playButton(shown, *line);
+    ASSERT_TRUE(play) << "the play button's accent glyph in the toolbar";
+    // Every picture compared below is taken with the pointer on the blank paper: no hover look.
+    movePointer(d, w, paper->x(), paper->y());
+    const QImage page = program.stillShot(d);
 
     // Help ▸ Tutorial: the fifth title of the menu bar, its second entry.
-    const QList<int> titles = menuTitleCentres(page);
+    const QList<QPoint> titles = menuBarTitles(page);
     ASSERT_GE(titles.size(), 5) << "File, Transposition, Bar, Tools, Help";
-    click(d, w, titles[4], 12);
-    QThread::msleep(600);
-    keys(d, XK_Down, 1);
+    click(d, w, titles[4].x(), titles[4].y());
+    bool opened = false;
+    program.changedFrom(d, page, &opened);
+    EXPECT_TRUE(opened) << "the Help menu opens";
+    EXPECT_TRUE(keysSeen(d, program, XK_Down, 1));
     key(d, XK_Return);
-    ASSERT_TRUE(waitForChange(d, w, page, 20'000)) << "the tour's veil over the window";
-    QThread::msleep(1'000); // past the fade-in
-    const QImage welcome = stillShot(d, w);
-    welcome.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-welcome.png"));
+    movePointer(d, w, paper->x(), paper->y());
     // The whole window lies under the veil: the sheet's white paper is darker everywhere.
-    const QPoint paper(640, 700);
-    EXPECT_LT(qGray(welcome.pixel(paper)), qGray(page.pixel(paper)) - 20) << "veiled";
+    bool veiled = false;
+    const QImage welcome = program.waitForPicture(
+        d, [&](const QImage& s) { return qGray(s.pixel(*paper)) < qGray(page.pixel(*paper)) - 20; }, &veiled);
+    EXPECT_TRUE(veiled) << "the tour's veil over the window";
+    program.stillShot(d).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-welcome.png"));
 
     // Right to the transport step: the play button stands in the hole, but a real click on it
     // reaches nothing below the veil and playback does not start.
     key(d, XK_Right);
-    QThread::msleep(800);
-    const QImage transport = stillShot(d, w);
+    bool stepped = false;
+    const QImage transport = program.changedFrom(d, welcome, &stepped);
     transport.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-transport.png"));
-    EXPECT_EQ(transport.pixel(kPlayButton), page.pixel(kPlayButton))
-        << "the play button shows clear in the hole";
-    click(d, w, kPlayButton.x(), kPlayButton.y());
-    QThread::msleep(1'500);
-    const QImage afterClick = stillShot(d, w);
-    EXPECT_GE(matchingShare(afterClick, transport, 4), 0.999) << "nothing under the veil reacted";
+    EXPECT_TRUE(stepped) << "the transport step";
+    EXPECT_EQ(transport.pixel(*play), page.pixel(*play)) << "the play button shows clear in the hole";
+    click(d, w, play->x(), play->y());
+    movePointer(d, w, paper->x(), paper->y());
+    // A step on and back, both seen on the window, come after the click: the transport step is then
+    // shown as before the click.
+    key(d, XK_Right);
+    bool on = false;
+    program.changedFrom(d, transport, &on);
+    key(d, XK_Left);
+    bool back = false;
+    program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s, transport); }, &back);
+    EXPECT_TRUE(on && back) << "nothing under the veil reacted to the click";
 
     // On to the Transposition menu step (the tenth) and back one step with Left: the same picture.
-    keys(d, XK_Right, 7);
-    QThread::msleep(800);
-    const QImage barStep = stillShot(d, w);
+    EXPECT_TRUE(keysSeen(d, program, XK_Right, 7));
+    const QImage barStep = program.stillShot(d);
     key(d, XK_Right);
-    QThread::msleep(800);
-    const QImage menuStep = stillShot(d, w);
+    bool menuShown = false;
+    const QImage menuStep = program.changedFrom(d, barStep, &menuShown);
     menuStep.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-tour-menu.png"));
-    EXPECT_LT(matchingShare(menuStep, barStep, 12), 0.98) << "the menu's picture and the new card";
+    EXPECT_TRUE(menuShown) << "the menu's picture and the new card";
     key(d, XK_Left);
-    QThread::msleep(800);
-    EXPECT_GE(matchingShare(stillShot(d, w), barStep, 4), 0.999) << "Left shows the step before again";
+    bool before = false;
+    program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s, barStep); }, &before);
+    EXPECT_TRUE(before) << "Left shows the step before again";
 
     // Escape ends the tour: the window as it was.
     key(d, XK_Escape);
-    QThread::msleep(1'000);
-    EXPECT_GE(matchingShare(stillShot(d, w), page, 12), 0.99) << "the tour is gone";
+    bool gone = false;
+    program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
+    EXPECT_TRUE(gone) << "the tour is gone";
     requestClose(d, w);
     ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
@@ -1689,23 +2047,252 @@ TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnd
 
 namespace {
 
+// The panel of the question over the window: the box of the colour found at the window's centre
+// (the veil darkens everything else).
+QRect questionPanel(const QImage& shot) {
+    const QRgb panel = shot.pixel(shot.width() / 2, shot.height() / 2);
+    QRect box;
+    for (int y = 40; y < shot.height() - 20; ++y)
+        for (int x = 150; x < shot.width() - 150; ++x)
+            if (shot.pixel(x, y) == panel) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The y of each horizontal line drawn across the panel's content (the borders of its rows and tiles),
+// from the top: rows where the panel's colour is broken near both content edges and in the middle.
+QList<int> linesAcross(const QImage& shot, const QRect& panel) {
+    const QRgb bg = shot.pixel(panel.center());
+    const int xs[] = {panel.left() + 28, panel.center().x(), panel.right() - 28};
+    QList<int> lines;
+    for (int y = panel.top() + 4; y < panel.bottom() - 4; ++y) {
+        bool across = true;
+        for (int x : xs)
+            across = across && shot.pixel(x, y) != bg;
+        if (across && (lines.isEmpty() || lines.last() < y - 1)) lines << y;
+    }
+    return lines;
+}
+
+// A click into the middle of the `index`-th framed row of the question (row borders come in pairs).
+bool clickRow(Display* d, Window w, const QImage& shot, int index) {
+    const QRect panel = questionPanel(shot);
+    const QList<int> lines = linesAcross(shot, panel);
+    if (panel.width() < 200 || lines.size() < 2 * (index + 1)) return false;
+    click(d, w, panel.left() + 60, (lines[2 * index] + lines[2 * index + 1]) / 2);
+    return true;
+}
+
+// The window once a question with at least `lines` lines across its panel lies over it, differs from
+// `other` and has settled; a null picture when none came within `ms`.
+QImage waitForQuestion(Display* d, Program& program, int lines, const QImage& other, int ms) {
+    bool shown = false;
+    program.waitForPicture(
+        d,
+        [&](const QImage& shot) {
+            if (!other.isNull() && picturesMatch(shot, other)) return false;
+            const QRect panel = questionPanel(shot);
+            // A question's panel, not the page or the splash's card (both far wider).
+            return panel.width() >= 200 && panel.width() <= 700 && linesAcross(shot, panel).size() >= lines;
+        },
+        &shown, ms);
+    return shown ? program.stillShot(d) : QImage();
+}
+
+QString preference(const Program& program, const char* key) {
+    return QSettings(program.preferencesFile(), QSettings::IniFormat).value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
+// The very first start with empty preferences: the language question over the splash, then the
+// start-view question in the language chosen, the factory preset in the first tab with the question
+// for its title, the title typed there saved as the song's file, and then the tour. Each screen is
+// kept.
+TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    const QString dir = QStringLiteral("/tmp/cvxfirst%1").arg(QCoreApplication::applicationPid());
+    QDir(dir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    Program program;
+    program.preferences.clear();
+    ASSERT_TRUE(program.start(x, {}));
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+
+    // Over the splash, at once.
+    const QImage language = waitForQuestion(d, program, 8, {}, 20'000);
+    ASSERT_FALSE(language.isNull()) << "the language question";
+    language.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-1-language.png"));
+    const QList<int> rows = linesAcross(language, questionPanel(language));
+    ASSERT_EQ(rows.size(), 8) << "four language rows";
+    ASSERT_TRUE(clickRow(d, w, language, 1)) << "English";
+    movePointer(d, w, 5, 5);
+
+    // After the splash: the start view, in English now.
+    const QImage view = waitForQuestion(d, program, 6, language, 20'000);
+    ASSERT_FALSE(view.isNull()) << "the start-view question";
+    view.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-2-start-view.png"));
+    EXPECT_FALSE(picturesMatch(view, language)) << "another question";
+    EXPECT_GE(linesAcross(view, questionPanel(view)).size(), 6) << "three tiles";
+    EXPECT_EQ(preference(program, "cv.language"), QStringLiteral("en"));
+    EXPECT_EQ(preference(program, "cv.languagePrompted"), QStringLiteral("true"));
+    ASSERT_TRUE(clickRow(d, w, view, 0)) << "Chord chart";
+    movePointer(d, w, 5, 5);
+
+    // The factory preset's song in the first tab, and the question for its title.
+    const QImage title = waitForQuestion(d, program, 0, view, 20'000);
+    ASSERT_FALSE(title.isNull()) << "the title question followed";
+    title.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-3-title.png"));
+    EXPECT_TRUE(
+        QFileInfo::exists(program.documentsDir() + QStringLiteral("/Corvantis Projects/Presets/default.cvt")))
+        << "the factory preset was copied into the presets folder";
+    EXPECT_EQ(preference(program, "cv.globalModus"), QStringLiteral("modeA")) << "the chart view applied";
+    typeText(d, "morning song");
+    key(d, XK_Return);
+    const QString named = dir + QStringLiteral("/morning.cvt");
+    ASSERT_TRUE(answerFileDialog(d, program, named)) << "the save dialog of the named song";
+    const QByteArray saved = waitForFileContents(program, named, [](const QByteArray& c) {
+        return !QJsonDocument::fromJson(c).object()[QStringLiteral("song")].toObject().isEmpty();
+    });
+    ASSERT_FALSE(saved.isEmpty()) << "the named song is saved";
+    const QJsonObject song = QJsonDocument::fromJson(saved).object()[QStringLiteral("song")].toObject();
+    EXPECT_EQ(song[QStringLiteral("title")].toString(), QStringLiteral("morning song"));
+    EXPECT_EQ(song[QStringLiteral("bars")].toArray().size(), 8) << "the factory preset's bars";
+
+    // A second later the tour starts over the named song.
+    const QImage tour = waitForQuestion(d, program, 0, {}, 15'000);
+    ASSERT_FALSE(tour.isNull()) << "the tour's card";
+    tour.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-4-tour.png"));
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
+    QDir(dir).removeRecursively();
+}
+
+// Unsaved work, a backup a minute later, the program killed; the next start offers to restore it, and
+// the restored song is the unsaved work of its file, which Ctrl+S then writes.
+TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+    Program program;
+    program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 1;
+    ASSERT_TRUE(program.start(x, {song}));
+    const QImage shown = eveningSongShown(d, program);
+    // The line's "−": its last bar goes down to the next line; the song is unsaved now.
+    const std::optional<FoundLine> line = firstLine(shown);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> minus = pushDownControl(shown, *line);
+    ASSERT_TRUE(minus) << "the first line's \"−\" button";
+    click(d, *program.window, minus->x(), minus->y());
+    bool moved = false;
+    const QImage edited = program.changedFrom(d, shown, &moved);
+    EXPECT_TRUE(moved) << "the bar moved";
+    edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
+
+    // The backup of the minute.
+    QString backup;
+    program.waitFor(
+        [&] {
+            const QStringList files =
+                QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
+            if (!files.isEmpty()) backup = QDir(program.backupDir()).filePath(files.first());
+            return !backup.isEmpty();
+        },
+        90'000);
+    ASSERT_FALSE(backup.isEmpty()) << "a backup within the minute";
+    const QJsonObject unsaved =
+        QJsonDocument::fromJson(
+            waitForFileContents(
+                program, backup,
+                [](const QByteArray& c) {
+                    return !QJsonDocument::fromJson(c).object()[QStringLiteral("song")].toObject().isEmpty();
+                }))
+            .object()[QStringLiteral("song")]
+            .toObject();
+    ASSERT_FALSE(unsaved.isEmpty()) << "the backup holds a song";
+    QFile original(song);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray originalBytes = original.readAll();
+    original.close();
+    EXPECT_NE(unsaved, QJsonDocument::fromJson(originalBytes).object()[QStringLiteral("song")].toObject())
+        << "the backup holds the edit";
+
+    program.process.kill(); // SIGKILL: no chance to clean up
+    ASSERT_TRUE(program.process.waitForFinished(10'000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(QFileInfo::exists(backup)) << "the backup outlives the crash";
+
+    // The next start: the restore question once the splash is gone.
+    ASSERT_TRUE(program.start(x, {}));
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+    ASSERT_TRUE(program.waitForReport("page-visible")) << "the splash has gone";
+    const QImage asked = waitForQuestion(d, program, 0, {}, 30'000);
+    ASSERT_FALSE(asked.isNull());
+    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-2-restore-question.png"));
+    const QRect panel = questionPanel(asked);
+    ASSERT_GT(panel.width(), 300) << "the restore question";
+    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
+    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
+    movePointer(d, w, 5, 5);
+    // The page below the first line's top as it was with the unsaved work.
+    const QRect lines(0, line->top, edited.width(), 400);
+    bool back = false;
+    const QImage restored = program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s.copy(lines), edited.copy(lines)); }, &back);
+    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-3-restored.png"));
+    EXPECT_TRUE(back) << "the question is gone and the page shows the unsaved work again";
+
+    // The restored song belongs to its file: Ctrl+S writes the work there.
+    pressKey(d, XK_Control_L, true);
+    pressKey(d, XK_s, true);
+    pressKey(d, XK_s, false);
+    pressKey(d, XK_Control_L, false);
+    const QByteArray written = waitForFileContents(program, song, [&](const QByteArray& c) {
+        return QJsonDocument::fromJson(c).object()[QStringLiteral("song")].toObject() == unsaved;
+    });
+    EXPECT_FALSE(written.isEmpty()) << "the file now holds the work that was lost with the crash";
+    requestClose(d, w);
+    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_TRUE(QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files).isEmpty())
+        << "saved and closed: nothing is offered again at the next start";
+}
+
+namespace {
+
 // A setting of the program as its settings file holds it ("cv." and the field's name), once it
 // reads `expected`; the last value read otherwise.
-std::string settingOnDisk(const Program& program, const char* field, const std::string& expected = {}) {
-    const QString path = program.home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf"));
+std::string settingOnDisk(Program& program, const char* field, const std::string& expected = {}) {
     const QByteArray prefix = QByteArray("cv.") + field + '=';
     std::string value;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : f.readAll().split('\n'))
-                if (line.startsWith(prefix)) value = line.mid(prefix.size()).trimmed().toStdString();
-        }
-        if (!expected.empty() && value == expected) break;
-        QThread::msleep(100);
-    } while (!expected.empty() && clock.elapsed() < 5'000);
+    program.waitFor(
+        [&] {
+            QFile f(program.preferencesFile());
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : f.readAll().split('\n'))
+                    if (line.startsWith(prefix)) value = line.mid(prefix.size()).trimmed().toStdString();
+            }
+            return expected.empty() || value == expected;
+        },
+        5'000);
     return value;
 }
 
@@ -1724,9 +2311,9 @@ KeyCode layoutKey(Display* d, KeySym base, KeySym shifted) {
     }
     XFree(map);
     KeySym levels[2] = {base, shifted};
+    // The server tells every client of the new mapping before it delivers the key.
     XChangeKeyboardMapping(d, code, 2, levels, 1);
     XSync(d, False);
-    QThread::msleep(300); // the program reads the new mapping
     return code;
 }
 
@@ -1738,7 +2325,6 @@ void shiftedKey(Display* d, KeyCode code) {
     XTestFakeKeyEvent(d, code, False, 20);
     XTestFakeKeyEvent(d, shift, False, 20);
     XFlush(d);
-    QThread::msleep(250);
 }
 
 } // namespace
@@ -1783,14 +2369,13 @@ TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
     program.preferences[QStringLiteral("cv.noteInputScheme")] = QStringLiteral("museScore");
     ASSERT_TRUE(program.start(x, {song}));
     const Window w = *program.window;
-    ASSERT_FALSE(settledShot(d, w).isNull());
-    QThread::msleep(2'500);
-    const std::optional<FoundStaff> staff = firstStaff(stillShot(d, w));
+    const std::optional<FoundStaff> staff = firstStaff(pageShot(d, program));
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // Without a window manager nothing activates the window, and Qt matches shortcuts only in the
     // active window: a click on the bare paper under the staff activates it, as a desktop would.
+    // Each setting below is waited for in the settings file.
     click(d, w, staff->left + 200, staff->middle + 300);
-    QThread::msleep(400);
+    QImage shown = program.stillShot(d);
 
     // Shift+5 types "%": the grid of the quarter-note key, one step per beat.
     typeKeysym(d, XK_percent);
@@ -1800,43 +2385,45 @@ TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
     EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat", "0.5"), "0.5");
     // Num Lock on, keypad 4 and 6: an eighth (the grid back to two per beat), then a half note.
     key(d, XK_Num_Lock);
-    QThread::msleep(250);
     key(d, XK_KP_4);
     EXPECT_EQ(settingOnDisk(program, "activeNoteValue", "0.5"), "0.5");
     EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat", "2"), "2");
-    QThread::msleep(250);
     key(d, XK_KP_6);
     EXPECT_EQ(settingOnDisk(program, "activeNoteValue", "2"), "2");
 
     // K opens the compass on the song's C; "#" (Shift+3) sharpens it and leaves the grid alone.
+    // Each key is seen on the page before the next.
+    shown = program.stillShot(d);
     key(d, XK_k);
-    QThread::msleep(400);
+    bool compass = false;
+    shown = program.changedFrom(d, shown, &compass);
+    EXPECT_TRUE(compass) << "the compass opens";
     typeKeysym(d, XK_numbersign);
-    QThread::msleep(400);
-    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-sharp.png"));
+    bool sharpened = false;
+    shown = program.changedFrom(d, shown, &sharpened);
+    shown.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-sharp.png"));
+    EXPECT_TRUE(sharpened) << "the note shows its sharp";
     EXPECT_EQ(settingOnDisk(program, "subdivisionsPerBeat"), "2");
     key(d, XK_Escape);
-    QThread::msleep(300);
-    const QDateTime before = QFileInfo(song).lastModified();
-    QThread::msleep(1'100); // a new modification time
+    bool closed = false;
+    program.changedFrom(d, shown, &closed);
+    EXPECT_TRUE(closed) << "Escape closes the compass";
+    QFile old(song);
+    const QByteArray unsaved = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
     key(d, XK_s, true);
-    QElapsedTimer clock;
-    clock.start();
-    QJsonObject note;
-    while (clock.elapsed() < 10'000 && note.isEmpty()) {
-        QThread::msleep(200);
-        QFile f(song);
-        if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
-        note = QJsonDocument::fromJson(f.readAll())
-                   .object()[QStringLiteral("song")]
-                   .toObject()[QStringLiteral("bars")]
-                   .toArray()
-                   .at(0)
-                   .toObject()[QStringLiteral("notes")]
-                   .toArray()
-                   .at(0)
-                   .toObject();
-    }
+    const auto firstNote = [](const QByteArray& c) {
+        return QJsonDocument::fromJson(c)
+            .object()[QStringLiteral("song")]
+            .toObject()[QStringLiteral("bars")]
+            .toArray()
+            .at(0)
+            .toObject()[QStringLiteral("notes")]
+            .toArray()
+            .at(0)
+            .toObject();
+    };
+    const QJsonObject note = firstNote(waitForFileContents(
+        program, song, [&](const QByteArray& c) { return c != unsaved && !firstNote(c).isEmpty(); }));
     EXPECT_EQ(note[QStringLiteral("pitchMidi")].toInt(), 73) << "C sharp";
     EXPECT_EQ(note[QStringLiteral("forcedAcc")].toInt(), 1);
 
@@ -1889,22 +2476,24 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
     const Window w = *program.window;
-    ASSERT_FALSE(settledShot(d, w).isNull());
-    QThread::msleep(2'500);
-
-    click(d, w, kPdfButton.x(), kPdfButton.y());
-    const std::optional<Window> dialog = waitForOtherWindow(d, w, 30'000);
-    ASSERT_TRUE(dialog) << "the save dialog";
-    QThread::msleep(800);
+    const QImage page = pageShot(d, program);
+    const std::optional<FoundLine> line = firstLine(page);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> play = playButton(page, *line);
+    ASSERT_TRUE(play) << "the play button's accent glyph in the toolbar";
+    // The PDF button: the last glyph of the toolbar's row through the play button (the row is a
+    // little wider than the window and starts scrolled to its left end).
+    const QList<QRect> row = wordsAcross(page, QRect(0, play->y() - 8, page.width(), 17),
+                                         [](QRgb p) { return ink(p) || accentBlue(p); });
+    ASSERT_FALSE(row.isEmpty());
+    click(d, w, row.last().center().x(), row.last().center().y());
     const QString pdf = dir + QStringLiteral("/Night Train 2.pdf");
-    key(d, XK_a, true);
-    typeAny(d, pdf);
-    QThread::msleep(300);
-    grab(d, *dialog).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-dialog.png"));
-    key(d, XK_Return);
-    ASSERT_TRUE(waitForFile(pdf, 60'000)) << "the PDF is written";
-    QThread::msleep(1'000);
-    stillShot(d, w).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-written.png"));
+    ASSERT_TRUE(answerFileDialog(d, program, pdf)) << "the save dialog";
+    const QByteArray complete = waitForFileContents(
+        program, pdf,
+        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, 60'000);
+    ASSERT_FALSE(complete.isEmpty()) << "the PDF is written";
+    program.stillShot(d).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-written.png"));
     const QString kept = QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-toolbar.pdf");
     QFile::remove(kept);
     QFile::copy(pdf, kept); // to be looked at
@@ -1943,237 +2532,4 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
-}
-
-namespace {
-
-// The panel of the question over the window: the box of the colour found at the window's centre
-// (the veil darkens everything else).
-QRect questionPanel(const QImage& shot) {
-    const QRgb panel = shot.pixel(shot.width() / 2, shot.height() / 2);
-    QRect box;
-    for (int y = 40; y < shot.height() - 20; ++y)
-        for (int x = 150; x < shot.width() - 150; ++x)
-            if (shot.pixel(x, y) == panel) box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The y of each horizontal line drawn across the panel's content (the borders of its rows and tiles),
-// from the top: rows where the panel's colour is broken near both content edges and in the middle.
-QList<int> linesAcross(const QImage& shot, const QRect& panel) {
-    const QRgb bg = shot.pixel(panel.center());
-    const int xs[] = {panel.left() + 28, panel.center().x(), panel.right() - 28};
-    QList<int> lines;
-    for (int y = panel.top() + 4; y < panel.bottom() - 4; ++y) {
-        bool across = true;
-        for (int x : xs)
-            across = across && shot.pixel(x, y) != bg;
-        if (across && (lines.isEmpty() || lines.last() < y - 1)) lines << y;
-    }
-    return lines;
-}
-
-// A click into the middle of the `index`-th framed row of the question (row borders come in pairs).
-bool clickRow(Display* d, Window w, const QImage& shot, int index) {
-    const QRect panel = questionPanel(shot);
-    const QList<int> lines = linesAcross(shot, panel);
-    if (panel.width() < 200 || lines.size() < 2 * (index + 1)) return false;
-    click(d, w, panel.left() + 60, (lines[2 * index] + lines[2 * index + 1]) / 2);
-    return true;
-}
-
-// The window once a question with at least `lines` lines across its panel lies over it and differs
-// from `other`; a null picture when none came within `ms`.
-QImage waitForQuestion(Display* d, Window w, int lines, const QImage& other, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QThread::msleep(300);
-        const QImage shot = grab(d, w).convertToFormat(QImage::Format_RGB32);
-        if (!other.isNull() && matchingShare(shot, other, 12) > 0.9) continue;
-        const QRect panel = questionPanel(shot);
-        // A question's panel, not the page or the splash's card (both far wider).
-        if (panel.width() < 200 || panel.width() > 700 || linesAcross(shot, panel).size() < lines) continue;
-        QThread::msleep(300); // the question's own first frames
-        return grab(d, w).convertToFormat(QImage::Format_RGB32);
-    }
-    return {};
-}
-
-QString preference(const Program& program, const char* key) {
-    return QSettings(program.preferencesFile(), QSettings::IniFormat).value(QLatin1String(key)).toString();
-}
-
-} // namespace
-
-// The very first start with empty preferences: the language question over the splash, then the
-// start-view question in the language chosen, the factory preset in the first tab with the question
-// for its title, the title typed there saved as the song's file, and then the tour. Each screen is
-// kept.
-TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    Display* d = x.display();
-    const QString dir = QStringLiteral("/tmp/cvxfirst%1").arg(QCoreApplication::applicationPid());
-    QDir(dir).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(dir));
-    Program program;
-    program.preferences.clear();
-    ASSERT_TRUE(program.start(x, {}));
-    const Window w = *program.window;
-    movePointer(d, w, 5, 5);
-
-    // Over the splash, at once.
-    const QImage language = waitForQuestion(d, w, 8, {}, 20'000);
-    ASSERT_FALSE(language.isNull()) << "the language question";
-    language.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-1-language.png"));
-    const QList<int> rows = linesAcross(language, questionPanel(language));
-    ASSERT_EQ(rows.size(), 8) << "four language rows";
-    ASSERT_TRUE(clickRow(d, w, language, 1)) << "English";
-    movePointer(d, w, 5, 5);
-
-    // After the splash: the start view, in English now.
-    const QImage view = waitForQuestion(d, w, 6, language, 20'000);
-    ASSERT_FALSE(view.isNull()) << "the start-view question";
-    view.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-2-start-view.png"));
-    EXPECT_LT(matchingShare(view, language, 12), 0.9) << "another question";
-    EXPECT_GE(linesAcross(view, questionPanel(view)).size(), 6) << "three tiles";
-    EXPECT_EQ(preference(program, "cv.language"), QStringLiteral("en"));
-    EXPECT_EQ(preference(program, "cv.languagePrompted"), QStringLiteral("true"));
-    ASSERT_TRUE(clickRow(d, w, view, 0)) << "Chord chart";
-    movePointer(d, w, 5, 5);
-
-    // The factory preset's song in the first tab, and the question for its title.
-    ASSERT_TRUE(waitForChange(d, w, view, 20'000)) << "the title question";
-    QThread::msleep(800);
-    const QImage title = stillShot(d, w);
-    title.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-3-title.png"));
-    EXPECT_LT(matchingShare(title, view, 12), 0.9) << "the title question followed";
-    EXPECT_TRUE(
-        QFileInfo::exists(program.documentsDir() + QStringLiteral("/Corvantis Projects/Presets/default.cvt")))
-        << "the factory preset was copied into the presets folder";
-    EXPECT_EQ(preference(program, "cv.globalModus"), QStringLiteral("modeA")) << "the chart view applied";
-    typeText(d, "morning song");
-    key(d, XK_Return);
-    const QString named = dir + QStringLiteral("/morning.cvt");
-    ASSERT_TRUE(answerFileDialog(d, w, named)) << "the save dialog of the named song";
-    ASSERT_TRUE(waitForFile(named, 20'000));
-    QFile saved(named);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QJsonObject song =
-        QJsonDocument::fromJson(saved.readAll()).object()[QStringLiteral("song")].toObject();
-    EXPECT_EQ(song[QStringLiteral("title")].toString(), QStringLiteral("morning song"));
-    EXPECT_EQ(song[QStringLiteral("bars")].toArray().size(), 8) << "the factory preset's bars";
-
-    // A second later the tour starts over the named song.
-    const QImage tour = waitForQuestion(d, w, 0, {}, 15'000);
-    ASSERT_FALSE(tour.isNull()) << "the tour's card";
-    tour.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-4-tour.png"));
-    requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
-    EXPECT_EQ(program.process.exitCode(), 0);
-    QDir(dir).removeRecursively();
-}
-
-// Unsaved work, a backup a minute later, the program killed; the next start offers to restore it, and
-// the restored song is the unsaved work of its file, which Ctrl+S then writes.
-TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    Display* d = x.display();
-    QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
-    Program program;
-    program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 1;
-    ASSERT_TRUE(program.start(x, {song}));
-    ASSERT_FALSE(settledShot(d, *program.window).isNull());
-    QThread::msleep(2'500);
-    // The line's "−": its last bar goes down to the next line; the song is unsaved now.
-    const std::optional<QPoint> minus = lineMinusButton(stillShot(d, *program.window), kChromeTop);
-    ASSERT_TRUE(minus) << "the first line's \"−\" button";
-    click(d, *program.window, minus->x(), minus->y());
-    QThread::msleep(1'500);
-    const QImage edited = stillShot(d, *program.window);
-    edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
-
-    // The backup of the minute.
-    QString backup;
-    QElapsedTimer clock;
-    clock.start();
-    while (backup.isEmpty() && clock.elapsed() < 90'000) {
-        QThread::msleep(500);
-        const QStringList files = QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
-        if (!files.isEmpty()) backup = QDir(program.backupDir()).filePath(files.first());
-    }
-    ASSERT_FALSE(backup.isEmpty()) << "a backup within the minute";
-    QThread::msleep(500);
-    QFile backupFile(backup);
-    ASSERT_TRUE(backupFile.open(QIODevice::ReadOnly));
-    const QJsonObject unsaved =
-        QJsonDocument::fromJson(backupFile.readAll()).object()[QStringLiteral("song")].toObject();
-    backupFile.close();
-    QFile original(song);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray originalBytes = original.readAll();
-    original.close();
-    EXPECT_NE(unsaved, QJsonDocument::fromJson(originalBytes).object()[QStringLiteral("song")].toObject())
-        << "the backup holds the edit";
-
-    program.process.kill(); // SIGKILL: no chance to clean up
-    ASSERT_TRUE(program.process.waitForFinished(10'000));
-    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
-    ASSERT_TRUE(QFileInfo::exists(backup)) << "the backup outlives the crash";
-
-    // The next start: the restore question once the splash is gone.
-    ASSERT_TRUE(program.start(x, {}));
-    const Window w = *program.window;
-    movePointer(d, w, 5, 5);
-    ASSERT_FALSE(settledShot(d, w).isNull()) << "the splash has gone";
-    const QImage asked = waitForQuestion(d, w, 0, {}, 30'000);
-    ASSERT_FALSE(asked.isNull());
-    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-2-restore-question.png"));
-    const QRect panel = questionPanel(asked);
-    ASSERT_GT(panel.width(), 300) << "the restore question";
-    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
-    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
-    QThread::msleep(2'500);
-    const QImage restored = stillShot(d, w);
-    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-3-restored.png"));
-    EXPECT_LT(matchingShare(restored, asked, 12), 0.9) << "the question is gone";
-    EXPECT_GE(
-        matchingShare(restored.copy(0, kChromeTop, 1280, 500), edited.copy(0, kChromeTop, 1280, 500), 12),
-        0.97)
-        << "the page shows the unsaved work again";
-
-    // The restored song belongs to its file: Ctrl+S writes the work there.
-    pressKey(d, XK_Control_L, true);
-    pressKey(d, XK_s, true);
-    pressKey(d, XK_s, false);
-    pressKey(d, XK_Control_L, false);
-    QJsonObject written;
-    clock.restart();
-    while (clock.elapsed() < 10'000 && written != unsaved) {
-        QThread::msleep(200);
-        QFile f(song);
-        if (f.open(QIODevice::ReadOnly))
-            written = QJsonDocument::fromJson(f.readAll()).object()[QStringLiteral("song")].toObject();
-    }
-    EXPECT_EQ(written, unsaved) << "the file now holds the work that was lost with the crash";
-    requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
-    EXPECT_EQ(program.process.exitCode(), 0);
-    EXPECT_TRUE(QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files).isEmpty())
-        << "saved and closed: nothing is offered again at the next start";
 }
