@@ -2206,14 +2206,18 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
     EXPECT_TRUE(moved) << "the bar moved";
     edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
 
-    // The backup of the minute.
+    // The backup of the minute, once the program reports it whole: the song first, then the record
+    // that lists it (a kill between the two leaves nothing to restore).
     QString backup;
+    const QByteArray report = "[Zwischenspeicher] geschrieben: ";
     program.waitFor(
         [&] {
-            const QStringList files =
-                QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
-            if (!files.isEmpty()) backup = QDir(program.backupDir()).filePath(files.first());
-            return !backup.isEmpty();
+            const qsizetype at = program.errors.indexOf(report);
+            if (at < 0) return false;
+            const qsizetype end = program.errors.indexOf('\n', at);
+            if (end < 0) return false;
+            backup = QString::fromUtf8(program.errors.mid(at + report.size(), end - at - report.size()));
+            return true;
         },
         90'000);
     ASSERT_FALSE(backup.isEmpty()) << "a backup within the minute";
