@@ -144,7 +144,9 @@ const std::vector<HelpSlide>& kompassHelpSlides() {
             {u"Notenwerte wechseln"_qs,
              u"Mit den Zahlen wechselst du die Notenwerte: 1 = Ganze Noten, 2 = Halbe, 3 = Triolen, 4 = "
              u"Viertel, "
-             u"6 = Sechzehntel, 8 = Achtel. Eine Null hinter die Zahl gedrückt, macht die Note zur Pause."_qs,
+             u"6 = Sechzehntel, 8 = Achtel. Pausen brauchen keine Taste: Wo keine Note steht, zeigt der "
+             u"Takt eine Pause. Lass den Platz frei und geh mit den Pfeiltasten weiter, oder lösche die "
+             u"Note mit Backspace."_qs,
              image(8),
              {}},
             {u"Triolen"_qs,

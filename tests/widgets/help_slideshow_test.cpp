@@ -1,9 +1,13 @@
+#include "settings/note_input_scheme.h"
 #include "widgets/help_slideshow.h"
 #include "widgets/modal_host.h"
 #include "widgets/widget_test_app.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace cv;
@@ -141,6 +145,52 @@ TEST_F(HelpSlideshowTest, ClickOnTheCardKeepsItOpenAndBesideItCloses) {
     EXPECT_EQ(closed, 0);
     QTest::mouseClick(show, Qt::LeftButton, {}, show->cardRect().topLeft() - QPoint(4, 4));
     EXPECT_EQ(closed, 1);
+}
+
+// The slides teach the keys of the default note-input layout: every key they name does what they say
+// in that layout's keymap, slide 8 names all of its value keys, and no other digit appears.
+TEST_F(HelpSlideshowTest, TheKeysTheSlidesNameAreTheKeysOfTheDefaultLayout) {
+    const NoteInputKeymap& keys = keymapFor(NoteInputScheme::corvantis);
+    const auto durationKey = [&](double beats) -> QString {
+        for (const NoteDuration& d : keys.durations)
+            if (d.noteValue == beats) return keyLabel(d.key);
+        return {};
+    };
+    const QString triplet = noteKeyLabel(keys.tupletKey, QStringLiteral("⌘"));
+    // What the German words of the slides mean.
+    const QHash<QString, QString> keyOfWord{
+        {QStringLiteral("Ganze Noten"), durationKey(4)},    {QStringLiteral("Halbe"), durationKey(2)},
+        {QStringLiteral("Viertel"), durationKey(1)},        {QStringLiteral("Achtel"), durationKey(0.5)},
+        {QStringLiteral("Sechzehntel"), durationKey(0.25)}, {QStringLiteral("Triolen"), triplet},
+    };
+
+    const QString values = kompassHelpSlides()[7].body;
+    QSet<QString> named;
+    static const QRegularExpression pair(QStringLiteral("(\\d) = ([^,.]+)"));
+    for (auto m = pair.globalMatch(values); m.hasNext();) {
+        const auto match = m.next();
+        SCOPED_TRACE(match.captured(0).toStdString());
+        ASSERT_TRUE(keyOfWord.contains(match.captured(2)));
+        EXPECT_EQ(match.captured(1), keyOfWord.value(match.captured(2)));
+        named.insert(match.captured(1));
+    }
+    EXPECT_EQ(named.size(), keyOfWord.size()) << "every value key and the triplet key";
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    for (auto m = digit.globalMatch(values); m.hasNext();) {
+        const QString d = m.next().captured(0);
+        EXPECT_TRUE(named.contains(d)) << "slide 8 names the key " << d.toStdString() << " for nothing";
+    }
+
+    // Slide 9: a value key, then the triplet key.
+    static const QRegularExpression tripletPair(QStringLiteral("(\\d)\\+(\\d) = (\\w+)-Triolen"));
+    int triplets = 0;
+    for (auto m = tripletPair.globalMatch(kompassHelpSlides()[8].body); m.hasNext(); ++triplets) {
+        const auto match = m.next();
+        SCOPED_TRACE(match.captured(0).toStdString());
+        EXPECT_EQ(match.captured(1), keyOfWord.value(match.captured(3)));
+        EXPECT_EQ(match.captured(2), triplet);
+    }
+    EXPECT_EQ(triplets, 3);
 }
 
 } // namespace
