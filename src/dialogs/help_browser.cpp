@@ -1,5 +1,6 @@
 #include "dialogs/help_browser.h"
 
+#include "dialogs/help_hit_list.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "theme/cv_colors.h"
@@ -7,7 +8,6 @@
 #include "widgets/cv_icons.h"
 #include "widgets/modal_host.h"
 #include "widgets/small_controls.h"
-#include "widgets/text_paint.h"
 
 #include <QAbstractButton>
 #include <QGraphicsBlurEffect>
@@ -64,21 +64,6 @@ QLabel* makeLabel(const QString& text, double px, const QColor& c, QWidget* pare
     label->setTextFormat(Qt::PlainText);
     colour(label, c);
     return label;
-}
-
-// The width of a hit row's texts: the pane less the row's margins and room for the scroll bar.
-constexpr int kHitTextWidth = kLeftPaneWidth - 28;
-
-CvTextStyle hitTextStyle(bool italic) {
-    return {.color = CvColors::textTertiary(), .size = 10, .lineHeight = 1.3, .italic = italic};
-}
-
-// At most two lines of `text` within `width`, the second cut with an ellipsis, joined by a line break.
-// A hit's snippet is the whole paragraph; two lines of the pane hold far fewer characters than it may
-// have, so only its start is laid out.
-QString twoLines(const QString& text, const CvTextStyle& style, double width) {
-    constexpr int kMoreThanTwoLines = 240;
-    return layoutText(text.left(kMoreThanTwoLines), style, width, 2).lines.join(QLatin1Char('\n'));
 }
 
 // A paragraph as rich text: keys written between backticks in the mono face, without the backticks.
@@ -545,6 +530,7 @@ void HelpBrowser::clickHit(const HelpNode* node) {
 }
 
 QList<QWidget*> HelpBrowser::rows() const {
+    if (auto* hits = qobject_cast<HelpHitList*>(left_->widget())) return hits->shownRows();
     QList<QWidget*> out;
     if (!left_->widget()) return out;
     for (QWidget* w : left_->widget()->findChildren<QWidget*>(QStringLiteral("HelpTopicRow")))
@@ -574,53 +560,27 @@ void HelpBrowser::addTreeRows(const HelpNode* node, QVBoxLayout* into) {
 
 void HelpBrowser::rebuildLeft() {
     if (!outline_) return;
+    const QString query = search_->text().trimmed();
+    if (!query.isEmpty()) {
+        // A keystroke refills the hit list that stands, so only its rows on screen are laid out.
+        auto* hits = qobject_cast<HelpHitList*>(left_->widget());
+        if (!hits) {
+            const int rowWidth = kLeftPaneWidth - left_->verticalScrollBar()->sizeHint().width();
+            hits = new HelpHitList(rowWidth, [this](const HelpNode* node) { clickHit(node); });
+            delete left_->takeWidget();
+            left_->setWidget(hits);
+            hits->setAutoFillBackground(false); // the panel shows through
+        }
+        hits->setHits(outline_->search(query), selected_);
+        return;
+    }
     auto* content = new QWidget;
     auto* list = new QVBoxLayout(content);
     list->setSpacing(0);
-    const QString query = search_->text().trimmed();
-    if (query.isEmpty()) {
-        content->setObjectName(QStringLiteral("HelpBrowserTree"));
-        list->setContentsMargins(0, 8, 0, 8);
-        for (const auto& root : outline_->roots)
-            addTreeRows(root.get(), list);
-    } else {
-        content->setObjectName(QStringLiteral("HelpBrowserHits"));
-        const auto hits = outline_->search(query);
-        if (hits.empty()) {
-            list->setContentsMargins(16, 16, 16, 16);
-            auto* none = makeLabel(QStringLiteral("Nichts gefunden"), 12, CvColors::textTertiary(), content);
-            none->setObjectName(QStringLiteral("HelpNothingFound"));
-            list->addWidget(none);
-        } else {
-            list->setContentsMargins(0, 8, 0, 8);
-        }
-        for (const HelpSearchHit& hit : hits) {
-            const HelpNode* node = hit.node;
-            auto* row = new TopicRow(
-                node, node == selected_, [this, node] { clickHit(node); }, content);
-            row->setProperty("titleHit", hit.titleHit);
-            auto* column = new QVBoxLayout(row);
-            column->setContentsMargins(12, 5, 8, 5);
-            column->setSpacing(1);
-            auto* title = makeLabel(QString(), 12, CvColors::text(), row, false);
-            title->setObjectName(QStringLiteral("HelpTopicRowTitle"));
-            title->setText(title->fontMetrics().elidedText(node->title, Qt::ElideRight, kHitTextWidth));
-            column->addWidget(title);
-            // Path and snippet are broken into their lines once here: labels that wrap themselves
-            // measure their height again and again while the list is laid out, on every keystroke.
-            auto* path = makeLabel(twoLines(node->path, hitTextStyle(false), kHitTextWidth), 10,
-                                   CvColors::textTertiary(), row, false);
-            path->setObjectName(QStringLiteral("HelpHitPath"));
-            column->addWidget(path);
-            if (!hit.titleHit) {
-                auto* snippet = makeLabel(twoLines(hit.snippet, hitTextStyle(true), kHitTextWidth), 10,
-                                          CvColors::textSecondary(), row, false, QFont::Normal, true);
-                snippet->setObjectName(QStringLiteral("HelpHitSnippet"));
-                column->addWidget(snippet);
-            }
-            list->addWidget(row);
-        }
-    }
+    content->setObjectName(QStringLiteral("HelpBrowserTree"));
+    list->setContentsMargins(0, 8, 0, 8);
+    for (const auto& root : outline_->roots)
+        addTreeRows(root.get(), list);
     list->addStretch(1);
     const int scroll = left_->verticalScrollBar()->value();
     delete left_->takeWidget();

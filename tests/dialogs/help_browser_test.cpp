@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <map>
+
 using namespace cv;
 using namespace cv::test;
 
@@ -190,6 +192,91 @@ TEST(HelpBrowser, SearchShowsTitleHitsFirstAndClearingBringsTheTreeBack) {
     settle();
     EXPECT_EQ(f.rowTitles().size(), 5);
     EXPECT_FALSE(clear->isHidden());
+}
+
+// A search over a long outline: 120 chapters named "Takt …" (title hits) and 120 topics that name a
+// bar only in their text. The list makes rows only near what the pane shows, yet scrolling through
+// it meets every hit once, title hits first, each row's texts within its height, and a click on a
+// row far down selects its topic.
+TEST(HelpBrowser, ALongHitListShowsEveryHitInOrderButMakesOnlyTheRowsNearThePane) {
+    BrowserFixture f;
+    f.text.clear();
+    for (int i = 0; i < 120; ++i) {
+        f.text += QStringLiteral("Takt %1\n\t- Kapiteltext.\n\tThema %1\n\t\t- Hier steht Takt %1 im Text, "
+                                 "lang genug, um in der schmalen Liste umzubrechen und abgeschnitten zu "
+                                 "werden, weil er viel mehr sagt, als zwei Zeilen fassen.\n")
+                      .arg(i);
+        if (i % 3 == 0) f.text += QStringLiteral("\tKurz %1\n\t\t- Takt.\n").arg(i);
+    }
+    f.w.window.resize(900, 450);
+    settle();
+    HelpBrowser* b = f.open();
+    b->setSearchText(QStringLiteral("takt"));
+    settle();
+    const auto expected = b->outline()->search(QStringLiteral("takt"));
+    ASSERT_EQ(expected.size(), 280u);
+    auto* pane = f.w.find<QScrollArea>(QStringLiteral("HelpBrowserLeft"));
+    QScrollBar* bar = pane->verticalScrollBar();
+    const int viewHeight = pane->viewport()->height();
+    ASSERT_GT(bar->maximum(), 0);
+    f.w.window.grab().save(QStringLiteral(CV_BUILD_DIR "/help_browser_hits.png"));
+
+    std::map<int, QString> seen; // top of a row in the list -> its path
+    for (int value = 0;; value = std::min(value + viewHeight / 2, bar->maximum())) {
+        bar->setValue(value);
+        settle();
+        const QList<QWidget*> rows = b->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_LT(rows.size(), 60) << "only rows near the pane are made";
+        EXPECT_LE(rows.front()->y(), std::max(value, 8)) << "rows cover the top of the pane at " << value;
+        const int listHeight = pane->widget()->height();
+        EXPECT_GE(rows.back()->geometry().bottom() + 1, std::min(value + viewHeight, listHeight - 8))
+            << "rows cover the bottom of the pane at " << value;
+        for (int i = 0; i < rows.size(); ++i) {
+            QWidget* row = rows[i];
+            if (i > 0) {
+                EXPECT_EQ(rows[i - 1]->geometry().bottom() + 1, row->y()) << "rows follow without gap";
+            }
+            const auto at = seen.emplace(row->y(), row->property("helpPath").toString()).first;
+            EXPECT_EQ(at->second, row->property("helpPath").toString()) << "a place keeps its hit";
+            // Every text of the row lies inside the row and has room for its lines.
+            for (auto* label : row->findChildren<QLabel*>()) {
+                if (label->isHidden()) continue;
+                EXPECT_TRUE(row->rect().contains(label->geometry())) << label->text().toStdString();
+                EXPECT_LE(label->text().count(QLatin1Char('\n')), 1);
+                EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
+        if (value == bar->maximum()) {
+            f.w.window.grab().save(QStringLiteral(CV_BUILD_DIR "/help_browser_hits_end.png"));
+            break;
+        }
+    }
+    // The row widgets were taken again rather than made anew as the list scrolled.
+    EXPECT_LT(pane->widget()->findChildren<QWidget*>(QStringLiteral("HelpTopicRow")).size(), 60);
+    ASSERT_EQ(seen.size(), expected.size());
+    int i = 0;
+    for (const auto& [y, path] : seen) {
+        EXPECT_EQ(path, expected[std::size_t(i)].node->path) << "hit " << i;
+        EXPECT_EQ(expected[std::size_t(i)].titleHit, i < 120) << "title hits first";
+        ++i;
+    }
+
+    // A click on the last row selects its topic; the list stays with the row tinted.
+    QWidget* last = b->rows().back();
+    click(last);
+    EXPECT_EQ(b->selected(), expected.back().node);
+    EXPECT_EQ(b->searchText(), QStringLiteral("takt"));
+    EXPECT_TRUE(b->rows().back()->property("selected").toBool());
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the list stays where it was";
+
+    // A taller pane shows rows down to its new bottom.
+    bar->setValue(0);
+    f.w.window.resize(900, 700);
+    settle();
+    ASSERT_GT(pane->viewport()->height(), viewHeight);
+    EXPECT_GE(b->rows().back()->geometry().bottom(), pane->viewport()->height());
 }
 
 TEST(HelpBrowser, AMissingPictureAndAnEmptyTopicSayWhatIsMissing) {
