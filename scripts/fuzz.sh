@@ -2,9 +2,9 @@
 # Builds the libFuzzer targets of fuzz/ with clang (build/fuzz) and runs each for a while.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     SECONDS per target (default 5); targets: song_file page musicxml mxl
 # A long run, an hour per target:  scripts/fuzz.sh 3600
-# Corpora grow in build/fuzz/corpus/<target>, seeded with every test file of the target's kind under
-# tests/data and assets (sub-folders included; the compressed target also with each MusicXML test file
-# packed into a container); a failing input is saved as
+# ./test runs each target for a few seconds with a driver of our own (fuzz/smoke_main.cpp); this script runs
+# libFuzzer. Corpora grow in build/fuzz/corpus/<target>, seeded by fuzz/seeds.cmake with every test file of the
+# target's kind under tests/data and assets; a failing input is saved as
 # build/fuzz/crashes/<target>-crash-<hash> and replays with: build/fuzz/fuzz/fuzz_<target> <file>
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,47 +28,20 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_
 cmake --build build/fuzz -j"${CV_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build/fuzz/crashes
-cat fuzz/zip.dict fuzz/xml.dict >build/fuzz/mxl.dict
 # intercept_tls_get_addr=0: see ./test (GCC 12's runtime can crash LeakSanitizer's tracer at exit).
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Every test file with one of the extensions, in any sub-folder of tests/data and assets.
-test_files() {
-  local args=() ext
-  for ext in "$@"; do args+=(-o -iname "*.$ext"); done
-  find tests/data assets -type f \( "${args[@]:1}" \) | sort
-}
-
-# A MusicXML file packed as a compressed container (".mxl") named after it, into the folder $2.
-pack_mxl() {
-  local work
-  work="$(mktemp -d)"
-  mkdir -p "$work/META-INF"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<container><rootfiles><rootfile full-path="score.musicxml"/></rootfiles></container>' \
-    >"$work/META-INF/container.xml"
-  cp "$1" "$work/score.musicxml"
-  (cd "$work" && cmake -E tar cf "$OLDPWD/$2/$(echo "${1%.*}" | tr / _).mxl" --format=zip \
-    META-INF/container.xml score.musicxml)
-  rm -rf "$work"
-}
 
 for target in "${targets[@]}"; do
   case "$target" in
-    song_file | page) mapfile -t seeds < <(test_files cvt qxt); dict=fuzz/json.dict ;;
-    musicxml) mapfile -t seeds < <(test_files musicxml xml); dict=fuzz/xml.dict ;;
-    mxl) mapfile -t seeds < <(test_files mxl); dict=build/fuzz/mxl.dict ;;
+    song_file | page) dict=fuzz/json.dict ;;
+    musicxml) dict=fuzz/xml.dict ;;
+    mxl) dict=build/fuzz/fuzz/mxl.dict ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
   esac
   corpus=build/fuzz/corpus/$target
   seed_dir=build/fuzz/seeds/$target
-  rm -rf "$seed_dir"
-  mkdir -p "$corpus" "$seed_dir"
-  # Named after their path, so that files of one name in two folders are both kept.
-  for f in "${seeds[@]}"; do cp "$f" "$seed_dir/$(echo "$f" | tr / _)"; done
-  if [ "$target" = mxl ]; then
-    while read -r f; do pack_mxl "$f" "$seed_dir"; done < <(test_files musicxml)
-  fi
-  echo "Seeded $target with $(ls "$seed_dir" | wc -l) files"
+  mkdir -p "$corpus"
+  cmake -DFUZZ_TARGET="$target" -DSOURCE_DIR="$PWD" -DOUT="$seed_dir" -P fuzz/seeds.cmake
   echo "Fuzzing $target for ${seconds}s"
   # The fixed seed keeps short runs alike from one run to the next.
   log=build/fuzz/$target.log
