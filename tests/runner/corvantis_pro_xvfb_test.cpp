@@ -1423,14 +1423,13 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
     const QPoint slot(column, *slotBottom - 10);
 
+    // Typed at once after the click, as a musician does: the field opens a frame or two later and
+    // still gets every key ("c" is also the sheet's scissors key).
     click(x.display(), *program.window, slot.x(), slot.y());
-    bool opened = false;
-    const QImage field = program.changedFrom(x.display(), shot, &opened);
-    EXPECT_TRUE(opened) << "the chord field opens";
     typeText(x.display(), "cmaj7");
     bool typed = false;
-    const QImage text = program.changedFrom(x.display(), field, &typed);
-    EXPECT_TRUE(typed) << "the field shows the text";
+    const QImage text = program.changedFrom(x.display(), shot, &typed);
+    EXPECT_TRUE(typed) << "the field opens with the text";
     text.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-field.png"));
     key(x.display(), XK_Return);
     bool entered = false;

@@ -141,6 +141,10 @@ struct BarPageHandlers {
     std::function<void(int bar, int chord, QObject* view)> registerChord;
     std::function<void(int bar, int chord, QObject* view)> unregisterChord;
     std::function<void(int bar, int chord, bool editing)> chordEditingChanged;
+    // A chord field starting at the beat is on its way (keys typed meanwhile are held for it) / has
+    // the focus now (they go to it).
+    std::function<void(int bar, double startBeat)> chordFieldAwaited;
+    std::function<void(int bar, double startBeat)> chordFieldOpened;
 };
 
 // What the callbacks of one line read at the moment of each call. The line view owns it and keeps it

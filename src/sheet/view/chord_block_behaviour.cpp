@@ -153,10 +153,20 @@ void ChordBlockItem::startEdit() {
     update();
     reportEditing(true);
     page().call(&BarPageHandlers::clearSelection);
+    // The field takes the focus a frame later; keys typed meanwhile are held for it.
+    page().call(&BarPageHandlers::chordFieldAwaited, segment_.chord.startBeat);
     QPointer<ChordBlockItem> self(this);
     bar_->afterFrame([self] {
-        if (self && self->editing_) self->focusEditor();
+        if (!self || !self->editing_) return;
+        self->focusEditor();
+        self->fieldOpened();
     });
+}
+
+void ChordBlockItem::fieldOpened() {
+    // Keys typed ahead replace the chord's text, as they would once the field had selected it.
+    if (edit_ && !edit_->isModified()) edit_->selectAll();
+    page().call(&BarPageHandlers::chordFieldOpened, segment_.chord.startBeat);
 }
 
 void ChordBlockItem::flashError() {
@@ -268,8 +278,9 @@ bool ChordBlockItem::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusIn && edit_) {
         QPointer<QLineEdit> edit = edit_;
+        // After a click has placed the cursor; never over what was typed meanwhile.
         QTimer::singleShot(0, this, [edit] {
-            if (edit && edit->hasFocus()) edit->selectAll();
+            if (edit && edit->hasFocus() && !edit->isModified()) edit->selectAll();
         });
     }
     return false;

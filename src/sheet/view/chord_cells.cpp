@@ -178,6 +178,7 @@ void ChordBlockItem::setPlace(const ChordBlockPlace& place) {
                 if (!self || !self->editing_) return;
                 self->focusEditor();
                 self->reportEditing(true);
+                if (self) self->fieldOpened();
             });
         }
     }
@@ -536,11 +537,12 @@ void EmptySlotItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {
     dragX_.reset();
     update();
     // Shorter than 4 pixels it was a click: a block over the whole slot.
-    if (range) {
-        bar_->addChord(range->start, range->length);
-    } else {
-        bar_->addChord(segment_.start, segment_.length);
-    }
+    const double start = range ? range->start : segment_.start;
+    const double length = range ? range->length : segment_.length;
+    // The new block's field opens a frame or two later; what the musician types at once is its.
+    const BarCallbacks page = bar_->callbacks();
+    bar_->addChord(start, length);
+    page.call(&BarPageHandlers::chordFieldAwaited, start);
 }
 
 void EmptySlotItem::showMenu(QPointF screenPos) {

@@ -94,6 +94,8 @@ class ChordBlockItem : public ChordCellItem {
     void openEditor();
     void closeEditor();
     void focusEditor();
+    // The field has the focus: keys typed ahead of it are replayed into it.
+    void fieldOpened();
     void reportEditing(bool editing);
     void flashError();
     void updateCursor();

@@ -368,6 +368,7 @@ void FreeTextItem::startEditing(const QString& text) {
             }
         }
         field->setFocus(Qt::OtherFocusReason);
+        if (self->handlers_ && self->handlers_->editorFocused) self->handlers_->editorFocused(self->id_);
     };
     if (frames_) {
         FrameScheduler* frames = frames_;

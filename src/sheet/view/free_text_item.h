@@ -34,6 +34,8 @@ struct FreeTextHandlers {
     std::function<void(const QString& text)> edited;
     std::function<void()> commit;
     std::function<void()> cancel;
+    // The editor of the text has the keyboard now.
+    std::function<void(const QString& id)> editorFocused;
 };
 
 // The text style of free texts: "IBM Plex Serif" (or the print look's face), weight 500, line

@@ -14,6 +14,7 @@
 #include "sheet/view/page_marks.h"
 #include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
+#include "sheet/view/page_type_ahead.h"
 #include "sheet/view/tool_layer.h"
 #include "theme/cv_surface.h"
 #include "widgets/popups.h"
@@ -116,6 +117,10 @@ void PageFreeTexts::makeHandlers() {
     };
     handlers_.cancel = [self] {
         if (self) self->cancelEdit();
+    };
+    handlers_.editorFocused = [self](const QString& id) {
+        if (self)
+            self->page_.keys().typeAhead().opened({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
     };
 }
 
@@ -327,6 +332,8 @@ void PageFreeTexts::placeFreeText(QPointF p) {
     page_.setSong(withFreeTextAdded(song, text));
     page_.state().editingFreeTextId = id;
     editorText_.clear();
+    // The editor has the keyboard a few frames later; what is typed at once is its.
+    page_.keys().typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
     rebuild();
 }
 
@@ -354,6 +361,7 @@ void PageFreeTexts::startEdit(const QString& id) {
         emit page_.document().selectionChanged();
     }
     st.hoveredFreeTextId.reset();
+    page_.keys().typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
     rebuild();
 }
 

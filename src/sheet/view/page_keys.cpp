@@ -19,6 +19,7 @@
 #include "sheet/view/page_selection.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_tools.h"
+#include "sheet/view/page_type_ahead.h"
 #include "widgets/help_slideshow.h"
 
 #include <QGraphicsScene>
@@ -44,7 +45,8 @@ QGraphicsScene* sceneOf(QWidget* w) {
 
 } // namespace
 
-PageKeys::PageKeys(PageSheet& page) : QObject(&page), page_(page) {}
+PageKeys::PageKeys(PageSheet& page)
+    : QObject(&page), page_(page), typeAhead_(new PageTypeAhead(page, *this)) {}
 
 PageKeys::~PageKeys() {
     clearShortcuts();
@@ -106,8 +108,32 @@ bool PageKeys::noteEditMode() const {
     return m && m->active();
 }
 
+void PageKeys::addHandlers(BarPageHandlers& h) {
+    typeAhead_->addHandlers(h);
+}
+
+void PageKeys::deliver(const HeldKey& held) {
+    if (!focus_) return;
+    QPointer<QWidget> focus = focus_;
+    QKeyEvent override(QEvent::ShortcutOverride, held.key, held.modifiers, held.text, held.autoRepeat);
+    override.ignore();
+    QCoreApplication::sendEvent(focus, &override);
+    if (!override.isAccepted()) {
+        const auto intent = sheetIntentFor(table_, override.keyCombination(), editing());
+        if (intent && (!held.autoRepeat || firesOnAutoRepeat(*intent))) {
+            perform(*intent);
+            return;
+        }
+    }
+    if (!focus) return;
+    QKeyEvent press(QEvent::KeyPress, held.key, held.modifiers, held.text, held.autoRepeat);
+    QCoreApplication::sendEvent(focus, &press);
+}
+
 bool PageKeys::eventFilter(QObject* watched, QEvent* event) {
     if (watched != focus_.data()) return false;
+    // Keys typed while a chord field is on its way are the field's.
+    if (typeAhead_->intercept(event)) return true;
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The window system offers a typed character to the shortcuts under the key's other names

@@ -19,6 +19,9 @@ class QWidget;
 namespace cv {
 
 class PageSheet;
+class PageTypeAhead;
+struct BarPageHandlers;
+struct HeldKey;
 
 // The note operations behind the keys that note entry brings; a key whose operation is not
 // installed does nothing.
@@ -54,6 +57,13 @@ class PageKeys : public QObject {
 
     void setNoteActions(NoteKeyActions actions) { notes_ = std::move(actions); }
     NoteKeyActions& noteActions() { return notes_; }
+
+    // The handlers of the keys typed ahead of a chord field.
+    void addHandlers(BarPageHandlers& h);
+    PageTypeAhead& typeAhead() const { return *typeAhead_; }
+    // A key held for a field, offered to the page's focus widget as the window system offers a
+    // typed key: the shortcut table unless the key is claimed, else the key press.
+    void deliver(const HeldKey& held);
 
     // Carries out an intent as its key does.
     void perform(const SheetIntent& intent);
@@ -92,6 +102,7 @@ class PageKeys : public QObject {
     QList<SheetShortcut> table_;
     NoteInputScheme scheme_ = NoteInputScheme::corvantis;
     NoteKeyActions notes_;
+    PageTypeAhead* typeAhead_; // a child
 };
 
 } // namespace cv

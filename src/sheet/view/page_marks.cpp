@@ -8,7 +8,9 @@
 #include "sheet/engrave/marker_layout.h"
 #include "sheet/interaction/selection_rules.h"
 #include "sheet/view/menu_leadings.h"
+#include "sheet/view/page_keys.h"
 #include "sheet/view/page_sheet.h"
+#include "sheet/view/page_type_ahead.h"
 #include "theme/cv_surface.h"
 #include "widgets/cv_icons.h"
 #include "widgets/popups.h"
@@ -194,6 +196,10 @@ SectionLabelInputs PageMarks::sectionLabelInputs() {
     h.hover = [self](int bar, bool hovering) {
         if (self) self->sectionHover(bar, hovering);
     };
+    h.editorFocused = [self](int bar) {
+        if (self)
+            self->page_.keys().typeAhead().opened({.bar = bar, .kind = AwaitedField::Kind::sectionLabel});
+    };
     return in;
 }
 
@@ -312,6 +318,8 @@ void PageMarks::showMarkerContextMenu(int bar, MarkerKind kind, QPoint windowPos
 void PageMarks::setEditingSection(std::optional<int> bar) {
     if (page_.state().editingSection == bar) return;
     page_.state().editingSection = bar;
+    // The label's field has the keyboard a frame after the build; what is typed at once is its.
+    if (bar) page_.keys().typeAhead().await({.bar = *bar, .kind = AwaitedField::Kind::sectionLabel});
     page_.markNeedsBuild();
 }
 

@@ -10,6 +10,7 @@
 #include "sheet/edit/note_ops.h"
 #include "sheet/engrave/note_values.h"
 #include "sheet/view/page_intents.h"
+#include "sheet/view/page_keys.h"
 #include "sheet/view/page_note_keys.h"
 #include "sheet/view/page_note_taps.h"
 #include "sheet/view/page_selection.h"
@@ -159,6 +160,7 @@ BarPageHandlers PageSheet::barPageHandlers() {
     };
     selection_->addHandlers(h);
     intents_->addHandlers(h);
+    keys_->addHandlers(h);
     return h;
 }
 

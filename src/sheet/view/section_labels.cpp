@@ -230,10 +230,13 @@ void SectionLabelBox::startEditing() {
     editProxy_->setPos(kInsetX, kInsetY);
     fitEditor();
     QPointer<QLineEdit> field(edit);
-    const auto focus = [field] {
+    QPointer<SectionLabelBox> self(this);
+    const auto focus = [field, self] {
         if (!field) return;
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
+        if (self && self->handlers_ && self->handlers_->editorFocused)
+            self->handlers_->editorFocused(self->bar_);
     };
     if (frames_) {
         frames_->afterFrame(edit, focus);

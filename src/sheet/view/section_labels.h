@@ -30,6 +30,8 @@ struct SectionLabelHandlers {
     std::function<void(int bar)> dragStart;
     std::function<void(int bar, QPointF delta, const QList<double>& edges)> drag;
     std::function<void(int bar, bool hovering)> hover;
+    // The label's field has the keyboard now.
+    std::function<void(int bar)> editorFocused;
 };
 
 // What the page gives a line for its labels.

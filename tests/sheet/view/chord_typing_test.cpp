@@ -250,3 +250,76 @@ TEST(ChordTyping, AClickOnTheBarePageClearsTheSelectionUnlessItsPressTookABarlin
     selection.sheetTap();
     EXPECT_FALSE(st.selection().barline.has_value());
 }
+
+// A musician clicks an empty slot and types at once, before the new field is built or has the focus:
+// every key reaches the field in its order and none is the sheet's (A is the section tool's key, C
+// the scissors', 7 and 5 set note values). The keys come with no event processed in between.
+TEST(ChordTyping, KeysTypedAtOnceAfterTheClickOnAnEmptySlotAllReachItsField) {
+    struct Case {
+        const char* typed;
+        int framesBeforeTyping; // 0: before the build; 1: the block is built, its field not yet focused
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Am7", 0, "Am7"}, {"cmaj7", 0, "Cmaj7"}, {"F#m7b5", 1, "F#m7b5"}, {"Dm7", 1, "Dm7"}};
+    for (const Case& c : cases) {
+        SheetViewStage st(startingSong());
+        int toolRequests = 0;
+        QObject::connect(&st.fx.buses.songTools, &RequestBus::changed, [&] { ++toolRequests; });
+        EmptySlotItem* gap = st.emptySlot(2, 0);
+        ASSERT_NE(gap, nullptr);
+        st.click(gap, gap->boundingRect().center());
+        st.frame(c.framesBeforeTyping);
+        st.type(QString::fromUtf8(c.typed));
+        st.frame();
+        ChordBlockItem* block = st.block(2, 0);
+        ASSERT_NE(block, nullptr) << c.typed;
+        ASSERT_TRUE(block->isEditing()) << c.typed;
+        ASSERT_NE(block->editor(), nullptr);
+        EXPECT_EQ(block->editor()->text(), QString::fromUtf8(c.typed));
+        EXPECT_TRUE(block->editor()->hasFocus()) << c.typed;
+        EXPECT_EQ(toolRequests, 0) << c.typed << ": no tool of the sheet was asked for";
+        EXPECT_FALSE(st.fx.buses.tools.cut.active()) << c.typed;
+        st.key(Qt::Key_Return);
+        st.frame();
+        ASSERT_EQ(st.song().bars[2]->chordBars.size(), 1) << c.typed;
+        EXPECT_EQ(st.song().bars[2]->chordBars[0].chord, QString::fromUtf8(c.stored));
+    }
+}
+
+// Enter typed at once with the chord commits it in the same order: the chord is stored and selected.
+TEST(ChordTyping, AChordAndEnterTypedBeforeTheFieldOpensAreStored) {
+    SheetViewStage st(startingSong());
+    EmptySlotItem* gap = st.emptySlot(3, 0);
+    ASSERT_NE(gap, nullptr);
+    st.click(gap, gap->boundingRect().center());
+    st.type("g7");
+    st.key(Qt::Key_Return);
+    st.frame();
+    ASSERT_EQ(st.song().bars[3]->chordBars.size(), 1);
+    EXPECT_EQ(st.song().bars[3]->chordBars[0].chord, "G7");
+    EXPECT_EQ(st.selection().chords, (QList<ChordRef>{{3, 0}}));
+    EXPECT_TRUE(st.fx.page->state().openChordFields.isEmpty());
+}
+
+// A double click opens the field of an existing chord a frame later; keys typed at once replace its
+// text instead of reaching the selected block or the sheet.
+TEST(ChordTyping, KeysTypedAtOnceAfterTheDoubleClickReplaceTheChordsText) {
+    SheetViewStage st(startingSong());
+    ChordBlockItem* g = st.block(1, 0);
+    ASSERT_NE(g, nullptr);
+    const QPointF middle(40, 20);
+    st.click(g, middle);
+    st.frame();
+    st.fx.clockMs += 200;
+    st.click(g, middle);
+    st.type("C7");
+    st.frame();
+    ASSERT_TRUE(g->isEditing());
+    EXPECT_EQ(g->editor()->text(), "C7");
+    st.key(Qt::Key_Return);
+    st.frame();
+    ASSERT_EQ(st.song().bars[1]->chordBars.size(), 1);
+    EXPECT_EQ(st.song().bars[1]->chordBars[0].chord, "C7");
+    EXPECT_FALSE(st.fx.buses.tools.cut.active()) << "C is the scissors' key on the sheet";
+}

@@ -182,6 +182,29 @@ TEST_F(TextsPage, ToolPlacesEscapeRemovesEnterKeeps) {
     EXPECT_TRUE(fx.page->song()->freeTexts.isEmpty());
 }
 
+// With the text tool a click places a text whose editor has the keyboard a few frames later; what is
+// typed at once, with no event processed in between, is the text's (V and E are the volta and segno
+// tools' keys on the sheet).
+TEST_F(TextsPage, KeysTypedAtOnceAfterTheClickThatPlacesATextAreItsText) {
+    show(withTexts({}));
+    toolOn();
+    int toolRequests = 0;
+    QObject::connect(&fx.buses.songTools, &RequestBus::changed, [&] { ++toolRequests; });
+    const QPointF p = belowTheLines();
+    moveTo(p);
+    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    QTest::keyClicks(view, QStringLiteral("Verse"));
+    fx.frame(4);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Verse"));
+    EXPECT_EQ(toolRequests, 0) << "no tool of the sheet was asked for";
+    QTest::keyClick(view, Qt::Key_Return);
+    fx.frame(3);
+    ASSERT_EQ(song().freeTexts.size(), 1);
+    EXPECT_EQ(song().freeTexts[0]->text, QStringLiteral("Verse"));
+}
+
 TEST_F(TextsPage, ShiftEnterAddsALineAndTrailingBlankLinesGo) {
     show(withTexts({}));
     toolOn();

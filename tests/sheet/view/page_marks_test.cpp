@@ -5,7 +5,9 @@
 
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_keys.h"
 #include "sheet/view/page_marks.h"
+#include "sheet/view/page_type_ahead.h"
 #include "sheet/view/view_test_support.h"
 
 #include "i18n/cv_strings.h"
@@ -311,6 +313,35 @@ TEST_F(MarksPage, SectionLabelEditsInPlace) {
         EXPECT_EQ(fx.page->document().undoStack().size(), c.undoEntries);
         EXPECT_EQ(box->editor(), nullptr);
     }
+}
+
+// The label's field has the keyboard a frame after the double click; what is typed at once through
+// the sheet's view, with no event processed in between, replaces the label (R, D and E are tools'
+// keys on the sheet).
+TEST_F(MarksPage, KeysTypedAtOnceAfterTheDoubleClickOnALabelAreItsNewText) {
+    PageSheetInputs in = fx.inputs();
+    in.focusWidget = view;
+    fx.page->updateInputs(in);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    show(songOf(barsWith(8, {{1, {.sectionLabel = QStringLiteral("A")}}})));
+    int toolRequests = 0;
+    QObject::connect(&fx.buses.songTools, &RequestBus::changed, [&] { ++toolRequests; });
+    SectionLabelBox* box = labelBox(0, 0);
+    ASSERT_NE(box, nullptr);
+    const QPointF p = box->sceneBoundingRect().center();
+    moveTo(p, Qt::NoButton);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at(p));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(p));
+    QTest::keyClicks(view, QStringLiteral("Bridge"));
+    fx.frame(3);
+    ASSERT_EQ(fx.page->state().editingSection, 1);
+    ASSERT_NE(box->editor(), nullptr);
+    EXPECT_EQ(box->editor()->text(), QStringLiteral("Bridge"));
+    EXPECT_EQ(toolRequests, 0) << "no tool of the sheet was asked for";
+    EXPECT_TRUE(box->editor()->hasFocus());
+    EXPECT_FALSE(fx.page->keys().typeAhead().awaiting()) << "later keys go to the field directly";
 }
 
 TEST_F(MarksPage, SectionLabelDragPushesOneUndoEntryAndMovesToAFreeBar) {
