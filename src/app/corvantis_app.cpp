@@ -5,6 +5,7 @@
 #include "platform/desktop/qt_file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "shell/cv_app_shell.h"
+#include "shell/transient_message_bar.h"
 #include "widgets/cv_theme_applier.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
         this);
     layout->addWidget(gate_);
     rebuild();
+    followLanguage();
 }
 
 CorvantisApp::~CorvantisApp() {
@@ -57,6 +59,15 @@ CorvantisApp::~CorvantisApp() {
     delete gate_;
     settingsScope_.reset();
     settingsController_.reset();
+}
+
+void CorvantisApp::followLanguage() {
+    // Messages given before a language change (under the splash, before the first start's language
+    // question is answered) read in the language chosen.
+    settingsScope_->of(&languageReader_, {AppSettingsField::language}, [this] {
+        statusOverlay_.textsChanged();
+        if (shell_) shell_->messageBar().textsChanged();
+    });
 }
 
 void CorvantisApp::rebuild() {

@@ -58,6 +58,7 @@ class CorvantisApp : public QWidget {
 
   private:
     void rebuild();
+    void followLanguage();
 
     FrameScheduler frames_;
     CvSecureBookmarks secureBookmarks_;
@@ -71,6 +72,7 @@ class CorvantisApp : public QWidget {
     std::unique_ptr<FileDialogs> ownFileDialogs_;
     SplashGate* gate_ = nullptr;
     CvAppShell* shell_ = nullptr;
+    QObject languageReader_; // reads the language for the messages, apart from the root's rebuild
 };
 
 } // namespace cv

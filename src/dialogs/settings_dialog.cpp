@@ -319,8 +319,11 @@ AsyncResult<Done> showSettingsDialog(QWidget* context, SettingsDialogServices se
                 const NoteInputScheme now = scope.controllerOf().settings().noteInputScheme;
                 StatusOverlayController* status = StatusOverlayScope::maybeOf(services.status);
                 if (now != schemeAtOpening && status)
-                    status->show(CvStrings::of(scope).noteInputSchemeChangedPrefix() +
-                                     noteInputSchemeName(now),
+                    status->show(CvStrings::live(scope,
+                                                 [now](const CvStrings& t) {
+                                                     return t.noteInputSchemeChangedPrefix() +
+                                                            noteInputSchemeName(now);
+                                                 }),
                                  false, kSchemeMessageDuration);
             }
             closed.complete(Done{});

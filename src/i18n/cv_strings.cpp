@@ -3,7 +3,9 @@
 #include "model/key_names.h"
 #include "settings/app_settings_scope.h"
 
+#include <QPointer>
 #include <array>
+#include <memory>
 
 namespace cv {
 
@@ -59,6 +61,16 @@ CvStrings CvStrings::of(AppSettingsScope& scope, QObject* view, std::function<vo
 
 CvStrings CvStrings::of(const AppSettingsScope& scope) {
     return CvStrings(scope.controllerOf().settings().language);
+}
+
+std::function<QString()> CvStrings::live(const AppSettingsScope& scope,
+                                         std::function<QString(const CvStrings&)> text) {
+    QPointer<AppSettingsController> settings(&scope.controllerOf());
+    auto last = std::make_shared<QString>(text(CvStrings::of(scope)));
+    return [settings, text = std::move(text), last] {
+        if (settings) *last = text(CvStrings(settings->settings().language));
+        return *last;
+    };
 }
 
 #define CV_TEXT(member, de, en, es, it)                                                                      \

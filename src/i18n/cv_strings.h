@@ -34,6 +34,11 @@ class CvStrings {
     static CvStrings of(AppSettingsScope& scope, QObject* view, std::function<void()> rebuild);
     // For handlers that show a message now and are not rebuilt.
     static CvStrings of(const AppSettingsScope& scope);
+    // A message's text in the language in force each time it is read, for messages that may outlive
+    // a language change (given under the splash, read after the language question). Once the
+    // settings are gone it keeps its last reading.
+    static std::function<QString()> live(const AppSettingsScope& scope,
+                                         std::function<QString(const CvStrings&)> text);
 
     AppLanguage language() const { return language_; }
 

@@ -217,8 +217,9 @@ void AudioExportRuns::written(const QString& path, const std::optional<FileError
     if (error) {
         s_.message(CvStrings::of(s_.settings).saveError(fileErrorDetail(*error, path)));
     } else if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status)) {
-        status->show(CvStrings::of(s_.settings).savedPrefix(path.section(QLatin1Char('/'), -1)), false,
-                     std::chrono::seconds(3));
+        status->show(CvStrings::live(s_.settings, [name = path.section(QLatin1Char('/'), -1)](
+                                                      const CvStrings& t) { return t.savedPrefix(name); }),
+                     false, std::chrono::seconds(3));
     }
     emit exportEnded();
 }

@@ -643,7 +643,9 @@ void CvAppShell::persistZoom() {
 }
 
 void CvAppShell::onAudioUnavailable(bool unavailable) {
-    if (unavailable) messageBar_->showMessage(CvStrings::of(settings_).audioUnavailable());
+    if (unavailable)
+        messageBar_->showMessage(
+            CvStrings::live(settings_, [](const CvStrings& t) { return t.audioUnavailable(); }));
 }
 
 void CvAppShell::dateiInTabOeffnen(const QString& path) {

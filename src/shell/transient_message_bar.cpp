@@ -20,8 +20,12 @@ TransientMessageBar::TransientMessageBar(TimerSource& timers, QWidget* parent)
 }
 
 void TransientMessageBar::showMessage(const QString& text, std::chrono::milliseconds duration) {
+    showMessage([text] { return text; }, duration);
+}
+
+void TransientMessageBar::showMessage(Text text, std::chrono::milliseconds duration) {
     if (holding_) {
-        waiting_ = Waiting{text, duration};
+        waiting_ = Waiting{std::move(text), duration};
         return;
     }
     present(text, duration);
@@ -36,15 +40,15 @@ void TransientMessageBar::holdUntil(const AsyncResult<Done>& visible) {
     });
 }
 
-void TransientMessageBar::present(const QString& text, std::chrono::milliseconds duration) {
-    text_ = text;
+void TransientMessageBar::present(Text text, std::chrono::milliseconds duration) {
+    text_ = std::move(text);
     place();
     show();
     raise();
     update();
     timer_ = timers_.startOneShot(duration, [this] {
         hide();
-        text_.clear();
+        text_ = nullptr;
     });
 }
 
@@ -66,7 +70,7 @@ void TransientMessageBar::paintEvent(QPaintEvent*) {
     p.setBrush(CvColors::panelBg());
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     p.setPen(CvColors::text());
-    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 } // namespace cv

@@ -1,13 +1,15 @@
 #pragma once
 // The window's transient message bar: one short text along the bottom of the window for a few
 // seconds; a newer message replaces the shown one. While the window is still covered (the splash
-// screen), a message waits and then shows for its full time.
+// screen), a message waits and then shows for its full time. A message may be a text worked out at
+// each read, so one given before a language change reads in the new language.
 
 #include "platform/async_result.h"
 #include "platform/timer_source.h"
 
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,9 +22,14 @@ class TransientMessageBar : public QWidget {
 
     TransientMessageBar(TimerSource& timers, QWidget* parent);
 
+    using Text = std::function<QString()>;
+
     void showMessage(const QString& text, std::chrono::milliseconds duration = kDuration);
-    // The shown text; empty while none is shown.
-    QString text() const { return text_; }
+    void showMessage(Text text, std::chrono::milliseconds duration = kDuration);
+    // The shown text as it reads now; empty while none is shown.
+    QString text() const { return text_ ? text_() : QString(); }
+    // The texts read differently now (the interface language changed).
+    void textsChanged() { update(); }
     // Messages given before `visible` completes wait for it; the latest of them is then shown for
     // its full time.
     void holdUntil(const AsyncResult<Done>& visible);
@@ -34,14 +41,14 @@ class TransientMessageBar : public QWidget {
 
   private:
     void place();
-    void present(const QString& text, std::chrono::milliseconds duration);
+    void present(Text text, std::chrono::milliseconds duration);
 
     TimerSource& timers_;
-    QString text_;
+    Text text_;
     std::unique_ptr<PendingTimer> timer_;
     bool holding_ = false;
     struct Waiting {
-        QString text;
+        Text text;
         std::chrono::milliseconds duration;
     };
     std::optional<Waiting> waiting_;

@@ -6,6 +6,7 @@
 #include "app/corvantis_app.h"
 #include "app/splash_gate.h"
 #include "audio/audio_engine.h"
+#include "i18n/cv_strings.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
@@ -14,8 +15,14 @@
 #include "sheet/view/page_sheet.h"
 #include "shell/cv_app_shell.h"
 #include "shell/cv_workspace.h"
+#include "shell/transient_message_bar.h"
 #include "support/gui_app.h"
+#include "widgets/cv_status_overlay.h"
 #include "widgets/modal_host.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QRegularExpression>
 
 #include <QFileInfo>
 #include <QLabel>
@@ -96,7 +103,94 @@ struct FirstStart {
     }
 };
 
+// The fixed pieces of every catalogue text whose German differs from its English: a shown text that
+// holds one of them reads in German. Pieces shorter than eight characters say too little to tell.
+QStringList germanOnlyPieces() {
+    struct Row {
+        const char16_t* de;
+        const char16_t* en;
+    };
+#define CV_TEXT(name, de, en, es, it) Row{de, en},
+#define CV_PIECES(name, de, en, es, it) Row{de, en},
+#define CV_COMPOSED(name)
+    const Row rows[] = {
+#include "i18n/texts/all_texts.inc"
+    };
+#undef CV_TEXT
+#undef CV_PIECES
+#undef CV_COMPOSED
+    static const QRegularExpression argument(QStringLiteral("\\{[a-zA-Z]+\\}"));
+    QStringList pieces;
+    for (const Row& row : rows) {
+        const QString de = QString::fromUtf16(row.de);
+        const QString en = QString::fromUtf16(row.en);
+        if (de == en) continue;
+        for (const QString& piece : de.split(argument, Qt::SkipEmptyParts)) {
+            const QString trimmed = piece.trimmed();
+            if (trimmed.size() >= 8 && !en.contains(trimmed)) pieces << trimmed;
+        }
+    }
+    pieces.removeDuplicates();
+    return pieces;
+}
+
+// Every text the window shows now: labels, buttons, fields' hints, tooltips, the status pill and the
+// message bar.
+QStringList shownTexts(const QWidget& window) {
+    QStringList texts;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) texts << button->text();
+        if (const auto* field = qobject_cast<const QLineEdit*>(w)) texts << field->placeholderText();
+        if (const auto* pill = qobject_cast<const CvStatusOverlay*>(w); pill && pill->pillShown())
+            texts << pill->text();
+        if (const auto* bar = qobject_cast<const TransientMessageBar*>(w)) texts << bar->text();
+        texts << w->toolTip();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
 } // namespace
+
+// The first start on a machine without sound: the start preset's notice and the message that sound
+// is unavailable are given under the splash, while the interface still speaks its default German.
+// Once English is chosen every text shown is English: the notice at once, the message when the
+// splash has gone and it shows, the start-view question.
+TEST(FirstStart, AfterEnglishIsChosenEveryTextShownIsEnglishAlsoThoseGivenBefore) {
+    FirstStart f;
+    emit f.app->shell().audioEngine().unavailableChanged(true);
+    f.settle();
+    const CvStrings german(AppLanguage::de);
+    const CvStrings english(AppLanguage::en);
+    const auto* pill = f.window.findChild<CvStatusOverlay*>();
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->pillShown()) << "the start preset's notice";
+    EXPECT_EQ(pill->text(), german.presetLoaded(QStringLiteral("default")))
+        << "given in the default language";
+
+    f.clickOn("LanguageRowEn");
+    ASSERT_EQ(f.app->settingsController().settings().language, AppLanguage::en);
+    ASSERT_TRUE(pill->pillShown());
+    EXPECT_EQ(pill->text(), english.presetLoaded(QStringLiteral("default")));
+    const QStringList germanPieces = germanOnlyPieces();
+    ASSERT_GT(germanPieces.size(), 300) << "the catalogue was read";
+    const auto expectEnglish = [&germanPieces](const QStringList& texts) {
+        for (const QString& text : texts)
+            for (const QString& piece : germanPieces)
+                EXPECT_FALSE(text.contains(piece))
+                    << text.toStdString() << " holds \"" << piece.toStdString() << '"';
+    };
+    expectEnglish(shownTexts(f.window));
+
+    f.endSplash();
+    const TransientMessageBar& bar = f.app->shell().messageBar();
+    ASSERT_TRUE(bar.isVisible()) << "the message waited for the splash";
+    EXPECT_EQ(bar.text(), english.audioUnavailable());
+    ASSERT_NE(f.shown("StartViewPanel"), nullptr);
+    expectEnglish(shownTexts(f.window));
+}
 
 TEST(FirstStart, LanguageThenStartViewThenTitleThenTheTourOneSecondLater) {
     FirstStart f;

@@ -88,3 +88,29 @@ TEST(StatusOverlayController, DisposingCancelsTheTimer) {
     EXPECT_FALSE(timers.hasPending());
     timers.advance(10s); // a timer firing into a gone controller would crash under ASan
 }
+
+// A message worked out at each read follows what it reads (the interface language): textsChanged
+// tells the view to read it again, without a new count or a new time.
+TEST(StatusOverlayController, AMessageReadAnewFollowsItsTextsForTheRestOfItsTime) {
+    ManualTimerSource timers;
+    StatusOverlayController status(timers);
+    QSignalSpy spy(&status, &RequestBus::changed);
+    status.textsChanged();
+    EXPECT_EQ(spy.count(), 0) << "nothing shown, nothing to read again";
+    QString language = QStringLiteral("de");
+    status.show(
+        [&language] { return language == "de" ? QStringLiteral("Geladen") : QStringLiteral("Loaded"); },
+        false, 3s);
+    const int count = status.showCount();
+    EXPECT_EQ(status.message(), QStringLiteral("Geladen"));
+    timers.advance(2s);
+    language = QStringLiteral("en");
+    status.textsChanged();
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(status.message(), QStringLiteral("Loaded"));
+    EXPECT_EQ(status.showCount(), count);
+    timers.advance(999ms);
+    EXPECT_EQ(status.message(), QStringLiteral("Loaded"));
+    timers.advance(1ms);
+    EXPECT_EQ(status.message(), std::nullopt) << "its time ran on from the show";
+}

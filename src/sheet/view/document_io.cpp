@@ -88,6 +88,10 @@ CvStrings DocumentIo::strings() const {
     return CvStrings::of(s_.settings);
 }
 
+std::function<QString()> DocumentIo::live(std::function<QString(const CvStrings&)> text) const {
+    return CvStrings::live(s_.settings, std::move(text));
+}
+
 std::optional<QString> DocumentIo::currentFileBaseName() const {
     if (!filePath_ || filePath_->isEmpty()) return std::nullopt;
     return baseNameOf(*filePath_);
@@ -234,7 +238,8 @@ void DocumentIo::writeSong(const QString& target, AsyncCompleter<bool> done) {
 
 void DocumentIo::showSavedConfirmation(const QString& fileName) {
     if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status)) {
-        status->show(strings().savedPrefix(fileName), false, kStatusDuration);
+        status->show(live([fileName](const CvStrings& t) { return t.savedPrefix(fileName); }), false,
+                     kStatusDuration);
     }
 }
 
@@ -440,8 +445,10 @@ AsyncResult<Done> DocumentIo::runSavePreset() {
                     if (s_.presetBus) s_.presetBus->refresh();
                     if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status);
                         status && mounted())
-                        status->show(strings().presetSaved(stripSongExt(fileNameOf(target))), false,
-                                     kStatusDuration);
+                        status->show(live([name = stripSongExt(fileNameOf(target))](const CvStrings& t) {
+                                         return t.presetSaved(name);
+                                     }),
+                                     false, kStatusDuration);
                 } catch (const FileAccessError& e) {
                     if (mounted())
                         s_.dialogs.snackBar(strings().saveError(fileErrorDetail(e.error(), target)));
@@ -481,7 +488,11 @@ void DocumentIo::runLoadPreset(const QString& path, const std::optional<QString>
     replaceSong(preset.song, std::nullopt);
     applyEditorState(preset.editorState);
     if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status)) {
-        status->show(strings().presetLoaded(stripSongExt(fileNameOf(path))), false, kStatusDuration);
+        // A start preset's notice may be given before the first start's language question is answered.
+        status->show(live([name = stripSongExt(fileNameOf(path))](const CvStrings& t) {
+                         return t.presetLoaded(name);
+                     }),
+                     false, kStatusDuration);
     }
 }
 

@@ -124,6 +124,8 @@ class DocumentIo : public QObject {
     void writeSong(const QString& target, AsyncCompleter<bool> done);
     bool mounted() const { return !hooks_.mounted || hooks_.mounted(); }
     CvStrings strings() const;
+    // A message's text read in the language in force whenever it is shown.
+    std::function<QString()> live(std::function<QString(const CvStrings&)> text) const;
     void setFilePath(const std::optional<QString>& path);
     void setDirty(bool dirty);
     std::optional<QString> bookmarkFor(const QString& path) const;

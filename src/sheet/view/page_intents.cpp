@@ -83,7 +83,12 @@ void PageIntents::showNotice(const EditRefusal& notice) {
         if (displays_.snackBar) displays_.snackBar(*text, given.value_or(kSnackDuration));
         return;
     }
-    if (displays_.pill) displays_.pill->show(*text, false, given.value_or(kHintDuration));
+    if (displays_.pill)
+        displays_.pill->show(CvStrings::live(page_.settingsScope(),
+                                             [notice](const CvStrings& t) {
+                                                 return noticeText(t, notice).value_or(QString());
+                                             }),
+                             false, given.value_or(kHintDuration));
 }
 
 void PageIntents::chordEditingChanged(ChordRef ref, bool editing) {

@@ -85,11 +85,14 @@ void PageMidiEntry::onMidiModeChanged() {
         settings.setGlobalModus(SongModus::modeB);
     }
     if (StatusOverlayController* pill = page_.intents().statusOverlay()) {
-        const CvStrings strings = CvStrings::of(page_.settingsScope());
+        const AppSettingsScope& scope = page_.settingsScope();
         if (mode == MidiInputMode::record) {
-            pill->show(strings.midiRecordArmedStatus(), true, std::chrono::seconds(5));
+            pill->show(CvStrings::live(scope, [](const CvStrings& t) { return t.midiRecordArmedStatus(); }),
+                       true, std::chrono::seconds(5));
         } else {
-            pill->show(strings.midiInputModeHint(mode), false, std::chrono::seconds(10));
+            pill->show(
+                CvStrings::live(scope, [mode](const CvStrings& t) { return t.midiInputModeHint(mode); }),
+                false, std::chrono::seconds(10));
         }
     }
 }
