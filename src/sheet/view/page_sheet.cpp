@@ -547,7 +547,12 @@ void PageSheet::unregisterChordField(ChordRef ref, QObject* field) {
 }
 
 const SongVoicings& PageSheet::chordVoicingsCached(ChordVoicingStyle style) {
-    return voicingCache_.voicings(*song(), style);
+    // The same song object holds the same chords: a build of a long song does not walk its bars.
+    if (voiced_ && voicedStyle_ == style && voicedSong_.lock() == song()) return *voiced_;
+    voiced_ = &voicingCache_.voicings(*song(), style);
+    voicedSong_ = song();
+    voicedStyle_ = style;
+    return *voiced_;
 }
 
 const AppSettings& PageSheet::settingsNow() const {

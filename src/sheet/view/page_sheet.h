@@ -302,6 +302,9 @@ class PageSheet : public QObject {
     TupletBuildupController tupletBuildup_;
     PageState state_;
     ChordVoicingCache voicingCache_;
+    const SongVoicings* voiced_ = nullptr; // the cache's answer for this song object and style
+    std::weak_ptr<const Song> voicedSong_;
+    ChordVoicingStyle voicedStyle_{};
     QHash<int, QPointer<QObject>> barContexts_;
     QHash<QPair<int, int>, QPointer<QObject>> chordFieldContexts_;
     std::optional<QString> filePath_;
