@@ -1,6 +1,7 @@
 // Whole pages of 100, 300 and 1000 bars: the first layout, the first layout with the whole page
 // painted, and a one-bar edit from its commit through the relayout to the repainted window (which
-// must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window.
+// must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window, and a scroll
+// step and a jump across songs of 10,000 and 100,000 bars (each must fit into one frame as well).
 #include "sheet/view/page_sheet.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 using namespace cv;
 
@@ -151,16 +153,44 @@ void longSongFirstWindow(benchmark::State& state) {
 BENCHMARK(longSongFirstWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Scrolling a long song a window's height at a time: each step makes the lines that come into reach
-// and repaints the window.
+// (and lets go of those left behind) and repaints the window; from the end it starts again at the
+// top. lines_laid_out: lines laid out per step.
 void longSongScrollStep(benchmark::State& state) {
     Tab tab;
     tab.page->setShownRect(QRectF(0, 0, 1300, 900));
     tab.page->setSong(songOfBars(int(state.range(0))));
     tab.settle();
+    const double end = tab.page->heightPx() - 900;
     QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
     double top = 0;
+    const int laidOut = tab.page->lineLayoutCount();
     for (auto _ : state) {
-        top += 900;
+        top = top + 900 > end ? 0 : top + 900;
+        tab.page->setShownRect(QRectF(0, top, 1300, 900));
+        tab.settle();
+        paintWindow(*tab.page->scene(), image, top);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["lines_laid_out"] =
+        benchmark::Counter(tab.page->lineLayoutCount() - laidOut, benchmark::Counter::kAvgIterations);
+    state.counters["frame_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(longSongScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A jump across a long song, as the scroll bar's drag or a move to a far bar makes it: the window
+// lands on a place far from the last one, its lines are made and it is repainted.
+void longSongJump(benchmark::State& state) {
+    Tab tab;
+    tab.page->setShownRect(QRectF(0, 0, 1300, 900));
+    tab.page->setSong(songOfBars(int(state.range(0))));
+    tab.settle();
+    const double end = tab.page->heightPx() - 900;
+    QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    double at = 0;
+    for (auto _ : state) {
+        // Steps of the golden ratio's fraction land all over the song, never twice on one place.
+        at = std::fmod(at + 0.6180339887, 1.0);
+        const double top = std::floor(at * end);
         tab.page->setShownRect(QRectF(0, top, 1300, 900));
         tab.settle();
         paintWindow(*tab.page->scene(), image, top);
@@ -168,7 +198,7 @@ void longSongScrollStep(benchmark::State& state) {
     }
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }
-BENCHMARK(longSongScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(longSongJump)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void oneBarEdit(benchmark::State& state) {
     const int count = int(state.range(0));

@@ -91,14 +91,7 @@ void PageBarSelect::startBarMarkMove(int direction, bool extend) {
     effects.publishChords = true;
     effects.focusSheet = true;
     page_.selection().apply(effects);
-    scrollBarIntoView(marking->cursor);
-}
-
-void PageBarSelect::scrollBarIntoView(int bar) {
-    auto* view = qobject_cast<QGraphicsView*>(page_.inputs().focusWidget.data());
-    auto* item = qobject_cast<QGraphicsObject*>(page_.barView(bar));
-    if (!view || !item || !item->scene()) return;
-    view->ensureVisible(item, 8, 8);
+    page_.revealBar(marking->cursor);
 }
 
 // Drags -----------------------------------------------------------------------------------------

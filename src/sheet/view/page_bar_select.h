@@ -51,7 +51,6 @@ class PageBarSelect : public QObject {
   private:
     bool noteEditMode() const;
     bool chordResizing() const;
-    void scrollBarIntoView(int bar);
     void clearVoltaAndBarlineForDrag(QPointF page);
     void setBars(QList<int> bars);
     void showBand();

@@ -53,7 +53,9 @@ PageGeometry PageSheet::geometry() const {
     if (inputs_.voltaMode) in.takeVoltaTool(*inputs_.voltaMode);
     if (const std::optional<VoltaPreviewSpan> span = tools_->voltaPreviewSpan())
         in.voltaPreviewSpan = BarSpan{span->first, span->last};
-    return PageGeometry(std::move(in), &lineLayouts_, &beatAnchors_);
+    PageGeometry g(std::move(in), &lineLayouts_, &beatAnchors_, lineCache_);
+    lineCache_ = g.lineCache(); // kept for the next geometry while it fits
+    return g;
 }
 
 void PageSheet::build() {
@@ -117,6 +119,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
 
     // The page's height: on screen at least the slots of an empty page, in print exactly its lines.
     const int lines = print ? lineCount(s) : std::max(lineCount(s), kScreenLineSlots);
+    const double heightBefore = heightPx_;
     heightPx_ = geometry.lineTopY(lines) + kPageBottomPad;
     it.paper->setPage(inputs_.pageWidth, heightPx_, print);
     it.edge->setPage(inputs_.pageWidth, heightPx_, print);
@@ -141,6 +144,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     marks_->place(geometry, print);
     freeTexts_->place(geometry, print, inputs_.pageWidth, heightPx_);
     tools_->place(inputs_.pageWidth, heightPx_);
+    if (heightPx_ != heightBefore) emit heightChanged();
 }
 
 void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -183,31 +187,52 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     if (const auto& f = state_.noteNameFlash)
         context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
     if (it.lineContext != context) {
-        for (PageItems::Line& l : it.lines)
-            l.stamp.reset();
+        for (const int line : it.madeLines)
+            it.lines[std::size_t(line)].stamp.reset();
         it.lineContext = std::move(context);
     }
     const SongBarTable& table = songBarTable(s);
+    if (int(it.lines.size()) < count) it.lines.resize(std::size_t(count));
 
-    // A very long song gets items for the lines near the shown part only; the page's height and every
-    // line's place come from the geometry, so the lines made later stand where they belong.
+    // After this step `walk` holds the lines to make or update: every line, or for a very long song
+    // the lines near the shown part and those that hold the focus or the pointer. Lines further away
+    // go, so a build and the scene stay the size of a window whatever the song's length; the page's
+    // height and every line's place come from the geometry, so the lines made later stand where they
+    // belong.
+    std::vector<int> walk;
     const bool lazy = shownRect_ && everyLineHolds_ == 0 && count > kLazyLines;
     if (lazy) {
         builtBand_ = std::pair(shownRect_->top() - kShownMargin, shownRect_->bottom() + kShownMargin);
+        const auto band = geometry.linesWithin(builtBand_->first, builtBand_->second);
+        const auto inBand = [&band](int line) { return band && band->first <= line && line <= band->second; };
+        for (auto made = it.madeLines.begin(); made != it.madeLines.end();) {
+            const int line = *made;
+            if (line < count && !inBand(line) && !holdsInput(*it.lines[std::size_t(line)].view)) {
+                it.dropLine(line);
+                made = it.madeLines.erase(made);
+            } else {
+                ++made;
+            }
+        }
+        if (band)
+            for (int line = band->first; line <= band->second; ++line)
+                walk.push_back(line);
+        for (const int line : it.madeLines)
+            if (line < count && !inBand(line)) walk.push_back(line);
     } else {
         builtBand_.reset();
+        walk.reserve(std::size_t(count));
+        for (int line = 0; line < count; ++line)
+            walk.push_back(line);
     }
 
-    for (int line = 0; line < count; ++line) {
-        if (int(it.lines.size()) <= line) it.lines.emplace_back();
+    for (const int line : walk) {
         PageItems::Line& l = it.lines[std::size_t(line)];
         if (!l.view) {
-            if (lazy && (geometry.lineTopY(line + 1) < builtBand_->first ||
-                         geometry.lineTopY(line) > builtBand_->second))
-                continue;
             l.view = new SystemView;
             l.bars = std::make_unique<LineBarItems>(it.scopes);
             scene_->addItem(l.view);
+            it.madeLines.insert(line);
         }
         SystemView* view = l.view;
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
@@ -332,10 +357,18 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         view->setInputs(std::move(in));
     }
     // Lines past the song's end go; their bars report nothing any more.
-    while (int(it.lines.size()) > count) {
-        delete it.lines.back().view;
-        it.lines.pop_back();
+    while (!it.madeLines.empty() && *it.madeLines.rbegin() >= count) {
+        it.dropLine(*it.madeLines.rbegin());
+        it.madeLines.erase(std::prev(it.madeLines.end()));
     }
+    if (int(it.lines.size()) > count) it.lines.resize(std::size_t(count));
+}
+
+bool PageSheet::holdsInput(const QGraphicsItem& line) const {
+    const QGraphicsItem* focus = scene_->focusItem();
+    const QGraphicsItem* grabber = scene_->mouseGrabberItem();
+    return (focus && line.isAncestorOf(focus)) ||
+           (grabber && (grabber == &line || line.isAncestorOf(grabber)));
 }
 
 void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print) {
@@ -369,6 +402,7 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
 
 void PageSheet::reportLineLayout(int line, const LineLayout& layout) {
     if (!storeLineLayout(lineLayouts_, line, layout)) return;
+    state_.cursorSnapshotStaleLines.insert(line);
     // A layout other than the one the line has now is laid over by the line's own at the next build.
     if (items_ && line >= 0 && line < int(items_->lines.size())) {
         PageItems::Line& l = items_->lines[std::size_t(line)];

@@ -8,6 +8,7 @@
 #include "sheet/view/page_sheet.h"
 
 #include <QGraphicsScene>
+#include <tuple>
 
 namespace cv {
 
@@ -48,24 +49,38 @@ void refreshCursorLayoutSnapshot(PageSheet& page) {
     PageState& s = page.state();
     const PageGeometry geometry = page.geometry();
     const Song& song = *page.song();
-    s.cursorLeftPad = geometry.print() ? kPrintLeftPad : kScreenLeftPad;
+    const int lines = lineCount(song);
+    const double leftPad = geometry.print() ? kPrintLeftPad : kScreenLeftPad;
+    const auto widthsOf = [&](int line) -> std::pair<double, double> {
+        const auto layout = page.lineLayouts().constFind(line);
+        if (layout != page.lineLayouts().cend()) return {layout->barWidth, layout->outerHeaderW};
+        const int bars = barsInLine(song, line);
+        return {bars > 0 ? (kPageWidth - leftPad - kPageRightPad) / bars : 0.0, 0.0};
+    };
+    // The same column (song, look and line heights): the lines that reported a layout since are
+    // taken again, so a build costs the same on a song of any length.
+    if (s.cursorSnapshotColumn == geometry.lineCache() && s.cursorLineTops.size() == lines &&
+        s.cursorLeftPad == leftPad) {
+        for (const int line : std::as_const(s.cursorSnapshotStaleLines)) {
+            if (line < 0 || line >= lines) continue;
+            std::tie(s.cursorBarWidths[line], s.cursorHeaderWidths[line]) = widthsOf(line);
+        }
+        s.cursorSnapshotStaleLines.clear();
+        return;
+    }
+    s.cursorSnapshotColumn = geometry.lineCache();
+    s.cursorSnapshotStaleLines.clear();
+    s.cursorLeftPad = leftPad;
     s.cursorBarHeight = geometry.barHeight();
     s.cursorLineTops.clear();
     s.cursorBarWidths.clear();
     s.cursorHeaderWidths.clear();
-    const int lines = lineCount(song);
     for (int line = 0; line < lines; ++line) {
         // The bar row's top as the line draws it (in print there is no number strip above it).
         s.cursorLineTops << geometry.lineBarRowTop(line);
-        const auto layout = page.lineLayouts().constFind(line);
-        if (layout != page.lineLayouts().cend()) {
-            s.cursorBarWidths << layout->barWidth;
-            s.cursorHeaderWidths << layout->outerHeaderW;
-        } else {
-            const int bars = barsInLine(song, line);
-            s.cursorBarWidths << (bars > 0 ? (kPageWidth - s.cursorLeftPad - kPageRightPad) / bars : 0.0);
-            s.cursorHeaderWidths << 0.0;
-        }
+        const auto [width, header] = widthsOf(line);
+        s.cursorBarWidths << width;
+        s.cursorHeaderWidths << header;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "sheet/edit/volta_ops.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/chord_text.h"
+#include "sheet/view/page_line_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,9 +93,11 @@ void PageGeometryInputs::takeVoltaTool(const VoltaModeController& voltaMode) {
 }
 
 PageGeometry::PageGeometry(PageGeometryInputs inputs, const QMap<int, LineLayout>* lineLayouts,
-                           const QHash<int, QList<BeatAnchor>>* beatAnchors)
+                           const QHash<int, QList<BeatAnchor>>* beatAnchors,
+                           std::shared_ptr<PageLineCache> cache)
     : in_(std::move(inputs)), lineLayouts_(lineLayouts), beatAnchors_(beatAnchors) {
     if (!in_.song) in_.song = Song::make();
+    cache_ = PageLineCache::following(cache, in_);
 }
 
 double PageGeometry::barHeight() const {
@@ -175,9 +178,14 @@ PageGeometry::LineFacts PageGeometry::computeFacts(int line) const {
 }
 
 const PageGeometry::LineFacts& PageGeometry::facts(int line) const {
-    auto it = facts_.find(line);
-    if (it == facts_.end()) it = facts_.insert(line, computeFacts(line));
-    return *it;
+    // A line outside the song has no bars and no rows of its own.
+    static const LineFacts none;
+    if (line < 0 || line >= lineCount(*in_.song)) return none;
+    std::vector<std::optional<LineFacts>>& all = cache_->facts;
+    if (int(all.size()) <= line) all.resize(std::size_t(line) + 1);
+    std::optional<LineFacts>& f = all[std::size_t(line)];
+    if (!f) f = computeFacts(line);
+    return *f;
 }
 
 bool PageGeometry::lineHasMarker(int line) const {
@@ -260,16 +268,17 @@ double PageGeometry::linePrintBottomPad(int line) const {
 double PageGeometry::linePrintNameRoom(int line) const {
     if (!in_.print || lineIsChartMode(line)) return 0;
     // Measured in the taller print look, so the lines stay where they are when the look changes.
-    if (!printChordNameExtent_) {
+    std::optional<double>& printChordNameExtent = cache_->printChordNameExtent;
+    if (!printChordNameExtent) {
         const auto extent = [](PrintModeVariant look) {
             return chordNameExtentAboveZoneBottom(ChordTextStyle{.print = true, .look = look});
         };
-        printChordNameExtent_ =
+        printChordNameExtent =
             std::max(extent(PrintModeVariant::formal), extent(PrintModeVariant::handwritten));
     }
     // The names stand on their zone's bottom and rise above the bar's box: a page break at the
     // line's top and the volta brackets above them leave them whole.
-    return std::max(0.0, *printChordNameExtent_ - printChordNameZoneBottom(lineHasEffectiveModeB(line)));
+    return std::max(0.0, *printChordNameExtent - printChordNameZoneBottom(lineHasEffectiveModeB(line)));
 }
 
 double PageGeometry::lineSystemHeight(int line) const {
@@ -284,12 +293,13 @@ double PageGeometry::lineSystemHeight(int line) const {
 
 double PageGeometry::lineTopY(int line) const {
     if (line < 0) line = 0;
-    if (topYs_.empty()) topYs_.push_back(printTitleBlockOffsetY() + kPageTopPad);
-    while (int(topYs_.size()) <= line) {
-        const int prev = int(topYs_.size()) - 1;
-        topYs_.push_back(topYs_.back() + lineSystemHeight(prev) + lineAboveRowHeight(prev));
+    std::vector<double>& tops = cache_->topYs;
+    if (tops.empty()) tops.push_back(printTitleBlockOffsetY() + kPageTopPad);
+    while (int(tops.size()) <= line) {
+        const int prev = int(tops.size()) - 1;
+        tops.push_back(tops.back() + lineSystemHeight(prev) + lineAboveRowHeight(prev));
     }
-    return topYs_[std::size_t(line)];
+    return tops[std::size_t(line)];
 }
 
 double PageGeometry::numberStripHeight() const {
@@ -398,17 +408,25 @@ std::optional<double> PageGeometry::anchorXFor(int bar, double beat) const {
 std::optional<int> PageGeometry::barIdxAt(QPointF p, double topExtension) const {
     const Song& s = *in_.song;
     const int lines = lineCount(s);
-    int line = -1;
-    for (int i = 0; i < lines; ++i) {
-        const double rowTop = lineBarRowTop(i);
-        const double lower = topExtension <= 0 ? rowTop : lineTopY(i) + numberStripHeight() - topExtension;
-        const double upper = rowTop + lineBarHeight(i) + (topExtension > 0 ? 20 : 0);
-        if (lower <= p.y() && p.y() < upper) {
-            line = i;
-            break;
-        }
+    const auto lower = [&](int i) {
+        return topExtension <= 0 ? lineBarRowTop(i) : lineTopY(i) + numberStripHeight() - topExtension;
+    };
+    const auto upper = [&](int i) {
+        return lineBarRowTop(i) + lineBarHeight(i) + (topExtension > 0 ? 20 : 0);
+    };
+    // Both bounds grow down the column (a line's bar row ends above the next line's top), so the
+    // first line whose band ends below the point is the only one that can hold it.
+    int low = 0;
+    int high = lines;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (upper(mid) <= p.y())
+            low = mid + 1;
+        else
+            high = mid;
     }
-    if (line < 0) return std::nullopt;
+    if (low >= lines || !(lower(low) <= p.y())) return std::nullopt;
+    const int line = low;
     const int n = lineBarCount(line);
     if (n <= 0) return std::nullopt;
 
@@ -449,6 +467,28 @@ std::optional<int> PageGeometry::barIdxAt(QPointF p, double topExtension) const 
     const int bar = col + lineFirstBar(line);
     if (!validBar(s, bar)) return std::nullopt;
     return bar;
+}
+
+std::optional<std::pair<int, int>> PageGeometry::linesWithin(double top, double bottom) const {
+    const int lines = lineCount(*in_.song);
+    if (lines <= 0 || !(top <= bottom)) return std::nullopt;
+    // The first line that ends below `top`, then the last that starts above `bottom`.
+    const auto firstWhere = [lines](const auto& holds) {
+        int low = 0;
+        int high = lines;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    const int first = firstWhere([&](int i) { return lineTopY(i + 1) > top; });
+    const int end = firstWhere([&](int i) { return lineTopY(i) > bottom; });
+    if (first >= end) return std::nullopt;
+    return std::pair(first, end - 1);
 }
 
 std::optional<int> PageGeometry::globalBarIdxAt(std::optional<QPointF> pagePoint, double topExtension) const {

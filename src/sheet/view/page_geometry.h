@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 namespace cv {
 
 class VoltaModeController;
+class PageLineCache;
+struct PageLineFacts;
 
 // The page frame.
 inline constexpr double kPageWidth = 1300;
@@ -76,12 +79,15 @@ struct PageGeometryInputs {
 
 // Page and line geometry over one state of the page. The layouts are read through pointers so that
 // the page's registries can be handed in without copying; they may be null (nothing laid out yet).
-// Line heights are computed once per object and kept: make a new object when the song, the
-// settings, the print flag or the volta tool change.
+// Line facts and tops are computed once and kept in a line cache: make a new object when the song,
+// the settings, the print flag or the volta tool change. A cache handed in is shared with the
+// geometry objects made before for the same inputs (one that does not fit them is replaced).
 class PageGeometry {
   public:
     explicit PageGeometry(PageGeometryInputs inputs, const QMap<int, LineLayout>* lineLayouts = nullptr,
-                          const QHash<int, QList<BeatAnchor>>* beatAnchors = nullptr);
+                          const QHash<int, QList<BeatAnchor>>* beatAnchors = nullptr,
+                          std::shared_ptr<PageLineCache> cache = nullptr);
+    const std::shared_ptr<PageLineCache>& lineCache() const { return cache_; }
 
     const PageGeometryInputs& inputs() const { return in_; }
     const Song& song() const { return *in_.song; }
@@ -134,6 +140,7 @@ class PageGeometry {
     std::optional<double> anchorXFor(int bar, double beat) const;
 
     // The bar under a page point. topExtension widens the band above the bar row (and 20 below).
+    // Lines are found by halving the column, so a hit test costs the same on a song of any length.
     std::optional<int> barIdxAt(QPointF p, double topExtension = 0) const;
     // The same for a point the page mapped from the screen; none while the page has no box.
     std::optional<int> globalBarIdxAt(std::optional<QPointF> pagePoint, double topExtension = 0) const;
@@ -144,24 +151,14 @@ class PageGeometry {
     // or at the start of a bar that follows one. None (no page box yet) is never the zone.
     bool isWdhBarlineDoubleTapZone(std::optional<QPointF> pagePoint) const;
 
+    // The first and last line whose rows reach into [top, bottom] of the page; none on a page without
+    // lines there.
+    std::optional<std::pair<int, int>> linesWithin(double top, double bottom) const;
+
   private:
-    struct LineFacts {
-        int first = 0;
-        int count = 0;
-        bool marker = false;
-        bool section = false;
-        bool volta = false;
-        bool modeB = false;
-        bool jump = false;
-        bool lyrics = false;
-        bool modeAWithNotes = false;
-        bool chart = false;
-        bool repeatBarline = false; // a repeat sign with its wings stands in the line
-    };
+    using LineFacts = PageLineFacts;
     const LineFacts& facts(int line) const;
     LineFacts computeFacts(int line) const;
-    // How far the next line's chord names rise into the room below `line`.
-    mutable std::optional<double> printChordNameExtent_; // measured once per geometry
     bool barHasSlashes(const Bar& bar) const;
     bool barShowsNotationInModeA(const Bar& bar) const;
     bool barIsModeB(const Bar& bar) const;
@@ -171,8 +168,7 @@ class PageGeometry {
     PageGeometryInputs in_;
     const QMap<int, LineLayout>* lineLayouts_;
     const QHash<int, QList<BeatAnchor>>* beatAnchors_;
-    mutable QHash<int, LineFacts> facts_;
-    mutable std::vector<double> topYs_; // lineTopY of lines 0, 1, ... as far as asked
+    std::shared_ptr<PageLineCache> cache_; // facts, tops and the chord-name measure
 };
 
 } // namespace cv

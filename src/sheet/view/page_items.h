@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 namespace cv {
@@ -56,6 +57,18 @@ struct PageItems {
         std::optional<LineStamp> stamp;            // none: the line is laid out at the next build
     };
     std::vector<Line> lines;
+    // The lines that have a view now, in order.
+    std::set<int> madeLines;
+    // The line's view goes with its bar items (which report nothing any more); it is made anew when
+    // it is needed again.
+    void dropLine(int line) {
+        Line& l = lines[std::size_t(line)];
+        delete l.view;
+        l.view = nullptr;
+        l.printHeader = nullptr; // a child of the view
+        l.bars.reset();
+        l.stamp.reset();
+    }
 
     // The page's values every line reads beside its own: when they change, every line is laid out.
     struct LineContext {

@@ -92,9 +92,9 @@ void PageMarks::place(const PageGeometry& g, bool print) {
     QList<MarkerGlyphSpec> specs;
     QHash<QPair<int, int>, MarkerAnchor> anchors;
     const double left = g.sheetLeftPad();
-    for (int bar = 0; bar < int(s.bars.size()); ++bar) {
+    for (const int bar : markedBars()) {
+        if (!validBar(s, bar)) continue;
         const Bar& b = *s.bars[bar];
-        if (b.hidden || !(b.segnoMarker || b.codaMarker || b.fineMarker)) continue;
         const int line = lineOfBar(s, bar);
         const int col = colOfBar(s, bar);
         const auto it = page_.lineLayouts().constFind(line);
@@ -131,6 +131,18 @@ void PageMarks::place(const PageGeometry& g, bool print) {
     glyphs().setGlyphs(specs, glyphHandlers());
     glyphs().anchors().setAnchors(anchors, selected);
     glyphs().anchors().setHovered(page_.state().hoveredMarker);
+}
+
+const QList<int>& PageMarks::markedBars() {
+    const SongPtr& song = page_.song();
+    if (markedSong_.lock() == song) return markedBars_;
+    markedSong_ = song;
+    markedBars_.clear();
+    for (int bar = 0; bar < int(song->bars.size()); ++bar) {
+        const Bar& b = *song->bars[bar];
+        if (!b.hidden && (b.segnoMarker || b.codaMarker || b.fineMarker)) markedBars_ << bar;
+    }
+    return markedBars_;
 }
 
 MarkerHandlers PageMarks::glyphHandlers() {

@@ -63,9 +63,14 @@ class PageMarks : public QObject {
     QWidget* menuContext() const;
     void applySelection(std::function<SelectionEffects(Selection&, bool noteEditMode)> rule);
 
+    // The shown bars of the song that carry a segno, coda or fine, found once per song object.
+    const QList<int>& markedBars();
+
     PageSheet& page_;
     std::unique_ptr<TimerSource> ownTimers_;
     std::unique_ptr<MarkerGlyphLayer> glyphs_;
+    std::weak_ptr<const Song> markedSong_;
+    QList<int> markedBars_;
 };
 
 } // namespace cv

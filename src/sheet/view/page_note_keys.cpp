@@ -334,6 +334,7 @@ void PageNoteKeys::cursorMove(int columnDelta, bool fine, int staffDelta) {
     const StepCursor next = movedCursor(*page_.song(), *cursor, columnDelta, fine, staffDelta,
                                         page_.settingsNow().subdivisionsPerBeat);
     setCursor(next);
+    page_.revealBar(next.bar);
     page_.focusSheet();
     audition(resolvePlacedPitch(*page_.song(), next.bar, next.step, next.beat, keyBased(),
                                 page_.state().cursorAccidental));
@@ -450,6 +451,7 @@ void PageNoteKeys::noteMove(int staffDelta, bool wholeGroup, double beatDelta) {
     moved_ = MovedNote{page_.song(), r->selected};
     page_.state().lastSelectedNote = r->selected;
     emit page_.document().selectionChanged();
+    page_.revealBar(r->selected.bar);
     page_.focusSheet();
     if (r->auditionPitch) audition(*r->auditionPitch);
 }

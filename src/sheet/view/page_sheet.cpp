@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QWidget>
 
 namespace cv {
@@ -349,11 +350,26 @@ void PageSheet::pushSongInfoToBus() {
 
 void PageSheet::setShownRect(std::optional<QRectF> rect) {
     shownRect_ = rect;
+    if (!rect) return;
+    // A long song built whole while nothing was shown keeps only the lines near the view from now on.
+    if (!builtBand_) {
+        if (items_ && everyLineHolds_ == 0 && lineCount(*song()) > kLazyLines) markNeedsBuild();
+        return;
+    }
     // Only a build that left lines out can be missing some near the new place.
-    if (!rect || !builtBand_) return;
     if (rect->top() - kShownMargin / 2 < builtBand_->first ||
         rect->bottom() + kShownMargin / 2 > builtBand_->second)
         markNeedsBuild();
+}
+
+void PageSheet::revealBar(int bar, int margin) {
+    const PageGeometry g = geometry();
+    const QRectF row = g.barRectForIdx(bar);
+    if (row.isEmpty()) return;
+    // The number strip above the bar row belongs to the bar as the user sees it.
+    const QRectF box = row.adjusted(0, -g.numberStripHeight(), 0, 0);
+    for (QGraphicsView* view : scene_->views())
+        view->ensureVisible(box, margin, margin);
 }
 
 void PageSheet::holdEveryLine(bool hold) {
@@ -531,7 +547,12 @@ void PageSheet::unregisterChordField(ChordRef ref, QObject* field) {
 }
 
 const SongVoicings& PageSheet::chordVoicingsCached(ChordVoicingStyle style) {
-    return voicingCache_.voicings(*song(), style);
+    // The same song object holds the same chords: a build of a long song does not walk its bars.
+    if (voiced_ && voicedStyle_ == style && voicedSong_.lock() == song()) return *voiced_;
+    voiced_ = &voicingCache_.voicings(*song(), style);
+    voicedSong_ = song();
+    voicedStyle_ = style;
+    return *voiced_;
 }
 
 const AppSettings& PageSheet::settingsNow() const {

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 
+class QGraphicsItem;
 class QGraphicsScene;
 class QWidget;
 
@@ -177,6 +178,10 @@ class PageSheet : public QObject {
     static constexpr double kShownMargin = 1200;
     // While held (an export draws every line), every line is built whatever is shown.
     void holdEveryLine(bool hold);
+    // Scrolls the views of the page as little as needed for the bar to stand in them, `margin` pixels
+    // inside their edges. The bar's place comes from the geometry, so a bar whose line has no items
+    // yet is reached too: its line is made by the build the scroll asks for.
+    void revealBar(int bar, int margin = 8);
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
     int buildCount() const { return buildCount_; }
@@ -242,6 +247,8 @@ class PageSheet : public QObject {
     void noticeRequested(const cv::EditRefusal& notice);
     // The scene follows the state; emitted at the end of a build, while the build still runs.
     void built();
+    // A build laid the page out to another height (heightPx).
+    void heightChanged();
 
   public:
     // The page operations a line hands its bars, each with the bar's song index.
@@ -260,6 +267,8 @@ class PageSheet : public QObject {
     void buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print);
     void buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print);
     void placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print);
+    // Whether the line holds the scene's focus item or the pointer's grab: such a line stays made.
+    bool holdsInput(const QGraphicsItem& line) const;
 
     void startStep();
     void dependencyStep();
@@ -293,6 +302,9 @@ class PageSheet : public QObject {
     TupletBuildupController tupletBuildup_;
     PageState state_;
     ChordVoicingCache voicingCache_;
+    const SongVoicings* voiced_ = nullptr; // the cache's answer for this song object and style
+    std::weak_ptr<const Song> voicedSong_;
+    ChordVoicingStyle voicedStyle_{};
     QHash<int, QPointer<QObject>> barContexts_;
     QHash<QPair<int, int>, QPointer<QObject>> chordFieldContexts_;
     std::optional<QString> filePath_;
@@ -314,6 +326,7 @@ class PageSheet : public QObject {
     bool chordNotesMode_ = false; // the tab's chord-notes mode at the last build
     LiveResizeNotifier liveTail_;
     QObject dependencyReader_; // reads the settings for the dependency step, apart from the build
+    mutable std::shared_ptr<PageLineCache> lineCache_; // line facts and tops kept across geometries
     QMap<int, LineLayout> lineLayouts_;
     QHash<int, QList<BeatAnchor>> beatAnchors_;
     std::unique_ptr<PageItems> items_;

@@ -16,6 +16,7 @@
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace cv {
@@ -101,6 +102,10 @@ struct PageState {
     QList<double> cursorHeaderWidths;
     double cursorLeftPad = 88.0;
     double cursorBarHeight = 82.0;
+    // The column the snapshot was taken from, and the lines that reported a new layout since: while
+    // the column stays, only those lines are taken again.
+    std::shared_ptr<const void> cursorSnapshotColumn;
+    QSet<int> cursorSnapshotStaleLines;
 };
 
 // The pending accidental when it belongs to where the step cursor stands now.

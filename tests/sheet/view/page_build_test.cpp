@@ -1,6 +1,7 @@
 #include "sheet/view/bar_view.h"
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_items.h"
+#include "sheet/view/page_line_cache.h"
 
 #include "audio/playback/chord_voicing.h"
 #include "model/song_geometry.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace cv;
 using namespace cv::test;
@@ -295,8 +297,9 @@ int linesBuilt(const PageSheet& page) {
 } // namespace
 
 // A song far longer than a window gets the items of the lines near what the view shows, more as the
-// view moves on (each standing where the page's geometry places it), and every line while an export
-// holds them; a song of ordinary length builds every line whatever is shown.
+// view moves on (each standing where the page's geometry places it) while those left far behind go,
+// and every line while an export holds them; a song of ordinary length builds every line whatever is
+// shown.
 TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     PageFixture fx;
     const int lines = PageSheet::kLazyLines + 30;
@@ -324,7 +327,7 @@ TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     EXPECT_DOUBLE_EQ(last.view->pos().y(), lastTop);
     EXPECT_EQ(last.view->inputs().data.firstBarIndex, bars - 4);
     EXPECT_EQ(fx.page->barView(bars / 2), nullptr) << "the middle stays unbuilt";
-    EXPECT_NE(fx.page->barView(0), nullptr) << "lines once made stay";
+    EXPECT_EQ(fx.page->barView(0), nullptr) << "lines far from what is shown go";
 
     // A small move inside what was built builds nothing.
     const int builds = fx.page->buildCount();
@@ -357,4 +360,36 @@ TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     small.page->setSong(changesSong(4 * 40));
     small.frame(6);
     EXPECT_EQ(linesBuilt(*small.page), 40);
+}
+
+// Scrolling a song of thousands of lines a window at a time lays out only the lines that come into
+// reach: the lines with items stay as many as a window needs, all near what is shown, and no build
+// computes the column's line facts again.
+TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
+    PageFixture fx;
+    const int lines = 2000;
+    fx.page->setShownRect(QRectF(0, 0, 1300, 900));
+    fx.page->setSong(changesSong(4 * lines));
+    fx.frame(6);
+    const std::shared_ptr<PageLineCache> column = fx.page->geometry().lineCache();
+    int mostLaidOut = 0;
+    for (int step = 1; step <= 40; ++step) {
+        SCOPED_TRACE(step);
+        const double top = step * 900.0;
+        const int before = fx.page->lineLayoutCount();
+        fx.page->setShownRect(QRectF(0, top, 1300, 900));
+        fx.frame(3);
+        mostLaidOut = std::max(mostLaidOut, fx.page->lineLayoutCount() - before);
+        const PageGeometry g = fx.page->geometry();
+        const std::set<int>& made = fx.page->items().madeLines;
+        EXPECT_LE(int(made.size()), 40);
+        for (const int line : made) {
+            EXPECT_GE(g.lineTopY(line + 1), top - PageSheet::kShownMargin) << "line " << line;
+            EXPECT_LE(g.lineTopY(line), top + 900 + PageSheet::kShownMargin) << "line " << line;
+        }
+        const int shown = g.linesWithin(top + 450, top + 450)->first;
+        EXPECT_NE(fx.page->barView(g.lineFirstBar(shown)), nullptr) << "the line in the middle of the view";
+    }
+    EXPECT_LE(mostLaidOut, 20) << "a step lays out the lines that came into reach, not the song";
+    EXPECT_EQ(fx.page->geometry().lineCache(), column) << "the line facts were computed once";
 }

@@ -238,6 +238,41 @@ TEST_F(PagePlaybackTest, TheFollowScrollsTheViewToTheLinePlaying) {
     EXPECT_LE(box.left(), 2);
 }
 
+// A song so long that the page makes only the lines near the view: the follow finds the playing
+// bar's place far below in the page's geometry, scrolls there, and the bar is built under the cursor.
+TEST_F(PagePlaybackTest, TheFollowReachesALineThatHadNoItems) {
+    attach();
+    const int lines = PageSheet::kLazyLines + 50;
+    show(chordChart(4 * lines));
+    QGraphicsView view(fx.page->scene());
+    view.resize(700, 300);
+    // The view tells the page what it shows, as the tab's workspace does.
+    const auto shown = [&] {
+        fx.page->setShownRect(view.mapToScene(view.viewport()->rect()).boundingRect());
+    };
+    QObject::connect(view.verticalScrollBar(), &QScrollBar::valueChanged, fx.page.get(), shown);
+    view.show();
+    runPosted();
+    view.verticalScrollBar()->setValue(0);
+    shown();
+    settle();
+    const int bar = firstBarOfLine(*fx.page->song(), lines - 20) + 1;
+    ASSERT_EQ(fx.page->barView(bar), nullptr);
+    engine().play(false, 0);
+    playedFor(0.1);
+    settle();
+    playedFor(bar * 2.0 + 0.5);
+    settle();
+    for (QVariantAnimation* a : playback().findChildren<QVariantAnimation*>())
+        if (a->state() == QAbstractAnimation::Running) a->setCurrentTime(a->duration());
+    settle();
+    ASSERT_NE(fx.page->barView(bar), nullptr) << "the line under the cursor was made";
+    const QRect box = view.mapFromScene(playback().followBox()).boundingRect();
+    EXPECT_LE(box.bottom(), view.viewport()->rect().bottom());
+    EXPECT_GE(box.top(), view.viewport()->rect().top());
+    EXPECT_EQ(barUnderCursor(), bar);
+}
+
 TEST_F(PagePlaybackTest, TheStartTriangleMarksTheStartBarWhileStopped) {
     attach();
     QList<BarPtr> bars;
