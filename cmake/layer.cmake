@@ -5,6 +5,83 @@
 # src/. TEST_LIBS are linked into the layer's tests only (e.g. a real MIDI parser that checks
 # exported files).
 set(CV_LAYER_TARGETS "" CACHE INTERNAL "")
+
+# Unity build: a library or test program compiles its .cpp files in batches, one generated file per batch
+# that includes them by their path in the checkout, so the headers they share are read and their templates
+# compiled once per batch instead of once per file. CMake's own batches name the files by absolute path,
+# which the compiler cache cannot share between checkouts; these read alike in every checkout. Called at the
+# end of the target's folder, after its CMakeLists.txt has settled the sources.
+option(CV_UNITY_BUILD "Compile each library and test program in batches of files" ON)
+# Files that cannot share a batch yet: each defines a helper or constant in its anonymous namespace under a
+# name that an earlier file of its batch uses too. Renaming those lets them join their batches again.
+set(CV_UNITY_OWN_UNITS
+  src/dialogs/harmony_analysis_dialog.cpp src/dialogs/harmony_bar_rows.cpp src/dialogs/harmony_buttons.cpp
+  src/dialogs/help_hit_list.cpp src/dialogs/lyrics_flyout.cpp src/dialogs/new_song_title_dialog.cpp
+  src/dialogs/own_notes_help_dialog.cpp src/dialogs/settings_dialog.cpp src/dialogs/settings_general_tab.cpp
+  src/dialogs/settings_kit.cpp src/dialogs/start_view_dialog.cpp src/dialogs/time_sig_dialogs.cpp
+  src/sheet/edit/chord_ops.cpp src/sheet/edit/chord_span_ops.cpp src/sheet/edit/note_ops.cpp
+  src/sheet/edit/time_sig_ops.cpp src/sheet/engrave/cross_bar_ties.cpp src/sheet/engrave/notes_row.cpp
+  src/sheet/engrave/resolved_notes.cpp src/sheet/engrave/tuplets.cpp src/sheet/interaction/staff_feedback.cpp
+  src/sheet/interaction/step_cursor_rules.cpp src/sheet/view/free_text_item.cpp
+  src/sheet/view/marker_glyphs.cpp src/sheet/view/volta_strip.cpp src/widgets/cv_status_overlay.cpp
+  tests/audio/playback/playback_events_test.cpp tests/audio/sound_font_synth_test.cpp
+  tests/audio/wav_render_thread_test.cpp tests/dialogs/harmony_dialog_state_test.cpp
+  tests/export/musicxml_export_test.cpp tests/export/musicxml_round_trip_test.cpp
+  tests/i18n/catalogue_examples_test.cpp tests/i18n/catalogue_key_labels_test.cpp
+  tests/model/chord_tones_test.cpp tests/sheet/edit/chord_ops_test.cpp
+  tests/sheet/edit/note_place_rules_test.cpp tests/sheet/engrave/bows_test.cpp
+  tests/sheet/engrave/note_glyph_test.cpp tests/sheet/engrave/notes_row_test.cpp
+  tests/sheet/engrave/staff_spelling_test.cpp tests/shell/menu_bar_test.cpp
+  tests/shell/shell_shortcuts_test.cpp tests/shell/tab_bar_test.cpp tests/shell/toolbar_rules_test.cpp
+  tests/shell/top_toolbar_test.cpp)
+set(CV_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
+function(cv_unity_build target)
+  if(NOT CV_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(files "")
+  foreach(src IN LISTS sources)
+    get_filename_component(path ${src} ABSOLUTE)
+    string(FIND "${path}" "${PROJECT_SOURCE_DIR}/" in_checkout)
+    string(FIND "${path}" "${PROJECT_BINARY_DIR}/" in_build)
+    if(path MATCHES "\\.cpp$" AND in_checkout EQUAL 0 AND NOT in_build EQUAL 0)
+      list(APPEND files ${path})
+    endif()
+  endforeach()
+  # A batch holds the files at its places in the whole list, skipped ones included, so that skipping a
+  # file changes no other batch.
+  list(LENGTH files count)
+  set(index 0)
+  set(place 0)
+  set(batched "")
+  set(content "")
+  foreach(path IN LISTS files)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+    if(NOT rel IN_LIST CV_UNITY_OWN_UNITS)
+      string(APPEND content "#include \"${rel}\"\n")
+      list(APPEND batched ${path})
+    endif()
+    math(EXPR place "${place} + 1")
+    math(EXPR end "${place} % ${CV_UNITY_BATCH}")
+    if(end EQUAL 0 OR place EQUAL count)
+      if(NOT content STREQUAL "")
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+        file(CONFIGURE OUTPUT ${batch} CONTENT "${content}")
+        target_sources(${target} PRIVATE ${batch})
+        # A test fixture in a file's anonymous namespace is a base that GCC flags once the file is included
+        # (it checks that in included files only, as it would in a header); each file was its own unit before.
+        set_source_files_properties(${batch} PROPERTIES INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}
+                                    COMPILE_OPTIONS -Wno-subobject-linkage)
+      endif()
+      math(EXPR index "${index} + 1")
+      set(content "")
+    endif()
+  endforeach()
+  if(batched)
+    set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  endif()
+endfunction()
 function(cv_add_layer folder)
   cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
   string(REPLACE "/" "_" name "cv_${folder}")
@@ -22,5 +99,9 @@ function(cv_add_layer folder)
   target_compile_definitions(${name} ${scope} CV_APP_VERSION="${PROJECT_VERSION}")
   set_property(GLOBAL PROPERTY CV_TEST_LIBS_${name} ${ARG_TEST_LIBS})
   set(CV_LAYER_TARGETS ${CV_LAYER_TARGETS} ${name} CACHE INTERNAL "")
+  if(sources)
+    # The deferred call reads its arguments when it runs: the name goes in as text.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL cv_unity_build [[${name}]])")
+  endif()
 endfunction()
 
