@@ -492,8 +492,9 @@ void CvAppShell::addWorkspace(DokumentTab& tab) {
     inputs.files = WorkspaceFiles{bookmarks_, backups_, &presetStore_, &status_, &timers_, fileDialogs_};
     inputs.files.viewer = viewer_;
     QPointer<TransientMessageBar> bar(messageBar_);
-    inputs.files.snackBar = [bar](const QString& text, std::optional<std::chrono::milliseconds> duration) {
-        if (bar) bar->showMessage(text, duration.value_or(TransientMessageBar::kDuration));
+    inputs.files.snackBar = [bar](std::function<QString()> text,
+                                  std::optional<std::chrono::milliseconds> duration) {
+        if (bar) bar->showMessage(std::move(text), duration.value_or(TransientMessageBar::kDuration));
     };
     const DokumentTab* key = &tab;
     QPointer<CvAppShell> self(this);

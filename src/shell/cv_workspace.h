@@ -55,7 +55,7 @@ struct WorkspaceFiles {
     // The save location; none: it answers none.
     FileDialogs* fileDialogs = nullptr;
     // A short message at the foot of the window.
-    std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
+    std::function<void(std::function<QString()>, std::optional<std::chrono::milliseconds>)> snackBar;
     // Opens an exported PDF; none: it is not opened.
     SystemViewer* viewer = nullptr;
 };

@@ -128,52 +128,70 @@ TEST(CorvantisApp, BuildsTheShellBeneathTheSplashWithTitleAndLocale) {
     EXPECT_EQ(preferences.intValue(QStringLiteral("cv.instrumentPatch")), 12);
 }
 
+// The file the program was started with is broken: the error waits for the splash and then shows for
+// its full time, in the language in force when it shows, also when the first start's language
+// question was answered over the splash after the error was found.
 TEST(CorvantisApp, TheErrorAboutAFileGivenAtStartShowsOnceTheSplashIsGoneForItsFullTime) {
-    QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("broken.cvt"));
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{ not a song");
-    }
-    // The runner's end of "cv/fileopen", holding the file the program was started with.
-    LocalMessengerPair channels;
-    MethodChannel runnerEnd(QStringLiteral("cv/fileopen"), channels.first());
-    runnerEnd.setMethodCallHandler(
-        [&](const MethodCall&, MethodChannel::Answer answer) { answer(MethodResult::success(broken)); });
-    MemoryPreferenceStore preferences;
-    PathBookmarkService bookmarks;
-    FixedStandardFolders folders(dir.path(), dir.path());
-    ManualTimerSource timers;
-    QMainWindow window;
-    auto* app = new CorvantisApp(AppSettings{},
-                                 AppRootServices{preferences, bookmarks, folders, timers, &channels.second(),
-                                                 [] {
-                                                     return std::make_unique<AudioEngine>(AudioEngineParts{
-                                                         .soundFont = SoundFontSource::fromFile(
-                                                             "/usr/share/sounds/sf2/TimGM6mb.sf2")});
-                                                 }},
-                                 &window);
-    window.setCentralWidget(app);
-    window.resize(1000, 700);
-    window.show();
-    for (int i = 0; i < 4; ++i) {
-        app->frames().flush();
-        runPosted();
-    }
-    TransientMessageBar& bar = app->shell().messageBar();
-    ASSERT_TRUE(app->splashGate().showing());
-    EXPECT_FALSE(bar.isVisible()) << "nothing is told under the splash";
+    struct Case {
+        const char* chosenRow; // none: the question stays unanswered
+        AppLanguage shown;
+    };
+    const Case cases[] = {{nullptr, AppLanguage::de}, {"LanguageRowEn", AppLanguage::en}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosenRow ? c.chosenRow : "no answer");
+        QTemporaryDir dir;
+        const QString broken = dir.filePath(QStringLiteral("broken.cvt"));
+        {
+            QFile f(broken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("{ not a song");
+        }
+        // The runner's end of "cv/fileopen", holding the file the program was started with.
+        LocalMessengerPair channels;
+        MethodChannel runnerEnd(QStringLiteral("cv/fileopen"), channels.first());
+        runnerEnd.setMethodCallHandler(
+            [&](const MethodCall&, MethodChannel::Answer answer) { answer(MethodResult::success(broken)); });
+        MemoryPreferenceStore preferences;
+        PathBookmarkService bookmarks;
+        FixedStandardFolders folders(dir.path(), dir.path());
+        ManualTimerSource timers;
+        QMainWindow window;
+        auto* app =
+            new CorvantisApp(AppSettings{},
+                             AppRootServices{preferences, bookmarks, folders, timers, &channels.second(),
+                                             [] {
+                                                 return std::make_unique<AudioEngine>(AudioEngineParts{
+                                                     .soundFont = SoundFontSource::fromFile(
+                                                         "/usr/share/sounds/sf2/TimGM6mb.sf2")});
+                                             }},
+                             &window);
+        window.setCentralWidget(app);
+        window.resize(1000, 700);
+        window.show();
+        for (int i = 0; i < 4; ++i) {
+            app->frames().flush();
+            runPosted();
+        }
+        TransientMessageBar& bar = app->shell().messageBar();
+        ASSERT_TRUE(app->splashGate().showing());
+        EXPECT_FALSE(bar.isVisible()) << "nothing is told under the splash";
+        if (c.chosenRow) {
+            QWidget* row = window.findChild<QWidget*>(QLatin1String(c.chosenRow));
+            ASSERT_NE(row, nullptr);
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            runPosted();
+        }
 
-    timers.advance(SplashGate::kShowTime);
-    app->splashGate().fadeAnimation()->setCurrentTime(SplashGate::kFadeMs);
-    runPosted();
-    ASSERT_FALSE(app->splashGate().showing());
-    EXPECT_TRUE(bar.isVisible()) << "the error shows once the page can be seen";
-    EXPECT_TRUE(bar.text().startsWith(CvStrings(AppLanguage::de).invalidFile(QString()).trimmed()))
-        << bar.text().toStdString();
-    timers.advance(TransientMessageBar::kDuration - std::chrono::milliseconds(1));
-    EXPECT_TRUE(bar.isVisible()) << "for its full time from then";
-    timers.advance(std::chrono::milliseconds(1));
-    EXPECT_FALSE(bar.isVisible());
+        timers.advance(SplashGate::kShowTime);
+        app->splashGate().fadeAnimation()->setCurrentTime(SplashGate::kFadeMs);
+        runPosted();
+        ASSERT_FALSE(app->splashGate().showing());
+        EXPECT_TRUE(bar.isVisible()) << "the error shows once the page can be seen";
+        EXPECT_TRUE(bar.text().startsWith(CvStrings(c.shown).invalidFile(QString()).trimmed()))
+            << bar.text().toStdString();
+        timers.advance(TransientMessageBar::kDuration - std::chrono::milliseconds(1));
+        EXPECT_TRUE(bar.isVisible()) << "for its full time from then";
+        timers.advance(std::chrono::milliseconds(1));
+        EXPECT_FALSE(bar.isVisible());
+    }
 }

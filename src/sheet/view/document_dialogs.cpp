@@ -68,9 +68,9 @@ OverlayDocumentDialogs::saveLocation(const std::optional<QString>& initialDir, c
         {.types = {songFileType()}, .initialDirectory = initialDir, .suggestedName = suggestedName});
 }
 
-void OverlayDocumentDialogs::snackBar(const QString& text,
+void OverlayDocumentDialogs::snackBar(std::function<QString()> text,
                                       std::optional<std::chrono::milliseconds> duration) {
-    if (snackBar_) snackBar_(text, duration);
+    if (snackBar_) snackBar_(std::move(text), duration);
 }
 
 } // namespace cv

@@ -31,8 +31,13 @@ class DocumentDialogs {
     // A location for a song file, starting in the folder with the suggested name; none when cancelled.
     virtual AsyncResult<std::optional<QString>> saveLocation(const std::optional<QString>& initialDir,
                                                              const QString& suggestedName) = 0;
-    // A short message at the foot of the window; the default duration when none is given.
-    virtual void snackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = {}) = 0;
+    // A short message at the foot of the window, worked out when it is read: one given under the splash
+    // reads in the language chosen meanwhile. The default duration when none is given.
+    virtual void snackBar(std::function<QString()> text,
+                          std::optional<std::chrono::milliseconds> duration = {}) = 0;
+    void snackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = {}) {
+        snackBar([text] { return text; }, duration);
+    }
 };
 
 class AppSettingsScope;
@@ -41,7 +46,7 @@ class AppSettingsScope;
 // (none when there are none: the location then answers none).
 class OverlayDocumentDialogs final : public DocumentDialogs {
   public:
-    using SnackBar = std::function<void(const QString&, std::optional<std::chrono::milliseconds>)>;
+    using SnackBar = std::function<void(std::function<QString()>, std::optional<std::chrono::milliseconds>)>;
 
     // The song file type offered when saving.
     static FileTypeGroup songFileType();
@@ -54,7 +59,9 @@ class OverlayDocumentDialogs final : public DocumentDialogs {
     AsyncResult<std::optional<QuitChoice>> quitQuestion(const QString& title, const QString& text) override;
     AsyncResult<std::optional<QString>> saveLocation(const std::optional<QString>& initialDir,
                                                      const QString& suggestedName) override;
-    void snackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = {}) override;
+    using DocumentDialogs::snackBar;
+    void snackBar(std::function<QString()> text,
+                  std::optional<std::chrono::milliseconds> duration = {}) override;
 
   private:
     QPointer<QWidget> host_;

@@ -251,7 +251,8 @@ bool DocumentIo::openSongAt(const QString& path) {
             if (!QFileInfo::exists(readPath)) {
                 if (mounted()) {
                     if (s_.recentFiles) s_.recentFiles->remove(path);
-                    s_.dialogs.snackBar(strings().fileNotFound(fileNameOf(path)));
+                    s_.dialogs.snackBar(
+                        live([name = fileNameOf(path)](const CvStrings& t) { return t.fileNotFound(name); }));
                 }
                 return false;
             }
@@ -261,17 +262,24 @@ bool DocumentIo::openSongAt(const QString& path) {
                 text = readTextFile(readPath);
             } catch (const FileAccessError& e) {
                 if (mounted())
-                    s_.dialogs.snackBar(strings().readError(readFailureDetail(strings(), e.error(), path)));
+                    s_.dialogs.snackBar(live([error = e.error(), path](const CvStrings& t) {
+                        return t.readError(readFailureDetail(t, error, path));
+                    }));
                 return false;
             }
             try {
                 song = CvtFile::decode(text);
             } catch (const SongFormatError& e) {
-                if (mounted()) s_.dialogs.snackBar(strings().invalidFile(e.message()));
+                if (mounted())
+                    s_.dialogs.snackBar(
+                        live([message = e.message()](const CvStrings& t) { return t.invalidFile(message); }));
                 return false;
             } catch (const SongTypeError& e) {
                 // A value of the wrong kind is as unreadable to the user as broken JSON.
-                if (mounted()) s_.dialogs.snackBar(strings().invalidFile(QString::fromUtf8(e.what())));
+                if (mounted())
+                    s_.dialogs.snackBar(live([message = QString::fromUtf8(e.what())](const CvStrings& t) {
+                        return t.invalidFile(message);
+                    }));
                 return false;
             }
             if (!mounted()) return false;
@@ -280,7 +288,11 @@ bool DocumentIo::openSongAt(const QString& path) {
             const std::optional<QString> bookmark = stored ? stored : s_.bookmarks.create(path);
             if (mounted()) {
                 if (s_.recentFiles) s_.recentFiles->add(path, bookmark);
-                s_.dialogs.snackBar(strings().openedPrefix(fileNameOf(path)), kOpenedDuration);
+                // A file handed over at the start is announced once the splash has gone, perhaps
+                // after the first start's language question.
+                s_.dialogs.snackBar(
+                    live([name = fileNameOf(path)](const CvStrings& t) { return t.openedPrefix(name); }),
+                    kOpenedDuration);
             }
             return true;
         });

@@ -80,7 +80,7 @@ void PageExport::onMusicXmlImportBusChanged() {
 }
 
 void PageExport::snack(const QString& text, std::optional<std::chrono::milliseconds> duration) {
-    if (s_.snackBar) s_.snackBar(text, duration);
+    if (s_.snackBar) s_.snackBar([text] { return text; }, duration);
 }
 
 std::optional<QString> PageExport::initialFolder() const {

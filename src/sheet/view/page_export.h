@@ -27,7 +27,7 @@ struct PageExportServices {
     SystemViewer* viewer = nullptr;     // none: a written PDF is not opened
     // Replaces the song and announces a saved file (the page's file side).
     DocumentIo* documentIo = nullptr;
-    std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
+    std::function<void(std::function<QString()>, std::optional<std::chrono::milliseconds>)> snackBar;
     QString fontFolder;           // the IBM Plex Sans faces of the PDF
     std::function<QDate()> today; // the footer's date; the local date when empty
 };

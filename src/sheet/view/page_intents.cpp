@@ -80,7 +80,12 @@ void PageIntents::showNotice(const EditRefusal& notice) {
     const std::optional<std::chrono::milliseconds> given =
         notice.durationMs > 0 ? std::optional(std::chrono::milliseconds(notice.durationMs)) : std::nullopt;
     if (notice.style == EditRefusal::Style::snackBar) {
-        if (displays_.snackBar) displays_.snackBar(*text, given.value_or(kSnackDuration));
+        if (displays_.snackBar)
+            displays_.snackBar(CvStrings::live(page_.settingsScope(),
+                                               [notice](const CvStrings& t) {
+                                                   return noticeText(t, notice).value_or(QString());
+                                               }),
+                               given.value_or(kSnackDuration));
         return;
     }
     if (displays_.pill)

@@ -28,7 +28,7 @@ std::optional<QString> noticeText(const CvStrings& strings, const EditRefusal& n
 // Where the page's messages go; either may be missing (nothing is shown there then).
 struct NoticeDisplays {
     StatusOverlayController* pill = nullptr;
-    std::function<void(const QString&, std::optional<std::chrono::milliseconds>)> snackBar;
+    std::function<void(std::function<QString()>, std::optional<std::chrono::milliseconds>)> snackBar;
 };
 
 class PageIntents : public QObject {

@@ -84,7 +84,10 @@ struct ScriptedDialogs final : DocumentDialogs {
         }
         return take(locations);
     }
-    void snackBar(const QString& text, std::optional<std::chrono::milliseconds>) override { snacks << text; }
+    using DocumentDialogs::snackBar;
+    void snackBar(std::function<QString()> text, std::optional<std::chrono::milliseconds>) override {
+        snacks << text();
+    }
 };
 
 struct DocumentFixture {

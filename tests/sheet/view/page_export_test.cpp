@@ -65,7 +65,10 @@ struct SilentDialogs final : DocumentDialogs {
     AsyncResult<std::optional<QString>> saveLocation(const std::optional<QString>&, const QString&) override {
         return AsyncResult<std::optional<QString>>::completed(std::nullopt);
     }
-    void snackBar(const QString& text, std::optional<std::chrono::milliseconds>) override { *snacks << text; }
+    using DocumentDialogs::snackBar;
+    void snackBar(std::function<QString()> text, std::optional<std::chrono::milliseconds>) override {
+        *snacks << text();
+    }
 };
 
 struct Snack {
@@ -104,8 +107,8 @@ class PageExportTest : public ::testing::Test {
             .viewer = &viewer,
             .documentIo = io.get(),
             .snackBar =
-                [this](const QString& text, std::optional<std::chrono::milliseconds> d) {
-                    snacks.push_back({text, d});
+                [this](std::function<QString()> text, std::optional<std::chrono::milliseconds> d) {
+                    snacks.push_back({text(), d});
                 },
             .fontFolder = QDir::cleanPath(QStringLiteral(CV_BUILD_DIR "/../fonts")),
             .today = [] { return QDate(2031, 3, 5); }};

@@ -210,8 +210,8 @@ TEST(PageIntents, RefusalsAndNoticesShowInTheInterfaceLanguageWhereTheirStyleSay
         StatusOverlayController pill(timers);
         QList<std::pair<QString, std::optional<std::chrono::milliseconds>>> snacks;
         fx.page->intents().setDisplays(
-            {&pill, [&](const QString& t, std::optional<std::chrono::milliseconds> d) {
-                 snacks.append({t, d});
+            {&pill, [&](std::function<QString()> t, std::optional<std::chrono::milliseconds> d) {
+                 snacks.append({t(), d});
              }});
         emit fx.page->noticeRequested(c.notice);
         const QString what = c.notice.messageId;
@@ -234,8 +234,8 @@ TEST(PageIntents, AnEditRefusedForWantOfASelectionReachesTheSnackBar) {
     fx.frame(2);
     QList<std::pair<QString, std::optional<std::chrono::milliseconds>>> snacks;
     fx.page->intents().setDisplays(
-        {nullptr, [&](const QString& t, std::optional<std::chrono::milliseconds> d) {
-             snacks.append({t, d});
+        {nullptr, [&](std::function<QString()> t, std::optional<std::chrono::milliseconds> d) {
+             snacks.append({t(), d});
          }});
     // "No chord" from the toolbar with nothing selected.
     fx.buses.barMutation.request(BarMutationIntent::noChord);
