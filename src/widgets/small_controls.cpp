@@ -284,47 +284,71 @@ std::vector<QPainterPath> walkDashedOutline(const QSizeF& size, const DashedBoxL
     return dashes;
 }
 
-// The area the dashes of a box at the origin cover, as one path: stroking each dash on its own at every
-// paint cost more than the rest of an empty bar's painting.
-QPainterPath dashedStroke(const QSizeF& size, const DashedBoxLook& look) {
-    using Shape = std::array<double, 6>;
-    thread_local std::map<Shape, QPainterPath> stroked;
-    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
-    auto it = stroked.find(shape);
-    if (it == stroked.end()) {
-        if (stroked.size() >= 256) stroked.clear();
-        QPainterPathStroker stroker;
-        stroker.setWidth(look.strokeWidth);
-        stroker.setCapStyle(Qt::FlatCap);
-        // Open subpaths, so that each dash keeps its flat ends; the samples along a straight side
-        // are one segment (the walk samples every quarter pixel, which a fill pays for per point).
-        QPainterPath dashes;
-        for (const QPainterPath& dash : dashedOutline(QRectF(QPointF(), size), look)) {
-            std::vector<QPointF> points;
-            for (int e = 0; e < dash.elementCount(); ++e) {
-                const QPointF at = dash.elementAt(e);
-                if (points.size() >= 2) {
-                    const QPointF a = points[points.size() - 2];
-                    const QPointF b = points.back();
-                    const double cross =
-                        (b.x() - a.x()) * (at.y() - b.y()) - (b.y() - a.y()) * (at.x() - b.x());
-                    if (std::abs(cross) < 1e-6) {
-                        points.back() = at;
-                        continue;
-                    }
-                }
-                points.push_back(at);
+// The area the dashes of a box at the origin cover: the dashes along a straight side as rectangles,
+// the few that bend round a corner as small outlines. One path over the whole box cost a window's
+// repaint dearly: the rasteriser works over the area a path spans, not the ink it holds.
+struct DashedArea {
+    std::vector<QRectF> straight;
+    std::vector<QPainterPath> bent;
+};
+
+// The points of a dash, less the samples that lie on a straight line between their neighbours.
+std::vector<QPointF> cornersOf(const QPainterPath& dash) {
+    std::vector<QPointF> points;
+    for (int e = 0; e < dash.elementCount(); ++e) {
+        const QPointF at = dash.elementAt(e);
+        if (points.size() >= 2) {
+            const QPointF a = points[points.size() - 2];
+            const QPointF b = points.back();
+            const double cross = (b.x() - a.x()) * (at.y() - b.y()) - (b.y() - a.y()) * (at.x() - b.x());
+            if (std::abs(cross) < 1e-6) {
+                points.back() = at;
+                continue;
             }
-            if (points.empty()) continue;
-            dashes.moveTo(points.front());
-            for (size_t k = 1; k < points.size(); ++k)
-                dashes.lineTo(points[k]);
         }
-        QPainterPath area = stroker.createStroke(dashes);
-        area.setFillRule(Qt::WindingFill);
-        it = stroked.emplace(shape, area).first;
+        points.push_back(at);
     }
-    return it->second;
+    return points;
+}
+
+const DashedArea& dashedArea(const QSizeF& size, const DashedBoxLook& look) {
+    using Shape = std::array<double, 6>;
+    thread_local std::map<Shape, DashedArea> made;
+    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
+    auto it = made.find(shape);
+    if (it != made.end()) return it->second;
+    if (made.size() >= 256) made.clear();
+    DashedArea area;
+    const double half = look.strokeWidth / 2;
+    QPainterPathStroker stroker;
+    stroker.setWidth(look.strokeWidth);
+    stroker.setCapStyle(Qt::FlatCap);
+    for (const QPainterPath& dash : dashedOutline(QRectF(QPointF(), size), look)) {
+        const std::vector<QPointF> points = cornersOf(dash);
+        if (points.size() < 2) continue;
+        if (points.size() == 2) {
+            // A flat-capped stroke along a side is a rectangle the stroke's width across.
+            const QPointF a = points[0];
+            const QPointF b = points[1];
+            if (std::abs(a.y() - b.y()) < 1e-9) {
+                area.straight.emplace_back(std::min(a.x(), b.x()), a.y() - half, std::abs(b.x() - a.x()),
+                                           look.strokeWidth);
+                continue;
+            }
+            if (std::abs(a.x() - b.x()) < 1e-9) {
+                area.straight.emplace_back(a.x() - half, std::min(a.y(), b.y()), look.strokeWidth,
+                                           std::abs(b.y() - a.y()));
+                continue;
+            }
+        }
+        QPainterPath line(points.front());
+        for (size_t k = 1; k < points.size(); ++k)
+            line.lineTo(points[k]);
+        QPainterPath outline = stroker.createStroke(line);
+        outline.setFillRule(Qt::WindingFill);
+        area.bent.push_back(outline);
+    }
+    return made.emplace(shape, std::move(area)).first->second;
 }
 
 } // namespace
@@ -356,8 +380,13 @@ void paintDashedBox(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
         p.setBrush(look.fill);
         p.drawRoundedRect(box.adjusted(half, half, -half, -half), look.radius, look.radius);
     }
-    if (look.color.alpha() > 0)
-        p.fillPath(dashedStroke(box.size(), look).translated(box.topLeft()), look.color);
+    if (look.color.alpha() > 0) {
+        const DashedArea& area = dashedArea(box.size(), look);
+        for (const QRectF& dash : area.straight)
+            p.fillRect(dash.translated(box.topLeft()), look.color);
+        for (const QPainterPath& dash : area.bent)
+            p.fillPath(dash.translated(box.topLeft()), look.color);
+    }
     p.restore();
 }
 
