@@ -45,6 +45,11 @@ class Barrier : public QWidget {
         setUpdatesEnabled(false);
         setGeometry(host->rect());
     }
+    ~Barrier() override {
+        // A child widget's end repaints the area it had on its parent: the hidden barrier has none.
+        hide();
+        setGeometry(QRect());
+    }
 
   protected:
     void mousePressEvent(QMouseEvent* e) override {

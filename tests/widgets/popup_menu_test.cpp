@@ -540,7 +540,7 @@ TEST_F(PopupMenuTest, OpeningAndClosingRepaintOnlyTheMenusAreaOfTheWindowBelow) 
     ASSERT_EQ(answers.got.size(), 1u);
     const QRegion closed = painted();
     EXPECT_TRUE(closed.contains(inMenu));
-    EXPECT_FALSE(closed.contains(farAway));
+    EXPECT_FALSE(closed.contains(farAway)) << "nor does its end";
 }
 
 } // namespace
