@@ -146,8 +146,9 @@ TEST(DashedBox, TransparentFillPaintsOnlyTheOutline) {
 }
 
 TEST(DashedBox, PaintsTheAreaOfItsDashesAtAnyZoom) {
-    // The box is painted in pieces (straight dashes as rectangles); what it covers must be the area of
-    // each dash stroked with flat ends. Two rasterisers round coverage apart by a level or two.
+    // The box is painted in pieces (straight dashes as rectangles), on a raster device through a kept
+    // picture; what it covers must be the area of each dash stroked with flat ends. Two rasterisers
+    // round coverage apart by a level or two.
     struct Case {
         double scale;
         QSizeF size;
@@ -177,6 +178,7 @@ TEST(DashedBox, PaintsTheAreaOfItsDashesAtAnyZoom) {
         };
         const QImage expected = draw(true);
         const QImage painted = draw(false);
+        EXPECT_TRUE(draw(false) == painted) << "painted again from the kept picture";
         int worst = 0;
         int inked = 0;
         for (int y = 0; y < expected.height(); ++y) {
