@@ -351,9 +351,7 @@ void CvSongToolbar::refresh() {
     for (const ButtonSpec& spec : kButtons) {
         const QString id = QString::fromLatin1(spec.helpId);
         StBtnInputs b;
-        b.icon = [icon = spec.icon](QPainter& p, const QRectF& box, const QColor& c) {
-            paintStIcon(p, icon, box, c);
-        };
+        b.icon = spec.icon;
         b.iconSize = stIconSize(spec.icon);
         b.letter = QString::fromLatin1(spec.letter);
         b.showHint = hint;
@@ -505,7 +503,13 @@ void CvSongToolbar::refresh() {
         if (b.disabled) b.showHint = false;
         buttons_[id]->setInputs(std::move(b));
     }
-    update();
+    // The buttons repaint themselves when what they show changes; the strip behind them only when its
+    // colours do (a refresh comes with every tab switch).
+    const std::pair<QRgb, QRgb> look{CvColors::songToolbarBg().rgba(), CvColors::border().rgba()};
+    if (look != paintedLook_) {
+        paintedLook_ = look;
+        update();
+    }
 }
 
 } // namespace cv

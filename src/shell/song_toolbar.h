@@ -12,10 +12,12 @@
 #include "platform/timer_source.h"
 #include "shell/song_toolbar_button.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <utility>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -93,6 +95,8 @@ class CvSongToolbar : public QWidget {
     QList<QMetaObject::Connection> listeners_;
     double width_ = kStartWidth;
     bool hovered_ = false;
+    // The colours of the strip behind the buttons when it was last asked to repaint.
+    std::pair<QRgb, QRgb> paintedLook_{0, 0};
     QScrollArea* scroll_ = nullptr;
     QWidget* column_ = nullptr;
     QWidget* strip_ = nullptr;

@@ -70,10 +70,16 @@ StBtn::~StBtn() {
 
 void StBtn::setInputs(StBtnInputs inputs) {
     const bool wasDisabled = in_.disabled;
+    // The toolbar hands every button its inputs again at each change of any of them (and at each tab
+    // switch): only a change of what the button draws repaints it.
+    const bool sameLook = inputs.label == in_.label && inputs.icon == in_.icon &&
+                          inputs.iconSize == in_.iconSize && inputs.active == in_.active &&
+                          inputs.disabled == in_.disabled && inputs.letter == in_.letter;
     in_ = std::move(inputs);
     if (in_.disabled && !wasDisabled) hovered_ = false;
     fadeLetter();
     updateCursor();
+    if (sameLook) return;
     updateGeometry();
     update();
 }
@@ -146,7 +152,7 @@ void StBtn::paintEvent(QPaintEvent*) {
     const QRectF iconBox(iconLeft + (iconWidth - in_.iconSize.width()) / 2,
                          top + (kIconRow - in_.iconSize.height()) / 2, in_.iconSize.width(),
                          in_.iconSize.height());
-    if (in_.icon) in_.icon(p, iconBox, iconColour());
+    if (in_.icon) paintStIcon(p, *in_.icon, iconBox, iconColour());
     const double labelWidth = textWidth(in_.label, label);
     paintTextLine(p, in_.label, label, QPointF(box.center().x() - labelWidth / 2, top + kIconRow + 2));
     if (letterOpacity_ > 0 && !in_.letter.isEmpty()) {

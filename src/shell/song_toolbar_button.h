@@ -5,6 +5,7 @@
 // back); and the thin separator between groups of buttons.
 
 #include "platform/timer_source.h"
+#include "shell/song_toolbar_glyphs.h"
 #include "widgets/popups.h"
 
 #include <QPointer>
@@ -18,12 +19,9 @@ class QVariantAnimation;
 
 namespace cv {
 
-// Paints a button's icon into a box in the colour the button's state gives.
-using StIconPaint = std::function<void(QPainter&, const QRectF& box, const QColor& colour)>;
-
 struct StBtnInputs {
     QString label;
-    StIconPaint icon;
+    std::optional<StIcon> icon; // painted in the colour the button's state gives
     QSizeF iconSize{22, 22};
     QString tooltip;
     std::function<void()> onTap;

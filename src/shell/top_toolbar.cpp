@@ -532,7 +532,13 @@ void CvTopToolbar::refresh() {
     preview_->setToolTip(t.tipPdfPreview());
     pdf_->setToolTip(t.tipPdfExport());
 
-    update();
+    // The controls repaint themselves when what they show changes; the bar behind them only when its
+    // colours do (a refresh comes with every tab switch).
+    const std::pair<QRgb, QRgb> look{CvColors::barBg().rgba(), CvColors::border().rgba()};
+    if (look != paintedLook_) {
+        paintedLook_ = look;
+        update();
+    }
     frames_.afterFrame(this, [this] { recomputeAffordance(); });
 }
 

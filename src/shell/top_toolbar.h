@@ -7,10 +7,12 @@
 
 #include "shell/toolbar_controls.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -131,6 +133,8 @@ class CvTopToolbar : public QWidget {
     // The settings the toolbar was last built with (the play button reads them).
     bool metronomeOn_ = false;
     double countInBars_ = 1.0;
+    // The colours of the bar behind the controls when it was last asked to repaint.
+    std::pair<QRgb, QRgb> paintedLook_{0, 0};
 
     QScrollArea* scroll_ = nullptr;
     QWidget* row_ = nullptr;

@@ -40,7 +40,15 @@ class Barrier : public QWidget {
     Barrier(QWidget* host, Dismiss dismiss, std::function<void(QPoint)> onHover)
         : QWidget(host), dismiss_(std::move(dismiss)), onHover_(std::move(onHover)) {
         setMouseTracking(bool(onHover_));
+        // The barrier draws nothing, so its showing and hiding need no repaint of the whole window
+        // under it; what lies under it still repaints as it changes.
+        setUpdatesEnabled(false);
         setGeometry(host->rect());
+    }
+    ~Barrier() override {
+        // A child widget's end repaints the area it had on its parent: the hidden barrier has none.
+        hide();
+        setGeometry(QRect());
     }
 
   protected:

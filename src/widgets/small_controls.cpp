@@ -3,10 +3,14 @@
 #include "theme/cv_colors.h"
 #include "widgets/text_paint.h"
 
+#include <QCache>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <array>
 #include <cmath>
@@ -284,47 +288,71 @@ std::vector<QPainterPath> walkDashedOutline(const QSizeF& size, const DashedBoxL
     return dashes;
 }
 
-// The area the dashes of a box at the origin cover, as one path: stroking each dash on its own at every
-// paint cost more than the rest of an empty bar's painting.
-QPainterPath dashedStroke(const QSizeF& size, const DashedBoxLook& look) {
-    using Shape = std::array<double, 6>;
-    thread_local std::map<Shape, QPainterPath> stroked;
-    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
-    auto it = stroked.find(shape);
-    if (it == stroked.end()) {
-        if (stroked.size() >= 256) stroked.clear();
-        QPainterPathStroker stroker;
-        stroker.setWidth(look.strokeWidth);
-        stroker.setCapStyle(Qt::FlatCap);
-        // Open subpaths, so that each dash keeps its flat ends; the samples along a straight side
-        // are one segment (the walk samples every quarter pixel, which a fill pays for per point).
-        QPainterPath dashes;
-        for (const QPainterPath& dash : dashedOutline(QRectF(QPointF(), size), look)) {
-            std::vector<QPointF> points;
-            for (int e = 0; e < dash.elementCount(); ++e) {
-                const QPointF at = dash.elementAt(e);
-                if (points.size() >= 2) {
-                    const QPointF a = points[points.size() - 2];
-                    const QPointF b = points.back();
-                    const double cross =
-                        (b.x() - a.x()) * (at.y() - b.y()) - (b.y() - a.y()) * (at.x() - b.x());
-                    if (std::abs(cross) < 1e-6) {
-                        points.back() = at;
-                        continue;
-                    }
-                }
-                points.push_back(at);
+// The area the dashes of a box at the origin cover: the dashes along a straight side as rectangles,
+// the few that bend round a corner as small outlines. One path over the whole box cost a window's
+// repaint dearly: the rasteriser works over the area a path spans, not the ink it holds.
+struct DashedArea {
+    std::vector<QRectF> straight;
+    std::vector<QPainterPath> bent;
+};
+
+// The points of a dash, less the samples that lie on a straight line between their neighbours.
+std::vector<QPointF> cornersOf(const QPainterPath& dash) {
+    std::vector<QPointF> points;
+    for (int e = 0; e < dash.elementCount(); ++e) {
+        const QPointF at = dash.elementAt(e);
+        if (points.size() >= 2) {
+            const QPointF a = points[points.size() - 2];
+            const QPointF b = points.back();
+            const double cross = (b.x() - a.x()) * (at.y() - b.y()) - (b.y() - a.y()) * (at.x() - b.x());
+            if (std::abs(cross) < 1e-6) {
+                points.back() = at;
+                continue;
             }
-            if (points.empty()) continue;
-            dashes.moveTo(points.front());
-            for (size_t k = 1; k < points.size(); ++k)
-                dashes.lineTo(points[k]);
         }
-        QPainterPath area = stroker.createStroke(dashes);
-        area.setFillRule(Qt::WindingFill);
-        it = stroked.emplace(shape, area).first;
+        points.push_back(at);
     }
-    return it->second;
+    return points;
+}
+
+const DashedArea& dashedArea(const QSizeF& size, const DashedBoxLook& look) {
+    using Shape = std::array<double, 6>;
+    thread_local std::map<Shape, DashedArea> made;
+    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
+    auto it = made.find(shape);
+    if (it != made.end()) return it->second;
+    if (made.size() >= 256) made.clear();
+    DashedArea area;
+    const double half = look.strokeWidth / 2;
+    QPainterPathStroker stroker;
+    stroker.setWidth(look.strokeWidth);
+    stroker.setCapStyle(Qt::FlatCap);
+    for (const QPainterPath& dash : dashedOutline(QRectF(QPointF(), size), look)) {
+        const std::vector<QPointF> points = cornersOf(dash);
+        if (points.size() < 2) continue;
+        if (points.size() == 2) {
+            // A flat-capped stroke along a side is a rectangle the stroke's width across.
+            const QPointF a = points[0];
+            const QPointF b = points[1];
+            if (std::abs(a.y() - b.y()) < 1e-9) {
+                area.straight.emplace_back(std::min(a.x(), b.x()), a.y() - half, std::abs(b.x() - a.x()),
+                                           look.strokeWidth);
+                continue;
+            }
+            if (std::abs(a.x() - b.x()) < 1e-9) {
+                area.straight.emplace_back(a.x() - half, std::min(a.y(), b.y()), look.strokeWidth,
+                                           std::abs(b.y() - a.y()));
+                continue;
+            }
+        }
+        QPainterPath line(points.front());
+        for (size_t k = 1; k < points.size(); ++k)
+            line.lineTo(points[k]);
+        QPainterPath outline = stroker.createStroke(line);
+        outline.setFillRule(Qt::WindingFill);
+        area.bent.push_back(outline);
+    }
+    return made.emplace(shape, std::move(area)).first->second;
 }
 
 } // namespace
@@ -347,17 +375,115 @@ std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& 
     return dashes;
 }
 
-void paintDashedBox(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
-    p.save();
+namespace {
+
+// A dashed box at the origin: its fill and its dashes.
+void paintDashedBoxAtOrigin(QPainter& p, const QSizeF& size, const DashedBoxLook& look) {
     p.setRenderHint(QPainter::Antialiasing);
     if (look.fill.alpha() > 0) {
         const double half = look.strokeWidth / 2;
         p.setPen(Qt::NoPen);
         p.setBrush(look.fill);
-        p.drawRoundedRect(box.adjusted(half, half, -half, -half), look.radius, look.radius);
+        p.drawRoundedRect(QRectF(QPointF(), size).adjusted(half, half, -half, -half), look.radius,
+                          look.radius);
     }
-    if (look.color.alpha() > 0)
-        p.fillPath(dashedStroke(box.size(), look).translated(box.topLeft()), look.color);
+    if (look.color.alpha() > 0) {
+        const DashedArea& area = dashedArea(size, look);
+        for (const QRectF& dash : area.straight)
+            p.fillRect(dash, look.color);
+        for (const QPainterPath& dash : area.bent)
+            p.fillPath(dash, look.color);
+    }
+}
+
+// What decides the pixels of a dashed box: its shape and colours, its scale to device pixels and
+// where its top left falls within a device pixel.
+struct BoxPictureKey {
+    std::array<double, 6> shape;
+    QRgb color = 0;
+    QRgb fill = 0;
+    double scaleX = 1;
+    double scaleY = 1;
+    double fractionX = 0;
+    double fractionY = 0;
+    friend bool operator==(const BoxPictureKey&, const BoxPictureKey&) = default;
+};
+
+size_t qHash(const BoxPictureKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.shape[0], k.shape[1], k.shape[2], k.shape[3], k.shape[4], k.shape[5], k.color,
+                      k.fill, k.scaleX, k.scaleY, k.fractionX, k.fractionY);
+}
+
+// Those pixels, with the place of their top left relative to the device pixel the box's top left
+// falls in.
+struct BoxPicture {
+    QImage image;
+    QPoint at;
+};
+
+constexpr double kLargestBoxPicture = 1024;      // device pixels a side; larger boxes are painted
+constexpr qsizetype kBoxPictureStore = 16 << 20; // bytes kept per thread
+
+// A page shows many dashed boxes of a few sizes, and even in pieces their dashes are many small
+// fills. Where the painter draws into a raster device with no more than a scale and a move, a box
+// is painted once into a picture at the same offset within a device pixel and blitted from then on:
+// the same pixels up to the rounding of one blend. Answers false where it painted nothing.
+bool paintDashedBoxPicture(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
+    const QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform world = QTransform::fromTranslate(box.left(), box.top()) * p.worldTransform();
+    const QTransform device = QTransform::fromTranslate(box.left(), box.top()) * p.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != world.m11() || device.m22() != world.m22())
+        return false;
+    // The world and the device differ by whole pixels, or the picture could not stand on the device grid.
+    const QPointF shift(device.dx() - world.dx(), device.dy() - world.dy());
+    if (shift.x() != std::round(shift.x()) || shift.y() != std::round(shift.y())) return false;
+    const double fx = device.dx() - std::floor(device.dx());
+    const double fy = device.dy() - std::floor(device.dy());
+    const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
+    const QRectF covered = local.mapRect(QRectF(QPointF(), box.size()));
+    if (covered.isEmpty() || covered.width() > kLargestBoxPicture || covered.height() > kLargestBoxPicture)
+        return false;
+    thread_local QCache<BoxPictureKey, BoxPicture> kept(kBoxPictureStore);
+    const BoxPictureKey key{
+        .shape = {box.width(), box.height(), look.strokeWidth, look.dashLength, look.gap, look.radius},
+        .color = look.color.rgba(),
+        .fill = look.fill.rgba(),
+        .scaleX = device.m11(),
+        .scaleY = device.m22(),
+        .fractionX = fx,
+        .fractionY = fy};
+    const BoxPicture* picture = kept.object(key);
+    if (!picture) {
+        const QRect pixels = covered.toAlignedRect().adjusted(-1, -1, 1, 1);
+        auto* made =
+            new BoxPicture{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), pixels.topLeft()};
+        made->image.fill(Qt::transparent);
+        QPainter painter(&made->image);
+        painter.setTransform(local * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+        paintDashedBoxAtOrigin(painter, box.size(), look);
+        painter.end();
+        const qsizetype bytes = made->image.sizeInBytes();
+        if (!kept.insert(key, made, bytes)) return false; // the store deleted it
+        picture = kept.object(key);
+    }
+    p.save();
+    p.setWorldTransform(
+        QTransform::fromTranslate(world.dx() - fx + picture->at.x(), world.dy() - fy + picture->at.y()));
+    p.drawImage(QPointF(0, 0), picture->image);
+    p.restore();
+    return true;
+}
+
+} // namespace
+
+void paintDashedBox(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
+    if (look.fill.alpha() == 0 && look.color.alpha() == 0) return;
+    if (paintDashedBoxPicture(p, box, look)) return;
+    p.save();
+    p.translate(box.topLeft());
+    paintDashedBoxAtOrigin(p, box.size(), look);
     p.restore();
 }
 

@@ -1,4 +1,6 @@
 #include "shell/cv_workspace.h"
+#include "shell/song_toolbar.h"
+#include "shell/top_toolbar.h"
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
@@ -7,6 +9,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <QTest>
+#include <set>
 
 using namespace cv;
 using namespace cv::test;
@@ -239,4 +242,55 @@ TEST(AppShell, SwitchingTabsKeepsTheScenesActiveWithoutVisitingTheirItems) {
     shell.neuerTab();
     f.settle();
     EXPECT_TRUE(shell.workspaceOf(shell.tab(2))->view()->scene()->isActive());
+}
+
+namespace {
+
+// The widgets under a root that were handed a paint event.
+struct PaintWatch : QObject {
+    explicit PaintWatch(QWidget* root) {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted.insert(watched);
+        return false;
+    }
+    bool paintedAnyUnder(const QWidget* w) const {
+        for (const QObject* o : painted)
+            if (o == w || w->isAncestorOf(qobject_cast<const QWidget*>(o))) return true;
+        return false;
+    }
+    std::set<const QObject*> painted;
+};
+
+} // namespace
+
+TEST(AppShell, ATabSwitchRepaintsOnlyTheToolbarControlsThatShowSomethingElse) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1280, 820);
+    shell.show();
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    openTabs(f, 2);
+    ASSERT_EQ(shell.tabCount(), 2);
+    // The second tab's chord-notes mode disables its note tools; the tabs agree on everything else.
+    shell.tab(1).chordNotesMode().setValue(true);
+    f.settle();
+    shell.tabWechselnAuf(0);
+    f.settle();
+    QCoreApplication::processEvents();
+    CvSongToolbar* side = shell.songToolbar();
+    const PaintWatch top(shell.topToolbar());
+    const PaintWatch left(side);
+    shell.tabWechselnAuf(1);
+    f.settle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(left.painted.count(side->button(QStringLiteral("st.noten"))));
+    for (const char* id : {"st.lyrics", "st.wdh", "st.volta", "st.text"})
+        EXPECT_FALSE(left.painted.count(side->button(QString::fromLatin1(id)))) << id;
+    for (const char* id : {"tt.play", "tt.loop", "tt.instrument", "tt.tempo", "tt.pdf"})
+        EXPECT_FALSE(top.paintedAnyUnder(shell.topToolbar()->group(QString::fromLatin1(id)))) << id;
 }

@@ -5,6 +5,7 @@
 #include "widgets/widget_test_app.h"
 
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -499,6 +500,47 @@ TEST_F(PopupMenuTest, BarrierHoverReportsWindowPositions) {
     QTest::mouseMove(&window, {400, 300});
     ASSERT_FALSE(hovered.empty());
     EXPECT_EQ(hovered.back(), QPoint(400, 300));
+}
+
+// A widget that keeps the area it was asked to paint.
+class PaintedArea : public QWidget {
+  public:
+    using QWidget::QWidget;
+    QRegion painted;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override { painted += e->region(); }
+};
+
+TEST_F(PopupMenuTest, OpeningAndClosingRepaintOnlyTheMenusAreaOfTheWindowBelow) {
+    auto* below = new PaintedArea(&window);
+    below->setGeometry(window.rect());
+    below->show();
+    below->lower();
+    const auto painted = [&] {
+        below->painted = QRegion();
+        // The window's repaint of what changed, as its next frame does it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return below->painted;
+    };
+    painted();
+    Answers<int> answers;
+    openWith<int>(answers, &window, mixedEntries(), {20, 20}, CvSurface::chrome());
+    Panel* panel = onlyPanel();
+    ASSERT_NE(panel, nullptr);
+    const QPoint inMenu = panel->geometry().center();
+    const QPoint farAway(window.width() - 10, window.height() - 10);
+    ASSERT_FALSE(panel->geometry().adjusted(-30, -30, 30, 30).contains(farAway));
+    const QRegion opened = painted();
+    EXPECT_TRUE(opened.contains(inMenu)) << "the shadow lets the window below show through";
+    EXPECT_FALSE(opened.contains(farAway)) << "the barrier over the rest of the window draws nothing";
+    QTest::keyClick(panel, Qt::Key_Escape);
+    nextTurn();
+    ASSERT_EQ(answers.got.size(), 1u);
+    const QRegion closed = painted();
+    EXPECT_TRUE(closed.contains(inMenu));
+    EXPECT_FALSE(closed.contains(farAway)) << "nor does its end";
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 #include "widgets/small_controls.h"
 #include "widgets/widget_test_app.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace cv;
 
@@ -136,6 +142,53 @@ TEST(DashedBox, TransparentFillPaintsOnlyTheOutline) {
             (img.pixelColor(0, y).alpha() > 128 ? inked : clear) += 1;
         EXPECT_GT(inked, 8);
         EXPECT_GT(clear, 4);
+    }
+}
+
+TEST(DashedBox, PaintsTheAreaOfItsDashesAtAnyZoom) {
+    // The box is painted in pieces (straight dashes as rectangles), on a raster device through a kept
+    // picture; what it covers must be the area of each dash stroked with flat ends. Two rasterisers
+    // round coverage apart by a level or two.
+    struct Case {
+        double scale;
+        QSizeF size;
+        double strokeWidth;
+    };
+    for (const Case& c : {Case{1.0, {300, 140}, 1.5}, Case{0.9, {97.3, 51.7}, 1.2}, Case{1.37, {40, 30}, 1.6},
+                          Case{2.0, {60, 20}, 1.0}}) {
+        const DashedBoxLook look{.color = QColor(0x99, 0x99, 0x99), .strokeWidth = c.strokeWidth};
+        const QRectF box(QPointF(0.5, 0.25), c.size);
+        const auto draw = [&](bool reference) {
+            QImage img((c.size * c.scale).toSize() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(2.3, 2.6);
+            p.scale(c.scale, c.scale);
+            if (!reference) {
+                paintDashedBox(p, box, look);
+                return img;
+            }
+            QPainterPathStroker stroker;
+            stroker.setWidth(look.strokeWidth);
+            stroker.setCapStyle(Qt::FlatCap);
+            for (const QPainterPath& dash : dashedOutline(box, look))
+                p.fillPath(stroker.createStroke(dash), look.color);
+            return img;
+        };
+        const QImage expected = draw(true);
+        const QImage painted = draw(false);
+        EXPECT_TRUE(draw(false) == painted) << "painted again from the kept picture";
+        int worst = 0;
+        int inked = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                worst = std::max(worst, std::abs(qRed(expected.pixel(x, y)) - qRed(painted.pixel(x, y))));
+                inked += qRed(painted.pixel(x, y)) < 200;
+            }
+        }
+        EXPECT_LE(worst, 3) << "scale " << c.scale << " width " << c.strokeWidth;
+        EXPECT_GT(inked, c.size.width() * c.scale) << "the dashes are there at all";
     }
 }
 

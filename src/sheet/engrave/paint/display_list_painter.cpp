@@ -5,10 +5,13 @@
 #include <QCache>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 
 namespace cv {
 
@@ -73,20 +76,23 @@ QPainterPath makeOutline(const OutlineKey& k, const QFont& f) {
     return path;
 }
 
+OutlineKey outlineKeyOf(const DrawItem& i, QPointF at, Anchor anchor) {
+    return OutlineKey{.family = i.family,
+                      .size = i.size,
+                      .weight = i.weight,
+                      .italic = i.italic,
+                      .text = i.text,
+                      .at = at,
+                      .anchor = anchor,
+                      .fonts = fontRegistrations()};
+}
+
 // Turning a text into outlines is the dearest part of painting a sheet, and a frame repaints the same
 // names and glyphs at the same places again and again: outlines are kept by everything that makes
 // them, so a kept one is the very path a new one would be. One store per thread (exports paint on
 // their own threads); its cost is counted in path elements.
-const QPainterPath& outlineOf(const DrawItem& i, QPointF at, Anchor anchor) {
+const QPainterPath& outlineOf(const OutlineKey& key, const DrawItem& i) {
     thread_local QCache<OutlineKey, QPainterPath> kept(400'000);
-    OutlineKey key{.family = i.family,
-                   .size = i.size,
-                   .weight = i.weight,
-                   .italic = i.italic,
-                   .text = i.text,
-                   .at = at,
-                   .anchor = anchor,
-                   .fonts = fontRegistrations()};
     if (const QPainterPath* hit = kept.object(key)) return *hit;
     auto* made = new QPainterPath(makeOutline(key, fontOf(i)));
     const qsizetype cost = std::max<qsizetype>(1, made->elementCount());
@@ -97,6 +103,86 @@ const QPainterPath& outlineOf(const DrawItem& i, QPointF at, Anchor anchor) {
         return uncached;
     }
     return *kept.object(key);
+}
+
+const QPainterPath& outlineOf(const DrawItem& i, QPointF at, Anchor anchor) {
+    return outlineOf(outlineKeyOf(i, at, anchor), i);
+}
+
+// What decides the pixels a filled outline leaves: the outline, its scale to device pixels, where its
+// origin falls within a device pixel, and its colour.
+struct InkKey {
+    OutlineKey outline;
+    double scaleX = 1;
+    double scaleY = 1;
+    double fractionX = 0;
+    double fractionY = 0;
+    Argb color = 0;
+    friend bool operator==(const InkKey&, const InkKey&) = default;
+};
+
+size_t qHash(const InkKey& k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.outline, k.scaleX, k.scaleY, k.fractionX, k.fractionY, k.color);
+}
+
+// Those pixels, with the place of their top left relative to the device pixel the origin falls in.
+struct Ink {
+    QImage image;
+    QPoint at;
+};
+
+constexpr double kLargestInk = 256;       // device pixels a side; larger outlines are filled
+constexpr qsizetype kInkStore = 32 << 20; // bytes of pictures kept per thread
+
+// Even a kept outline is filled anew at every paint, and filling the names and glyphs of a page was
+// most of a tab switch or a menu over the sheet. Where the painter draws into a raster device with
+// no more than a scale and a move, the fill is made once into a picture at the same offset within a
+// device pixel and blitted from then on: the same zoom and place give the pixels a fill gives (up to
+// the rounding of one blend). Answers false where it painted nothing.
+bool fillFromInk(QPainter& painter, const OutlineKey& outline, const QPainterPath& path, Argb color) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    const QTransform world = painter.worldTransform();
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != world.m11() || device.m22() != world.m22())
+        return false;
+    // The world and the device differ by whole pixels, or the picture could not stand on the device grid.
+    const QPointF shift(device.dx() - world.dx(), device.dy() - world.dy());
+    if (shift.x() != std::round(shift.x()) || shift.y() != std::round(shift.y())) return false;
+    const double fx = device.dx() - std::floor(device.dx());
+    const double fy = device.dy() - std::floor(device.dy());
+    const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
+    const QRectF inked = local.mapRect(path.boundingRect());
+    if (inked.isEmpty() || inked.width() > kLargestInk || inked.height() > kLargestInk) return false;
+    thread_local QCache<InkKey, Ink> kept(kInkStore);
+    const InkKey key{outline, device.m11(), device.m22(), fx, fy, color};
+    const Ink* ink = kept.object(key);
+    if (!ink) {
+        const QRect box = inked.toAlignedRect().adjusted(-1, -1, 1, 1);
+        auto* made = new Ink{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
+        made->image.fill(Qt::transparent);
+        QPainter p(&made->image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setTransform(local * QTransform::fromTranslate(-box.left(), -box.top()));
+        p.fillPath(path, colorOf(color));
+        p.end();
+        const qsizetype bytes = made->image.sizeInBytes();
+        if (!kept.insert(key, made, bytes)) return false; // the store deleted it
+        ink = kept.object(key);
+    }
+    painter.save();
+    painter.setWorldTransform(
+        QTransform::fromTranslate(world.dx() - fx + ink->at.x(), world.dy() - fy + ink->at.y()));
+    painter.drawImage(QPointF(0, 0), ink->image);
+    painter.restore();
+    return true;
+}
+
+void fillOutline(QPainter& painter, const DrawItem& i, QPointF at, Anchor anchor) {
+    const OutlineKey key = outlineKeyOf(i, at, anchor);
+    const QPainterPath& path = outlineOf(key, i);
+    if (!fillFromInk(painter, key, path, i.color)) painter.fillPath(path, colorOf(i.color));
 }
 
 } // namespace
@@ -119,11 +205,11 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
                 painter.fillPath(t.map(path), color);
                 break;
             }
-            painter.fillPath(outlineOf(i, i.at, i.fromTop ? Anchor::top : Anchor::baseline), color);
+            fillOutline(painter, i, i.at, i.fromTop ? Anchor::top : Anchor::baseline);
             break;
         }
         case DrawItem::Kind::text:
-            painter.fillPath(outlineOf(i, i.at, Anchor::centre), color);
+            fillOutline(painter, i, i.at, Anchor::centre);
             break;
         case DrawItem::Kind::rect:
             if (i.strokeWidth > 0) {

@@ -7,6 +7,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <QTransform>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -96,5 +100,68 @@ TEST_F(DisplayListPainter, KeptOutlinesPaintWhatFreshOnesPaint) {
                 EXPECT_FALSE(image == fresh[k - 1]) << "the case must change the picture";
             }
         }
+    }
+}
+
+namespace {
+
+// The largest difference of any colour channel between two pictures of the same size.
+int worstChannelDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoomAndPlace) {
+    DrawItem note = name(QStringLiteral("\uE0A4"), QPointF(70, 30), 32);
+    note.family = QStringLiteral("Bravura");
+    note.color = 0xFF3D3D3D;
+    DrawItem faint = name(QStringLiteral("Dm7"), QPointF(12.4, 52.7));
+    faint.color = 0x80204080;
+    const DisplayList items{name(QStringLiteral("Cmaj7"), QPointF(8.25, 24.5)), note, faint,
+                            DrawItem{.kind = DrawItem::Kind::text,
+                                     .text = QStringLiteral("la la"),
+                                     .family = QStringLiteral("IBM Plex Sans"),
+                                     .size = 9.75,
+                                     .italic = true,
+                                     .at = QPointF(110, 60)}};
+    // A recording replays each fill as a fill: the picture of the list as filling paints it.
+    QPicture recorded;
+    {
+        QPainter p(&recorded);
+        paintDisplayList(p, items);
+    }
+    const QTransform zooms[] = {QTransform(), QTransform::fromTranslate(0.37, 0.61).scale(0.86, 0.86),
+                                QTransform::fromTranslate(3.5, -2.25).scale(1.5, 1.5),
+                                QTransform().rotate(7) /* no pictures: painted by filling */};
+    for (const QTransform& zoom : zooms) {
+        SCOPED_TRACE(zoom.m11());
+        const auto draw = [&](bool replay) {
+            QImage image(260, 140, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setTransform(zoom);
+            if (replay) {
+                p.drawPicture(0, 0, recorded);
+            } else {
+                paintDisplayList(p, items);
+            }
+            return image;
+        };
+        const QImage filled = draw(true);
+        const QImage first = draw(false);
+        const QImage again = draw(false); // from the kept pictures
+        EXPECT_LE(worstChannelDifference(first, filled), 2) << "one blend rounds apart at most";
+        EXPECT_TRUE(again == first);
+        EXPECT_FALSE(filled == QImage(filled.size(), filled.format())) << "something was painted";
     }
 }
