@@ -21,10 +21,9 @@ double availableSheetWidth(double workspaceWidth) {
     return std::max(0.0, workspaceWidth - 2 * ScaledSheetLayout::kInsetX);
 }
 
-ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift,
-                                    double unscaledHeight) {
+ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift, int lineCount) {
     ScaledSheetLayout layout;
-    const double height = zoom * unscaledHeight;
+    const double height = zoom * unscaledSheetHeight(lineCount);
     const double width = ScaledSheetLayout::kPageWidth * zoom;
     if (width > availableWidth) {
         layout.wide = true;

@@ -24,13 +24,11 @@ struct ScaledSheetLayout {
     friend bool operator==(const ScaledSheetLayout&, const ScaledSheetLayout&) = default;
 };
 
-// The unscaled sheet height for a line count (13 lines assumed while there are none), for the time
-// before the page has laid out its own height.
+// The unscaled sheet height for a line count (13 lines assumed while there are none).
 double unscaledSheetHeight(int lineCount);
 // The width the sheet may use in a workspace of the given width.
 double availableSheetWidth(double workspaceWidth);
-ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift,
-                                    double unscaledHeight);
+ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift, int lineCount);
 // The horizontal scroll position that puts the sheet's start at the view's left: the margin in
 // the wide case, else 0.
 double centredScrollX(const ScaledSheetLayout& layout);
