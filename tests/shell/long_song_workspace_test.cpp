@@ -7,6 +7,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_note_keys.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScrollBar>
 #include <QTest>
@@ -77,9 +78,9 @@ TEST(LongSongWorkspace, AWindowOfAHundredThousandBarsAnswersWithinAFrame) {
     ASSERT_EQ(lineCount(*w.page->song()), bars / 4);
     EXPECT_NE(w.page->barView(0), nullptr);
 
-    // A drag of the scroll bar to the middle, then a page step: each shows built bars after one frame.
+    // A jump to the page's middle, then a page step: each shows built bars after one frame.
     for (const auto& move : std::vector<std::function<void()>>{
-             [&w] { w.vertical().setValue(w.vertical().maximum() / 2); },
+             [&w] { w.view().centerOn(QPointF(650, w.page->heightPx() / 2)); },
              [&w] { w.vertical().triggerAction(QAbstractSlider::SliderPageStepAdd); }}) {
         const int before = w.page->lineLayoutCount();
         move();
@@ -129,4 +130,31 @@ TEST(LongSongWorkspace, KeyboardMovesReachBarsWhoseLinesHaveNoItems) {
     EXPECT_GT(w.page->state().stepCursor->beat, 0);
     EXPECT_TRUE(w.inView(2));
     EXPECT_LE(w.framesUntil([&] { return w.page->barView(2) != nullptr; }), 1);
+}
+
+// A line that holds the keyboard focus (a selected chord block) stays made while the view moves far
+// away, so the focus and what the user types are not lost; once the focus goes, the line goes too.
+TEST(LongSongWorkspace, ALineHoldingTheFocusStaysWhileTheViewIsFarAway) {
+    const int bars = 4 * 2000;
+    Window w(longSong(bars));
+    w.f.shell->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.f.shell->window()));
+    w.view().setFocus();
+    w.page->document().selection().chords = {ChordRef{0, 0}};
+    emit w.page->document().selectionChanged();
+    QGraphicsScene& scene = *w.page->scene();
+    ASSERT_LE(w.framesUntil([&] { return scene.focusItem() != nullptr; }), 4);
+    const auto* first = qobject_cast<const QGraphicsObject*>(w.page->barView(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->isAncestorOf(scene.focusItem()));
+
+    w.view().centerOn(QPointF(650, w.page->heightPx() - 300));
+    w.f.settle();
+    EXPECT_EQ(w.page->barView(0), first) << "the line with the focus stays";
+    EXPECT_EQ(w.page->barView(12), nullptr) << "its neighbours go";
+    EXPECT_NE(w.page->barView(bars - 1), nullptr);
+
+    w.page->document().selection().chords.clear();
+    emit w.page->document().selectionChanged();
+    EXPECT_LE(w.framesUntil([&] { return w.page->barView(0) == nullptr; }), 4);
 }
