@@ -134,6 +134,8 @@ void CvWorkspace::makePage() {
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, page_.get(), shown);
     connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, page_.get(), shown);
     shown();
+    // The scrolled height is the page's own: it ends at the last line and its margin.
+    connect(page_.get(), &PageSheet::heightChanged, this, [this] { rebuild(); });
     const WorkspaceFiles& files = inputs_.files;
     page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
     if (!files.bookmarks || !files.timers) return;
@@ -372,7 +374,10 @@ void CvWorkspace::onZoomChanged() {
 
 void CvWorkspace::rebuild() {
     const double z = inputs_.tab->zoom().zoom();
-    layout_ = scaledSheetLayout(z, availableWidth_, sheetShift_, inputs_.tab->lineCount().value());
+    const double height = page_ && page_->heightPx() > 0
+                              ? page_->heightPx()
+                              : unscaledSheetHeight(inputs_.tab->lineCount().value());
+    layout_ = scaledSheetLayout(z, availableWidth_, sheetShift_, height);
     // Scene units are unscaled page pixels with the page at the origin; the scene rectangle holds
     // the content box and the insets around it.
     const double left = layout_.sheet.left() + ScaledSheetLayout::kInsetX;

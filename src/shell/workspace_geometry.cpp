@@ -21,9 +21,10 @@ double availableSheetWidth(double workspaceWidth) {
     return std::max(0.0, workspaceWidth - 2 * ScaledSheetLayout::kInsetX);
 }
 
-ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift, int lineCount) {
+ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift,
+                                    double unscaledHeight) {
     ScaledSheetLayout layout;
-    const double height = zoom * unscaledSheetHeight(lineCount);
+    const double height = zoom * unscaledHeight;
     const double width = ScaledSheetLayout::kPageWidth * zoom;
     if (width > availableWidth) {
         layout.wide = true;

@@ -24,11 +24,13 @@ struct ScaledSheetLayout {
     friend bool operator==(const ScaledSheetLayout&, const ScaledSheetLayout&) = default;
 };
 
-// The unscaled sheet height for a line count (13 lines assumed while there are none).
+// The unscaled sheet height for a line count (13 lines assumed while there are none), for the time
+// before the page has laid out its own height.
 double unscaledSheetHeight(int lineCount);
 // The width the sheet may use in a workspace of the given width.
 double availableSheetWidth(double workspaceWidth);
-ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift, int lineCount);
+ScaledSheetLayout scaledSheetLayout(double zoom, double availableWidth, double sheetShift,
+                                    double unscaledHeight);
 // The horizontal scroll position that puts the sheet's start at the view's left: the margin in
 // the wide case, else 0.
 double centredScrollX(const ScaledSheetLayout& layout);

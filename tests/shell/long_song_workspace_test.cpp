@@ -1,11 +1,13 @@
-// A very long song in a tab's window: moves by the keyboard reach bars whose lines have no items yet,
-// and the window answers a scroll step and a key within a frame whatever the song's length.
+// A very long song in a tab's window: the scrolled height ends at the page's last line, moves by the
+// keyboard reach bars whose lines have no items yet, and the window answers a scroll step and a key
+// within a frame whatever the song's length.
 #include "shell/cv_workspace.h"
 #include "shell_fixture.h"
 
 #include "model/song_geometry.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_note_keys.h"
+#include "shell/workspace_geometry.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -69,6 +71,38 @@ struct Window {
 
 } // namespace
 
+// The scroll bar reaches the last line and the page's bottom margin, no further: with plain lines
+// and with taller lines of lyrics, and again after an edit made every line taller.
+TEST(LongSongWorkspace, TheScrolledHeightEndsAtTheLastLine) {
+    const int lines = 280;
+    for (const bool lyrics : {false, true}) {
+        SCOPED_TRACE(lyrics ? "lyrics" : "plain");
+        Window w(longSong(4 * lines, lyrics));
+        const auto expectEnd = [&w, lines] {
+            w.vertical().setValue(w.vertical().maximum());
+            w.f.settle();
+            const double z = w.view().transform().m22();
+            const double bottom = w.shown().bottom();
+            EXPECT_NEAR(bottom, w.page->heightPx() + ScaledSheetLayout::kInsetY / z, 2 / z);
+            const PageGeometry g = w.page->geometry();
+            EXPECT_LT(g.lineTopY(lines - 1), bottom);
+            EXPECT_GT(w.page->heightPx(), g.lineBarRowTop(lines - 1) + g.lineBarHeight(lines - 1));
+        };
+        expectEnd();
+        if (!lyrics) {
+            // Every bar gets lyrics: the lines grow, and the scroll range with them.
+            const double before = w.page->heightPx();
+            SongFields f = w.page->song()->fields();
+            for (BarPtr& bar : f.bars)
+                bar = bar->copyWith({.lyrics = QStringLiteral("lo")});
+            w.page->setSong(Song::make(std::move(f)));
+            w.f.settle();
+            ASSERT_GT(w.page->heightPx(), before);
+            expectEnd();
+        }
+    }
+}
+
 // A window over 100,000 bars answers a scroll step and a key within a frame: the scroll builds the
 // lines it brings into view by the end of the frame, a bar-marking key moves the selection at once,
 // and the lines with items stay as many as a window needs.
@@ -78,9 +112,9 @@ TEST(LongSongWorkspace, AWindowOfAHundredThousandBarsAnswersWithinAFrame) {
     ASSERT_EQ(lineCount(*w.page->song()), bars / 4);
     EXPECT_NE(w.page->barView(0), nullptr);
 
-    // A jump to the page's middle, then a page step: each shows built bars after one frame.
+    // A drag of the scroll bar to the middle, then a page step: each shows built bars after one frame.
     for (const auto& move : std::vector<std::function<void()>>{
-             [&w] { w.view().centerOn(QPointF(650, w.page->heightPx() / 2)); },
+             [&w] { w.vertical().setValue(w.vertical().maximum() / 2); },
              [&w] { w.vertical().triggerAction(QAbstractSlider::SliderPageStepAdd); }}) {
         const int before = w.page->lineLayoutCount();
         move();

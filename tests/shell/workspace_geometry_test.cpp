@@ -27,7 +27,8 @@ TEST(WorkspaceGeometry, PlacesTheScaledSheetCentredOrInsideWideMargins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScaledSheetLayout layout = scaledSheetLayout(c.zoom, c.available, c.shift, c.lines);
+        const ScaledSheetLayout layout =
+            scaledSheetLayout(c.zoom, c.available, c.shift, unscaledSheetHeight(c.lines));
         EXPECT_DOUBLE_EQ(layout.content.width(), c.content.width());
         EXPECT_DOUBLE_EQ(layout.content.height(), c.content.height());
         EXPECT_NEAR(layout.sheet.left(), c.sheet.left(), 1e-9);
