@@ -239,8 +239,10 @@ TEST(FirstStart, LanguageThenStartViewThenTitleThenTheTourOneSecondLater) {
     EXPECT_EQ(f.tours, 1) << "one second after the title question";
     EXPECT_EQ(f.mostQuestionsAtOnce, 1) << "one question at a time";
 
-    // The next start asks for the language no more (the start view was not to be remembered).
-    EXPECT_EQ(f.preferences.boolValue(QStringLiteral("cv.languagePrompted")), std::optional<bool>(true));
+    // The next start asks for the language no more (the start view was not to be remembered). The
+    // settings are written at most every half second of real time, so the answer may still be on its way.
+    QTRY_COMPARE_WITH_TIMEOUT(f.preferences.boolValue(QStringLiteral("cv.languagePrompted")),
+                              std::optional<bool>(true), 5000);
 }
 
 // The splash's signal reaches the shell through the real gate: with the language chosen at an earlier
