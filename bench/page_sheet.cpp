@@ -14,6 +14,7 @@
 #include "sheet/view/page_items.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -187,15 +188,30 @@ void longSongJump(benchmark::State& state) {
     const double end = tab.page->heightPx() - 900;
     QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
     double at = 0;
+    double slowestFirst = 0;
+    double slowestLater = 0;
+    double frames = 0;
     for (auto _ : state) {
         // Steps of the golden ratio's fraction land all over the song, never twice on one place.
         at = std::fmod(at + 0.6180339887, 1.0);
         const double top = std::floor(at * end);
         tab.page->setShownRect(QRectF(0, top, 1300, 900));
-        tab.settle();
-        paintWindow(*tab.page->scene(), image, top);
-        benchmark::DoNotOptimize(image.bits());
+        // Each frame the jump takes is painted: the lines it lands on, then the lines around them.
+        for (int i = 0; i < 10 && tab.frames.hasPending(); ++i) {
+            QElapsedTimer frame;
+            frame.start();
+            tab.frames.flush();
+            paintWindow(*tab.page->scene(), image, top);
+            benchmark::DoNotOptimize(image.bits());
+            double& slowest = i == 0 ? slowestFirst : slowestLater;
+            slowest = std::max(slowest, frame.nsecsElapsed() / 1e6);
+            ++frames;
+        }
     }
+    // The first frame shows the place landed on; the later ones make the lines around it.
+    state.counters["slowest_first_frame_ms"] = slowestFirst;
+    state.counters["slowest_later_frame_ms"] = slowestLater;
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }
 BENCHMARK(longSongJump)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -38,7 +38,7 @@ ChordBar ChordBar::copyWith(const Changes& c) const {
 }
 
 bool ChordBar::isNoChord() const {
-    return chord.toUpper() == QLatin1String("N.C.");
+    return chord.compare(QLatin1String("N.C."), Qt::CaseInsensitive) == 0;
 }
 
 bool ChordBar::isSlash() const {

@@ -204,21 +204,48 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     if (lazy) {
         builtBand_ = std::pair(shownRect_->top() - kShownMargin, shownRect_->bottom() + kShownMargin);
         const auto band = geometry.linesWithin(builtBand_->first, builtBand_->second);
-        const auto inBand = [&band](int line) { return band && band->first <= line && line <= band->second; };
+        // A jump lands where few lines are made: the shown lines come first, so the frame the user waits
+        // for makes three or four lines, and the margins follow a few lines a frame, nearest first.
+        std::set<int> make;
+        if (const auto shown = geometry.linesWithin(shownRect_->top(), shownRect_->bottom()); band && shown) {
+            for (int line = shown->first; line <= shown->second; ++line)
+                make.insert(line);
+            int left = kMarginLinesPerFrame;
+            for (int step = 1; left > 0; ++step) {
+                const int above = shown->first - step;
+                const int below = shown->second + step;
+                if (above < band->first && below > band->second) break;
+                for (const int line : {below, above})
+                    if (left > 0 && line >= band->first && line <= band->second) {
+                        make.insert(line);
+                        if (!it.madeLines.contains(line)) --left;
+                    }
+            }
+            for (int line = band->first; line <= band->second && left == 0; ++line)
+                if (!make.contains(line) && !it.madeLines.contains(line)) {
+                    builtBand_ = std::pair(shownRect_->top(), shownRect_->bottom());
+                    markNeedsBuild();
+                    break;
+                }
+        } else if (band) {
+            for (int line = band->first; line <= band->second; ++line)
+                make.insert(line);
+        }
+        const auto within = [](const auto& range, int line) {
+            return range && range->first <= line && line <= range->second;
+        };
         for (auto made = it.madeLines.begin(); made != it.madeLines.end();) {
             const int line = *made;
-            if (line < count && !inBand(line) && !holdsInput(*it.lines[std::size_t(line)].view)) {
+            if (line < count && !within(band, line) && !holdsInput(*it.lines[std::size_t(line)].view)) {
                 it.dropLine(line);
                 made = it.madeLines.erase(made);
             } else {
                 ++made;
             }
         }
-        if (band)
-            for (int line = band->first; line <= band->second; ++line)
-                walk.push_back(line);
+        walk.assign(make.begin(), make.end());
         for (const int line : it.madeLines)
-            if (line < count && !inBand(line)) walk.push_back(line);
+            if (line < count && !make.contains(line)) walk.push_back(line);
     } else {
         builtBand_.reset();
         walk.reserve(std::size_t(count));

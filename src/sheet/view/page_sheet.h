@@ -176,6 +176,8 @@ class PageSheet : public QObject {
     static constexpr int kLazyLines = 250;
     // How far above and below the shown part lines are built.
     static constexpr double kShownMargin = 1200;
+    // How many lines of the margins a build makes at most; the rest follow in the next frames.
+    static constexpr int kMarginLinesPerFrame = 2;
     // While held (an export draws every line), every line is built whatever is shown.
     void holdEveryLine(bool hold);
     // Scrolls the views of the page as little as needed for the bar to stand in them, `margin` pixels

@@ -362,6 +362,52 @@ TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     EXPECT_EQ(linesBuilt(*small.page), 40);
 }
 
+// A jump to a far place of a long song shows the lines landed on in its first frame and makes the
+// margins around them over the next frames, nearest first, until the band is whole; then nothing more
+// is built.
+TEST(PageBuild, AFarJumpMakesTheShownLinesFirstAndTheMarginsInTheNextFrames) {
+    PageFixture fx;
+    const int lines = 2000;
+    fx.page->setShownRect(QRectF(0, 0, 1300, 900));
+    fx.page->setSong(changesSong(4 * lines));
+    fx.frame(20);
+    const PageGeometry g = fx.page->geometry();
+    const double top = g.lineTopY(lines / 2) + 17;
+    const auto shown = *g.linesWithin(top, top + 900);
+    const auto band = *g.linesWithin(top - PageSheet::kShownMargin, top + 900 + PageSheet::kShownMargin);
+    ASSERT_GT(band.second - band.first - (shown.second - shown.first), 2 * PageSheet::kMarginLinesPerFrame);
+
+    fx.page->setShownRect(QRectF(0, top, 1300, 900));
+    const int before = fx.page->lineLayoutCount();
+    fx.frames.flush();
+    for (int line = shown.first; line <= shown.second; ++line)
+        EXPECT_NE(fx.page->items().lines[std::size_t(line)].view, nullptr) << "shown line " << line;
+    EXPECT_EQ(fx.page->lineLayoutCount() - before,
+              shown.second - shown.first + 1 + PageSheet::kMarginLinesPerFrame);
+    // The nearest margin lines came with it; the band's ends wait.
+    EXPECT_NE(fx.page->items().lines[std::size_t(shown.second + 1)].view, nullptr);
+    EXPECT_NE(fx.page->items().lines[std::size_t(shown.first - 1)].view, nullptr);
+    EXPECT_EQ(fx.page->items().lines[std::size_t(band.first)].view, nullptr);
+    EXPECT_EQ(fx.page->items().lines[std::size_t(band.second)].view, nullptr);
+    EXPECT_TRUE(fx.frames.hasPending()) << "the margins are queued";
+
+    int frames = 1;
+    for (; frames < 40 && fx.page->items().lines[std::size_t(band.first)].view == nullptr; ++frames) {
+        SCOPED_TRACE(frames);
+        const int was = fx.page->lineLayoutCount();
+        fx.frames.flush();
+        EXPECT_LE(fx.page->lineLayoutCount() - was, PageSheet::kMarginLinesPerFrame);
+    }
+    fx.frame(2);
+    for (int line = band.first; line <= band.second; ++line)
+        EXPECT_NE(fx.page->items().lines[std::size_t(line)].view, nullptr) << "band line " << line;
+    EXPECT_EQ(fx.page->items().madeLines.size(), std::size_t(band.second - band.first + 1))
+        << "the lines left behind went";
+    const int builds = fx.page->buildCount();
+    fx.frame(3);
+    EXPECT_EQ(fx.page->buildCount(), builds) << "a whole band queues no more builds";
+}
+
 // Scrolling a song of thousands of lines a window at a time lays out only the lines that come into
 // reach: the lines with items stay as many as a window needs, all near what is shown, and no build
 // computes the column's line facts again.
