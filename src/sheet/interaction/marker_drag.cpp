@@ -111,9 +111,10 @@ MarkerDragStep markerDragStep(const Song& song, int bar, MarkerKind kind, QPoint
     return step;
 }
 
-Offset sectionLabelDefaultOffset(bool firstInLine, bool hasSegnoOrCoda, bool print, double aboveRow) {
+Offset sectionLabelDefaultOffset(bool firstInLine, bool hasSegnoOrCoda, bool print, double aboveRow,
+                                 double printNameRoom) {
     const double x = (firstInLine ? 14 : 4) + (hasSegnoOrCoda ? 26 : 0);
-    return {x, print ? -21 : -(aboveRow + 16)};
+    return {x, print ? -(21 + printNameRoom) : -(aboveRow + 16)};
 }
 
 SectionDragStep sectionDragStep(const Song& song, int bar, QPointF delta, const QList<double>& edges,

@@ -47,7 +47,10 @@ MarkerDragStep markerDragStep(const Song& song, int bar, MarkerKind kind, QPoint
                               double defaultBarHeight);
 
 // Where a label stands without a stored offset, from its bar's left edge and the top of the bar row.
-Offset sectionLabelDefaultOffset(bool firstInLine, bool hasSegnoOrCoda, bool print, double aboveRow);
+// `printNameRoom`: in print, how far the line's chord names rise above the bar row; the label stands
+// above them.
+Offset sectionLabelDefaultOffset(bool firstInLine, bool hasSegnoOrCoda, bool print, double aboveRow,
+                                 double printNameRoom = 0);
 
 // One step of a section label drag by `delta`; `labelWidth` is the label's measured width and
 // `defaultOffset` its place without a stored offset.

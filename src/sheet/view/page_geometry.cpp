@@ -17,6 +17,7 @@ namespace cv {
 namespace {
 
 constexpr double kMarkerRowHeight = 20;
+constexpr double kPrintLabelRowHeight = 23;
 constexpr double kVoltaRowHeight = 16;
 constexpr double kPrintVoltaLabelRise = 4; // a printed volta label stands this far above its row
 constexpr double kJumpRowHeight = 21;
@@ -197,6 +198,8 @@ bool PageGeometry::lineHasSectionLabel(int line) const {
 }
 
 double PageGeometry::lineMarkerHeight(int line) const {
+    // A printed label's box is a little taller than the row; it stands above the chord names.
+    if (in_.print && lineHasSectionLabel(line)) return kPrintLabelRowHeight;
     return lineHasMarker(line) || lineHasSectionLabel(line) ? kMarkerRowHeight : 0;
 }
 

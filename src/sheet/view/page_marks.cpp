@@ -375,8 +375,8 @@ void PageMarks::sectionDrag(int bar, QPointF delta, const QList<double>& edges) 
     const int first = g.lineFirstBar(line);
     const double above = g.lineAboveRowHeight(line);
     const bool print = page_.isPrint();
-    const Offset defaultOffset =
-        sectionLabelDefaultOffset(bar == first, b.segnoMarker || b.codaMarker, print, above);
+    const Offset defaultOffset = sectionLabelDefaultOffset(bar == first, b.segnoMarker || b.codaMarker, print,
+                                                           above, g.linePrintNameRoom(line));
     const double rowTop = g.lineBarRowTop(line) - g.lineTopY(line);
     const SectionDragStep step =
         sectionDragStep(*song, bar, delta, edges, first, g.lineBarCount(line), rowTop - 17, g.barHeight(),

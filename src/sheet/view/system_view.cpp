@@ -412,8 +412,8 @@ void SystemView::placeSectionLabels() {
         const Bar& bar = *d.bars[i];
         if (!bar.sectionLabel || bar.sectionLabel->isEmpty()) continue;
         const int global = d.firstBarIndex + i;
-        const Offset o = bar.sectionLabelOffset.value_or(
-            sectionLabelDefaultOffset(i == 0, bar.segnoMarker || bar.codaMarker, d.print, rows_.aboveRow));
+        const Offset o = bar.sectionLabelOffset.value_or(sectionLabelDefaultOffset(
+            i == 0, bar.segnoMarker || bar.codaMarker, d.print, rows_.aboveRow, d.nameRoom));
         const double base = rows_.headerWidth + edges[std::min<qsizetype>(i, edges.size() - 1)];
         if (k == labelBoxes_.size()) {
             auto* box = new SectionLabelBox(s.timers, s.frames, this);

@@ -127,6 +127,8 @@ TEST(SectionLabelPlace, DefaultOffsets) {
     EXPECT_EQ(sectionLabelDefaultOffset(false, false, false, 20), (Offset{4, -36}));
     EXPECT_EQ(sectionLabelDefaultOffset(false, true, false, 36), (Offset{30, -52}));
     EXPECT_EQ(sectionLabelDefaultOffset(true, true, true, 36), (Offset{40, -21}));
+    // In print the label stands above the room the line's chord names rise into.
+    EXPECT_EQ(sectionLabelDefaultOffset(true, false, true, 36, 18.5), (Offset{14, -39.5}));
 }
 
 TEST(SectionLabelDrag, StepTable) {

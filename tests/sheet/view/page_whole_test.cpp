@@ -10,6 +10,7 @@
 #include "model/song_geometry.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/chord_cells.h"
+#include "sheet/view/section_labels.h"
 #include "sheet/view/system_view.h"
 #include "sheet/view/volta_strip.h"
 
@@ -367,5 +368,39 @@ TEST(WholePagePrint, VoltaBracketsCrossNoChordName) {
             }
         }
         EXPECT_GT(linesWithBrackets, 0);
+    }
+}
+
+// In print a line's section labels stand above its chord names: no label's box touches a name, in
+// either look, for labels at the line's head and further in.
+TEST(WholePagePrint, SectionLabelsCoverNoChordName) {
+    registerTestFonts();
+    PageFixture fx;
+    for (const SongPtr& song : {harbourLights(), meadowSong(), grooveChart()}) {
+        fx.page->setSong(song);
+        for (const PrintModeVariant look : {PrintModeVariant::formal, PrintModeVariant::handwritten}) {
+            fx.buses.printMode.setVariant(look);
+            fx.frame(10);
+            int labels = 0;
+            for (const auto& line : fx.page->items().lines) {
+                QList<DrawnRecord> boxes, names;
+                QList<QGraphicsItem*> open{line.view};
+                while (!open.isEmpty()) {
+                    QGraphicsItem* item = open.takeLast();
+                    open << item->childItems();
+                    if (auto* box = dynamic_cast<SectionLabelBox*>(item); box && box->isVisible())
+                        boxes << recordItemTree(box);
+                    else if (dynamic_cast<ChordBlockItem*>(item))
+                        names << recordItemTree(item);
+                }
+                labels += int(!boxes.isEmpty());
+                for (const DrawnRecord& box : boxes)
+                    for (const DrawnRecord& name : names)
+                        EXPECT_FALSE(box.rect.intersects(name.rect))
+                            << song->title.toStdString() << ", look " << int(look) << ": "
+                            << box.describe().toStdString() << " covers " << name.describe().toStdString();
+            }
+            EXPECT_GT(labels, 0) << song->title.toStdString();
+        }
     }
 }
