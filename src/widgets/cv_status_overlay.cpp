@@ -13,8 +13,8 @@ namespace cv {
 
 namespace {
 
-constexpr double kPadX = 10;
-constexpr double kPadY = 5;
+constexpr double kPillPadX = 10;
+constexpr double kPillPadY = 5;
 constexpr double kDot = 9;
 constexpr double kGap = 8;
 constexpr double kMaxText = 520;
@@ -76,7 +76,7 @@ QSizeF CvStatusOverlay::pillSize() const {
     if (!content_) return {};
     const TextBlock block = layoutText(content_->text, pillText(), kMaxText);
     const double h = std::max(kDot, block.height);
-    return {kPadX + kDot + kGap + block.width + kPadX, kPadY + h + kPadY};
+    return {kPillPadX + kDot + kGap + block.width + kPillPadX, kPillPadY + h + kPillPadY};
 }
 
 QRectF CvStatusOverlay::pillRect() const {
@@ -153,14 +153,14 @@ void CvStatusOverlay::paintEvent(QPaintEvent*) {
     const CvTextStyle style = pillText();
     const TextBlock block = layoutText(content_->text, style, kMaxText);
     const double rowH = std::max(kDot, block.height);
-    const QPointF dotCentre(pill.left() + kPadX + kDot / 2, pill.top() + kPadY + rowH / 2);
+    const QPointF dotCentre(pill.left() + kPillPadX + kDot / 2, pill.top() + kPillPadY + rowH / 2);
     paintGlow(p, dotCentre, kDot / 2, 4,
               content_->danger ? withOpacity(0xC0696B, 0.55) : withOpacity(0x3FAA6E, 0.60));
     p.setBrush(content_->danger ? CvColors::dangerMuted() : CvColors::success());
     p.drawEllipse(dotCentre, kDot / 2, kDot / 2);
     paintTextBlock(
         p, block, style,
-        QPointF(pill.left() + kPadX + kDot + kGap, pill.top() + kPadY + (rowH - block.height) / 2));
+        QPointF(pill.left() + kPillPadX + kDot + kGap, pill.top() + kPillPadY + (rowH - block.height) / 2));
 
     // The countdown bar shrinks from the left towards the right edge.
     QColor bar = CvColors::success();

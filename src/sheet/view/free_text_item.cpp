@@ -34,10 +34,10 @@ constexpr double kCtTop = 12;
 constexpr double kCtPadX = 8;
 constexpr double kCtPadY = 4;
 
-const QRgb kInk = 0xFF1A1A1A;
+const QRgb kTextInk = 0xFF1A1A1A;
 
 CvTextStyle chordBlockStyle() {
-    return {.color = QColor::fromRgba(kInk), .size = 12, .lineHeight = 1.1, .weight = 700};
+    return {.color = QColor::fromRgba(kTextInk), .size = 12, .lineHeight = 1.1, .weight = 700};
 }
 
 CvTextStyle badgeStyle() {
@@ -82,7 +82,7 @@ CvTextStyle freeTextStyle(double fontSize, PrintModeVariant variant) {
         families = {QStringLiteral("Norfolk PlainChords Std"), QStringLiteral("serif")};
     if (variant == PrintModeVariant::handwritten)
         families = {QStringLiteral("PetalumaScript"), QStringLiteral("serif")};
-    return {.color = QColor::fromRgba(kInk),
+    return {.color = QColor::fromRgba(kTextInk),
             .size = fontSize,
             .lineHeight = 1.2,
             .families = families,

@@ -15,11 +15,11 @@ namespace cv {
 
 namespace {
 
-constexpr double kGlyphZ = 20;
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
+constexpr double kMarkerZ = 20;
+const QColor kMarkerInk = QColor::fromRgba(0xFF1A1A1A);
 
 CvTextStyle fineStyle() {
-    return {.color = kInk, .size = 14, .lineHeight = 1.0, .weight = 600, .italic = true};
+    return {.color = kMarkerInk, .size = 14, .lineHeight = 1.0, .weight = 600, .italic = true};
 }
 
 // "Fine" at the bottom right of its box.
@@ -43,7 +43,7 @@ class FineGlyph : public QWidget {
 // A segno or coda in the music font.
 class SymbolGlyph : public QWidget {
   public:
-    SymbolGlyph(QString text, double size) : glyph_(std::move(text), size, kInk) {
+    SymbolGlyph(QString text, double size) : glyph_(std::move(text), size, kMarkerInk) {
         setAttribute(Qt::WA_TranslucentBackground);
         setFixedSize(glyph_.extent().toSize() + QSize(1, 1));
     }
@@ -52,7 +52,7 @@ class SymbolGlyph : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        glyph_.paint(p, QPointF(0, 0), kInk);
+        glyph_.paint(p, QPointF(0, 0), kMarkerInk);
     }
 
   private:
@@ -63,7 +63,7 @@ class SymbolGlyph : public QWidget {
 
 MarkerAnchorItem::MarkerAnchorItem() {
     setAcceptedMouseButtons(Qt::NoButton);
-    setZValue(kGlyphZ - 1);
+    setZValue(kMarkerZ - 1);
 }
 
 void MarkerAnchorItem::setAnchors(QHash<QPair<int, int>, MarkerAnchor> anchors,
@@ -164,7 +164,7 @@ MarkerGlyphLayer::Entry MarkerGlyphLayer::make(const MarkerGlyphSpec& spec) {
     e.glyph->adjustSize();
     e.proxy = new QGraphicsProxyWidget;
     e.proxy->setWidget(e.glyph);
-    e.proxy->setZValue(kGlyphZ);
+    e.proxy->setZValue(kMarkerZ);
     scene_.addItem(e.proxy);
     e.print = spec.print;
     e.fineBoxHeight = spec.fineBoxHeight;

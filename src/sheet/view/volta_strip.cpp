@@ -13,7 +13,7 @@ namespace cv {
 
 namespace {
 
-const QColor kInk = QColor::fromRgba(0xFF1A1A1A);
+const QColor kVoltaInk = QColor::fromRgba(0xFF1A1A1A);
 constexpr double kStroke = 1.8;
 
 CvTextStyle labelStyle(const QColor& colour, double size) {
@@ -36,11 +36,11 @@ void VoltaStrip::setInputs(VoltaStripInputs in, VoltaLine line) {
 }
 
 QColor VoltaStrip::colourOf(const VoltaPairPtr& pair) const {
-    if (in_.print) return kInk;
+    if (in_.print) return kVoltaInk;
     if (pair && pair == in_.invalid) return CvColors::danger();
     if (pair && ((pair == hovered_ && zone_ != VoltaHoverZone::none) || pair == in_.selected))
         return CvColors::accent();
-    return kInk;
+    return kVoltaInk;
 }
 
 QRectF VoltaStrip::boundingRect() const {
