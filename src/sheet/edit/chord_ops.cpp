@@ -4,6 +4,7 @@
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/bar_mutation_dispatcher.h"
+#include "sheet/edit/chord_slots.h"
 
 #include <algorithm>
 
@@ -15,16 +16,8 @@ constexpr double kSplitEps = 1e-4;
 constexpr double kTabEps = 0.001;
 const QString kNoChord = QStringLiteral("N.C.");
 
-bool validSlot(const Song& song, int bar, int slot) {
-    return validBar(song, bar) && slot >= 0 && slot < song.bars[bar]->chordBars.size();
-}
-
-double endOf(const ChordBar& c) {
-    return c.startBeat + c.lengthBeats;
-}
-
 // Chord blocks added to a bar inside a multi-bar rest end that rest, as the normalising commits do.
-EditOutcome commitBars(const Song& song, const QList<BarPtr>& bars) {
+EditOutcome commitDissolvingRests(const Song& song, const QList<BarPtr>& bars) {
     return EditOutcome::commit(song.copyWith({.bars = dissolveDirtyMultiRests(bars)}), false);
 }
 
@@ -97,10 +90,10 @@ std::optional<Stop> walkBackward(const Song& song, const QList<BarPtr>& bars, in
         const QList<ChordBar>& blocks = bars[b]->chordBars;
         Stop stop{b, from, 0.0, -1};
         for (int i = 0; i < blocks.size(); ++i) {
-            if (endOf(blocks[i]) > from + kTabEps) continue;
-            if (stop.candidate < 0 || endOf(blocks[i]) > endOf(blocks[stop.candidate])) {
+            if (chordEnd(blocks[i]) > from + kTabEps) continue;
+            if (stop.candidate < 0 || chordEnd(blocks[i]) > chordEnd(blocks[stop.candidate])) {
                 stop.candidate = i;
-                stop.boundary = endOf(blocks[i]);
+                stop.boundary = chordEnd(blocks[i]);
             }
         }
         if (stop.boundary < from - kTabEps || stop.candidate >= 0) return stop;
@@ -142,24 +135,24 @@ EditOutcome emptyTab(const Song& song, int bar, int slot, bool backwards) {
     bars[bar] = withChords(bars[bar], blocks);
 
     const std::optional<Stop> stop = backwards ? walkBackward(song, bars, bar, removed.startBeat)
-                                               : walkForward(song, bars, bar, endOf(removed));
+                                               : walkForward(song, bars, bar, chordEnd(removed));
     EditOutcome o;
     if (stop && freeStretch(*stop, backwards)) {
         QList<ChordBar> target = bars[stop->bar]->chordBars;
         const double start = backwards ? stop->boundary : stop->limit;
         insertSorted(target, newSlot(QString(), start, std::abs(stop->limit - stop->boundary)));
         bars[stop->bar] = withChords(bars[stop->bar], target);
-        o = commitBars(song, bars);
+        o = commitDissolvingRests(song, bars);
         o.selection = [](Selection& s, const Song&) {
             s.chords.clear();
             s.anchor.reset();
         };
     } else if (stop) {
-        o = commitBars(song, bars);
+        o = commitDissolvingRests(song, bars);
         const ChordRef ref{stop->bar, stop->candidate};
         o.selection = [ref](Selection& s, const Song&) { selectSingleChord(s, ref); };
     } else {
-        o = commitBars(song, bars);
+        o = commitDissolvingRests(song, bars);
         o.selection = [bar, slot](Selection& s, const Song&) { dropSlotReference(s, ChordRef{bar, slot}); };
     }
     return o;
@@ -229,7 +222,7 @@ EditOutcome applyNoChordToSelection(const Song& song, const Selection& selection
         }
     }
     if (!changed) return EditOutcome::nothing();
-    EditOutcome o = commitBars(song, bars);
+    EditOutcome o = commitDissolvingRests(song, bars);
     // Removed "N.C." blocks shift the indices behind them: keep only references that still name a slot.
     o.selection = [](Selection& s, const Song& installed) {
         for (const ChordRef& r : QList<ChordRef>(s.chords)) {
@@ -249,7 +242,7 @@ void registerChordOps(BarMutationDispatcher& dispatcher) {
 void copyChordsToClipboard(const Song& song, const QList<ChordRef>& refs, NotenAblage& clipboard) {
     QList<ChordBar> copied;
     for (const ChordRef& r : refs) {
-        if (validSlot(song, r.bar, r.slot)) copied << song.bars[r.bar]->chordBars[r.slot];
+        if (validChordSlot(song, r.bar, r.slot)) copied << song.bars[r.bar]->chordBars[r.slot];
     }
     clipboard.akkordeMerken(copied);
 }
@@ -257,7 +250,7 @@ void copyChordsToClipboard(const Song& song, const QList<ChordRef>& refs, NotenA
 EditOutcome deleteChordRefs(const Song& song, const QList<ChordRef>& refs) {
     QList<ChordRef> doomed;
     for (const ChordRef& r : refs) {
-        if (validSlot(song, r.bar, r.slot) && !doomed.contains(r)) doomed << r;
+        if (validChordSlot(song, r.bar, r.slot) && !doomed.contains(r)) doomed << r;
     }
     if (doomed.isEmpty()) return EditOutcome::nothing();
     std::sort(doomed.begin(), doomed.end());
@@ -302,7 +295,7 @@ EditOutcome deleteChordRefs(const Song& song, const QList<ChordRef>& refs) {
         next->slot -= static_cast<int>(before);
     }
 
-    EditOutcome o = commitBars(song, bars);
+    EditOutcome o = commitDissolvingRests(song, bars);
     o.selection = [next](Selection& s, const Song&) {
         s.chords.clear();
         s.anchor.reset();
@@ -319,12 +312,12 @@ EditOutcome pasteOntoChordRefs(const Song& song, const QList<ChordRef>& refs, co
     const qsizetype n = std::min(refs.size(), copied.size());
     for (qsizetype i = 0; i < n; ++i) {
         const ChordRef& r = refs[i];
-        if (!validSlot(song, r.bar, r.slot)) continue;
+        if (!validChordSlot(song, r.bar, r.slot)) continue;
         QList<ChordBar> blocks = bars[r.bar]->chordBars;
         blocks[r.slot] = blocks[r.slot].copyWith({.chord = copied[i].chord});
         bars[r.bar] = withChords(bars[r.bar], blocks);
     }
-    return commitBars(song, bars);
+    return commitDissolvingRests(song, bars);
 }
 
 EditOutcome pasteIntoEmptySlot(const Song& song, const Selection& selection, int bar, double start,
@@ -356,7 +349,8 @@ EditOutcome pasteIntoEmptySlot(const Song& song, const Selection& selection, int
     const QList<ChordBar>& blocks = song.bars[bar]->chordBars;
     double room = barLengthInBeatsAt(song, bar) - start;
     for (const ChordBar& c : blocks) {
-        if (c.startBeat - kSplitEps <= start && start < endOf(c) - kSplitEps) return EditOutcome::nothing();
+        if (c.startBeat - kSplitEps <= start && start < chordEnd(c) - kSplitEps)
+            return EditOutcome::nothing();
         if (c.startBeat > start) room = std::min(room, c.startBeat - start);
     }
     const double len = std::min({copied.first().lengthBeats, length, room});
@@ -366,7 +360,7 @@ EditOutcome pasteIntoEmptySlot(const Song& song, const Selection& selection, int
     insertSorted(out, newSlot(copied.first().chord, start, len));
     QList<BarPtr> bars = song.bars;
     bars[bar] = withChords(bars[bar], out);
-    return commitBars(song, bars);
+    return commitDissolvingRests(song, bars);
 }
 
 EditOutcome handleChordAction(const Song& song, const Selection& selection, int bar, int slot,
@@ -407,19 +401,19 @@ EditOutcome handleChordAction(const Song& song, const Selection& selection, int 
 }
 
 EditOutcome splitChord(const Song& song, int bar, int slot, double beat) {
-    if (!validSlot(song, bar, slot)) return EditOutcome::nothing();
+    if (!validChordSlot(song, bar, slot)) return EditOutcome::nothing();
     const ChordBar& c = song.bars[bar]->chordBars[slot];
-    if (beat <= c.startBeat + kSplitEps || beat >= endOf(c) - kSplitEps) return EditOutcome::nothing();
+    if (beat <= c.startBeat + kSplitEps || beat >= chordEnd(c) - kSplitEps) return EditOutcome::nothing();
 
     QList<ChordBar> blocks = song.bars[bar]->chordBars;
     blocks[slot] = c.copyWith({.lengthBeats = beat - c.startBeat});
-    ChordBar second = c.copyWith({.lengthBeats = endOf(c) - beat, .preExtension = 0.0, .startBeat = beat});
+    ChordBar second = c.copyWith({.lengthBeats = chordEnd(c) - beat, .preExtension = 0.0, .startBeat = beat});
     second.ctId.reset();
     blocks.insert(slot + 1, second);
     QList<BarPtr> bars = song.bars;
     bars[bar] = withChords(bars[bar], blocks);
 
-    EditOutcome o = commitBars(song, bars);
+    EditOutcome o = commitDissolvingRests(song, bars);
     const ChordRef ref{bar, slot + 1};
     o.selection = [ref](Selection& s, const Song&) { selectSingleChord(s, ref); };
     o.effects << EndCutMode{};
@@ -427,12 +421,12 @@ EditOutcome splitChord(const Song& song, int bar, int slot, double beat) {
 }
 
 EditOutcome chordTab(const Song& song, int bar, int slot, bool backwards) {
-    if (!validSlot(song, bar, slot)) return EditOutcome::nothing();
+    if (!validChordSlot(song, bar, slot)) return EditOutcome::nothing();
     const ChordBar& from = song.bars[bar]->chordBars[slot];
     if (from.chord.isEmpty()) return emptyTab(song, bar, slot, backwards);
 
     const std::optional<Stop> stop = backwards ? walkBackward(song, song.bars, bar, from.startBeat)
-                                               : walkForward(song, song.bars, bar, endOf(from));
+                                               : walkForward(song, song.bars, bar, chordEnd(from));
     if (!stop) return EditOutcome::nothing();
     if (!freeStretch(*stop, backwards)) return selectOnly(ChordRef{stop->bar, stop->candidate});
 
@@ -442,7 +436,7 @@ EditOutcome chordTab(const Song& song, int bar, int slot, bool backwards) {
         insertSorted(blocks, newSlot(from.chord, backwards ? stop->limit - gap : stop->limit, gap));
     QList<BarPtr> bars = song.bars;
     bars[stop->bar] = withChords(bars[stop->bar], blocks);
-    EditOutcome o = commitBars(song, bars);
+    EditOutcome o = commitDissolvingRests(song, bars);
     const ChordRef ref{stop->bar, index};
     o.selection = [ref](Selection& s, const Song&) { selectSingleChord(s, ref); };
     return o;

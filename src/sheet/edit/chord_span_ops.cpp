@@ -1,7 +1,9 @@
 #include "sheet/edit/chord_span_ops.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/song_geometry.h"
+#include "sheet/edit/chord_slots.h"
 
 #include <QMap>
 #include <algorithm>
@@ -11,22 +13,13 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
 constexpr double kShortestSlot = 0.5;
 constexpr double kCycleStep = 0.0625;
 constexpr double kCycleTop = 0.1251;
 
-bool validSlot(const Song& song, int bar, int slot) {
-    return validBar(song, bar) && slot >= 0 && slot < song.bars[bar]->chordBars.size();
-}
-
-double endOf(const ChordBar& c) {
-    return c.startBeat + c.lengthBeats;
-}
-
 // The slot at beat 0 of a bar other than the first, which alone may carry a lead-in.
 bool mayLeadIn(const Song& song, int bar, int slot) {
-    return bar > 0 && validSlot(song, bar, slot);
+    return bar > 0 && validChordSlot(song, bar, slot);
 }
 
 // Slot `slot` of `bar` with the lead-in `value`, as a normalised commit.
@@ -44,7 +37,7 @@ std::optional<ChordBar> leadingSlotOf(const Song& song, int bar) {
     const QList<ChordBar>& blocks = song.bars[bar]->chordBars;
     if (blocks.isEmpty()) return std::nullopt;
     const ChordBar& first = blocks.first();
-    if (std::abs(first.startBeat) > kEps || first.preExtension <= 0.0) return std::nullopt;
+    if (std::abs(first.startBeat) > kBeatEps || first.preExtension <= 0.0) return std::nullopt;
     return first;
 }
 
@@ -52,9 +45,9 @@ std::optional<ChordBar> leadingSlotOf(const Song& song, int bar) {
 QList<ChordBar> coveredFrom(const QList<ChordBar>& blocks, double covered) {
     QList<ChordBar> out;
     for (const ChordBar& c : blocks) {
-        if (endOf(c) <= covered + kEps) continue;
-        if (c.startBeat < covered - kEps) {
-            out << c.copyWith({.lengthBeats = endOf(c) - covered, .startBeat = covered});
+        if (chordEnd(c) <= covered + kBeatEps) continue;
+        if (c.startBeat < covered - kBeatEps) {
+            out << c.copyWith({.lengthBeats = chordEnd(c) - covered, .startBeat = covered});
         } else {
             out << c;
         }
@@ -73,9 +66,10 @@ EditOutcome endChordResize(const Song& song, ChordResizeDrag& drag) {
     EditOutcome o;
     if (drag.liveTail) {
         const int next = drag.liveTail->receiverBar + 1;
-        if (validSlot(song, next, 0) && std::abs(song.bars[next]->chordBars.first().startBeat) <= kEps) {
+        if (validChordSlot(song, next, 0) &&
+            std::abs(song.bars[next]->chordBars.first().startBeat) <= kBeatEps) {
             const double value = std::clamp(drag.liveTail->tailBeats / 4.0, 0.0, 1.0);
-            if (std::abs(value - song.bars[next]->chordBars.first().preExtension) > kEps) {
+            if (std::abs(value - song.bars[next]->chordBars.first().preExtension) > kBeatEps) {
                 o = withPreExtension(song, next, 0, value);
                 o.pushUndo = false;
             }
@@ -88,13 +82,14 @@ EditOutcome endChordResize(const Song& song, ChordResizeDrag& drag) {
 
 EditOutcome resizeChordCrossBar(const Song& song, ChordResizeDrag& drag, int bar, int slot, double length) {
     const Song& base = drag.startSong ? *drag.startSong : song;
-    if (!validSlot(base, bar, slot) || base.bars.size() != song.bars.size()) return EditOutcome::nothing();
+    if (!validChordSlot(base, bar, slot) || base.bars.size() != song.bars.size())
+        return EditOutcome::nothing();
     const QList<ChordBar>& baseBlocks = base.bars[bar]->chordBars;
     const ChordBar& resized = baseBlocks[slot];
 
     const auto barCount = static_cast<int>(base.bars.size());
     const double room = barStartBeat(base, barCount) - barStartBeat(base, bar) - resized.startBeat;
-    if (room <= kEps) return EditOutcome::nothing();
+    if (room <= kBeatEps) return EditOutcome::nothing();
     // Closer than the shortest length to the song end, the slot takes whatever room is left.
     const double newLength = room < kShortestSlot ? room : std::clamp(length, kShortestSlot, room);
     const double end = resized.startBeat + newLength;
@@ -104,17 +99,17 @@ EditOutcome resizeChordCrossBar(const Song& song, ChordResizeDrag& drag, int bar
     own << resized.copyWith({.lengthBeats = newLength});
     for (qsizetype j = slot + 1; j < baseBlocks.size(); ++j) {
         const ChordBar& c = baseBlocks[j];
-        if (endOf(c) <= end + kEps) continue;
-        if (c.startBeat >= end - kEps) {
+        if (chordEnd(c) <= end + kBeatEps) continue;
+        if (c.startBeat >= end - kBeatEps) {
             own << c;
         } else {
-            own << c.copyWith({.lengthBeats = endOf(c) - end, .startBeat = end});
+            own << c.copyWith({.lengthBeats = chordEnd(c) - end, .startBeat = end});
         }
     }
     covered.insert(bar, own);
 
     double rest = end - barLengthInBeatsAt(base, bar);
-    for (int b = bar + 1; rest > kEps && b < barCount; ++b) {
+    for (int b = bar + 1; rest > kBeatEps && b < barCount; ++b) {
         const double part = std::min(rest, barLengthInBeatsAt(base, b));
         covered.insert(b, coveredFrom(base.bars[b]->chordBars, part));
         rest -= part;
@@ -151,13 +146,13 @@ EditOutcome changeChordPreExtension(const Song& song, ChordResizeDrag& drag, int
                                     double value) {
     if (!mayLeadIn(song, bar, slot)) return EditOutcome::nothing();
     const ChordBar& c = song.bars[bar]->chordBars[slot];
-    if (std::abs(c.startBeat) > kEps) return EditOutcome::nothing();
+    if (std::abs(c.startBeat) > kBeatEps) return EditOutcome::nothing();
     // A lead-in never reaches back past the start of the bar before (a 3/8 bar holds 1.5 beats).
     const double v = std::clamp(value, 0.0, std::clamp(barLengthInBeatsAt(song, bar - 1) / 4.0, 0.0, 1.0));
     if (drag.active) {
         const LiveTail tail{bar - 1, v * 4.0};
         if (drag.liveTail && drag.liveTail->receiverBar == tail.receiverBar &&
-            std::abs(drag.liveTail->tailBeats - tail.tailBeats) <= kEps) {
+            std::abs(drag.liveTail->tailBeats - tail.tailBeats) <= kBeatEps) {
             return EditOutcome::nothing();
         }
         drag.liveTail = tail;
@@ -165,7 +160,7 @@ EditOutcome changeChordPreExtension(const Song& song, ChordResizeDrag& drag, int
         o.effects << LiveTailChanged{tail};
         return o;
     }
-    if (std::abs(v - c.preExtension) < kEps) return EditOutcome::nothing();
+    if (std::abs(v - c.preExtension) < kBeatEps) return EditOutcome::nothing();
     EditOutcome o = withPreExtension(song, bar, slot, v);
     o.pushUndo = false;
     return o;
@@ -189,19 +184,19 @@ std::optional<ChordContinuation> incomingChordContinuation(const Song& song, con
                          return a.startBeat < b.startBeat;
                      })->startBeat;
     }
-    if (firstStart <= kEps) return std::nullopt;
+    if (firstStart <= kBeatEps) return std::nullopt;
 
     // The table spares a walk back over every chordless bar for every bar of a long song.
     const int source = songBarTable(song).chordedSources.value(bar - 1, -1);
     if (source < 0) return std::nullopt;
     const int sourceSlot = static_cast<int>(song.bars[source]->chordBars.size()) - 1;
     const ChordBar& chord = song.bars[source]->chordBars[sourceSlot];
-    const double reach = barStartBeat(song, source) + endOf(chord) - barStartBeat(song, bar);
-    if (reach <= kEps) return std::nullopt;
+    const double reach = barStartBeat(song, source) + chordEnd(chord) - barStartBeat(song, bar);
+    if (reach <= kBeatEps) return std::nullopt;
 
     return ChordContinuation{
         .chord = chord,
-        .endsInBar = reach <= firstStart + kEps,
+        .endsInBar = reach <= firstStart + kBeatEps,
         .selected =
             selection.chords.contains(ChordRef{source, sourceSlot}) || selection.bars.contains(source),
         .coveredBeats = std::min(firstStart, reach),

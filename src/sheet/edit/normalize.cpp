@@ -1,6 +1,7 @@
 #include "sheet/edit/normalize.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
 #include "sheet/edit/note_place_rules.h"
@@ -10,8 +11,6 @@
 namespace cv {
 
 namespace {
-
-constexpr double kEps = 1e-4;
 
 std::optional<Note> firstNoteOf(const QList<BarPtr>& bars, int index) {
     if (!validBar(bars, index) || bars[index]->notes.isEmpty()) return std::nullopt;
@@ -63,14 +62,14 @@ QList<BarPtr> normalizeForTrailingPreExt(const QList<BarPtr>& bars, const BarLen
         const QList<ChordBar>& nextChords = bars[i + 1]->chordBars;
         if (nextChords.isEmpty()) continue;
         const ChordBar& first = nextChords.first();
-        if (!(first.preExtension > 0.0) || std::abs(first.startBeat) > kEps) continue;
+        if (!(first.preExtension > 0.0) || std::abs(first.startBeat) > kBeatEps) continue;
         const double cut = barLength(static_cast<int>(i)) - 4.0 * first.preExtension;
         QList<ChordBar> chords = out[i]->chordBars;
         bool changed = false;
         for (qsizetype k = chords.size() - 1; k >= 0; --k) {
             const ChordBar c = chords[k];
-            if (c.startBeat + c.lengthBeats <= cut + kEps) break;
-            if (c.startBeat < cut - kEps) {
+            if (c.startBeat + c.lengthBeats <= cut + kBeatEps) break;
+            if (c.startBeat < cut - kBeatEps) {
                 chords[k] = c.copyWith({.lengthBeats = cut - c.startBeat});
             } else {
                 chords.removeAt(k);

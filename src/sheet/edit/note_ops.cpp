@@ -1,6 +1,7 @@
 #include "sheet/edit/note_ops.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/model_enums.h"
 #include "model/pitch.h"
@@ -16,7 +17,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
 constexpr double kShortestPiece = 0.2499;
 constexpr double kShortestCrossBarPart = 0.25;
 constexpr double kShortestRest = 0.0625;
@@ -33,7 +33,7 @@ double endOf(const Note& n) {
 }
 
 bool holds(double start, double length, double beat) {
-    return start - kEps <= beat && beat < start + length - kEps;
+    return start - kBeatEps <= beat && beat < start + length - kBeatEps;
 }
 
 std::optional<int> noteAtBeat(const QList<Note>& notes, double beat) {
@@ -102,7 +102,7 @@ EditOutcome placeCrossBar(const Song& song, int bar, const Note& note, double ba
     if (const auto slot = chordAtBeat(chords, note.startBeat)) {
         ChordBar& c = chords[*slot];
         const double needed = barLength - c.startBeat + tailLength;
-        if (c.lengthBeats < needed - kEps) c = c.copyWith({.lengthBeats = needed});
+        if (c.lengthBeats < needed - kBeatEps) c = c.copyWith({.lengthBeats = needed});
     }
     const Bar& nextBar = *song.bars[next];
     Bar::Changes nextChanges{.chordBars = chordBarsAfterCrossBarCut(nextBar.chordBars, tailLength),
@@ -124,7 +124,9 @@ EditOutcome placeCrossBar(const Song& song, int bar, const Note& note, double ba
 QList<Note> notesWithOverlapCut(const QList<Note>& notes, const Note& note) {
     const double a = note.startBeat;
     const double b = endOf(note);
-    const auto overlaps = [&](const Note& x) { return endOf(x) > a + kEps && x.startBeat < b - kEps; };
+    const auto overlaps = [&](const Note& x) {
+        return endOf(x) > a + kBeatEps && x.startBeat < b - kBeatEps;
+    };
     std::optional<double> ownGroup;
     if (note.tupletRatio) ownGroup = groupStartOf(note);
 
@@ -132,24 +134,24 @@ QList<Note> notesWithOverlapCut(const QList<Note>& notes, const Note& note) {
     for (const Note& x : notes) {
         if (!x.tupletRatio || !overlaps(x)) continue;
         const double g = groupStartOf(x);
-        if (ownGroup && std::abs(*ownGroup - g) < kEps && x.tupletRatio == note.tupletRatio) continue;
+        if (ownGroup && std::abs(*ownGroup - g) < kBeatEps && x.tupletRatio == note.tupletRatio) continue;
         removedGroups << g;
     }
     const auto inRemovedGroup = [&](const Note& x) {
         return std::any_of(removedGroups.begin(), removedGroups.end(),
-                           [&](double g) { return std::abs(groupStartOf(x) - g) < kEps; });
+                           [&](double g) { return std::abs(groupStartOf(x) - g) < kBeatEps; });
     };
 
     QList<Note> out;
     for (const Note& x : notes) {
         if (x.tupletRatio && inRemovedGroup(x)) continue;
-        if (!x.tupletRatio && std::abs(x.startBeat - a) < kEps) continue;
+        if (!x.tupletRatio && std::abs(x.startBeat - a) < kBeatEps) continue;
         if (!overlaps(x)) {
             out << x;
             continue;
         }
-        const bool startsBefore = x.startBeat < a - kEps;
-        const bool endsAfter = endOf(x) > b + kEps;
+        const bool startsBefore = x.startBeat < a - kBeatEps;
+        const bool endsAfter = endOf(x) > b + kBeatEps;
         if (!startsBefore && !endsAfter) continue; // wholly inside the new note
         if (x.tupletRatio) continue;               // a member of the new note's own group
         if (startsBefore && a - x.startBeat >= kShortestPiece)
@@ -166,9 +168,9 @@ QList<ChordBar> chordBarsAfterCrossBarCut(const QList<ChordBar>& chords, double 
     QList<ChordBar> out;
     for (const ChordBar& c : chords) {
         const double end = c.startBeat + c.lengthBeats;
-        if (c.startBeat >= tailEnd - kEps) {
+        if (c.startBeat >= tailEnd - kBeatEps) {
             out << c;
-        } else if (end > tailEnd + kEps && end - tailEnd >= kShortestPiece) {
+        } else if (end > tailEnd + kBeatEps && end - tailEnd >= kShortestPiece) {
             out << c.copyWith({.lengthBeats = end - tailEnd, .startBeat = tailEnd});
         }
     }
@@ -203,7 +205,7 @@ EditOutcome placeNoteInBar(const Song& song, int bar, const Note& note, bool set
     const double barLength = barLengthInBeatsAt(song, bar);
     EditOutcome o;
     Note placed = note;
-    if (endOf(note) > barLength + kEps) {
+    if (endOf(note) > barLength + kBeatEps) {
         if (!note.isRest) {
             o = placeCrossBar(song, bar, note, barLength);
             o.currentBar = bar;
@@ -226,7 +228,7 @@ EditOutcome placeNoteInBar(const Song& song, int bar, const Note& note, bool set
             trim(s, installed);
             const QList<Note>& notes = installed.bars[bar]->notes;
             for (int i = 0; i < notes.size(); ++i) {
-                if (std::abs(notes[i].startBeat - start) < kEps) {
+                if (std::abs(notes[i].startBeat - start) < kBeatEps) {
                     s.note = NoteRef{bar, i};
                     s.noteMoved = false;
                     break;
@@ -276,7 +278,7 @@ EditOutcome removeManualNoteAt(const Song& song, int bar, double beat, const Res
         QList<int> filled;
         for (const Note& n : rest) {
             if (n.tupletRatio == 3 && n.tupletIndex &&
-                std::abs(n.startBeat - (g + *n.tupletIndex * m)) < kEps) {
+                std::abs(n.startBeat - (g + *n.tupletIndex * m)) < kBeatEps) {
                 filled << *n.tupletIndex;
             }
         }
@@ -385,7 +387,7 @@ EditOutcome dotNote(const Song& song, const DotTarget& target) {
 
     EditOutcome o = placeNoteInBar(song, ref->bar, n.copyWith({.lengthBeats = length}), anchor);
     if (fromCursor) {
-        const double beat = std::clamp(n.startBeat + length, 0.0, std::max(0.0, barLength - kEps));
+        const double beat = std::clamp(n.startBeat + length, 0.0, std::max(0.0, barLength - kBeatEps));
         o.effects << MoveStepCursor{ref->bar, beat};
     }
     return o;

@@ -1,18 +1,17 @@
 #include "sheet/edit/time_sig_ops.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/song_geometry.h"
 
 namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
 template <typename T> int countPast(const QList<T>& items, double length) {
     int n = 0;
     for (const T& item : items) {
-        if (item.startBeat + item.lengthBeats > length + kEps) ++n;
+        if (item.startBeat + item.lengthBeats > length + kBeatEps) ++n;
     }
     return n;
 }
@@ -20,8 +19,8 @@ template <typename T> int countPast(const QList<T>& items, double length) {
 template <typename T> QList<T> cutItems(const QList<T>& items, double length) {
     QList<T> out;
     for (const T& item : items) {
-        if (item.startBeat >= length - kEps) continue;
-        if (item.lengthBeats > length - item.startBeat + kEps) {
+        if (item.startBeat >= length - kBeatEps) continue;
+        if (item.lengthBeats > length - item.startBeat + kBeatEps) {
             out << item.copyWith({.lengthBeats = length - item.startBeat});
         } else {
             out << item;

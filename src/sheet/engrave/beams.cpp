@@ -1,5 +1,6 @@
 #include "sheet/engrave/beams.h"
 
+#include "model/beat_tolerance.h"
 #include "model/pitch.h"
 
 #include <algorithm>
@@ -10,10 +11,8 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
 bool near(double a, double b) {
-    return std::abs(a - b) < kEps;
+    return std::abs(a - b) < kBeatEps;
 }
 
 int staffStepOfNote(const Note& n, int clefStepOffset) {
@@ -49,17 +48,19 @@ QList<QList<int>> beamGroups(const QList<ResolvedEntry>& entries, double beatUni
             if (!p.isRest && near(p.startBeat, n.startBeat) && near(p.lengthBeats, n.lengthBeats)) continue;
         }
         const double eff = effectiveBeamLength(n);
-        if (n.isRest || eff >= c - kEps) {
+        if (n.isRest || eff >= c - kBeatEps) {
             close();
             prevSlot.reset();
             prevStep.reset();
             continue;
         }
-        const double slot = std::floor(commonTime ? n.startBeat / 2 + kEps : n.startBeat / beatUnit + kEps);
+        const double slot =
+            std::floor(commonTime ? n.startBeat / 2 + kBeatEps : n.startBeat / beatUnit + kBeatEps);
 
         bool sixteenthBreak = false;
         if (commonTime && !group.isEmpty() &&
-            std::floor(n.startBeat + kEps) != std::floor(entries[group.last()].note.startBeat + kEps)) {
+            std::floor(n.startBeat + kBeatEps) !=
+                std::floor(entries[group.last()].note.startBeat + kBeatEps)) {
             sixteenthBreak = eff < 0.4999 || std::any_of(group.begin(), group.end(), [&](int m) {
                                  return effectiveBeamLength(entries[m].note) < 0.4999;
                              });

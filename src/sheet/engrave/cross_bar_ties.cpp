@@ -2,6 +2,7 @@
 
 #include "model/auto_chord_notes.h"
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "sheet/engrave/note_values.h"
@@ -14,8 +15,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 0.0001;
-
 bool carriesChord(const ChordBar& c) {
     const QString t = c.chord.trimmed();
     return !t.isEmpty() && t != QStringLiteral("/") && !c.isNoChord();
@@ -23,7 +22,7 @@ bool carriesChord(const ChordBar& c) {
 
 const ChordBar* slotAt(const Bar& bar, double beat) {
     for (const ChordBar& c : bar.chordBars) {
-        if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps) return &c;
+        if (c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps) return &c;
     }
     return nullptr;
 }
@@ -161,13 +160,13 @@ QList<CrossBarTie> computeChordNameBows(const CrossBarLine& line) {
         if (!chords.isEmpty()) {
             const ChordBar& f = chords.first();
             const double w = f.preExtension * 4 * g.pxPerBeat(i - 1);
-            if (f.preExtension > 0 && std::abs(f.startBeat) < kEps && !f.chord.isEmpty() && w > 0)
+            if (f.preExtension > 0 && std::abs(f.startBeat) < kBeatEps && !f.chord.isEmpty() && w > 0)
                 x1 = h + g.left(i) - w;
         }
         const QList<ChordBar>& before = line.bars[i - 1]->chordBars;
         if (!x1 && !before.isEmpty()) {
             const ChordBar& l = before.last();
-            if (l.startBeat + l.lengthBeats > g.lengthOf(i - 1) + kEps && !l.chord.isEmpty())
+            if (l.startBeat + l.lengthBeats > g.lengthOf(i - 1) + kBeatEps && !l.chord.isEmpty())
                 x1 = h + g.left(i) - 18;
         }
         if (!x1) continue;
@@ -244,18 +243,18 @@ QList<CrossBarTie> computeCrossBarTies(const CrossBarLine& line) {
         const double m = l.startBeat;
         const double o = l.lengthBeats;
         const double inside = g.lengthOf(k) - m;
-        if (m + o > g.lengthOf(k) + kEps && carriesChord(l) && inside > kEps) {
+        if (m + o > g.lengthOf(k) + kBeatEps && carriesChord(l) && inside > kBeatEps) {
             const QList<double> pieces = splitToStandardValues(m, inside, g.lengthOf(k));
             const double q = pieces.isEmpty() ? inside : pieces.last();
             const QList<int> pitches = g.autoPitches(k, lastSlot);
             for (int j = k; j + 1 < n; ++j) {
-                if (g.lineBeatAt(k) + m + o <= g.lineBeatAt(j + 1) + kEps) break;
+                if (g.lineBeatAt(k) + m + o <= g.lineBeatAt(j + 1) + kBeatEps) break;
                 const QList<ChordBar>& following = line.bars[j + 1]->chordBars;
                 if (!following.isEmpty()) {
                     double earliest = following.first().startBeat;
                     for (const ChordBar& c : following)
                         earliest = std::min(earliest, c.startBeat);
-                    if (earliest <= kEps) break;
+                    if (earliest <= kBeatEps) break;
                 }
                 const double x1 = j == k ? g.headX(k, g.lengthOf(k) - q) : g.headX(j, 0);
                 const double x2 = g.headX(j + 1, 0);
@@ -275,7 +274,7 @@ QList<CrossBarTie> computeCrossBarTies(const CrossBarLine& line) {
         const Bar& bar = *line.bars[j];
         if (bar.chordBars.isEmpty() || !bar.notes.isEmpty()) continue;
         const ChordBar& f = bar.chordBars.first();
-        if (!(f.preExtension > 0) || std::abs(f.startBeat) >= kEps || f.chord.isEmpty()) continue;
+        if (!(f.preExtension > 0) || std::abs(f.startBeat) >= kBeatEps || f.chord.isEmpty()) continue;
         const double w = f.preExtension * 4 * g.pxPerBeat(j == 0 ? 0 : j - 1);
         const QList<int> pitches = g.autoPitches(j, 0);
         const bool acc = std::any_of(pitches.cbegin(), pitches.cend(), [&](int p) {

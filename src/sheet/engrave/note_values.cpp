@@ -1,5 +1,7 @@
 #include "sheet/engrave/note_values.h"
 
+#include "model/beat_tolerance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,21 +9,20 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
 constexpr std::array<double, 5> kShortValues = {1, 0.75, 0.5, 0.375, 0.25};
 constexpr std::array<double, 4> kShortOffBeatValues = {0.75, 0.5, 0.375, 0.25};
 
 bool near(double a, double b) {
-    return std::abs(a - b) < kEps;
+    return std::abs(a - b) < kBeatEps;
 }
 bool isWhole(double v) {
-    return std::abs(v - std::round(v)) < kEps;
+    return std::abs(v - std::round(v)) < kBeatEps;
 }
 // Within the tolerance on either side: positions after a triplet carry rounding errors just below a
 // grid point, which must not turn into a sliver of an off-beat piece.
 bool onBeatGrid(double p, double beatUnit) {
     const double r = std::fmod(p, beatUnit);
-    return r < kEps || beatUnit - r < kEps;
+    return r < kBeatEps || beatUnit - r < kBeatEps;
 }
 bool isStandard(double v) {
     return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
@@ -29,7 +30,7 @@ bool isStandard(double v) {
 }
 // Computed in reals: a beat far outside any bar has no integer to cut to.
 bool evenBeat(double p) {
-    return std::fmod(std::floor(p + kEps), 2.0) == 0.0;
+    return std::fmod(std::floor(p + kBeatEps), 2.0) == 0.0;
 }
 
 // Pieces lie inside their bar: the part of a span outside [0, barLength] is dropped, and a span
@@ -53,7 +54,7 @@ bool advanced(double before, double after, const QList<Piece>& pieces) {
 
 template <std::size_t N> double firstNotAbove(const std::array<double, N>& values, double limit) {
     for (double v : values) {
-        if (v <= limit + kEps) return v;
+        if (v <= limit + kBeatEps) return v;
     }
     return 0.25;
 }
@@ -61,10 +62,10 @@ template <std::size_t N> double firstNotAbove(const std::array<double, N>& value
 // Whether a note may be written as one glyph instead of tied pieces.
 bool isSingleGlyphAllowed(bool syncopation, double s, double d, double L, double b) {
     if (near(d, L) && near(s, 0)) return true;
-    if (d <= b + kEps) return isStandard(d) && syncopationSingleAllowed(syncopation, b, L, d, s);
+    if (d <= b + kBeatEps) return isStandard(d) && syncopationSingleAllowed(syncopation, b, L, d, s);
     if (near(d, 1.5)) {
         if (!isWhole(L / 2) || L < 3.9999) return onBeatGrid(s, b);
-        return !(s < L / 2 - kEps && s + d > L / 2 + kEps);
+        return !(s < L / 2 - kBeatEps && s + d > L / 2 + kBeatEps);
     }
     if (near(d, 2)) {
         if (near(L, 4)) return near(s, 0) || near(s, 2);
@@ -78,11 +79,11 @@ bool isSingleGlyphAllowed(bool syncopation, double s, double d, double L, double
 
 bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, double barLength, double length,
                               double start) {
-    const double first = std::floor(start / beatUnit + kEps);
-    const double last = std::floor((start + length - kEps) / beatUnit);
+    const double first = std::floor(start / beatUnit + kBeatEps);
+    const double last = std::floor((start + length - kBeatEps) / beatUnit);
     if (first == last) return true;
     if (!syncopationSingleGlyph || last != first + 1) return false;
-    if (std::abs(beatUnit - 1) > kEps) return false;
+    if (std::abs(beatUnit - 1) > kBeatEps) return false;
     if (!isWhole(barLength / 2) || barLength < 3.9999) return true;
     return !near((first + 1) * beatUnit, barLength / 2);
 }
@@ -97,28 +98,28 @@ QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, doubl
         start = span->first;
         length = span->second - span->first;
     }
-    if (length <= kEps) return {};
+    if (length <= kBeatEps) return {};
     if (isSingleGlyphAllowed(syncopationSingleGlyph, start, length, L, b)) return {{length, start}};
 
     QList<Piece> pieces;
     const double end = start + length;
     double p = start;
-    while (p < end - kEps) {
+    while (p < end - kBeatEps) {
         const double rem = end - p;
         double avail = rem;
-        if (!(near(p, 0) && rem >= L - kEps) && near(L, 4) && p < 1.9999) avail = std::min(rem, 2 - p);
+        if (!(near(p, 0) && rem >= L - kBeatEps) && near(L, 4) && p < 1.9999) avail = std::min(rem, 2 - p);
         const bool onBeat = onBeatGrid(p, b);
         const bool dottedOk = !onBeat && near(L, 4) && rem >= 1.4999 && (p + 1.5 <= 2.0001 || p >= 1.9999);
         if (!onBeat) {
             const double toGrid = std::floor(p / b) * b + b - p;
-            if (avail > toGrid + kEps) avail = toGrid;
+            if (avail > toGrid + kBeatEps) avail = toGrid;
             if (dottedOk && avail < 1.5) avail = 1.5;
         }
 
         double v;
-        if (std::abs(b - 1) > kEps) {
+        if (std::abs(b - 1) > kBeatEps) {
             if (onBeat) avail = std::min(avail, b);
-            v = onBeat && avail >= b - kEps ? b : firstNotAbove(kShortValues, avail);
+            v = onBeat && avail >= b - kBeatEps ? b : firstNotAbove(kShortValues, avail);
         } else {
             const bool even = evenBeat(p);
             if (avail >= 3.9999)
@@ -149,18 +150,18 @@ QList<Piece> decomposeRest(double start, double length, double barLength, double
     const double end = span->second;
     QList<Piece> pieces;
     double a = span->first;
-    while (a < end - kEps) {
+    while (a < end - kBeatEps) {
         double remaining = end - a;
-        const bool fillsBar = near(a, 0) && remaining >= L - kEps;
+        const bool fillsBar = near(a, 0) && remaining >= L - kBeatEps;
         double v;
-        if (std::abs(b - 1) > kEps) {
+        if (std::abs(b - 1) > kBeatEps) {
             if (fillsBar) {
                 v = L;
             } else {
                 const bool onGrid = onBeatGrid(a, b);
                 const double toGrid = onGrid ? b : std::floor(a / b) * b + b - a;
                 remaining = std::min(remaining, toGrid);
-                v = onGrid && remaining >= b - kEps ? b : firstNotAbove(kShortValues, remaining);
+                v = onGrid && remaining >= b - kBeatEps ? b : firstNotAbove(kShortValues, remaining);
             }
         } else if (onBeatGrid(a, 1)) {
             if (!fillsBar && near(L, 4) && a < 1.9999) remaining = std::min(remaining, 2 - a);
@@ -191,7 +192,7 @@ std::optional<Piece> restPieceAt(const QList<Note>& notes, double barLength, dou
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Note& x, const Note& y) { return x.startBeat < y.startBeat; });
     const auto covers = [beat](double start, double length) {
-        return start - kEps <= beat && beat < start + length - kEps;
+        return start - kBeatEps <= beat && beat < start + length - kBeatEps;
     };
     for (const Note& n : sorted) {
         if (n.isRest && !n.tupletRatio && covers(n.startBeat, n.lengthBeats))
@@ -220,11 +221,11 @@ QList<double> splitToStandardValues(double start, double length, double barLengt
     QList<double> values;
     double a = start;
     double d = length;
-    while (d > kEps) {
+    while (d > kBeatEps) {
         double v = 0.5;
         for (double s : kStandardNoteValues) {
             if (s == 4 && !near(a, 0)) continue;
-            if (s <= d + kEps && a + s <= barLength + kEps) {
+            if (s <= d + kBeatEps && a + s <= barLength + kBeatEps) {
                 v = s;
                 break;
             }
@@ -238,7 +239,7 @@ QList<double> splitToStandardValues(double start, double length, double barLengt
 
 double floorToStandardNoteValue(double value) {
     for (double s : kStandardNoteValues) {
-        if (s <= value + kEps) return s;
+        if (s <= value + kBeatEps) return s;
     }
     return 0.0625;
 }
@@ -246,11 +247,11 @@ double floorToStandardNoteValue(double value) {
 double snapToStandardNoteValue(double length, double largest, double gridStep) {
     QList<double> candidates;
     for (double s : kStandardNoteValues) {
-        if (s <= largest + kEps && gridStep > 0 && isWhole(s / gridStep)) candidates << s;
+        if (s <= largest + kBeatEps && gridStep > 0 && isWhole(s / gridStep)) candidates << s;
     }
     if (candidates.isEmpty()) return gridStep;
-    if (length <= candidates.last() + kEps) return candidates.last();
-    if (length >= candidates.first() - kEps) return candidates.first();
+    if (length <= candidates.last() + kBeatEps) return candidates.last();
+    if (length >= candidates.first() - kBeatEps) return candidates.first();
     double best = candidates.first();
     for (double c : candidates) {
         if (std::abs(c - length) < std::abs(best - length)) best = c;

@@ -2,6 +2,7 @@
 
 #include "model/auto_chord_notes.h"
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "sheet/engrave/beams.h"
@@ -20,8 +21,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 0.0001;
-
 bool drawsStartRepeat(const NotesRowInput& in) {
     return (in.bar->leadingRepeat || opensRepeat(in.startBarline)) && !in.afterPrintHeader;
 }
@@ -33,7 +32,7 @@ bool drawsEndRepeat(const NotesRowInput& in) {
 // The first chord block sounding at a beat, in the bar's order.
 const ChordBar* blockAt(const QList<ChordBar>& blocks, double beat, bool skipEmptyAndNoChord) {
     for (const ChordBar& c : blocks) {
-        if (!(c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps)) continue;
+        if (!(c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps)) continue;
         if (skipEmptyAndNoChord && (c.chord.trimmed().isEmpty() || c.isNoChord())) continue;
         return &c;
     }
@@ -89,9 +88,9 @@ NotesRowRoom notesRowRoom(const NotesRowInput& in) {
 double effectiveSubdivisionsPerBeat(const QList<double>& lengths, double activeNoteValue,
                                     double subdivisionsPerBeat) {
     double result = subdivisionsPerBeat;
-    if (activeNoteValue > kEps) result = std::max(result, 1 / activeNoteValue);
+    if (activeNoteValue > kBeatEps) result = std::max(result, 1 / activeNoteValue);
     for (double l : lengths) {
-        if (l > kEps) result = std::max(result, 1 / l);
+        if (l > kBeatEps) result = std::max(result, 1 / l);
     }
     return result;
 }
@@ -180,7 +179,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     QList<double> beats{0, L};
     for (const ResolvedEntry& e : entries) {
         const double b = e.note.startBeat;
-        if (b > kEps && b < L - kEps) beats << b;
+        if (b > kBeatEps && b < L - kBeatEps) beats << b;
     }
     std::sort(beats.begin(), beats.end());
     beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
@@ -254,7 +253,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     // Does the cursor stand on a note of the bar?
     if (in.modeB && in.cursorBeat && in.cursorStep) {
         for (const Note& n : bar.notes) {
-            if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - *in.cursorBeat) >= kEps) continue;
+            if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - *in.cursorBeat) >= kBeatEps) continue;
             const int step =
                 n.forcedAcc
                     ? staffStepFromMidi(*n.pitchMidi - *n.forcedAcc, in.clefStepOffset)
@@ -286,11 +285,11 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     const bool drawContinuation =
         in.incomingContinuation && !in.incomingContinuation->chord.chord.isEmpty() &&
         std::none_of(bar.notes.cbegin(), bar.notes.cend(),
-                     [&](const Note& n) { return !n.isRest && n.startBeat < contBeats - kEps; }) &&
-        in.showNotation && contValue > kEps;
+                     [&](const Note& n) { return !n.isRest && n.startBeat < contBeats - kBeatEps; }) &&
+        in.showNotation && contValue > kBeatEps;
     const double leadBeats = in.incomingPreExtension ? in.incomingPreExtension->preExtension * 4 : 0;
     const bool drawLeadIn = in.incomingPreExtension && !in.incomingPreExtension->chord.isEmpty() &&
-                            bar.notes.isEmpty() && in.showNotation && leadBeats > kEps;
+                            bar.notes.isEmpty() && in.showNotation && leadBeats > kBeatEps;
     const double leadPx = leadBeats * pxPerBeat;
 
     // Spelling and stems.
@@ -321,7 +320,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
 
     const bool ownStartRepeat = (bar.leadingRepeat || opensRepeat(in.startBarline)) && !in.afterPrintHeader;
     const auto accBarStartShift = [&](int k) -> double {
-        if (entries[k].note.startBeat >= kEps) return 0;
+        if (entries[k].note.startBeat >= kBeatEps) return 0;
         const QList<AccidentalGlyph> chordAcc = sp.chordAccidentalsOf.value(k);
         const bool shows =
             sp.accidentalOf.value(k).has_value() ||
@@ -344,7 +343,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     if (in.modeB && drawLeadIn) {
         for (int k = 0; k < entries.size(); ++k) {
             const Note& n = entries[k].note;
-            if (n.isRest || !n.pitchMidi || n.startBeat >= kEps) continue;
+            if (n.isRest || !n.pitchMidi || n.startBeat >= kBeatEps) continue;
             if (sp.stepOf.contains(k)) leadHeadSteps[leadHeads.size()] = sp.stepOf.value(k);
             leadHeads << entries[k];
         }
@@ -444,7 +443,8 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
         if (in.modeB) {
             for (int k = 0; k < entries.size(); ++k) {
                 const Note& n = entries[k].note;
-                if (sp.chordMembers.contains(k) || n.isRest || !n.pitchMidi || n.startBeat >= kEps) continue;
+                if (sp.chordMembers.contains(k) || n.isRest || !n.pitchMidi || n.startBeat >= kBeatEps)
+                    continue;
                 g.stemDown = stemDownOf.value(k, false);
                 g.chordSteps = sp.chordStepsOf.value(k);
                 g.accidental = sp.accidentalOf.value(k);
@@ -474,7 +474,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
         selected ? std::optional<double>(selected->startBeat) : std::nullopt;
     for (int k = 0; k < entries.size(); ++k) {
         const Note& n = entries[k].note;
-        const bool highlighted = selectedBeat && std::abs(n.startBeat - *selectedBeat) < kEps;
+        const bool highlighted = selectedBeat && std::abs(n.startBeat - *selectedBeat) < kBeatEps;
         if (sp.chordMembers.contains(k)) {
             out.glyphLeft << std::nullopt;
             continue;

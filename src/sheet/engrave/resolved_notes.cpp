@@ -1,6 +1,7 @@
 #include "sheet/engrave/resolved_notes.h"
 
 #include "model/auto_chord_notes.h"
+#include "model/beat_tolerance.h"
 #include "sheet/engrave/note_values.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
 constexpr double kGap = 0.01;
 
 struct Event {
@@ -36,7 +36,7 @@ Note tripletRestAt(double firstStart, int index, double memberLength) {
 
 bool isStandardValue(double v) {
     return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
-                       [v](double s) { return std::abs(s - v) < kEps; });
+                       [v](double s) { return std::abs(s - v) < kBeatEps; });
 }
 
 // Pass 1 for a bar with notes: the written notes in the bar's order, gaps filled with rests (missing
@@ -44,7 +44,7 @@ bool isStandardValue(double v) {
 void addWrittenNotes(const QList<Note>& notes, double usableEnd, double barLength, double& cursor,
                      QList<Event>& events) {
     for (const Note& n : notes) {
-        if (n.startBeat >= usableEnd - kEps) continue;
+        if (n.startBeat >= usableEnd - kBeatEps) continue;
         if (n.startBeat > cursor + kGap) {
             bool filled = false;
             // Missing leading members are filled only for the places a triplet has.
@@ -52,7 +52,7 @@ void addWrittenNotes(const QList<Note>& notes, double usableEnd, double barLengt
                 const double firstStart = n.startBeat - *n.tupletIndex * n.lengthBeats;
                 const double j = (cursor - firstStart) / n.lengthBeats;
                 const double whole = std::round(j);
-                if (std::abs(j - whole) < kEps && whole >= 0 && whole < *n.tupletIndex) {
+                if (std::abs(j - whole) < kBeatEps && whole >= 0 && whole < *n.tupletIndex) {
                     for (int idx = static_cast<int>(whole); idx < *n.tupletIndex; ++idx) {
                         events << Event{tripletRestAt(firstStart, idx, n.lengthBeats), true};
                     }
@@ -63,7 +63,7 @@ void addWrittenNotes(const QList<Note>& notes, double usableEnd, double barLengt
         }
         Note written = n;
         written.lengthBeats = std::min(n.lengthBeats, usableEnd - n.startBeat);
-        events << Event{written, false, n.startBeat + n.lengthBeats > barLength + kEps};
+        events << Event{written, false, n.startBeat + n.lengthBeats > barLength + kBeatEps};
         cursor = written.startBeat + written.lengthBeats;
     }
 }
@@ -139,7 +139,7 @@ QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
                 const double firstStart = last.startBeat - *last.tupletIndex * last.lengthBeats;
                 for (int idx = *last.tupletIndex + 1; idx <= 2; ++idx) {
                     const Note r = tripletRestAt(firstStart, idx, last.lengthBeats);
-                    if (r.startBeat + r.lengthBeats > usableEnd + kEps) break;
+                    if (r.startBeat + r.lengthBeats > usableEnd + kBeatEps) break;
                     events << Event{r, true};
                     cursor = r.startBeat + r.lengthBeats;
                 }
@@ -153,7 +153,7 @@ QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
     for (const Event& e : mergeGeneratedRests(events)) {
         const Note& n = e.note;
         const double t = n.startBeat;
-        const bool cut = t + n.lengthBeats > L + kEps;
+        const bool cut = t + n.lengthBeats > L + kBeatEps;
         const double u = cut ? L - t : n.lengthBeats;
         // A written note was cut at the usable end already; it still continues into the next bar.
         const bool runsOver = cut || e.runsOver;

@@ -1,5 +1,6 @@
 #include "sheet/engrave/staff_spelling.h"
 
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 
@@ -10,7 +11,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 0.0001;
 constexpr int kSharpOrder[] = {5, 0, 7, 2, 9, 4, 11};
 constexpr int kFlatOrder[] = {11, 4, 9, 2, 7, 0, 5};
 
@@ -37,7 +37,7 @@ AccidentalGlyph keySignatureGlyphFor(int naturalPitch, int sharps, int flats) {
 
 const ChordBar* StaffSpeller::chordAt(double beat, bool skipNoChord) const {
     for (const ChordBar& c : m_in.chordBars) {
-        if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps) {
+        if (c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps) {
             if (skipNoChord && c.isNoChord()) continue;
             return &c;
         }
@@ -138,8 +138,8 @@ StaffSpelling StaffSpeller::spell() const {
         QList<int> members;
         for (int m = k + 1; m < entries.size(); ++m) {
             const Note& o = entries[m].note;
-            if (chordable(o) && std::abs(o.startBeat - start) < kEps &&
-                std::abs(o.lengthBeats - n.lengthBeats) < kEps) {
+            if (chordable(o) && std::abs(o.startBeat - start) < kBeatEps &&
+                std::abs(o.lengthBeats - n.lengthBeats) < kBeatEps) {
                 members << m;
             }
         }

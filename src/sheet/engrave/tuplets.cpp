@@ -1,5 +1,6 @@
 #include "sheet/engrave/tuplets.h"
 
+#include "model/beat_tolerance.h"
 #include "model/pitch.h"
 #include "sheet/engrave/beams.h"
 
@@ -8,8 +9,6 @@
 namespace cv {
 
 namespace {
-
-constexpr double kEps = 1e-4;
 
 // A triplet has the places 0, 1 and 2; a note claiming any other place belongs to none.
 bool isTripletMember(const Note& n) {
@@ -38,7 +37,7 @@ QList<TupletGroup> tupletGroups(const RowGeometry& row, const QMap<int, int>& st
     const double v = row.scale;
     const double m = printHeadScale(row.noteStyle, v) * 12 / 2 - 0.5;
     const auto belongsToBuildUp = [&](const Note& n) {
-        return buildUp && std::abs(n.startBeat - buildUp->slotBeat(*n.tupletIndex)) < kEps;
+        return buildUp && std::abs(n.startBeat - buildUp->slotBeat(*n.tupletIndex)) < kBeatEps;
     };
     const auto stepFor = [&](int i) -> std::optional<int> {
         if (stepOf.contains(i)) return stepOf.value(i);
@@ -62,12 +61,14 @@ QList<TupletGroup> tupletGroups(const RowGeometry& row, const QMap<int, int>& st
         const Note& n = entries[c].note;
         const double o = n.lengthBeats * 2 / 3;
         const double t = n.startBeat - *n.tupletIndex * o;
-        if (std::any_of(made.begin(), made.end(), [t](double s) { return std::abs(s - t) < kEps; })) continue;
+        if (std::any_of(made.begin(), made.end(), [t](double s) { return std::abs(s - t) < kBeatEps; }))
+            continue;
         made << t;
         QMap<int, int> members; // tuplet index -> entry
         for (int d : candidates) {
             const Note& e = entries[d].note;
-            if (std::abs(e.startBeat - *e.tupletIndex * o - t) < kEps && !members.contains(*e.tupletIndex)) {
+            if (std::abs(e.startBeat - *e.tupletIndex * o - t) < kBeatEps &&
+                !members.contains(*e.tupletIndex)) {
                 members.insert(*e.tupletIndex, d);
             }
         }
@@ -103,7 +104,7 @@ QList<TupletGroup> tupletGroups(const RowGeometry& row, const QMap<int, int>& st
         for (int slot : filled) {
             for (int i = 0; i < entries.size(); ++i) {
                 const Note& n = entries[i].note;
-                if (n.tupletRatio == 3 && std::abs(n.startBeat - buildUp->slotBeat(slot)) < kEps) {
+                if (n.tupletRatio == 3 && std::abs(n.startBeat - buildUp->slotBeat(slot)) < kBeatEps) {
                     slotNotes.insert(slot, i);
                     break;
                 }

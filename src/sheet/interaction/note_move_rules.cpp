@@ -1,6 +1,7 @@
 #include "sheet/interaction/note_move_rules.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "model/song_geometry.h"
@@ -15,11 +16,9 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
-
 const ChordBar* chordCovering(const Bar& bar, double beat) {
     for (const ChordBar& c : bar.chordBars) {
-        if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps)
+        if (c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps)
             return c.isNoChord() ? nullptr : &c;
     }
     return nullptr;
@@ -100,9 +99,9 @@ std::optional<NoteMoveResult> moveSelectedNote(const Song& song, NoteRef ref, in
             f = std::max(f, notes[i].startBeat + notes[i].lengthBeats);
         }
         delta = beatDelta;
-        if (g + delta < -kEps) delta = -g;
-        if (f + delta > length + kEps) delta = length - f;
-        if (std::abs(delta) < kEps) return std::nullopt;
+        if (g + delta < -kBeatEps) delta = -g;
+        if (f + delta > length + kBeatEps) delta = length - f;
+        if (std::abs(delta) < kBeatEps) return std::nullopt;
     }
 
     NoteMoveResult result;
@@ -186,10 +185,10 @@ std::optional<Note> resizedNote(const Song& song, NoteRef ref, double lengthBeat
     if (!noteRefValid(song, ref)) return std::nullopt;
     const Note& n = song.bars[ref.bar]->notes[ref.note];
     const double room = barLengthInBeatsAt(song, ref.bar) - n.startBeat;
-    if (room < kEps) return std::nullopt;
+    if (room < kBeatEps) return std::nullopt;
     // Less room than a quarter beat: the room is the limit both ways.
     const double length = std::clamp(lengthBeats, std::min(0.25, room), room);
-    if (std::abs(length - n.lengthBeats) < kEps) return std::nullopt;
+    if (std::abs(length - n.lengthBeats) < kBeatEps) return std::nullopt;
     return n.copyWith({.lengthBeats = length});
 }
 
@@ -202,8 +201,8 @@ std::optional<BowTarget> bowTargetOf(const Song& song, const std::optional<NoteR
     BowTarget t{cursor->bar, cursor->beat, std::nullopt};
     const QList<Note>& notes = song.bars[cursor->bar]->notes;
     for (int i = 0; i < notes.size(); ++i) {
-        if (notes[i].startBeat - kEps <= cursor->beat &&
-            cursor->beat < notes[i].startBeat + notes[i].lengthBeats - kEps) {
+        if (notes[i].startBeat - kBeatEps <= cursor->beat &&
+            cursor->beat < notes[i].startBeat + notes[i].lengthBeats - kBeatEps) {
             t.note = i;
             break;
         }

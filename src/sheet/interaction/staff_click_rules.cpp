@@ -1,6 +1,7 @@
 #include "sheet/interaction/staff_click_rules.h"
 
 #include "model/auto_chord_notes.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "sheet/edit/note_place_rules.h"
@@ -12,10 +13,8 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 0.0001;
-
 bool covers(double start, double length, double beat) {
-    return start - kEps <= beat && beat < start + length - kEps;
+    return start - kBeatEps <= beat && beat < start + length - kBeatEps;
 }
 
 // A clamp whose bounds may not invert: callers pass lo <= hi.
@@ -178,7 +177,7 @@ bool pointerOnNote(const StaffClickBar& b, int i, QPointF pointer) {
     const int s = staffStep(b, pointer.y());
     bool anyAtBeat = false;
     for (const StepAtBeat& slot : b.occupiedSlots) {
-        if (std::abs(slot.beat - n.startBeat) >= kEps) continue;
+        if (std::abs(slot.beat - n.startBeat) >= kBeatEps) continue;
         anyAtBeat = true;
         if (std::abs(slot.step - s) <= 1) return true;
     }
@@ -376,7 +375,7 @@ TripletStep tripletTap(const StaffClickBar& b, QPointF pointer, double activeNot
         return out;
     }
     const double start = snapBeat(b, pointer.x());
-    if (start + 2 * span > b.barLength + kEps) return out; // the triplet does not fit
+    if (start + 2 * span > b.barLength + kBeatEps) return out; // the triplet does not fit
     member.startBeat = start;
     member.tupletIndex = 0;
     out.add = member;
@@ -395,7 +394,7 @@ QList<double> tripletRollbackBeats(const TripletUnderWay& t) {
 }
 
 bool tripletNeedsRollback(const TripletUnderWay& t, int activeTupletRatio, double activeNoteValue) {
-    return activeTupletRatio != 3 || std::abs(activeNoteValue - t.span) >= kEps;
+    return activeTupletRatio != 3 || std::abs(activeNoteValue - t.span) >= kBeatEps;
 }
 
 DoubleTapAction doubleTapAction(const StaffClickBar& b, QPointF at) {

@@ -1,5 +1,6 @@
 #include "sheet/interaction/staff_feedback.h"
 
+#include "model/beat_tolerance.h"
 #include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/notes_row.h"
 
@@ -11,7 +12,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 0.0001;
 constexpr Argb kGridGrey = 0xFF999999;
 constexpr Argb kTieOkGreen = 0xFF2E7D32;
 constexpr Argb kBadgeFill = 0xFF3A3A3A;
@@ -77,10 +77,10 @@ DisplayList staffGridItems(const StaffClickBar& b, double subdivisions, double t
     const long n = std::lround(b.barLength * subdivisions);
     for (long i = 0; i <= n; ++i) {
         const double beat = i / subdivisions;
-        if (beat >= b.barLength - kEps) continue;
+        if (beat >= b.barLength - kBeatEps) continue;
         // During a chord resize the lines mark beats, otherwise the head centres a click places.
         const double x = b.xOf(beat) + (chordResizing ? 0 : 12.5);
-        const bool whole = std::abs(beat - std::round(beat)) < kEps;
+        const bool whole = std::abs(beat - std::round(beat)) < kBeatEps;
         const Argb color = withAlpha(kGridGrey, whole ? 0.55 : 0.35);
         for (double d = 0; d < length; d += 5)
             items << line(QPointF(x, top + d), QPointF(x, top + std::min(d + 2.5, length)), color, 0.8);
@@ -238,7 +238,7 @@ StaffFeedback composeStaffFeedback(const StaffFeedbackInput& in) {
         out.previewShown = true;
         if (b.modeB) {
             for (const StepAtBeat& e : b.occupiedSlots) {
-                if (std::abs(e.beat - snapped) < kEps && e.step == g) {
+                if (std::abs(e.beat - snapped) < kBeatEps && e.step == g) {
                     dot << overlapDotItem(QPointF(b.xOf(e.beat) + 9.5, b.middleY - e.step * 4.5 - 43.5),
                                           in.danger);
                     break;
@@ -260,7 +260,7 @@ StaffFeedback composeStaffFeedback(const StaffFeedbackInput& in) {
         }
         const double beat = o.value_or(snapBeat(b, P->x()));
         badge = tupletBadgeItems(QPointF(b.xOf(beat) + 25, std::max(0.0, P->y() - 18)), 0.8);
-        if (!here && beat + 2 * in.activeNoteValue > b.barLength + kEps)
+        if (!here && beat + 2 * in.activeNoteValue > b.barLength + kBeatEps)
             refusal = tupletRejectItems(QPointF(b.xOf(beat), std::max(0.0, P->y() - 22)), in.danger);
     }
     if (tripletMode && b.selectedNoteIndex && *b.selectedNoteIndex >= 0 &&

@@ -1,6 +1,7 @@
 #include "sheet/interaction/step_cursor_rules.h"
 
 #include "model/bar_rules.h"
+#include "model/beat_tolerance.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
 #include "model/song_bounds.h"
@@ -14,7 +15,6 @@ namespace cv {
 
 namespace {
 
-constexpr double kEps = 1e-4;
 constexpr double kStopsPerBeat = 96.0;
 
 double roundTo96(double beat) {
@@ -23,7 +23,7 @@ double roundTo96(double beat) {
 
 const ChordBar* chordCovering(const Bar& bar, double beat) {
     for (const ChordBar& c : bar.chordBars) {
-        if (c.startBeat - kEps <= beat && beat < c.startBeat + c.lengthBeats - kEps)
+        if (c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps)
             return c.isNoChord() ? nullptr : &c;
     }
     return nullptr;
@@ -46,7 +46,7 @@ int maxNoteStepOf(const Song& song) {
 
 std::optional<int> pendingAccidentalAt(const std::optional<PendingAccidental>& pending, int bar, int step,
                                        double beat) {
-    if (!pending || pending->bar != bar || pending->step != step || std::abs(pending->beat - beat) > kEps)
+    if (!pending || pending->bar != bar || pending->step != step || std::abs(pending->beat - beat) > kBeatEps)
         return std::nullopt;
     return pending->accidental;
 }
@@ -62,11 +62,11 @@ QList<double> cursorStops(const Song& song, int bar, double gridBeats) {
         const double count = std::min(std::ceil(length / grid), std::ceil(length * kStopsPerBeat) + 1);
         for (int i = 0; i < int(count); ++i) {
             const double b = i * grid;
-            if (b < length - kEps) stops.insert(roundTo96(b));
+            if (b < length - kBeatEps) stops.insert(roundTo96(b));
         }
     }
     for (const Note& n : song.bars[bar]->notes) {
-        if (n.startBeat >= -kEps && n.startBeat < length - kEps) stops.insert(roundTo96(n.startBeat));
+        if (n.startBeat >= -kBeatEps && n.startBeat < length - kBeatEps) stops.insert(roundTo96(n.startBeat));
     }
     return {stops.begin(), stops.end()};
 }
@@ -84,7 +84,7 @@ StepCursor movedCursor(const Song& song, const StepCursor& cursor, int columnDel
         const QList<double> stops = cursorStops(song, cursor.bar, grid);
         std::optional<double> below;
         for (const double s : stops) {
-            if (s < cursor.beat - kEps) below = s;
+            if (s < cursor.beat - kBeatEps) below = s;
         }
         if (below) {
             next.beat = *below;
@@ -99,7 +99,7 @@ StepCursor movedCursor(const Song& song, const StepCursor& cursor, int columnDel
     } else if (columnDelta > 0) {
         const QList<double> stops = cursorStops(song, cursor.bar, grid);
         const auto above =
-            std::find_if(stops.begin(), stops.end(), [&](double s) { return s > cursor.beat + kEps; });
+            std::find_if(stops.begin(), stops.end(), [&](double s) { return s > cursor.beat + kBeatEps; });
         if (above != stops.end()) {
             next.beat = *above;
         } else if (validBar(song.bars, cursor.bar + 1)) {
@@ -224,7 +224,7 @@ TripletEnterPlan planTripletEnter(const Song& song, const StepCursor& cursor, do
     plan.note.pitchMidi = pitch;
     plan.note.tupletRatio = 3;
     const auto cursorAt = [&](double beat) {
-        return StepCursor{cursor.bar, std::clamp(beat, 0.0, std::max(0.0, length - kEps)), cursor.step};
+        return StepCursor{cursor.bar, std::clamp(beat, 0.0, std::max(0.0, length - kBeatEps)), cursor.step};
     };
     if (continuing) {
         int slot = -1;
@@ -253,7 +253,7 @@ TripletEnterPlan planTripletEnter(const Song& song, const StepCursor& cursor, do
                                                      : triplet.startBeat + *free * member);
         return plan;
     }
-    if (cursor.beat + 2.0 * a > length + kEps) return plan;
+    if (cursor.beat + 2.0 * a > length + kBeatEps) return plan;
     plan.kind = TripletEnterPlan::Kind::place;
     plan.startsTriplet = true;
     plan.resetOtherBar = triplet.active() && triplet.bar != cursor.bar;
