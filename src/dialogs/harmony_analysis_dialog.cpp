@@ -25,7 +25,7 @@ namespace cv {
 namespace {
 
 constexpr int kMinWidth = 600;
-constexpr int kMaxWidth = 832;
+constexpr int kHarmonyMaxWidth = 832;
 
 CvTextStyle candidateStyle() {
     return {.color = CvColors::text(), .size = 11};
@@ -40,7 +40,7 @@ CvTextStyle hintStyle() {
     return {.color = CvColors::shortcutHint(), .size = 10, .italic = true};
 }
 
-QLabel* textLabel(const QString& text, const CvTextStyle& style, QWidget* parent, bool wrap = true) {
+QLabel* harmonyTextLabel(const QString& text, const CvTextStyle& style, QWidget* parent, bool wrap = true) {
     auto* l = new QLabel(text, parent);
     l->setFont(style.font());
     QPalette palette = l->palette();
@@ -52,8 +52,8 @@ QLabel* textLabel(const QString& text, const CvTextStyle& style, QWidget* parent
 }
 
 QWidget* abschnitt(const QString& text, QWidget* parent) {
-    QLabel* l =
-        textLabel(text, {.color = CvColors::textSecondary(), .size = 11, .weight = QFont::DemiBold}, parent);
+    QLabel* l = harmonyTextLabel(
+        text, {.color = CvColors::textSecondary(), .size = 11, .weight = QFont::DemiBold}, parent);
     l->setContentsMargins(0, 0, 0, 6);
     l->setObjectName(QStringLiteral("HarmonySection"));
     return l;
@@ -136,7 +136,7 @@ class SwitchRow : public QWidget {
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(28, 0, 0, 0);
         h->setSpacing(6);
-        h->addWidget(textLabel(label, {.color = CvColors::textSecondary(), .size = 11}, this, false));
+        h->addWidget(harmonyTextLabel(label, {.color = CvColors::textSecondary(), .size = 11}, this, false));
         auto* button = new HarmonySignButton(HarmonySign::explain, hint, std::move(explain), open, this);
         button->setObjectName(QStringLiteral("HarmonyExplain_") + id);
         h->addWidget(button);
@@ -172,7 +172,7 @@ class SwitchRow : public QWidget {
 };
 
 // As tall as its content until the dialog's height is capped by the window.
-class FitScrollArea : public QScrollArea {
+class HarmonyFitScrollArea : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override {
@@ -194,7 +194,7 @@ HarmonyMasse harmonyMasseFromWidths(int columns, double chordWidth, double candi
     m.buttonWidth = std::ceil(candidateWidth + 12 + percentWidth + 20);
     m.hintWidth = std::ceil(hintWidth);
     m.dialogWidth = std::clamp(std::ceil(132 + m.chordColumn + m.columns * (6 + m.buttonWidth) + m.hintWidth),
-                               double(kMinWidth), double(kMaxWidth));
+                               double(kMinWidth), double(kHarmonyMaxWidth));
     return m;
 }
 
@@ -282,20 +282,21 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
     QLabel* titleLabel =
-        textLabel(strings.harmonyTitle(), {.color = CvColors::text(), .size = 15, .weight = QFont::DemiBold},
-                  content, false);
+        harmonyTextLabel(strings.harmonyTitle(),
+                         {.color = CvColors::text(), .size = 15, .weight = QFont::DemiBold}, content, false);
     titleLabel->setObjectName(QStringLiteral("HarmonyTitle"));
     title->addWidget(titleLabel);
     title->addWidget(helpButton(strings.harmonyHelpTip(), QStringLiteral("dialog.harmony"), content), 0,
                      Qt::AlignVCenter);
     title->addStretch(1);
     v->addLayout(title);
-    v->addWidget(
-        textLabel(strings.harmonyPickHint(), {.color = CvColors::textSecondary(), .size = 12}, content));
+    v->addWidget(harmonyTextLabel(strings.harmonyPickHint(), {.color = CvColors::textSecondary(), .size = 12},
+                                  content));
 
     const CvTextStyle body{.color = CvColors::textSecondary(), .size = 11};
     if (st.tonarten().isEmpty()) {
-        QLabel* none = textLabel(strings.harmonyNoNotes(), {.color = CvColors::text(), .size = 12}, content);
+        QLabel* none =
+            harmonyTextLabel(strings.harmonyNoNotes(), {.color = CvColors::text(), .size = 12}, content);
         none->setObjectName(QStringLiteral("HarmonyNoNotes"));
         v->addWidget(none);
     } else {
@@ -313,19 +314,20 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
         const HarmonyResult& r = st.ergebnis();
         const CvTextStyle doubtStyle{.color = CvColors::shortcutHint(), .size = 11};
         if (r.melodyKey && r.chordKey && r.melodyKey->keyName != r.chordKey->keyName) {
-            QLabel* l =
-                textLabel(strings.harmonyDisagree(
-                              HarmonyDialogState::tonartName(strings, r.melodyKey->keyName, international),
-                              HarmonyDialogState::tonartName(strings, r.chordKey->keyName, international)),
-                          doubtStyle, content);
+            QLabel* l = harmonyTextLabel(
+                strings.harmonyDisagree(
+                    HarmonyDialogState::tonartName(strings, r.melodyKey->keyName, international),
+                    HarmonyDialogState::tonartName(strings, r.chordKey->keyName, international)),
+                doubtStyle, content);
             l->setObjectName(QStringLiteral("HarmonyDisagree"));
             v->addWidget(l);
         } else if (!st.zweifel().isEmpty()) {
-            QLabel* head = textLabel(strings.harmonyDoubtTitle(), doubtStyle, content);
+            QLabel* head = harmonyTextLabel(strings.harmonyDoubtTitle(), doubtStyle, content);
             head->setObjectName(QStringLiteral("HarmonyDoubtTitle"));
             v->addWidget(head);
             for (const KeyDoubt& d : st.zweifel()) {
-                QLabel* l = textLabel(HarmonyDialogState::zweifelText(strings, d), doubtStyle, content);
+                QLabel* l =
+                    harmonyTextLabel(HarmonyDialogState::zweifelText(strings, d), doubtStyle, content);
                 l->setObjectName(QStringLiteral("HarmonyDoubt"));
                 v->addWidget(l);
             }
@@ -333,11 +335,11 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
         v->addSpacing(6);
         v->addWidget(abschnitt(strings.harmonyChordSection(), content));
         if (st.akkorde().isEmpty()) {
-            QLabel* l = textLabel(strings.harmonyNoChordSuggestions(), body, content);
+            QLabel* l = harmonyTextLabel(strings.harmonyNoChordSuggestions(), body, content);
             l->setObjectName(QStringLiteral("HarmonyNoChordSuggestions"));
             v->addWidget(l);
         } else {
-            v->addWidget(textLabel(strings.harmonyPercentLegend(), body, content));
+            v->addWidget(harmonyTextLabel(strings.harmonyPercentLegend(), body, content));
             struct Switch {
                 QString id;
                 bool value;
@@ -365,7 +367,8 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
                     sw.id, sw.value, sw.label, sw.hint, open, [this, action = sw.action] { act(action); },
                     [this, id] { act([id](HarmonyDialogState& s) { s.schalteErklaerung(id); }); }, content));
                 if (open) {
-                    QLabel* l = textLabel(sw.hint, {.color = CvColors::textSecondary(), .size = 10}, content);
+                    QLabel* l =
+                        harmonyTextLabel(sw.hint, {.color = CvColors::textSecondary(), .size = 10}, content);
                     l->setContentsMargins(28, 0, 0, 0);
                     l->setObjectName(QStringLiteral("HarmonyExplanation_") + sw.id);
                     v->addWidget(l);
@@ -397,7 +400,7 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
                 looks << look;
             }
             rows_->setRows(std::move(looks), masse_);
-            scroll_ = new FitScrollArea(content);
+            scroll_ = new HarmonyFitScrollArea(content);
             scroll_->setObjectName(QStringLiteral("HarmonyRowsScroll"));
             scroll_->setFrameShape(QFrame::NoFrame);
             scroll_->setWidgetResizable(true);
@@ -410,7 +413,7 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
             if (const int skipped = st.uebersprungeneTakte(); skipped > 0) {
                 auto* h = new QHBoxLayout;
                 h->setSpacing(6);
-                QLabel* l = textLabel(strings.harmonySkippedBars(skipped), body, content, false);
+                QLabel* l = harmonyTextLabel(strings.harmonySkippedBars(skipped), body, content, false);
                 l->setObjectName(QStringLiteral("HarmonySkipped"));
                 h->addWidget(l);
                 h->addWidget(
@@ -423,14 +426,14 @@ QWidget* HarmonyAnalysisDialog::buildContent(const CvStrings& strings, bool inte
                 false, std::nullopt, std::nullopt, content);
             fill->setObjectName(QStringLiteral("HarmonyFill"));
             v->addWidget(fill, 0, Qt::AlignLeft);
-            v->addWidget(textLabel(strings.harmonyFillEmptyHint(),
-                                   {.color = CvColors::textTertiary(), .size = 10}, content));
+            v->addWidget(harmonyTextLabel(strings.harmonyFillEmptyHint(),
+                                          {.color = CvColors::textTertiary(), .size = 10}, content));
         }
     }
 
     v->addSpacing(6);
-    QLabel* sentence =
-        textLabel(st.wirkungsSatz(strings, international), {.color = CvColors::text(), .size = 12}, content);
+    QLabel* sentence = harmonyTextLabel(st.wirkungsSatz(strings, international),
+                                        {.color = CvColors::text(), .size = 12}, content);
     sentence->setObjectName(QStringLiteral("HarmonyEffect"));
     v->addWidget(sentence);
 

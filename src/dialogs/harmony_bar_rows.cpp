@@ -23,11 +23,11 @@ CvTextStyle labelStyle() {
     return {.color = CvColors::text(), .size = 11};
 }
 
-CvTextStyle chordStyle() {
+CvTextStyle rowChordStyle() {
     return {.color = CvColors::text(), .size = 12, .weight = QFont::DemiBold};
 }
 
-CvTextStyle hintStyle() {
+CvTextStyle rowHintStyle() {
     return {.color = CvColors::shortcutHint(), .size = 10, .italic = true};
 }
 
@@ -73,7 +73,7 @@ QRect HarmonyBarRows::listenRect(int row) const {
 QRect HarmonyBarRows::removeRect(int row) const {
     if (row < 0 || row >= rows_.size() || !rows_[row].chord) return {};
     const double room = masse_.chordColumn - 4 - 14;
-    const double w = std::min(room, textWidth(*rows_[row].chord, chordStyle()));
+    const double w = std::min(room, textWidth(*rows_[row].chord, rowChordStyle()));
     return {static_cast<int>(std::ceil(kLabelColumn + w + 4)), row * kRowHeight + (kRowHeight - 16) / 2, 14,
             16};
 }
@@ -122,7 +122,7 @@ void HarmonyBarRows::paintEvent(QPaintEvent* e) {
         }
         if (row.chord) {
             const double room = masse_.chordColumn - 4 - 14;
-            paintElided(p, QRectF(kLabelColumn, top, room, kRowHeight), *row.chord, chordStyle());
+            paintElided(p, QRectF(kLabelColumn, top, room, kRowHeight), *row.chord, rowChordStyle());
             paintHarmonySign(p, removeRect(i), HarmonySign::remove, hover_ == Hit{i, Part::remove, -1});
         } else if (row.cleared) {
             CvTextStyle empty = labelStyle().withColor(CvColors::textSecondary());
@@ -139,7 +139,7 @@ void HarmonyBarRows::paintEvent(QPaintEvent* e) {
             paintHarmonyKnopf(p, cellRect(i, c), g.chord, percent(g.score), row.recommended == g.chord,
                               hover_ == Hit{i, Part::candidate, c});
         }
-        if (row.differs) paintElided(p, hintRect(i), strings_.harmonyChainDiffers(), hintStyle());
+        if (row.differs) paintElided(p, hintRect(i), strings_.harmonyChainDiffers(), rowHintStyle());
     }
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int kKnopfHeight = 26;
 constexpr double kKnopfPadding = 10;
 
-CvTextStyle labelStyle() {
+CvTextStyle buttonLabelStyle() {
     return {.color = CvColors::text(), .size = 11};
 }
 
@@ -47,7 +47,7 @@ void paintHarmonyKnopf(QPainter& p, const QRectF& box, const QString& label,
     p.setBrush(fill);
     p.drawRoundedRect(frame, 4, 4);
     const QRectF inner = box.adjusted(kKnopfPadding, 0, -kKnopfPadding, 0);
-    const CvTextStyle ls = labelStyle();
+    const CvTextStyle ls = buttonLabelStyle();
     const QFontMetricsF fm(ls.font());
     if (second) {
         const CvTextStyle ss = secondStyle();
@@ -132,7 +132,7 @@ HarmonyKnopf::HarmonyKnopf(QString label, std::function<void()> action, bool mar
 
 QSize HarmonyKnopf::sizeHint() const {
     if (width_) return {*width_, kKnopfHeight};
-    double w = textWidth(label_, labelStyle()) + 2 * kKnopfPadding;
+    double w = textWidth(label_, buttonLabelStyle()) + 2 * kKnopfPadding;
     if (second_) w += 12 + textWidth(*second_, secondStyle());
     return {static_cast<int>(std::ceil(w)), kKnopfHeight};
 }

@@ -41,7 +41,7 @@ const QStringList& headerPlayStyles() {
 namespace {
 
 constexpr int kFieldHeight = 28;
-constexpr int kPadding = 20;
+constexpr int kHeaderPadding = 20;
 
 void paintFieldBox(QWidget* w) {
     QPainter p(w);
@@ -51,7 +51,7 @@ void paintFieldBox(QWidget* w) {
     p.drawRoundedRect(QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
-QLabel* textLabel(const QString& text, double size, const QColor& color, int weight, QWidget* parent) {
+QLabel* headerTextLabel(const QString& text, double size, const QColor& color, int weight, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     QFont f = CvTextStyles::uiFont(size);
     f.setWeight(QFont::Weight(weight));
@@ -83,10 +83,10 @@ QWidget* settingsRow(const QString& label, const QString& hint, int hintLines, Q
     h->setSpacing(16);
     auto* left = new QVBoxLayout;
     left->setSpacing(2);
-    QLabel* title = textLabel(label, 12, CvColors::text(), QFont::Medium, row);
+    QLabel* title = headerTextLabel(label, 12, CvColors::text(), QFont::Medium, row);
     if (!tooltip.isEmpty()) title->setToolTip(tooltip);
     left->addWidget(title);
-    QLabel* hintLabel = textLabel(hint, 11, CvColors::textSecondary(), QFont::Normal, row);
+    QLabel* hintLabel = headerTextLabel(hint, 11, CvColors::textSecondary(), QFont::Normal, row);
     hintLabel->setWordWrap(true);
     hintLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     hintLabel->setFixedHeight(hintLines * 15);
@@ -99,7 +99,7 @@ QWidget* settingsRow(const QString& label, const QString& hint, int hintLines, Q
 }
 
 // A scroll area as tall as its content until the dialog's height is capped by the window.
-class FitScrollArea : public QScrollArea {
+class HeaderFitScrollArea : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override {
@@ -319,7 +319,7 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     const CvStrings& s = strings_;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new FitScrollArea(this);
+    auto* scroll = new HeaderFitScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -329,10 +329,10 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
     column->setSpacing(8);
 
-    QLabel* heading = textLabel(s.headerTitle(), 15, CvColors::text(), QFont::DemiBold, content);
+    QLabel* heading = headerTextLabel(s.headerTitle(), 15, CvColors::text(), QFont::DemiBold, content);
     heading->setObjectName(QStringLiteral("HeaderTitle"));
     column->addWidget(heading);
     column->addSpacing(4); // 12 below the title with the rows' spacing
@@ -464,12 +464,12 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
         [this] { setTimeSig({}, timeSigDenominatorDown(song_->timeSigDenominator)); }, sigBox);
     denominator_->setObjectName(QStringLiteral("denominator"));
     sigRow->addWidget(numerator_);
-    sigRow->addWidget(textLabel(QStringLiteral("/"), 14, CvColors::text(), QFont::Normal, sigBox));
+    sigRow->addWidget(headerTextLabel(QStringLiteral("/"), 14, CvColors::text(), QFont::Normal, sigBox));
     sigRow->addWidget(denominator_);
     column->addWidget(settingsRow(s.headerTimeSig(), s.headerTimeSigHint(), 2, sigBox, {}, content));
 
     if (const std::optional<QString> part = transposeBadgeLabel(now.transpose)) {
-        QLabel* badge = textLabel(*part, 15, CvColors::text(), QFont::DemiBold, content);
+        QLabel* badge = headerTextLabel(*part, 15, CvColors::text(), QFont::DemiBold, content);
         badge->setObjectName(QStringLiteral("part"));
         column->addWidget(settingsRow(s.headerVoice(), s.headerVoiceHint(), 2, badge, {}, content));
     }

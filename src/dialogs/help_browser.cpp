@@ -29,7 +29,7 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 940;
+constexpr int kBrowserMaxWidth = 940;
 constexpr int kMaxHeight = 620;
 constexpr int kKeepInside = 60;
 constexpr int kLeftPaneWidth = 300;
@@ -46,15 +46,15 @@ double clampBetween(double v, double lo, double hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-void colour(QWidget* w, const QColor& c) {
+void browserColour(QWidget* w, const QColor& c) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::WindowText, c);
     palette.setColor(QPalette::Text, c);
     w->setPalette(palette);
 }
 
-QLabel* makeLabel(const QString& text, double px, const QColor& c, QWidget* parent, bool wrap = true,
-                  QFont::Weight weight = QFont::Normal, bool italic = false) {
+QLabel* browserMakeLabel(const QString& text, double px, const QColor& c, QWidget* parent, bool wrap = true,
+                         QFont::Weight weight = QFont::Normal, bool italic = false) {
     auto* label = new QLabel(text, parent);
     QFont font = CvTextStyles::uiFont(px);
     font.setWeight(weight);
@@ -62,7 +62,7 @@ QLabel* makeLabel(const QString& text, double px, const QColor& c, QWidget* pare
     label->setFont(font);
     label->setWordWrap(wrap);
     label->setTextFormat(Qt::PlainText);
-    colour(label, c);
+    browserColour(label, c);
     return label;
 }
 
@@ -83,7 +83,7 @@ QString paragraphHtml(const QString& text) {
     return html;
 }
 
-QFrame* rule(QWidget* parent, bool vertical) {
+QFrame* browserRule(QWidget* parent, bool vertical) {
     auto* line = new QFrame(parent);
     if (vertical) {
         line->setFixedWidth(1);
@@ -210,9 +210,9 @@ class MissingPicture : public QWidget {
         setObjectName(QStringLiteral("HelpPictureMissing"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
-        auto* text = makeLabel(QStringLiteral("Bild nicht gefunden: ") + fileName +
-                                   QStringLiteral("\nerwartet unter app/images/help/"),
-                               11, CvColors::danger(), this);
+        auto* text = browserMakeLabel(QStringLiteral("Bild nicht gefunden: ") + fileName +
+                                          QStringLiteral("\nerwartet unter app/images/help/"),
+                                      11, CvColors::danger(), this);
         text->setObjectName(QStringLiteral("HelpPictureMissingText"));
         layout->addWidget(text);
     }
@@ -292,7 +292,7 @@ QScrollArea* makeScrollArea(QWidget* parent, const QString& name) {
 } // namespace
 
 QSize helpWindowSize(QSize area) {
-    return {std::min(kMaxWidth, area.width()), std::min(kMaxHeight, area.height())};
+    return {std::min(kBrowserMaxWidth, area.width()), std::min(kMaxHeight, area.height())};
 }
 
 QPointF helpWindowTopLeft(std::optional<QPointF> at, QSize area, QSize window) {
@@ -343,7 +343,7 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
     auto* headerRow = new QHBoxLayout(header_);
     headerRow->setContentsMargins(20, 14, 12, 12);
     headerRow->setSpacing(0);
-    title_ = makeLabel(QString(), 15, CvColors::text(), header_, false, QFont::DemiBold);
+    title_ = browserMakeLabel(QString(), 15, CvColors::text(), header_, false, QFont::DemiBold);
     title_->setObjectName(QStringLiteral("HelpBrowserTitle"));
     headerRow->addWidget(title_);
     headerRow->addSpacing(20);
@@ -371,7 +371,7 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
         rebuildLeft();
     });
     headerRow->addSpacing(12);
-    problems_ = makeLabel(QString(), 11, CvColors::danger(), header_, false);
+    problems_ = browserMakeLabel(QString(), 11, CvColors::danger(), header_, false);
     problems_->setObjectName(QStringLiteral("HelpBrowserProblems"));
     problems_->hide();
     headerRow->addWidget(problems_);
@@ -400,13 +400,13 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
     auto* bodyColumn = new QVBoxLayout(body_);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    bodyColumn->addWidget(rule(body_, false));
+    bodyColumn->addWidget(browserRule(body_, false));
     auto* panes = new QHBoxLayout;
     panes->setSpacing(0);
     left_ = makeScrollArea(body_, QStringLiteral("HelpBrowserLeft"));
     left_->setFixedWidth(kLeftPaneWidth);
     panes->addWidget(left_);
-    panes->addWidget(rule(body_, true));
+    panes->addWidget(browserRule(body_, true));
     right_ = makeScrollArea(body_, QStringLiteral("HelpBrowserRight"));
     panes->addWidget(right_, 1);
     bodyColumn->addLayout(panes, 1);
@@ -417,7 +417,7 @@ HelpBrowser::HelpBrowser(AppSettingsScope& settings, std::optional<QString> open
 }
 
 QSize HelpBrowser::sizeHint() const {
-    return parentWidget() ? helpWindowSize(parentWidget()->size()) : QSize(kMaxWidth, kMaxHeight);
+    return parentWidget() ? helpWindowSize(parentWidget()->size()) : QSize(kBrowserMaxWidth, kMaxHeight);
 }
 
 HelpBrowser::~HelpBrowser() {
@@ -547,9 +547,9 @@ void HelpBrowser::addTreeRows(const HelpNode* node, QVBoxLayout* into) {
     layout->setSpacing(0);
     const bool expanded = expanded_.contains(node->path);
     layout->addWidget(new ArrowSlot(!node->children.empty(), expanded, row), 0, Qt::AlignTop);
-    auto* title =
-        makeLabel(node->title, 12, node->hasTextSomewhere() ? CvColors::text() : CvColors::textTertiary(),
-                  row, true, node->depth == 0 ? QFont::DemiBold : QFont::Normal);
+    auto* title = browserMakeLabel(node->title, 12,
+                                   node->hasTextSomewhere() ? CvColors::text() : CvColors::textTertiary(),
+                                   row, true, node->depth == 0 ? QFont::DemiBold : QFont::Normal);
     title->setObjectName(QStringLiteral("HelpTopicRowTitle"));
     layout->addWidget(title, 1);
     into->addWidget(row);
@@ -611,7 +611,7 @@ void HelpBrowser::addBlocks(const HelpNode* node, int indent, QVBoxLayout* into)
         text->setFont(CvTextStyles::uiFont(13));
         text->setContentsMargins(indent, 0, 0, 0);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        colour(text, CvColors::text());
+        browserColour(text, CvColors::text());
         into->addWidget(text);
         into->addSpacing(8);
     }
@@ -619,9 +619,10 @@ void HelpBrowser::addBlocks(const HelpNode* node, int indent, QVBoxLayout* into)
 
 void HelpBrowser::addSection(const HelpNode* node, int level, QVBoxLayout* into) {
     into->addSpacing(10);
-    auto* heading = makeLabel(node->title, level == 0 ? 13 : 12,
-                              node->hasTextSomewhere() ? CvColors::textSecondary() : CvColors::textTertiary(),
-                              nullptr, true, QFont::DemiBold);
+    auto* heading =
+        browserMakeLabel(node->title, level == 0 ? 13 : 12,
+                         node->hasTextSomewhere() ? CvColors::textSecondary() : CvColors::textTertiary(),
+                         nullptr, true, QFont::DemiBold);
     heading->setObjectName(QStringLiteral("HelpSectionHeading"));
     heading->setContentsMargins(level * 12, 0, 0, 0);
     into->addWidget(heading);
@@ -639,11 +640,11 @@ void HelpBrowser::rebuildRight() {
     column->setContentsMargins(24, 18, 24, 24);
     column->setSpacing(0);
     if (const HelpNode* node = selected_) {
-        auto* path = makeLabel(node->path, 10, CvColors::textTertiary(), content);
+        auto* path = browserMakeLabel(node->path, 10, CvColors::textTertiary(), content);
         path->setObjectName(QStringLiteral("HelpTopicPath"));
         column->addWidget(path);
         column->addSpacing(4);
-        auto* title = makeLabel(node->title, 17, CvColors::text(), content, true, QFont::DemiBold);
+        auto* title = browserMakeLabel(node->title, 17, CvColors::text(), content, true, QFont::DemiBold);
         title->setObjectName(QStringLiteral("HelpTopicTitle"));
         column->addWidget(title);
         column->addSpacing(10);
@@ -652,8 +653,8 @@ void HelpBrowser::rebuildRight() {
             addSection(child.get(), 0, column);
         if (!node->hasTextSomewhere()) {
             column->addSpacing(8);
-            auto* note = makeLabel(CvStrings::of(settings_).helpNoTextYet(), 12, CvColors::textTertiary(),
-                                   content, true, QFont::Normal, true);
+            auto* note = browserMakeLabel(CvStrings::of(settings_).helpNoTextYet(), 12,
+                                          CvColors::textTertiary(), content, true, QFont::Normal, true);
             note->setObjectName(QStringLiteral("HelpNoText"));
             column->addWidget(note);
         }

@@ -38,7 +38,7 @@ QFont labelFont(double px, bool italic) {
     return font;
 }
 
-void colour(QWidget* w, const QColor& c) {
+void hitListColour(QWidget* w, const QColor& c) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::WindowText, c);
     w->setPalette(palette);
@@ -121,7 +121,7 @@ class HelpHitRow : public QWidget {
         label->setFont(labelFont(px, italic));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
-        colour(label, c);
+        hitListColour(label, c);
         return label;
     }
 
@@ -140,7 +140,7 @@ HelpHitList::HelpHitList(int rowWidth, std::function<void(const HelpNode*)> onCl
     none_->setObjectName(QStringLiteral("HelpNothingFound"));
     none_->setFont(CvTextStyles::uiFont(12));
     none_->setTextFormat(Qt::PlainText);
-    colour(none_, CvColors::textTertiary());
+    hitListColour(none_, CvColors::textTertiary());
     none_->hide();
     measureFonts();
 }

@@ -18,10 +18,10 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 360;
-constexpr int kPadding = 20;
+constexpr int kPickerMaxWidth = 360;
+constexpr int kPickerPadding = 20;
 
-QLabel* textLabel(const QString& text, double size, int weight, const QColor& color, QWidget* parent) {
+QLabel* pickerTextLabel(const QString& text, double size, int weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = CvTextStyles::uiFont(size);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -42,7 +42,7 @@ class LanguageRow : public TapTile {
         auto* flag = new LanguageFlag(language, LanguageFlag::flagFor(language), 18, this);
         flag->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(flag);
-        row->addWidget(textLabel(name, 13, QFont::Normal, CvColors::text(), this), 1);
+        row->addWidget(pickerTextLabel(name, 13, QFont::Normal, CvColors::text(), this), 1);
     }
 
   protected:
@@ -80,17 +80,17 @@ AsyncResult<Done> showLanguagePickerDialog(QWidget* context, AppSettingsControll
         [rows, settings](const ModalReply<AppLanguage>& reply) -> QWidget* {
             auto* panel = new QWidget;
             panel->setObjectName(QStringLiteral("LanguagePickerPanel"));
-            panel->setMaximumWidth(kMaxWidth);
-            panel->setMinimumWidth(kMaxWidth);
+            panel->setMaximumWidth(kPickerMaxWidth);
+            panel->setMinimumWidth(kPickerMaxWidth);
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setContentsMargins(kPickerPadding, kPickerPadding, kPickerPadding, kPickerPadding);
             layout->setSpacing(0);
             // The same two languages whatever language is in force.
-            layout->addWidget(textLabel(QStringLiteral("Sprache · Language"), 16, QFont::DemiBold,
-                                        CvColors::text(), panel));
+            layout->addWidget(pickerTextLabel(QStringLiteral("Sprache · Language"), 16, QFont::DemiBold,
+                                              CvColors::text(), panel));
             layout->addSpacing(4);
-            layout->addWidget(textLabel(QStringLiteral("Sprache wählen · Choose your language"), 12,
-                                        QFont::Normal, CvColors::textSecondary(), panel));
+            layout->addWidget(pickerTextLabel(QStringLiteral("Sprache wählen · Choose your language"), 12,
+                                              QFont::Normal, CvColors::textSecondary(), panel));
             layout->addSpacing(16);
             for (size_t i = 0; i < rows.size(); ++i) {
                 if (i > 0) layout->addSpacing(8);

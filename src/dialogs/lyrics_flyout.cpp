@@ -22,12 +22,12 @@ namespace cv {
 
 namespace {
 
-constexpr int kPadding = 20;
+constexpr int kFlyoutPadding = 20;
 constexpr int kChip = 20;
 constexpr int kChipGap = 4;
 
-QLabel* textLabel(const QString& text, double size, const QColor& color, QWidget* parent,
-                  int weight = QFont::Normal) {
+QLabel* flyoutTextLabel(const QString& text, double size, const QColor& color, QWidget* parent,
+                        int weight = QFont::Normal) {
     auto* l = new QLabel(text, parent);
     QFont f = CvTextStyles::uiFont(size);
     f.setWeight(QFont::Weight(weight));
@@ -103,11 +103,11 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     initialText_ = serializeLyrics(inputs_.lyrics, inputs_.listing);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kPadding, 16, kPadding, kPadding);
+    layout->setContentsMargins(kFlyoutPadding, 16, kFlyoutPadding, kFlyoutPadding);
     layout->setSpacing(10);
 
     auto* titleRow = new QHBoxLayout;
-    QLabel* title = textLabel(s.lyricsFlyoutTitle(), 15, CvColors::text(), this, QFont::DemiBold);
+    QLabel* title = flyoutTextLabel(s.lyricsFlyoutTitle(), 15, CvColors::text(), this, QFont::DemiBold);
     title->setObjectName(QStringLiteral("LyricsFlyoutTitle"));
     titleRow->addWidget(title, 1);
     auto* close = new CloseCross(this);
@@ -118,12 +118,12 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
 
     auto* position = new QHBoxLayout;
     position->setSpacing(6);
-    position->addWidget(textLabel(s.lyricsFlyoutLineLabel(), 12, CvColors::textSecondary(), this));
-    lineNumber_ = textLabel(QStringLiteral("1"), 12, CvColors::text(), this, QFont::DemiBold);
+    position->addWidget(flyoutTextLabel(s.lyricsFlyoutLineLabel(), 12, CvColors::textSecondary(), this));
+    lineNumber_ = flyoutTextLabel(QStringLiteral("1"), 12, CvColors::text(), this, QFont::DemiBold);
     lineNumber_->setObjectName(QStringLiteral("LyricsLineNumber"));
     position->addWidget(lineNumber_);
     position->addSpacing(12);
-    position->addWidget(textLabel(s.lyricsFlyoutBarLabel(), 12, CvColors::textSecondary(), this));
+    position->addWidget(flyoutTextLabel(s.lyricsFlyoutBarLabel(), 12, CvColors::textSecondary(), this));
     chips_ = new LyricsBarChips(this);
     position->addWidget(chips_);
     position->addStretch(1);
@@ -144,19 +144,19 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
         icon->setPixmap(
             cvIconPixmap(CvIcon::infoOutline, 14, CvColors::textSecondary(), devicePixelRatioF()));
         row->addWidget(icon);
-        QLabel* hint = textLabel(s.lyricsFlyoutMultiRestHint(), 11, CvColors::textSecondary(), this);
+        QLabel* hint = flyoutTextLabel(s.lyricsFlyoutMultiRestHint(), 11, CvColors::textSecondary(), this);
         hint->setObjectName(QStringLiteral("LyricsMultiRestHint"));
         hint->setWordWrap(true);
         row->addWidget(hint, 1);
         layout->addLayout(row);
     }
-    QLabel* syntax = textLabel(s.lyricsFlyoutSyntaxHint(), 11, CvColors::textSecondary(), this);
+    QLabel* syntax = flyoutTextLabel(s.lyricsFlyoutSyntaxHint(), 11, CvColors::textSecondary(), this);
     syntax->setWordWrap(true);
     layout->addWidget(syntax);
 
     auto* style = new QHBoxLayout;
     style->setSpacing(8);
-    style->addWidget(textLabel(s.lyricsFlyoutStyleLabel(), 12, CvColors::text(), this));
+    style->addWidget(flyoutTextLabel(s.lyricsFlyoutStyleLabel(), 12, CvColors::text(), this));
     AppSettingsController& controller = settings_.controllerOf();
     size_ = new CvSizeStepper(
         controller.settings().lyricsFontSize,

@@ -18,8 +18,8 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 360;
-constexpr int kPadding = 20;
+constexpr int kTitleMaxWidth = 360;
+constexpr int kTitlePadding = 20;
 
 // The shared check-box look: filled and ticked while checked, outlined otherwise.
 class TickBox : public QAbstractButton {
@@ -101,9 +101,9 @@ AsyncResult<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* context, const C
         [=](const ModalReply<NewSongTitleAnswer>& reply) -> QWidget* {
             auto* panel = new QWidget;
             panel->setObjectName(QStringLiteral("NewSongTitlePanel"));
-            panel->setMaximumWidth(kMaxWidth);
+            panel->setMaximumWidth(kTitleMaxWidth);
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
             layout->setSpacing(0);
 
             auto* title = new QLabel(heading, panel);

@@ -14,8 +14,8 @@ namespace cv {
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kMaxWidth = 460;
+constexpr int kOwnNotesPadding = 20;
+constexpr int kOwnNotesMaxWidth = 460;
 constexpr char32_t kOptionSign = 0x2325;
 
 } // namespace
@@ -52,11 +52,12 @@ void showOwnNotesHelpDialog(QWidget* context, const CvStrings& strings, std::fun
         [=](const ModalReply<bool>& reply) -> QWidget* {
             auto* panel = new QWidget;
             panel->setObjectName(QStringLiteral("OwnNotesHelpPanel"));
-            panel->setMaximumWidth(kMaxWidth);
+            panel->setMaximumWidth(kOwnNotesMaxWidth);
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setContentsMargins(kOwnNotesPadding, kOwnNotesPadding, kOwnNotesPadding,
+                                       kOwnNotesPadding);
             layout->setSpacing(14);
-            const int textWidth = kMaxWidth - 2 * kPadding;
+            const int textWidth = kOwnNotesMaxWidth - 2 * kOwnNotesPadding;
             auto* heading = new QLabel(title, panel);
             heading->setObjectName(QStringLiteral("OwnNotesHelpTitle"));
             QFont bold = CvTextStyles::uiFont(15);

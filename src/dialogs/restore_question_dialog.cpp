@@ -14,10 +14,10 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 440;
-constexpr int kPadding = 20;
+constexpr int kRestoreMaxWidth = 440;
+constexpr int kRestorePadding = 20;
 
-QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent) {
+QLabel* restoreTextLabel(const QString& text, double size, int weight, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = CvTextStyles::uiFont(size);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -53,20 +53,20 @@ AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvS
         [=](const ModalReply<bool>& reply) -> QWidget* {
             auto* panel = new QWidget;
             panel->setObjectName(QStringLiteral("RestoreQuestionPanel"));
-            panel->setMaximumWidth(kMaxWidth);
-            panel->setMinimumWidth(kMaxWidth);
+            panel->setMaximumWidth(kRestoreMaxWidth);
+            panel->setMinimumWidth(kRestoreMaxWidth);
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setContentsMargins(kRestorePadding, kRestorePadding, kRestorePadding, kRestorePadding);
             layout->setSpacing(0);
-            auto* title = textLabel(heading, 15, QFont::DemiBold, panel);
+            auto* title = restoreTextLabel(heading, 15, QFont::DemiBold, panel);
             title->setObjectName(QStringLiteral("RestoreQuestionTitle"));
             layout->addWidget(title);
             layout->addSpacing(12);
-            layout->addWidget(textLabel(text, 13, QFont::Normal, panel));
+            layout->addWidget(restoreTextLabel(text, 13, QFont::Normal, panel));
             layout->addSpacing(10);
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 if (i > 0) layout->addSpacing(2);
-                auto* line = textLabel(lines[i], 13, QFont::Normal, panel);
+                auto* line = restoreTextLabel(lines[i], 13, QFont::Normal, panel);
                 line->setObjectName(QStringLiteral("RestoreQuestionLine"));
                 layout->addWidget(line);
             }

@@ -26,11 +26,11 @@ namespace cv {
 
 namespace {
 
-constexpr int kPadding = 20;
+constexpr int kSettingsPadding = 20;
 constexpr auto kSchemeMessageDuration = std::chrono::seconds(7);
 
 // A scroll area as tall as its content; the panel's height limit makes it scroll.
-class FitScrollArea : public QScrollArea {
+class SettingsFitScrollArea : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override {
@@ -126,11 +126,11 @@ void SettingsDialog::rebuild() {
     auto* title = settingsText(strings.settingsTitle(),
                                {.color = CvColors::text(), .size = 15, .weight = 600}, content);
     title->setObjectName(QStringLiteral("SettingsTitle"));
-    title->setContentsMargins(kPadding, 0, kPadding, 8);
+    title->setContentsMargins(kSettingsPadding, 0, kSettingsPadding, 8);
     column->addWidget(title);
     column->addWidget(buildTabBar(strings, content));
 
-    auto* scroll = new FitScrollArea(content);
+    auto* scroll = new SettingsFitScrollArea(content);
     scroll->setObjectName(QStringLiteral("SettingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -178,7 +178,7 @@ QWidget* SettingsDialog::buildTabBar(const CvStrings& strings, QWidget* parent) 
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("SettingsTabBar"));
     auto* outer = new QVBoxLayout(bar);
-    outer->setContentsMargins(kPadding, 0, kPadding, 0);
+    outer->setContentsMargins(kSettingsPadding, 0, kSettingsPadding, 0);
     outer->setSpacing(0);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +224,7 @@ QWidget* SettingsDialog::buildBody(const SettingsTabContext& context) {
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("SettingsBody"));
     auto* v = new QVBoxLayout(body);
-    v->setContentsMargins(kPadding, 16, kPadding, 16);
+    v->setContentsMargins(kSettingsPadding, 16, kSettingsPadding, 16);
     v->setSpacing(0);
     if (tab) {
         tab->setParent(body);
@@ -238,7 +238,7 @@ QWidget* SettingsDialog::buildButtonRow(const CvStrings& strings, QWidget* paren
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("SettingsButtonRow"));
     auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(kPadding, 12, kPadding, 16);
+    h->setContentsMargins(kSettingsPadding, 12, kSettingsPadding, 16);
     auto* reset = new CvDialogButton(
         strings.settingsReset(), [this] { confirmReset(); }, false, row);
     reset->setObjectName(QStringLiteral("SettingsReset"));

@@ -87,7 +87,7 @@ QWidget* languageButtons(const SettingsTabContext& context) {
     return box;
 }
 
-QWidget* checkBox(bool on, std::function<void(bool)> set, const QString& name) {
+QWidget* generalCheckBox(bool on, std::function<void(bool)> set, const QString& name) {
     auto* box = new SettingsCheckBox(on, std::move(set));
     box->setObjectName(name);
     return box;
@@ -124,7 +124,7 @@ QWidget* buildGeneralTab(const SettingsTabContext& context) {
     column.note(summary);
     column.row(settingsRow(
         QStringLiteral("rowIntlNoteNames"), t.settingsIntlNoteNames(), t.settingsIntlNoteNamesHint(),
-        checkBox(
+        generalCheckBox(
             s.useInternationalNoteNames, [c](bool v) { c->setUseInternationalNoteNames(v); },
             QStringLiteral("intlNoteNames")),
         nullptr));
@@ -140,13 +140,13 @@ QWidget* buildGeneralTab(const SettingsTabContext& context) {
     column.header(t.settingsSectionBehavior());
     column.row(settingsRow(QStringLiteral("rowShortcutHints"), t.settingsShortcutHints(),
                            t.settingsShortcutHintsHint(),
-                           checkBox(
+                           generalCheckBox(
                                s.showShortcutHints, [c](bool v) { c->setShowShortcutHints(v); },
                                QStringLiteral("shortcutHints")),
                            nullptr));
     column.row(settingsRow(QStringLiteral("rowInvertZoom"), t.settingsInvertZoom(),
                            t.settingsInvertZoomHint(),
-                           checkBox(
+                           generalCheckBox(
                                s.invertZoomDirection, [c](bool v) { c->setInvertZoomDirection(v); },
                                QStringLiteral("invertZoom")),
                            nullptr));
@@ -180,12 +180,12 @@ QWidget* buildGeneralTab(const SettingsTabContext& context) {
                            startViewField(context), nullptr));
     column.row(settingsRow(
         QStringLiteral("rowTutorial"), t.tutorialAtStartLabel(), t.tutorialAtStartHint(),
-        checkBox(
+        generalCheckBox(
             s.tutorialAtStart, [c](bool v) { c->setTutorialAtStart(v); }, QStringLiteral("tutorialAtStart")),
         nullptr));
     column.row(settingsRow(
         QStringLiteral("rowAskTitle"), t.askTitleOnNewSongLabel(), t.askTitleOnNewSongHint(),
-        checkBox(
+        generalCheckBox(
             s.askTitleOnNewSong, [c](bool v) { c->setAskTitleOnNewSong(v); }, QStringLiteral("askTitle")),
         nullptr));
     std::vector<std::pair<QString, int>> minutes;

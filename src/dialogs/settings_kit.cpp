@@ -18,7 +18,7 @@ int ceilInt(double v) {
     return static_cast<int>(std::ceil(v));
 }
 
-QColor withAlpha(QColor c, double alpha) {
+QColor kitWithAlpha(QColor c, double alpha) {
     c.setAlphaF(static_cast<float>(alpha));
     return c;
 }
@@ -199,7 +199,7 @@ void SettingsHoverButton::paintEvent(QPaintEvent*) {
         if (selected_) {
             const QRectF inner = QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7);
             p.setPen(QPen(CvColors::accentBorder(), 1.4));
-            p.setBrush(withAlpha(CvColors::accent(), 0.22));
+            p.setBrush(kitWithAlpha(CvColors::accent(), 0.22));
             p.drawRoundedRect(inner, 5, 5);
         } else {
             p.setPen(QPen(hovered_ ? CvColors::accentBorder() : CvColors::borderMid(), 1));

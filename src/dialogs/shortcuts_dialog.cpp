@@ -19,26 +19,27 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 460;
-constexpr int kPadding = 20;
+constexpr int kShortcutsMaxWidth = 460;
+constexpr int kShortcutsPadding = 20;
 constexpr int kKeyColWidth = 80;
 constexpr int kColGap = 14;
 // Room kept between the list and the window's edges when the window is low.
 constexpr int kWindowMargin = 24;
 
-void colour(QWidget* w, const QColor& c) {
+void shortcutsColour(QWidget* w, const QColor& c) {
     QPalette palette = w->palette();
     palette.setColor(QPalette::WindowText, c);
     w->setPalette(palette);
 }
 
-QLabel* makeLabel(const QString& text, double px, const QColor& c, QFont::Weight weight = QFont::Normal) {
+QLabel* shortcutsMakeLabel(const QString& text, double px, const QColor& c,
+                           QFont::Weight weight = QFont::Normal) {
     auto* label = new QLabel(text);
     QFont font = CvTextStyles::uiFont(px);
     font.setWeight(weight);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
-    colour(label, c);
+    shortcutsColour(label, c);
     return label;
 }
 
@@ -89,12 +90,12 @@ QWidget* sectionWidget(const ShortcutSection& section) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = makeLabel(section.title, 12, CvColors::textSecondary(), QFont::DemiBold);
+    auto* title = shortcutsMakeLabel(section.title, 12, CvColors::textSecondary(), QFont::DemiBold);
     title->setObjectName(QStringLiteral("ShortcutSectionTitle"));
     column->addWidget(title);
     if (section.hint) {
         column->addSpacing(2);
-        auto* hint = makeLabel(*section.hint, 10, CvColors::textTertiary());
+        auto* hint = shortcutsMakeLabel(*section.hint, 10, CvColors::textTertiary());
         hint->setObjectName(QStringLiteral("ShortcutSectionHint"));
         hint->setWordWrap(true);
         column->addWidget(hint);
@@ -104,7 +105,7 @@ QWidget* sectionWidget(const ShortcutSection& section) {
         auto* headers = new QHBoxLayout;
         headers->setSpacing(0);
         for (const QString& text : {section.columnHeaders->first, section.columnHeaders->second}) {
-            auto* header = makeLabel(text, 10, CvColors::textTertiary());
+            auto* header = shortcutsMakeLabel(text, 10, CvColors::textTertiary());
             header->setObjectName(QStringLiteral("ShortcutColumnHeader"));
             header->setAlignment(Qt::AlignHCenter);
             header->setFixedWidth(kKeyColWidth);
@@ -127,7 +128,7 @@ QWidget* sectionWidget(const ShortcutSection& section) {
             layout->addWidget(keyColumn(row.secondKeys), 0, Qt::AlignTop);
         }
         layout->addSpacing(kColGap);
-        auto* description = makeLabel(row.description, 12, CvColors::text());
+        auto* description = shortcutsMakeLabel(row.description, 12, CvColors::text());
         description->setObjectName(QStringLiteral("ShortcutDescription"));
         description->setWordWrap(true);
         layout->addWidget(description, 1);
@@ -151,11 +152,12 @@ class ShortcutsPanel : public QWidget {
     ShortcutsPanel(AppSettingsScope& settings, std::function<void()> onClose)
         : settings_(settings), onClose_(std::move(onClose)) {
         setObjectName(QStringLiteral("ShortcutsDialog"));
-        setFixedWidth(kMaxWidth);
+        setFixedWidth(kShortcutsMaxWidth);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        column->setContentsMargins(kShortcutsPadding, kShortcutsPadding, kShortcutsPadding,
+                                   kShortcutsPadding);
         column->setSpacing(0);
-        title_ = makeLabel(QString(), 15, CvColors::text(), QFont::DemiBold);
+        title_ = shortcutsMakeLabel(QString(), 15, CvColors::text(), QFont::DemiBold);
         title_->setObjectName(QStringLiteral("ShortcutsTitle"));
         column->addWidget(title_);
         column->addSpacing(14);

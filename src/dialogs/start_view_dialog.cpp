@@ -18,10 +18,11 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxWidth = 440;
-constexpr int kPadding = 20;
+constexpr int kStartViewMaxWidth = 440;
+constexpr int kStartViewPadding = 20;
 
-QLabel* textLabel(const QString& text, double size, int weight, const QColor& color, QWidget* parent) {
+QLabel* startViewTextLabel(const QString& text, double size, int weight, const QColor& color,
+                           QWidget* parent) {
     auto* label = new QLabel(text, parent);
     QFont font = CvTextStyles::uiFont(size);
     font.setWeight(static_cast<QFont::Weight>(weight));
@@ -41,9 +42,9 @@ class ChoiceTile : public TapTile {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 9, 12, 9);
         column->setSpacing(2);
-        column->addWidget(textLabel(title, 13, QFont::DemiBold,
-                                    muted ? CvColors::textSecondary() : CvColors::text(), this));
-        column->addWidget(textLabel(hint, 11, QFont::Normal, CvColors::textTertiary(), this));
+        column->addWidget(startViewTextLabel(title, 13, QFont::DemiBold,
+                                             muted ? CvColors::textSecondary() : CvColors::text(), this));
+        column->addWidget(startViewTextLabel(hint, 11, QFont::Normal, CvColors::textTertiary(), this));
     }
 
   protected:
@@ -70,7 +71,7 @@ class DontAskRow : public QWidget {
         box_ = new SettingsCheckBox(false, {}, this);
         box_->setObjectName(QStringLiteral("StartViewDontAskBox"));
         box_->setFixedSize(22, 22);
-        auto* text = textLabel(label, 11, QFont::Normal, CvColors::textSecondary(), this);
+        auto* text = startViewTextLabel(label, 11, QFont::Normal, CvColors::textSecondary(), this);
         text->setObjectName(QStringLiteral("StartViewDontAskLabel"));
         row->addWidget(box_, 0, Qt::AlignTop);
         row->addWidget(text, 1);
@@ -121,16 +122,17 @@ AsyncResult<std::optional<StartViewChoice>> showStartViewDialog(QWidget* context
             const QString dontAsk = strings.startViewDontAskAgain();
             auto* panel = new QWidget;
             panel->setObjectName(QStringLiteral("StartViewPanel"));
-            panel->setMaximumWidth(kMaxWidth);
-            panel->setMinimumWidth(kMaxWidth);
+            panel->setMaximumWidth(kStartViewMaxWidth);
+            panel->setMinimumWidth(kStartViewMaxWidth);
             auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+            layout->setContentsMargins(kStartViewPadding, kStartViewPadding, kStartViewPadding,
+                                       kStartViewPadding);
             layout->setSpacing(0);
-            auto* title = textLabel(heading, 15, 600, CvColors::text(), panel);
+            auto* title = startViewTextLabel(heading, 15, 600, CvColors::text(), panel);
             title->setObjectName(QStringLiteral("StartViewHeading"));
             layout->addWidget(title);
             layout->addSpacing(4);
-            layout->addWidget(textLabel(hint, 12, QFont::Normal, CvColors::textSecondary(), panel));
+            layout->addWidget(startViewTextLabel(hint, 12, QFont::Normal, CvColors::textSecondary(), panel));
             layout->addSpacing(14);
 
             auto* row = new DontAskRow(dontAsk, panel);

@@ -14,7 +14,7 @@ namespace cv {
 
 namespace {
 
-constexpr int kPadding = 20;
+constexpr int kTimeSigPadding = 20;
 
 QLabel* label(const QString& text, double size, int weight, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -30,7 +30,7 @@ QLabel* label(const QString& text, double size, int weight, const QColor& color,
 
 QVBoxLayout* panelLayout(QWidget* panel) {
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setContentsMargins(kTimeSigPadding, kTimeSigPadding, kTimeSigPadding, kTimeSigPadding);
     layout->setSpacing(12);
     return layout;
 }
@@ -139,7 +139,7 @@ AsyncResult<std::optional<bool>> showTimeSigCutDialog(QWidget* context, const Cv
             panel->setObjectName(QStringLiteral("TimeSigCutDialog"));
             panel->setMaximumWidth(kTimeSigCutDialogMaxWidth);
             QVBoxLayout* layout = panelLayout(panel);
-            const int textWidth = kTimeSigCutDialogMaxWidth - 2 * kPadding;
+            const int textWidth = kTimeSigCutDialogMaxWidth - 2 * kTimeSigPadding;
             const auto add = [&](QLabel* l, const char* name) {
                 l->setObjectName(QLatin1String(name));
                 l->setFixedWidth(textWidth);

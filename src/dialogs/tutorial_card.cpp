@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRadius = 4;
 
-QString colour(const QColor& c) {
+QString cardColour(const QColor& c) {
     return QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb));
 }
 
@@ -33,7 +33,7 @@ QLabel* smallLabel(const QString& text, const QString& name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setFont(CvTextStyles::uiFont(11));
-    label->setStyleSheet(colour(CvColors::textTertiary()));
+    label->setStyleSheet(cardColour(CvColors::textTertiary()));
     return label;
 }
 

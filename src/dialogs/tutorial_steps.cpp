@@ -16,7 +16,7 @@ namespace cv {
 
 namespace {
 
-const QString kSheet = QStringLiteral("sheet");
+const QString kTutorialSheet = QStringLiteral("sheet");
 const QString kSheetPrefix = QStringLiteral("sheet.");
 
 // Rectangles whose tops differ by no more than this lie in one row.
@@ -34,7 +34,7 @@ QStringList ids(std::initializer_list<const char*> names) {
 }
 
 // The window a registered view is drawn in: a widget's own, an item's through the first shown view.
-const QWidget* windowOf(const HelpArea& area) {
+const QWidget* tutorialWindowOf(const HelpArea& area) {
     if (const QWidget* w = area.widget()) return w->window();
     if (const QGraphicsObject* item = area.item(); item && item->scene())
         for (const QGraphicsView* view : item->scene()->views())
@@ -42,8 +42,8 @@ const QWidget* windowOf(const HelpArea& area) {
     return nullptr;
 }
 
-std::optional<QRectF> sheetRect(const HelpController& help, const QWidget* window) {
-    for (const HelpArea& area : help.areasFor(kSheet))
+std::optional<QRectF> tutorialSheetRect(const HelpController& help, const QWidget* window) {
+    for (const HelpArea& area : help.areasFor(kTutorialSheet))
         if (auto rect = tutorialVisibleRect(area, window)) return rect;
     return std::nullopt;
 }
@@ -103,7 +103,7 @@ std::span<const TutorialStep> tutorialSteps() {
 }
 
 std::optional<QRectF> tutorialVisibleRect(const HelpArea& area, const QWidget* window) {
-    if (!window || windowOf(area) != window) return std::nullopt;
+    if (!window || tutorialWindowOf(area) != window) return std::nullopt;
     return area.visibleRect();
 }
 
@@ -112,7 +112,7 @@ std::optional<QRectF> tutorialAnchorRect(const HelpController& help, const QStri
     const bool inSheet = id.startsWith(kSheetPrefix);
     std::optional<QRectF> sheet;
     if (inSheet) {
-        sheet = sheetRect(help, window);
+        sheet = tutorialSheetRect(help, window);
         if (!sheet) return std::nullopt;
     }
     std::optional<QRectF> best;
@@ -138,7 +138,7 @@ std::optional<QRectF> tutorialStepRect(const HelpController* help, const Tutoria
         if (const auto rect = tutorialAnchorRect(*help, id, window))
             target = target ? target->united(*rect) : *rect;
     }
-    if (!target && sheetStep) return sheetRect(*help, window);
+    if (!target && sheetStep) return tutorialSheetRect(*help, window);
     return target;
 }
 
