@@ -12,28 +12,10 @@ set(CV_LAYER_TARGETS "" CACHE INTERNAL "")
 # which the compiler cache cannot share between checkouts; these read alike in every checkout. Called at the
 # end of the target's folder, after its CMakeLists.txt has settled the sources.
 option(CV_UNITY_BUILD "Compile each library and test program in batches of files" ON)
-# Files that cannot share a batch yet: each defines a helper or constant in its anonymous namespace under a
-# name that an earlier file of its batch uses too. Renaming those lets them join their batches again.
-set(CV_UNITY_OWN_UNITS
-  src/dialogs/harmony_analysis_dialog.cpp src/dialogs/harmony_bar_rows.cpp src/dialogs/harmony_buttons.cpp
-  src/dialogs/help_hit_list.cpp src/dialogs/lyrics_flyout.cpp src/dialogs/new_song_title_dialog.cpp
-  src/dialogs/own_notes_help_dialog.cpp src/dialogs/settings_dialog.cpp src/dialogs/settings_general_tab.cpp
-  src/dialogs/settings_kit.cpp src/dialogs/start_view_dialog.cpp src/dialogs/time_sig_dialogs.cpp
-  src/sheet/edit/chord_ops.cpp src/sheet/edit/chord_span_ops.cpp src/sheet/edit/note_ops.cpp
-  src/sheet/edit/time_sig_ops.cpp src/sheet/engrave/cross_bar_ties.cpp src/sheet/engrave/notes_row.cpp
-  src/sheet/engrave/resolved_notes.cpp src/sheet/engrave/tuplets.cpp src/sheet/interaction/staff_feedback.cpp
-  src/sheet/interaction/step_cursor_rules.cpp src/sheet/view/free_text_item.cpp
-  src/sheet/view/marker_glyphs.cpp src/sheet/view/volta_strip.cpp src/widgets/cv_status_overlay.cpp
-  tests/audio/playback/playback_events_test.cpp tests/audio/sound_font_synth_test.cpp
-  tests/audio/wav_render_thread_test.cpp tests/dialogs/harmony_dialog_state_test.cpp
-  tests/export/musicxml_export_test.cpp tests/export/musicxml_round_trip_test.cpp
-  tests/i18n/catalogue_examples_test.cpp tests/i18n/catalogue_key_labels_test.cpp
-  tests/model/chord_tones_test.cpp tests/sheet/edit/chord_ops_test.cpp
-  tests/sheet/edit/note_place_rules_test.cpp tests/sheet/engrave/bows_test.cpp
-  tests/sheet/engrave/note_glyph_test.cpp tests/sheet/engrave/notes_row_test.cpp
-  tests/sheet/engrave/staff_spelling_test.cpp tests/shell/menu_bar_test.cpp
-  tests/shell/shell_shortcuts_test.cpp tests/shell/tab_bar_test.cpp tests/shell/toolbar_rules_test.cpp
-  tests/shell/top_toolbar_test.cpp)
+# Files compiled on their own, outside every batch (paths from the checkout's root): for a file whose
+# anonymous-namespace helper or constant meets the same name in an earlier file of its batch, until that name
+# is made specific or the helper gets one home in a header. Empty: every file shares its batch.
+set(CV_UNITY_OWN_UNITS)
 set(CV_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
 function(cv_unity_build target)
   if(NOT CV_UNITY_BUILD)

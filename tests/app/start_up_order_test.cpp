@@ -17,6 +17,7 @@
 #include "shell/cv_workspace.h"
 #include "shell/transient_message_bar.h"
 #include "support/gui_app.h"
+#include "support/qstring_print.h"
 #include "widgets/cv_status_overlay.h"
 #include "widgets/modal_host.h"
 
@@ -30,10 +31,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using cv::test::runPosted;

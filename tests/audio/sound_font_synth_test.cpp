@@ -1,5 +1,7 @@
 #include "audio/sound_font_synth.h"
 
+#include "audio_engine_fakes.h"
+
 #include <QFile>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -7,10 +9,10 @@
 #include <vector>
 
 using namespace cv;
+using cv::test::kTimGm;
 
 namespace {
 
-const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 const QString kFluidGm = QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"); // 148 MB
 
 double residentMb() {

@@ -1,5 +1,7 @@
 #include "audio/wav_render.h"
 
+#include "audio_engine_fakes.h"
+
 #include "audio/wav_file.h"
 
 #include <QCoreApplication>
@@ -11,16 +13,10 @@
 #include <vector>
 
 using namespace cv;
+using cv::test::kTimGm;
+using cv::test::ZeroRandom;
 
 namespace {
-
-const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
-
-class ZeroRandom final : public RandomSource {
-  public:
-    double nextDouble() override { return 0.0; }
-    int nextInt(int) override { return 0; }
-};
 
 ChordBar chord(double start, double len, const QString& text) {
     return {.startBeat = start, .lengthBeats = len, .chord = text};

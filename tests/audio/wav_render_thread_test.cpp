@@ -2,21 +2,17 @@
 // heard through the starting thread's event loop, cancel and failures, and a safe early end.
 #include "audio/wav_render_thread.h"
 
+#include "audio_engine_fakes.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::kTimGm;
+using cv::test::ZeroRandom;
 
 namespace {
-
-const QString kTimGm = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
-
-class ZeroRandom final : public RandomSource {
-  public:
-    double nextDouble() override { return 0.0; }
-    int nextInt(int) override { return 0; }
-};
 
 SongPtr chordBars(int count) {
     QList<BarPtr> bars;
@@ -25,7 +21,7 @@ SongPtr chordBars(int count) {
     return Song::make({.tempoBpm = 120, .bars = bars});
 }
 
-WavRenderSetup setup(const QString& soundFont = kTimGm) {
+WavRenderSetup renderSetup(const QString& soundFont = kTimGm) {
     return {.soundFont = SoundFontSource::fromFile(soundFont)};
 }
 
@@ -56,9 +52,9 @@ class WavRenderThreadTest : public ::testing::Test {
 
 TEST_F(WavRenderThreadTest, RendersTheSameBytesAsAtOnceAndReportsProgressInOrder) {
     ZeroRandom random;
-    const auto whole = renderSongWav(chordBars(4), setup(), random);
+    const auto whole = renderSongWav(chordBars(4), renderSetup(), random);
     ASSERT_TRUE(whole);
-    WavRenderThread render(chordBars(4), setup(), std::make_unique<ZeroRandom>());
+    WavRenderThread render(chordBars(4), renderSetup(), std::make_unique<ZeroRandom>());
     QList<double> progress;
     std::vector<std::optional<QByteArray>> results;
     QObject::connect(&render, &WavRenderThread::progressChanged, [&](double p) { progress << p; });
@@ -78,7 +74,7 @@ TEST_F(WavRenderThreadTest, RendersTheSameBytesAsAtOnceAndReportsProgressInOrder
 }
 
 TEST_F(WavRenderThreadTest, CancelEndsWithCancelledAndNoResult) {
-    WavRenderThread render(chordBars(200), setup());
+    WavRenderThread render(chordBars(200), renderSetup());
     int finished = 0, cancelled = 0;
     double lastProgress = 0;
     QObject::connect(&render, &WavRenderThread::progressChanged, [&](double p) {
@@ -96,7 +92,7 @@ TEST_F(WavRenderThreadTest, CancelEndsWithCancelledAndNoResult) {
 
 TEST_F(WavRenderThreadTest, NothingToPlayFinishesWithNoneAndFailuresCarryTheirMessage) {
     WavRenderThread silent(Song::make({.bars = {Bar::make({.notes = {{.lengthBeats = 4, .isRest = true}}})}}),
-                           setup());
+                           renderSetup());
     std::vector<std::optional<QByteArray>> results;
     QObject::connect(&silent, &WavRenderThread::finished,
                      [&](const std::optional<QByteArray>& wav) { results.push_back(wav); });
@@ -105,7 +101,7 @@ TEST_F(WavRenderThreadTest, NothingToPlayFinishesWithNoneAndFailuresCarryTheirMe
     ASSERT_EQ(results.size(), 1u);
     EXPECT_FALSE(results[0].has_value());
 
-    WavRenderThread broken(chordBars(1), setup(QStringLiteral("/nonexistent.sf2")));
+    WavRenderThread broken(chordBars(1), renderSetup(QStringLiteral("/nonexistent.sf2")));
     QStringList failures;
     QObject::connect(&broken, &WavRenderThread::failed, [&](const QString& m) { failures << m; });
     broken.start();
@@ -115,7 +111,7 @@ TEST_F(WavRenderThreadTest, NothingToPlayFinishesWithNoneAndFailuresCarryTheirMe
 }
 
 TEST_F(WavRenderThreadTest, DestroyingItWhileRenderingStopsTheWorkerFirst) {
-    auto render = std::make_unique<WavRenderThread>(chordBars(200), setup());
+    auto render = std::make_unique<WavRenderThread>(chordBars(200), renderSetup());
     int heard = 0;
     QObject::connect(render.get(), &WavRenderThread::finished, [&] { ++heard; });
     render->start();

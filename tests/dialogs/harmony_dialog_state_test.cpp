@@ -20,7 +20,7 @@ Note note(double start, double length, int pitch) {
 }
 
 // A bar of four quarter notes.
-BarPtr melodyBar(std::initializer_list<int> pitches, QList<ChordBar> chords = {}, Bar extra = {}) {
+BarPtr tunedBar(std::initializer_list<int> pitches, QList<ChordBar> chords = {}, Bar extra = {}) {
     Bar b = std::move(extra);
     double t = 0;
     for (int p : pitches) {
@@ -41,8 +41,8 @@ ChordBar block(const QString& text, double start, double length) {
 
 // C major: a C, an F, a G and a C bar, then an empty bar.
 SongPtr cMajorSong(SongFields fields = {}) {
-    fields.bars = {melodyBar({60, 64, 67, 72}), melodyBar({65, 69, 72, 69}), melodyBar({67, 71, 74, 71}),
-                   melodyBar({72, 67, 64, 60}), Bar::make()};
+    fields.bars = {tunedBar({60, 64, 67, 72}), tunedBar({65, 69, 72, 69}), tunedBar({67, 71, 74, 71}),
+                   tunedBar({72, 67, 64, 60}), Bar::make()};
     return Song::make(std::move(fields));
 }
 
@@ -112,9 +112,9 @@ TEST(HarmonyState, SettingAChordLeavesOneBlockOverTheWholeBarInItsTimeSignature)
     Bar threeFour;
     threeFour.timeSigNumerator = 3;
     threeFour.timeSigDenominator = 4;
-    const SongPtr song = Song::make(
-        {.bars = {melodyBar({60, 64, 67, 72}, {block("Am", 0, 2), block("Dm", 2, 2)}),
-                  melodyBar({65, 69, 72}, {block("F", 0, 3)}, threeFour), melodyBar({67, 71, 74})}});
+    const SongPtr song =
+        Song::make({.bars = {tunedBar({60, 64, 67, 72}, {block("Am", 0, 2), block("Dm", 2, 2)}),
+                             tunedBar({65, 69, 72}, {block("F", 0, 3)}, threeFour), tunedBar({67, 71, 74})}});
     HarmonyDialogState st(song, f.settings, nullptr);
     st.setzeAkkord(0, QStringLiteral("C"));
     st.setzeAkkord(2, QStringLiteral("G"));
@@ -238,9 +238,9 @@ TEST(HarmonyState, ARemovedBarStaysEmptyWhenFillingUntilACandidateIsSetAgain) {
 
 TEST(HarmonyState, OneBarRepeatsShowWhatTheyRepeatAndFillNeverTouchesThem) {
     StateFixture f;
-    const SongPtr song = Song::make({.bars = {melodyBar({60, 64, 67, 72}, {block("C", 0, 4)}),
-                                              melodyBar({60, 64, 67, 64}, {}, Bar{.repeatPrevBar = true}),
-                                              melodyBar({65, 69, 72, 69}), melodyBar({67, 71, 74, 71})}});
+    const SongPtr song = Song::make({.bars = {tunedBar({60, 64, 67, 72}, {block("C", 0, 4)}),
+                                              tunedBar({60, 64, 67, 64}, {}, Bar{.repeatPrevBar = true}),
+                                              tunedBar({65, 69, 72, 69}), tunedBar({67, 71, 74, 71})}});
     HarmonyDialogState st(song, f.settings, nullptr);
     EXPECT_TRUE(st.zeilenIndizes().contains(1));
     EXPECT_EQ(st.currentChord(1), QStringLiteral("C"));
@@ -328,8 +328,8 @@ TEST(HarmonyState, TheSeventhsSwitchIsStoredAndChangesTheCandidates) {
 TEST(HarmonyState, HiddenBarsAreNeitherListedNorCounted) {
     StateFixture f;
     const SongPtr song =
-        Song::make({.bars = {melodyBar({60, 64, 67, 72}), melodyBar({65, 69}, {}, Bar{.hidden = true}),
-                             Bar::make({.hidden = true}), Bar::make(), melodyBar({67, 71, 74})}});
+        Song::make({.bars = {tunedBar({60, 64, 67, 72}), tunedBar({65, 69}, {}, Bar{.hidden = true}),
+                             Bar::make({.hidden = true}), Bar::make(), tunedBar({67, 71, 74})}});
     HarmonyDialogState st(song, f.settings, nullptr);
     EXPECT_EQ(st.zeilenIndizes(), (QList<int>{0, 4}));
     EXPECT_EQ(st.uebersprungeneTakte(), 1);

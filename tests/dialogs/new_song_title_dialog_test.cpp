@@ -5,13 +5,10 @@
 
 #include "dialogs/dialog_test_window.h"
 #include "i18n/cv_strings.h"
+#include "support/qstring_print.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

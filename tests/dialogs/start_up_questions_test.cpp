@@ -10,15 +10,12 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
+#include "support/qstring_print.h"
 #include "widgets/modal_host.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QSignalSpy>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

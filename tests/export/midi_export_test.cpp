@@ -1,6 +1,7 @@
 // MIDI file export: exact bytes for the small cases, event timing and ties, and every file
 // loaded and played to its end by FluidSynth's MIDI player.
 #include "export/midi_export.h"
+#include "model/song_builders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 using namespace cv;
+using namespace cv::test;
 
 namespace {
 
@@ -25,19 +27,6 @@ QByteArray bytesOf(std::initializer_list<int> values) {
     for (const int v : values)
         out.append(static_cast<char>(v));
     return out;
-}
-
-ChordBar chord(double start, double length, const char* text) {
-    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
-}
-
-Note pitched(double start, double length, int midi, BowToNext bow = BowToNext::none) {
-    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = midi, .bowToNext = bow};
-}
-
-SongPtr songOf(QList<BarPtr> bars, SongFields fields = {}) {
-    fields.bars = std::move(bars);
-    return Song::make(std::move(fields));
 }
 
 // One note event of the track with its absolute tick.
@@ -222,7 +211,7 @@ TEST(MidiExport, ChordsSoundOnChannelZeroWithBassAndHiddenBarsKeepTheirPlace) {
     const QList<BarPtr> bars = {
         Bar::make({.chordBars = {chord(0, 2, "Am7/G"), chord(2, 2, "N.C.")}, .hidden = true}),
         Bar::make({.timeSigNumerator = 3, .timeSigDenominator = 4, .chordBars = {chord(1, 2, "F")}}),
-        Bar::make({.repeatPrevBar = true, .notes = {pitched(0, 1, 72)}}),
+        Bar::make({.repeatPrevBar = true, .notes = {note(0, 1, 72)}}),
         Bar::make({.chordBars = {chord(0, 4, "Corvantis"), chord(0, 1, "/"), chord(1, 1, "X7")}}),
     };
     const Track t = parse(MidiExport::encode(*songOf(bars)));
@@ -242,9 +231,9 @@ TEST(MidiExport, ChordsSoundOnChannelZeroWithBassAndHiddenBarsKeepTheirPlace) {
 
 TEST(MidiExport, TiedMelodyNotesMergeAndOffsComeBeforeOns) {
     const QList<BarPtr> bars = {
-        Bar::make({.notes = {pitched(0, 1, 60, BowToNext::tie), pitched(1, 1, 60, BowToNext::tie),
-                             pitched(2, 1, 62, BowToNext::tie), pitched(3, 1, 64, BowToNext::tie)}}),
-        Bar::make({.notes = {pitched(0, 2, 64), pitched(2, 1, 65, BowToNext::slur), pitched(3, 1, 65),
+        Bar::make({.notes = {note(0, 1, 60, BowToNext::tie), note(1, 1, 60, BowToNext::tie),
+                             note(2, 1, 62, BowToNext::tie), note(3, 1, 64, BowToNext::tie)}}),
+        Bar::make({.notes = {note(0, 2, 64), note(2, 1, 65, BowToNext::slur), note(3, 1, 65),
                              Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}}}),
     };
     const Track t = parse(MidiExport::encode(*songOf(bars)));
@@ -259,8 +248,7 @@ TEST(MidiExport, TiedMelodyNotesMergeAndOffsComeBeforeOns) {
 
 TEST(MidiExport, NotesTheFileCannotHoldAreLeftOut) {
     const Track t = parse(MidiExport::encode(*songOf(
-        {Bar::make({.notes = {pitched(0, 1, 128), pitched(1, 1, -1), pitched(2, 0, 70), pitched(2, 1, 127),
-                              pitched(3, 1, 0),
+        {Bar::make({.notes = {note(0, 1, 128), note(1, 1, -1), note(2, 0, 70), note(2, 1, 127), note(3, 1, 0),
                               Note{.startBeat = 3, .lengthBeats = 1, .isRest = true, .pitchMidi = 50}}})})));
     const QList<Event> expected = {
         {1920, true, 1, 127, 105}, {2880, false, 1, 127, 0}, {2880, true, 1, 0, 105}, {3840, false, 1, 0, 0}};
@@ -343,10 +331,10 @@ Playback play(const QByteArray& midi) {
 TEST(MidiExport, FluidSynthPlaysEveryFileToItsEndAtTheSongsTempo) {
     const QList<BarPtr> fourBars = {
         Bar::make({.chordBars = {chord(0, 2, "Dm7"), chord(2, 2, "G7")},
-                   .notes = {pitched(0, 1, 62), pitched(1, 1, 65), pitched(2, 2, 69, BowToNext::tie)}}),
-        Bar::make({.chordBars = {chord(0, 4, "Cmaj7")}, .notes = {pitched(0, 4, 69)}, .hidden = true}),
+                   .notes = {note(0, 1, 62), note(1, 1, 65), note(2, 2, 69, BowToNext::tie)}}),
+        Bar::make({.chordBars = {chord(0, 4, "Cmaj7")}, .notes = {note(0, 4, 69)}, .hidden = true}),
         Bar::make({.repeatPrevBar = true, .timeSigNumerator = 3, .timeSigDenominator = 4}),
-        Bar::make({.chordBars = {chord(0, 3, "Ab7b9/Eb")}, .notes = {pitched(0, 1, 128), pitched(1, 2, 63)}}),
+        Bar::make({.chordBars = {chord(0, 3, "Ab7b9/Eb")}, .notes = {note(0, 1, 128), note(1, 2, 63)}}),
     };
     const struct {
         const char* name;
@@ -360,7 +348,7 @@ TEST(MidiExport, FluidSynthPlaysEveryFileToItsEndAtTheSongsTempo) {
         {"tempo 0 plays as 120", songOf({Bar::make({.chordBars = {chord(0, 4, "C")}})}, {.tempoBpm = 0}), 4,
          120, 4},
         {"6/8 at 200",
-         songOf({Bar::make({.notes = {pitched(0, 3, 60)}}), Bar::make({.chordBars = {chord(0, 3, "E")}})},
+         songOf({Bar::make({.notes = {note(0, 3, 60)}}), Bar::make({.chordBars = {chord(0, 3, "E")}})},
                 {.tempoBpm = 200, .timeSigNumerator = 6, .timeSigDenominator = 8}),
          6, 200, 5},
     };

@@ -4,6 +4,7 @@
 #include "export/musicxml_export.h"
 #include "io/musicxml_harmony.h"
 #include "model/chord_syntax.h"
+#include "model/song_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -36,19 +37,6 @@ std::unique_ptr<Exported> exportSong(const SongPtr& song) {
         EXPECT_TRUE(errors.isEmpty()) << errors.toStdString() << "\n" << e->xml.toStdString();
     }
     return e;
-}
-
-Note pitched(double start, double length, int midi, BowToNext bow = BowToNext::none) {
-    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = midi, .bowToNext = bow};
-}
-
-ChordBar chord(double start, double length, const char* text) {
-    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
-}
-
-SongPtr songOf(QList<BarPtr> bars, SongFields fields = {}) {
-    fields.bars = std::move(bars);
-    return Song::make(std::move(fields));
 }
 
 // The measures after the first's attributes and tempo: the content lines of measure `index`.
@@ -195,35 +183,34 @@ TEST(MusicXmlExport, NoteLengthsSplitIntoTiedStandardValues) {
         {0.0, 4, "rest 48 whole"},
     };
     for (const auto& c : cases) {
-        const auto e = exportSong(songOf({Bar::make({.timeSigNumerator = c.barBeats,
-                                                     .timeSigDenominator = 4,
-                                                     .notes = {pitched(0, c.length, 60)}})}));
+        const auto e = exportSong(songOf({Bar::make(
+            {.timeSigNumerator = c.barBeats, .timeSigDenominator = 4, .notes = {note(0, c.length, 60)}})}));
         EXPECT_EQ(joined(describeNotes(e->measures.value(0))), c.lines) << "length " << c.length;
     }
 }
 
 TEST(MusicXmlExport, NotesAreCutAtTheBarEndAndGapsFilledWithRests) {
     const auto e = exportSong(
-        songOf({Bar::make({.notes = {pitched(3, 2, 67), pitched(1, 0.5, 64), pitched(4, 1, 72),
+        songOf({Bar::make({.notes = {note(3, 2, 67), note(1, 0.5, 64), note(4, 1, 72),
                                      Note{.startBeat = 0, .lengthBeats = 0.5, .isRest = true}}})}));
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))),
               "rest 6 eighth\nrest 6 eighth\nE4 6 eighth\nrest 18 quarter.\nG4 12 quarter");
 }
 
 TEST(MusicXmlExport, AnOverlappingNoteStartsWhereTheOneBeforeEnds) {
-    const auto e = exportSong(songOf({Bar::make({.notes = {pitched(0, 2, 60), pitched(1, 2, 62)}})}));
+    const auto e = exportSong(songOf({Bar::make({.notes = {note(0, 2, 60), note(1, 2, 62)}})}));
     EXPECT_EQ(joined(describeNotes(e->measures.value(0))), "C4 24 half\nD4 12 quarter\nrest 12 quarter");
 }
 
 TEST(MusicXmlExport, TiesRunAcrossMeasuresInWrittenOrder) {
     const QList<BarPtr> bars = {
-        Bar::make({.notes = {pitched(0, 0.5, 60, BowToNext::slur), pitched(0.5, 3.5, 62, BowToNext::tie)}}),
-        Bar::make({.notes = {pitched(0, 4, 64)}, .hidden = true}),
-        Bar::make({.notes = {pitched(0, 1, 62, BowToNext::tie),
-                             Note{.startBeat = 1, .lengthBeats = 1, .isRest = true},
-                             pitched(2, 2, 65, BowToNext::tie)}}),
+        Bar::make({.notes = {note(0, 0.5, 60, BowToNext::slur), note(0.5, 3.5, 62, BowToNext::tie)}}),
+        Bar::make({.notes = {note(0, 4, 64)}, .hidden = true}),
+        Bar::make(
+            {.notes = {note(0, 1, 62, BowToNext::tie), Note{.startBeat = 1, .lengthBeats = 1, .isRest = true},
+                       note(2, 2, 65, BowToNext::tie)}}),
         Bar::make(),
-        Bar::make({.notes = {pitched(0, 4, 65)}}),
+        Bar::make({.notes = {note(0, 4, 65)}}),
     };
     const auto e = exportSong(songOf(bars));
     ASSERT_EQ(e->measures.size(), 4);
@@ -283,8 +270,8 @@ TEST(MusicXmlExport, ChordBlocksBecomeHarmoniesAndSlashNotes) {
 }
 
 TEST(MusicXmlExport, NotesWinOverChordBlocksButHarmoniesStay) {
-    const auto e = exportSong(songOf(
-        {Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, "/")}, .notes = {pitched(0, 4, 65)}})}));
+    const auto e = exportSong(
+        songOf({Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, "/")}, .notes = {note(0, 4, 65)}})}));
     QStringList lines = describeMeasure(e->measures.value(0));
     EXPECT_EQ(joined(lines.mid(2)), "harmony F major\nF4 48 whole");
 }
@@ -341,7 +328,7 @@ TEST(MusicXmlExport, PitchSpellingUnderKeysAndForcedAccidentals) {
         {5, std::nullopt, 0, 0, "F0 48 whole"},
     };
     for (const auto& c : cases) {
-        Note n = pitched(0, 4, c.midi);
+        Note n = note(0, 4, c.midi);
         n.forcedAcc = c.forcedAcc;
         const auto e = exportSong(
             songOf({Bar::make({.notes = {n}})}, {.keySigSharps = c.sharps, .keySigFlats = c.flats}));
@@ -353,7 +340,7 @@ TEST(MusicXmlExport, PitchSpellingUnderKeysAndForcedAccidentals) {
 
 TEST(MusicXmlExport, LyricsGoToTheFirstSoundingNote) {
     const QList<BarPtr> bars = {
-        Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 1, .isRest = true}, pitched(1, 1.25, 62)},
+        Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 1, .isRest = true}, note(1, 1.25, 62)},
                    .lyrics = QStringLiteral("  hey  ")}),
         Bar::make({.notes = {Note{.startBeat = 0, .lengthBeats = 4, .isRest = true}},
                    .lyrics = QStringLiteral("lost")}),
@@ -459,7 +446,7 @@ TEST(MusicXmlExport, MultiBarRestsAndOneBarRepeats) {
         Bar::make(),
         Bar::make({.chordBars = {chord(0, 2, "Dm7"), chord(2, 2, "G7")}}),
         Bar::make({.repeatPrevBar = true, .lyrics = QStringLiteral("again")}),
-        Bar::make({.repeatPrevBar = true, .multiRestCount = 2, .notes = {pitched(0, 4, 67)}}),
+        Bar::make({.repeatPrevBar = true, .multiRestCount = 2, .notes = {note(0, 4, 67)}}),
         Bar::make(),
     };
     const auto e = exportSong(songOf(bars));
@@ -487,7 +474,7 @@ TEST(MusicXmlExport, ControlCharactersAndMarkupInTextsStayWellFormed) {
     const auto e = exportSong(songOf(
         {Bar::make({.chordBars = {ChordBar{
                         .startBeat = 0, .lengthBeats = 4, .chord = QStringLiteral("C7") + QChar(0xFFFF)}},
-                    .notes = {pitched(0, 4, 60)},
+                    .notes = {note(0, 4, 60)},
                     .lyrics = QStringLiteral("a]]>\"b'\x01") + nonChars,
                     .sectionLabel = QStringLiteral("<A&") + nonChars + QStringLiteral("B>")})},
         {.title = QStringLiteral("T\x02itle \U0001D11E") + QChar(0xFFFF),
@@ -518,13 +505,13 @@ SongPtr everyFeatureSong() {
     };
     QList<BarPtr> bars = {
         Bar::make({.chordBars = {chord(0, 2, "Cmaj7"), chord(2, 2, "A7b9")},
-                   .notes = {pitched(0, 1.5, 64), pitched(1.5, 0.5, 65), pitched(2, 2, 67, BowToNext::tie)},
+                   .notes = {note(0, 1.5, 64), note(1.5, 0.5, 65), note(2, 2, 67, BowToNext::tie)},
                    .lyrics = QStringLiteral("Once"),
                    .endBarline = Barline::repeatStart,
                    .segnoMarker = true,
                    .sectionLabel = QStringLiteral("A")}),
         Bar::make({.chordBars = {chord(0, 4, "Dm7/G")},
-                   .notes = {pitched(0, 1, 67, BowToNext::slur), triplet(1, 69, 0), triplet(4.0 / 3, 71, 1),
+                   .notes = {note(0, 1, 67, BowToNext::slur), triplet(1, 69, 0), triplet(4.0 / 3, 71, 1),
                              triplet(5.0 / 3, 72, 2), Note{.startBeat = 2, .lengthBeats = 1, .isRest = true},
                              Note{.startBeat = 3, .lengthBeats = 1, .pitchMidi = 61, .forcedAcc = 1}},
                    .codaMarker = true}),
@@ -541,13 +528,13 @@ SongPtr everyFeatureSong() {
         Bar::make({.chordBars = {chord(0, 4, "Hidden")}, .hidden = true}),
         Bar::make(
             {.chordBars = {chord(0, 1, "Ebm6"), chord(1, 1, "C6/9"), chord(2, 1, "Gaug7"), chord(3, 1, "C5")},
-             .notes = {pitched(0, 3.5, 59, BowToNext::tie)},
+             .notes = {note(0, 3.5, 59, BowToNext::tie)},
              .endBarline = Barline::doubleBarline,
              .leadingRepeat = true,
              .fineMarker = true,
              .sectionLabel = QStringLiteral("Coda & Outro")}),
         Bar::make({.chordBars = {chord(0, 4, "Cmmaj7"), chord(2, 2, "Corvantis")},
-                   .notes = {pitched(0, 0.5, 59), pitched(0.5, 0.75, 60, BowToNext::none),
+                   .notes = {note(0, 0.5, 59), note(0.5, 0.75, 60, BowToNext::none),
                              Note{.startBeat = 1.25, .lengthBeats = 2.75, .pitchMidi = 62, .forcedAcc = 0}},
                    .endBarline = Barline::repeatBoth,
                    .jumpInstruction = JumpInstruction::toCoda}),

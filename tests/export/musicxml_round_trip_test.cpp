@@ -2,17 +2,15 @@
 // lyrics, repeats, endings, jumps, markers and header.
 #include "export/musicxml_export.h"
 #include "io/musicxml_import.h"
+#include "model/song_builders.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace cv;
+using namespace cv::test;
 
 namespace {
-
-Note pitched(double start, double length, int pitch, BowToNext bow = BowToNext::none) {
-    return {.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
-}
 
 Note triplet(double start, int pitch, int index) {
     return {.startBeat = start,
@@ -22,16 +20,12 @@ Note triplet(double start, int pitch, int index) {
             .tupletIndex = index};
 }
 
-ChordBar chord(double start, double length, const char* text) {
-    return {.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
-}
-
 SongPtr leadSheet() {
     QList<BarPtr> bars;
     bars << Bar::make({.chordBars = {chord(0, 2, "Cm7"), chord(2, 2, "F7")},
-                       .notes = {pitched(0, 1, 63),
-                                 pitched(1, 1, 67, BowToNext::tie),
-                                 pitched(2, 1, 67),
+                       .notes = {note(0, 1, 63),
+                                 note(1, 1, 67, BowToNext::tie),
+                                 note(2, 1, 67),
                                  {.startBeat = 3, .lengthBeats = 1, .isRest = true}},
                        .lyrics = QStringLiteral("Love is here"),
                        .leadingRepeat = true,
@@ -39,13 +33,12 @@ SongPtr leadSheet() {
                        .sectionLabel = QStringLiteral("A")});
     bars << Bar::make({.chordBars = {chord(0, 4, "Bbmaj7")},
                        .notes = {triplet(0, 70, 0), triplet(1.0 / 3.0, 72, 1), triplet(2.0 / 3.0, 74, 2),
-                                 pitched(1, 3, 75, BowToNext::tie)},
+                                 note(1, 3, 75, BowToNext::tie)},
                        .lyrics = QStringLiteral("to stay")});
-    bars << Bar::make({.chordBars = {chord(0, 4, "Ebmaj7")},
-                       .notes = {pitched(0, 4, 75)},
-                       .endBarline = Barline::repeatEnd});
+    bars << Bar::make(
+        {.chordBars = {chord(0, 4, "Ebmaj7")}, .notes = {note(0, 4, 75)}, .endBarline = Barline::repeatEnd});
     bars << Bar::make({.chordBars = {chord(0, 2, "Am7b5"), chord(2, 2, "D7b9")},
-                       .notes = {pitched(0, 2, 72), pitched(2, 2, 66)},
+                       .notes = {note(0, 2, 72), note(2, 2, 66)},
                        .jumpInstruction = JumpInstruction::toCoda});
     bars << Bar::make({.chordBars = {chord(0, 4, "Gm")},
                        .lyrics = QStringLiteral("hum"),
@@ -54,10 +47,10 @@ SongPtr leadSheet() {
     bars << Bar::make({.timeSigNumerator = 3,
                        .timeSigDenominator = 4,
                        .chordBars = {chord(0, 3, "C/E")},
-                       .notes = {pitched(0, 3, 60)},
+                       .notes = {note(0, 3, 60)},
                        .codaMarker = true});
     bars << Bar::make({.chordBars = {chord(0, 1.5, "N.C."), chord(1.5, 1.5, "G7sus4")},
-                       .notes = {pitched(0, 3, 67)},
+                       .notes = {note(0, 3, 67)},
                        .endBarline = Barline::finalDouble,
                        .fineMarker = true});
     return Song::make({.title = QStringLiteral("Round Trip"),

@@ -1,6 +1,6 @@
 // Texts of the song dialogs, the settings window and the help system that take arguments or are
 // built from other members, exactly, in German, English, Spanish and Italian.
-#include "i18n/cv_strings.h"
+#include "language_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -8,28 +8,9 @@
 #include <functional>
 
 using namespace cv;
-
-namespace {
-
-struct Example {
-    const char* what;
-    std::function<QString(const CvStrings&)> read;
-    QString de, en, es, it;
-};
-
-void expectAllLanguages(const std::vector<Example>& examples) {
-    for (const Example& e : examples) {
-        SCOPED_TRACE(e.what);
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::de)).toStdString(), e.de.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::en)).toStdString(), e.en.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::es)).toStdString(), e.es.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::it)).toStdString(), e.it.toStdString());
-    }
-}
-
-constexpr AppLanguage kLanguages[] = {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it};
-
-} // namespace
+using cv::test::Example;
+using cv::test::expectAllLanguages;
+using cv::test::kLanguages;
 
 TEST(DialogTexts, HarmonyAnalysis) {
     expectAllLanguages({

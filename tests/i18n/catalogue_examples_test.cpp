@@ -1,32 +1,14 @@
 // Texts with arguments, plurals, quotation marks, key names and dates, exactly as the catalogue
 // gives them in German, English, Spanish and Italian.
-#include "i18n/cv_strings.h"
+#include "language_examples.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace cv;
-
-namespace {
-
-struct Example {
-    const char* what;
-    std::function<QString(const CvStrings&)> read;
-    QString de, en, es, it;
-};
-
-void expectAllLanguages(const std::vector<Example>& examples) {
-    for (const Example& e : examples) {
-        SCOPED_TRACE(e.what);
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::de)).toStdString(), e.de.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::en)).toStdString(), e.en.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::es)).toStdString(), e.es.toStdString());
-        EXPECT_EQ(e.read(CvStrings(AppLanguage::it)).toStdString(), e.it.toStdString());
-    }
-}
-
-} // namespace
+using cv::test::Example;
+using cv::test::expectAllLanguages;
 
 TEST(CatalogueExamples, SharedTextsQuotesKeysAndDates) {
     expectAllLanguages({

@@ -1,17 +1,17 @@
 // Shortcut labels as each platform writes them: the macOS key symbols there, elsewhere the modifier
 // words of the language ("Strg+Umschalt+Z"), in every text of the catalogue that shows a key.
 #include "catalogue_walk.h"
+#include "language_examples.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace cv;
+using cv::test::kLanguages;
 using cv::testing::everyCatalogueMember;
 
 namespace {
-
-constexpr AppLanguage kLanguages[] = {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it};
 
 bool hasMacKeySymbol(const QString& text) {
     for (QChar symbol : {QChar(0x2318), QChar(0x2325), QChar(0x21E7), QChar(0x2303)}) // ⌘ ⌥ ⇧ ⌃

@@ -1,12 +1,15 @@
 // Chord symbol syntax: canonical form of typed and stored texts, validity, display form.
 #include "model/chord_syntax.h"
 
+#include "support/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
 
@@ -15,10 +18,6 @@ struct Switches : ChordSyntax::NotationOverride {
     Switches(bool international, bool symbol)
         : NotationOverride({.internationalNoteNames = international, .halfDiminishedAsSymbol = symbol}) {}
 };
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 struct NormalizeCase {
     const char* input;

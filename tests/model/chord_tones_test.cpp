@@ -2,16 +2,14 @@
 #include "model/chord_tones.h"
 
 #include "model/chord_syntax.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
-
-QString u(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // Sets the note-name switch for one scope.
 struct NoteNames : ChordSyntax::NotationOverride {

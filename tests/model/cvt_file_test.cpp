@@ -4,6 +4,7 @@
 #include "model/song_bounds.h"
 #include "model/song_geometry.h"
 #include "model/song_json.h"
+#include "support/utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,12 +13,9 @@
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // A song that sets every field of every record away from its default.
 SongPtr fullSong() {

@@ -1,11 +1,12 @@
 #pragma once
-// Small song fixtures shared by the model tests.
+// Small song fixtures shared by the tests: bars, chord blocks, notes and rests, songs.
 
 #include "model/song.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace cv::test {
 
@@ -26,6 +27,17 @@ inline QList<BarPtr> barsWith(int count, const QList<std::pair<int, Bar::Changes
 
 inline ChordBar chord(const char* text, double start = 0.0, double length = 4.0) {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
+}
+inline ChordBar chord(double start, double length, const QString& text) {
+    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text};
+}
+
+inline Note note(double start, double length, std::optional<int> pitch = 71,
+                 BowToNext bow = BowToNext::none) {
+    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
+}
+inline Note rest(double start, double length, BowToNext bow = BowToNext::none) {
+    return Note{.startBeat = start, .lengthBeats = length, .isRest = true, .bowToNext = bow};
 }
 
 // A volta group from its endings as given.

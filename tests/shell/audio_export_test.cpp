@@ -6,6 +6,7 @@
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
+#include "support/qstring_print.h"
 #include "widgets/modal_host.h"
 #include "widgets/popup_rows.h"
 
@@ -13,10 +14,6 @@
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

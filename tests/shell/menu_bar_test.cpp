@@ -12,16 +12,13 @@
 #include "i18n/cv_strings.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
+#include "support/qstring_print.h"
 #include "theme/cv_colors.h"
 #include "widgets/popup_rows.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

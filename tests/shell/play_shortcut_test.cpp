@@ -4,6 +4,7 @@
 #include "shell/text_input_focus.h"
 #include "shell/top_toolbar.h"
 #include "shell_fixture.h"
+#include "support/qstring_print.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -11,10 +12,6 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

@@ -10,6 +10,7 @@
 #include "dialogs/help_controller.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
+#include "support/qstring_print.h"
 #include "widgets/modal_host.h"
 
 #include <QAbstractButton>
@@ -18,10 +19,6 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

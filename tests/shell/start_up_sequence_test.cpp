@@ -7,6 +7,7 @@
 #include "embed/method_channel.h"
 #include "i18n/cv_strings.h"
 #include "shell_fixture.h"
+#include "support/qstring_print.h"
 #include "widgets/modal_host.h"
 
 #include <QAbstractButton>
@@ -15,10 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

@@ -4,16 +4,13 @@
 #include "shell/dokument_tab_leiste.h"
 #include "shell_fixture.h"
 
+#include "support/qstring_print.h"
 #include "widgets/popup_rows.h"
 #include "widgets/small_controls.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

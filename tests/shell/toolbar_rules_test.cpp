@@ -1,10 +1,8 @@
 #include "shell/toolbar_rules.h"
 
-#include <gtest/gtest.h>
+#include "support/qstring_print.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
+#include <gtest/gtest.h>
 
 using namespace cv;
 

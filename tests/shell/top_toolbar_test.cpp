@@ -12,6 +12,7 @@
 #include "shell/toolbar_rules.h"
 #include "shell/top_toolbar.h"
 #include "support/gui_app.h"
+#include "support/qstring_print.h"
 #include "theme/cv_colors.h"
 #include "widgets/popup_rows.h"
 #include "widgets/popups.h"
@@ -24,10 +25,6 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace cv;
 using namespace cv::test;

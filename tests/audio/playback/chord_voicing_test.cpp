@@ -15,7 +15,7 @@ const Keys C = {0, 4, 7};
 const Keys F = {0, 5, 9};
 const Keys G7 = {2, 5, 7, 11};
 
-ChordBar chord(double start, double len, const QString& text) {
+ChordBar chordBlock(double start, double len, const QString& text) {
     return {.startBeat = start, .lengthBeats = len, .chord = text};
 }
 
@@ -84,13 +84,13 @@ TEST(VoiceChord, EdgeCases) {
 }
 
 TEST(SongChordVoicings, LeadsAcrossBarsAndNoChordSlots) {
-    const auto song =
-        Song::make({.bars = {
-                        Bar::make({.chordBars = {chord(0, 2, "C"), chord(2, 2, "N.C.")}}),
-                        Bar::make({.chordBars = {chord(0, 4, "n.c.")}}),
-                        Bar::make({.repeatPrevBar = true}),
-                        Bar::make({.chordBars = {chord(0, 2, "F"), chord(2, 2, ""), chord(2, 2, "G7")}}),
-                    }});
+    const auto song = Song::make(
+        {.bars = {
+             Bar::make({.chordBars = {chordBlock(0, 2, "C"), chordBlock(2, 2, "N.C.")}}),
+             Bar::make({.chordBars = {chordBlock(0, 4, "n.c.")}}),
+             Bar::make({.repeatPrevBar = true}),
+             Bar::make({.chordBars = {chordBlock(0, 2, "F"), chordBlock(2, 2, ""), chordBlock(2, 2, "G7")}}),
+         }});
     using Row = QList<std::optional<Keys>>;
     const auto smoothRows = songChordVoicings(*song, smooth);
     ASSERT_EQ(smoothRows.size(), 4);

@@ -10,12 +10,6 @@ using namespace cv::test;
 
 namespace {
 
-Selection barsSelected(QList<int> bars) {
-    Selection s;
-    s.bars = std::move(bars);
-    return s;
-}
-
 BarPtr barWithChord(const char* chord) {
     return Bar::make({.chordBars = {chordAt(chord, 0, 4)}});
 }

@@ -20,12 +20,6 @@ Selection chordsSelected(QList<ChordRef> refs) {
     return s;
 }
 
-Selection barsSelected(QList<int> bars) {
-    Selection s;
-    s.bars = bars;
-    return s;
-}
-
 // Applies an outcome to a document holding `song` with `selection`.
 struct Applied {
     SongPtr song;

@@ -2,8 +2,10 @@
 // Small songs and notes for the editing tests.
 
 #include "model/song.h"
+#include "model/song_builders.h"
 #include "sheet/edit/edit_document.h"
 #include "sheet/edit/note_ops.h"
+#include "sheet/edit/selection.h"
 
 #include <QList>
 #include <QString>
@@ -33,12 +35,6 @@ inline SongPtr songWithBar(int count, int index, Bar bar, SongFields fields = {}
     return songWith(bars, std::move(fields));
 }
 
-inline Note note(double start, double length, int pitch = 71, BowToNext bow = BowToNext::none) {
-    return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
-}
-inline Note rest(double start, double length) {
-    return Note{.startBeat = start, .lengthBeats = length, .isRest = true};
-}
 inline Note triplet(double start, double length, int index, int pitch = 71) {
     return Note{.startBeat = start,
                 .lengthBeats = length,
@@ -48,6 +44,12 @@ inline Note triplet(double start, double length, int index, int pitch = 71) {
 }
 inline ChordBar chordAt(const char* text, double start, double length) {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
+}
+
+inline Selection barsSelected(QList<int> bars) {
+    Selection s;
+    s.bars = std::move(bars);
+    return s;
 }
 
 // Start and length of each note, for compact comparisons.

@@ -17,12 +17,6 @@ SongPtr songWithBarline(int bar, Barline line, int count = 8) {
     return songWith(bars);
 }
 
-Selection barsSelected(QList<int> bars) {
-    Selection s;
-    s.bars = std::move(bars);
-    return s;
-}
-
 } // namespace
 
 TEST(MarksOps, PlacingBarlineMarks) {

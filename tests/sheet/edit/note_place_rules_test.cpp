@@ -1,17 +1,17 @@
 // When ties and legato slurs may be set, toggled and kept.
 #include "sheet/edit/note_place_rules.h"
 
+#include "model/song_builders.h"
+
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::rest;
 
 namespace {
 
 Note n(double start, double length, std::optional<int> pitch = 64, BowToNext bow = BowToNext::none) {
     return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
-}
-Note rest(double start, double length, BowToNext bow = BowToNext::none) {
-    return Note{.startBeat = start, .lengthBeats = length, .isRest = true, .bowToNext = bow};
 }
 
 } // namespace

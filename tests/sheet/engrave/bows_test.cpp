@@ -7,8 +7,8 @@ using namespace cv;
 
 namespace {
 
-ResolvedEntry e(double start, double length, std::optional<int> pitch, bool tie = false,
-                BowToNext bow = BowToNext::none) {
+ResolvedEntry bowEntry(double start, double length, std::optional<int> pitch, bool tie = false,
+                       BowToNext bow = BowToNext::none) {
     return {Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow}, tie};
 }
 
@@ -32,7 +32,7 @@ TEST(Bows, TieEndsAndDirections) {
     };
     for (const Case& c : cases) {
         const RowGeometry row{.left = 10, .pxPerBeat = 40, .middleY = 60, .scale = c.scale, .modeB = c.modeB};
-        const QList<ResolvedEntry> entries{e(0, 1, 71, true), e(1, 1, 71)};
+        const QList<ResolvedEntry> entries{bowEntry(0, 1, 71, true), bowEntry(1, 1, 71)};
         const QList<Tie> ties = intraBarTies(row, entries, [&](int) { return c.step; });
         ASSERT_EQ(ties.size(), 1) << c.what;
         const double head = c.modeB ? row.stepY(c.step) : row.middleY;
@@ -52,10 +52,11 @@ TEST(Bows, TieEndsAndDirections) {
 TEST(Bows, WhichTiesAndSlursAreMade) {
     const RowGeometry row{.left = 0, .pxPerBeat = 40, .middleY = 60};
     // A note split into three tied pieces shows two ties; its last piece's tie to the next bar is not drawn.
-    const QList<ResolvedEntry> split{e(0, 1, 64, true), e(1, 1, 64, true), e(2, 1, 64, true)};
+    const QList<ResolvedEntry> split{bowEntry(0, 1, 64, true), bowEntry(1, 1, 64, true),
+                                     bowEntry(2, 1, 64, true)};
     EXPECT_EQ(intraBarTies(row, split, [](int) { return -5; }).size(), 2);
     // No tie to or from a rest.
-    const QList<ResolvedEntry> toRest{e(0, 1, 64, true),
+    const QList<ResolvedEntry> toRest{bowEntry(0, 1, 64, true),
                                       {Note{.startBeat = 1, .lengthBeats = 1, .isRest = true}, false}};
     EXPECT_TRUE(intraBarTies(row, toRest, [](int) { return -5; }).isEmpty());
     // Ties whose heads lie at most 4 × scale apart are not painted.
@@ -63,7 +64,7 @@ TEST(Bows, WhichTiesAndSlursAreMade) {
     EXPECT_EQ(tieItems({Tie{10, false, 14.1, 50}}, kInk, 1).size(), 1);
 
     // A slur follows both heads; with stems up both ends lie 4.5 below them.
-    const QList<ResolvedEntry> slurred{e(0, 1, 60, false, BowToNext::slur), e(1, 1, 67)};
+    const QList<ResolvedEntry> slurred{bowEntry(0, 1, 60, false, BowToNext::slur), bowEntry(1, 1, 67)};
     const QList<int> steps{-6, -2};
     const QList<Slur> slurs = intraBarSlurs(row, slurred, [&](int i) { return steps[i]; });
     ASSERT_EQ(slurs.size(), 1);

@@ -2,19 +2,13 @@
 #include "sheet/engrave/chord_typesetting.h"
 
 #include "model/chord_syntax.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace cv;
-
-namespace {
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-} // namespace
+using cv::test::u;
 
 TEST(ChordTypesetting, SplitChord) {
     struct Case {

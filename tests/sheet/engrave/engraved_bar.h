@@ -4,6 +4,7 @@
 
 #include "model/pitch.h"
 #include "model/song_geometry.h"
+#include "sheet/engrave/glyph_metrics.h"
 #include "sheet/engrave/notes_row.h"
 
 #include <QDir>
@@ -14,6 +15,12 @@ namespace cv::test {
 
 inline QString fontFolder() {
     return QDir::cleanPath(QStringLiteral(CV_BUILD_DIR "/../fonts"));
+}
+
+// The music font's metrics, read once per test program.
+inline const SmuflMetrics& metrics() {
+    static const SmuflMetrics m = SmuflMetrics::fromFolder(fontFolder());
+    return m;
 }
 
 struct BarCase {

@@ -9,13 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::metrics;
 
 namespace {
-
-const SmuflMetrics& metrics() {
-    static const SmuflMetrics m = SmuflMetrics::fromFolder(test::fontFolder());
-    return m;
-}
 
 // The music-font digit glyphs of a display list, with their ink boxes.
 struct Digit {

@@ -6,13 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::metrics;
 
 namespace {
-
-const SmuflMetrics& metrics() {
-    static const SmuflMetrics m = SmuflMetrics::fromFolder(test::fontFolder());
-    return m;
-}
 
 DisplayList draw(const NoteGlyph& g, NoteStyle style = NoteStyle::sebastian, double scale = 1,
                  double height = 100) {

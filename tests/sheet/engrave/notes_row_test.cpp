@@ -14,11 +14,6 @@ using namespace cv::test;
 
 namespace {
 
-const SmuflMetrics& metrics() {
-    static const SmuflMetrics m = SmuflMetrics::fromFolder(fontFolder());
-    return m;
-}
-
 NotesRowInput inputFor(BarPtr bar, double length = 4) {
     return NotesRowInput{.bar = std::move(bar), .barLength = length, .spacing = {}};
 }

@@ -14,7 +14,7 @@ const AccidentalGlyph kSharp = kSharpGlyph;
 const AccidentalGlyph kFlat = kFlatGlyph;
 const AccidentalGlyph kNat = kNaturalGlyph;
 
-ResolvedEntry at(double start, int pitch, double length = 1, std::optional<int> forced = std::nullopt) {
+ResolvedEntry spellAt(double start, int pitch, double length = 1, std::optional<int> forced = std::nullopt) {
     return {Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .forcedAcc = forced}, false};
 }
 
@@ -51,33 +51,34 @@ TEST(StaffSpelling, AccidentalsUnderAKeyWithTheMemoryOfTheBar) {
     };
     const Case cases[] = {
         {"C major: F#, F#, F, F# an octave up",
-         input({at(0, 66), at(1, 66), at(2, 65), at(3, 78)}),
+         input({spellAt(0, 66), spellAt(1, 66), spellAt(2, 65), spellAt(3, 78)}),
          {-3, -3, -3, 4},
          {kSharp, kNo, kNat, kSharp}},
         {"G major: F# is in the key, a later F needs its natural",
-         input({at(0, 66), at(1, 65), at(2, 66)}, 1),
+         input({spellAt(0, 66), spellAt(1, 65), spellAt(2, 66)}, 1),
          {-3, -3, -3},
          {kNo, kNat, kSharp}},
         {"G major chord-based: F# without a chord is spelt Gb every time",
-         input({at(0, 66), at(1, 66)}, 1, 0, chordBased),
+         input({spellAt(0, 66), spellAt(1, 66)}, 1, 0, chordBased),
          {-2, -2},
          {kFlat, kFlat}},
         {"F major: Bb in the key, B natural, then Bb again",
-         input({at(0, 70), at(1, 71), at(2, 70)}, 0, 1),
+         input({spellAt(0, 70), spellAt(1, 71), spellAt(2, 70)}, 0, 1),
          {0, 0, 0},
          {kNo, kNat, kFlat}},
         {"Eb major: Ab, A, and Ab in the next octave keeps the key",
-         input({at(0, 68), at(1, 69), at(2, 80)}, 0, 3),
+         input({spellAt(0, 68), spellAt(1, 69), spellAt(2, 80)}, 0, 3),
          {-1, -1, 6},
          {kNo, kNat, kNo}},
-        {"forced natural on the key's F: the natural shows", input({at(0, 65, 1, 0)}, 1), {-3}, {kNat}},
+        {"forced natural on the key's F: the natural shows", input({spellAt(0, 65, 1, 0)}, 1), {-3}, {kNat}},
         {"forced natural chord-based: nothing shows",
-         input({at(0, 65, 1, 0)}, 1, 0, chordBased),
+         input({spellAt(0, 65, 1, 0)}, 1, 0, chordBased),
          {-3},
          {kNo}},
-        {"forced sharp on E", input({at(0, 65, 1, 1)}), {-4}, {kSharp}},
+        {"forced sharp on E", input({spellAt(0, 65, 1, 1)}), {-4}, {kSharp}},
         {"bass clef: F# on its own step",
-         StaffSpellingInput{.entries = {at(0, 54), at(1, 54)}, .clefStepOffset = kBassClefStepOffset},
+         StaffSpellingInput{.entries = {spellAt(0, 54), spellAt(1, 54)},
+                            .clefStepOffset = kBassClefStepOffset},
          {2, 2},
          {kSharp, kNo}},
     };
@@ -94,21 +95,21 @@ TEST(StaffSpelling, AccidentalsUnderAKeyWithTheMemoryOfTheBar) {
 TEST(StaffSpelling, ChordTonesFollowTheChordsSpelling) {
     // Under Eb, Bb is a chord tone: flat, one step up.
     const StaffSpelling eb =
-        StaffSpeller(input({at(0, 70)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 70)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
     EXPECT_EQ(eb.stepOf.value(0), 0);
     EXPECT_EQ(eb.accidentalOf.value(0), kFlat);
     // A non-chord tone is spelt flat only when the key has flats.
     const StaffSpelling sharpSide =
-        StaffSpeller(input({at(0, 61)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 61)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
     EXPECT_EQ(sharpSide.stepOf.value(0), -6);
     EXPECT_EQ(sharpSide.accidentalOf.value(0), kSharp);
     const StaffSpelling flatSide =
-        StaffSpeller(input({at(0, 61)}, 0, 3, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 61)}, 0, 3, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
     EXPECT_EQ(flatSide.stepOf.value(0), -5);
     EXPECT_EQ(flatSide.accidentalOf.value(0), kFlat);
     // Under E (sharps), G# is spelt sharp even in a flat key.
     const StaffSpelling e =
-        StaffSpeller(input({at(0, 68)}, 0, 2, AccidentalDisplayMode::keyBased, {chord("E")})).spell();
+        StaffSpeller(input({spellAt(0, 68)}, 0, 2, AccidentalDisplayMode::keyBased, {chord("E")})).spell();
     EXPECT_EQ(e.stepOf.value(0), -2);
     EXPECT_EQ(e.accidentalOf.value(0), kSharp);
 }
@@ -132,7 +133,7 @@ TEST(StaffSpelling, ChordStacksDisplaceSeconds) {
     for (const Case& c : cases) {
         QList<ResolvedEntry> entries;
         for (int p : c.pitches)
-            entries << at(0, p);
+            entries << spellAt(0, p);
         const StaffSpelling s = StaffSpeller(input(entries)).spell();
         const QString what =
             QString::number(c.pitches.size()) + " heads from " + QString::number(c.pitches[0]);
@@ -150,17 +151,18 @@ TEST(StaffSpelling, ChordStacksDisplaceSeconds) {
 TEST(StaffSpelling, ChordMembersAndKeyMemory) {
     // A member keeps the base's chord spelling, not its own forced accidental; the key memory runs over
     // chord heads too, by beat and then by step.
-    const StaffSpelling s = StaffSpeller(input({at(0, 60), at(0, 61, 1, -1), at(1, 61)})).spell();
+    const StaffSpelling s =
+        StaffSpeller(input({spellAt(0, 60), spellAt(0, 61, 1, -1), spellAt(1, 61)})).spell();
     EXPECT_EQ(s.chordStepsOf.value(0), QList<int>{0});
     EXPECT_EQ(s.chordAccidentalsOf.value(0), QList<AccidentalGlyph>{kSharp});
     EXPECT_EQ(s.accidentalOf.value(0), kNo);
     EXPECT_EQ(s.accidentalOf.value(2), kNo); // the C# of beat 0 is still in force
     // Different lengths at one start form no chord: both spelt on their own.
-    const StaffSpelling apart = StaffSpeller(input({at(0, 60, 2), at(0, 64, 1)})).spell();
+    const StaffSpelling apart = StaffSpeller(input({spellAt(0, 60, 2), spellAt(0, 64, 1)})).spell();
     EXPECT_TRUE(apart.chordMembers.isEmpty());
     EXPECT_EQ(apart.stepOf.value(1), -4);
     // Triplet members are spelt one by one, never stacked.
-    QList<ResolvedEntry> triplets{at(0, 60, 0.5), at(0, 64, 0.5)};
+    QList<ResolvedEntry> triplets{spellAt(0, 60, 0.5), spellAt(0, 64, 0.5)};
     for (ResolvedEntry& e : triplets) {
         e.note.tupletRatio = 3;
         e.note.tupletIndex = 0;
@@ -171,7 +173,8 @@ TEST(StaffSpelling, ChordMembersAndKeyMemory) {
 }
 
 TEST(StaffSpelling, ModeAHidesDuplicateOnsetsAndSpellsNothing) {
-    StaffSpellingInput in = input({at(0, 60, 2), at(0, 64, 1), at(0.00001, 67), at(2, 66)});
+    StaffSpellingInput in =
+        input({spellAt(0, 60, 2), spellAt(0, 64, 1), spellAt(0.00001, 67), spellAt(2, 66)});
     in.modeB = false;
     const StaffSpelling s = StaffSpeller(in).spell();
     EXPECT_EQ(s.chordMembers, (QSet<int>{1}));
@@ -181,9 +184,9 @@ TEST(StaffSpelling, ModeAHidesDuplicateOnsetsAndSpellsNothing) {
 
 TEST(StaffSpelling, Lookups) {
     const QList<ChordBar> chords{chord("N.C.", 0, 2), chord("Bb7", 0, 2), chord("D", 2, 2)};
-    StaffSpellingInput in =
-        input({at(0, 70), ResolvedEntry{Note{.startBeat = 1, .lengthBeats = 1}, false}, at(2, 63, 1, 1)}, 0,
-              0, AccidentalDisplayMode::keyBased, chords);
+    StaffSpellingInput in = input(
+        {spellAt(0, 70), ResolvedEntry{Note{.startBeat = 1, .lengthBeats = 1}, false}, spellAt(2, 63, 1, 1)},
+        0, 0, AccidentalDisplayMode::keyBased, chords);
     const StaffSpeller speller(in);
     EXPECT_EQ(speller.tonesForChordAt(0), (QList<int>{2, 5, 8, 10})); // N.C. skipped
     EXPECT_EQ(speller.tonesForChordAt(5), std::nullopt);
@@ -196,10 +199,10 @@ TEST(StaffSpelling, Lookups) {
     EXPECT_EQ(speller.renderedStepOf(7), -1); // out of range
 
     // N.C. sounds first at beat 0: no chord to judge by.
-    EXPECT_EQ(speller.isDiatonicNote(at(0, 70).note, std::nullopt), std::nullopt);
-    EXPECT_EQ(speller.isDiatonicNote(at(2, 66).note, std::nullopt), true); // F# in D
-    EXPECT_EQ(speller.isDiatonicNote(at(2, 65).note, std::nullopt), false);
-    EXPECT_EQ(speller.isDiatonicNote(at(0, 66).note, keyPitchClasses(0, 0)), false);
+    EXPECT_EQ(speller.isDiatonicNote(spellAt(0, 70).note, std::nullopt), std::nullopt);
+    EXPECT_EQ(speller.isDiatonicNote(spellAt(2, 66).note, std::nullopt), true); // F# in D
+    EXPECT_EQ(speller.isDiatonicNote(spellAt(2, 65).note, std::nullopt), false);
+    EXPECT_EQ(speller.isDiatonicNote(spellAt(0, 66).note, keyPitchClasses(0, 0)), false);
     EXPECT_EQ(speller.isDiatonicNote(Note{.lengthBeats = 1, .isRest = true}, keyPitchClasses(0, 0)),
               std::nullopt);
 

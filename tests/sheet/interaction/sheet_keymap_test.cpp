@@ -9,7 +9,7 @@ using namespace cv;
 
 namespace {
 
-QKeyCombination key(Qt::KeyboardModifiers mods, Qt::Key k) {
+QKeyCombination combo(Qt::KeyboardModifiers mods, Qt::Key k) {
     return QKeyCombination(mods, k);
 }
 
@@ -26,44 +26,44 @@ TEST(SheetKeymap, KeysGiveTheirIntentsAndOnlyUndoRedoAndEscapeStayBoundWhileEdit
         bool whileEditing;
     };
     const Case cases[] = {
-        {key(cmd, Qt::Key_Z), UndoIntent{}, true},
-        {key(cmd | shift, Qt::Key_Z), RedoIntent{}, true},
-        {key(Qt::NoModifier, Qt::Key_Escape), ExitCutModeIntent{}, true},
-        {key(cmd, Qt::Key_C), ClipCopyIntent{}, false},
-        {key(cmd, Qt::Key_X), ClipCutIntent{}, false},
-        {key(cmd, Qt::Key_V), ClipPasteIntent{}, false},
-        {key(Qt::NoModifier, Qt::Key_Left), MoveNoteIntent{-1, 0, false, false}, false},
-        {key(cmd, Qt::Key_Right), MoveNoteIntent{1, 0, false, false}, false},
-        {key(Qt::NoModifier, Qt::Key_Up), MoveNoteIntent{0, 1, false, false}, false},
-        {key(cmd, Qt::Key_Down), MoveNoteIntent{0, -1, false, false}, false},
-        {key(shift | alt, Qt::Key_Up), MoveNoteIntent{0, 1, true, false}, false},
-        {key(shift | alt, Qt::Key_Left), MoveNoteIntent{-1, 0, true, false}, false},
-        {key(shift, Qt::Key_Left), MoveNoteIntent{-1, 0, false, true}, false},
-        {key(shift, Qt::Key_Right), MoveNoteIntent{1, 0, false, true}, false},
-        {key(Qt::NoModifier, Qt::Key_Return), CommitNoteMoveIntent{}, false},
-        {key(Qt::KeypadModifier, Qt::Key_Enter), CommitNoteMoveIntent{}, false},
-        {key(shift, Qt::Key_Return), ToggleBowIntent{}, false},
-        {key(shift | Qt::KeypadModifier, Qt::Key_Enter), ToggleBowIntent{}, false},
-        {key(Qt::NoModifier, Qt::Key_C), ToggleCutModeIntent{}, false},
-        {key(Qt::NoModifier, Qt::Key_L), SongToolIntent{SongToolAction::lyrics}, false},
-        {key(Qt::NoModifier, Qt::Key_N), SongToolIntent{SongToolAction::noten}, false},
-        {key(Qt::NoModifier, Qt::Key_R), SongToolIntent{SongToolAction::wdh}, false},
-        {key(Qt::NoModifier, Qt::Key_A), SongToolIntent{SongToolAction::section}, false},
-        {key(Qt::NoModifier, Qt::Key_V), SongToolIntent{SongToolAction::volta}, false},
-        {key(Qt::NoModifier, Qt::Key_D), SongToolIntent{SongToolAction::daCapo}, false},
-        {key(Qt::NoModifier, Qt::Key_E), SongToolIntent{SongToolAction::segno}, false},
-        {key(Qt::NoModifier, Qt::Key_O), SongToolIntent{SongToolAction::coda}, false},
-        {key(Qt::NoModifier, Qt::Key_X), SongToolIntent{SongToolAction::noChord}, false},
-        {key(Qt::NoModifier, Qt::Key_I), SongToolIntent{SongToolAction::strich}, false},
-        {key(Qt::NoModifier, Qt::Key_K), SongToolIntent{SongToolAction::noteEdit}, false},
-        {key(Qt::NoModifier, Qt::Key_W), SongToolIntent{SongToolAction::timeSig}, false},
-        {key(Qt::NoModifier, Qt::Key_T), SongToolIntent{SongToolAction::text}, false},
-        {key(Qt::NoModifier, Qt::Key_P), MultiRestIntent{}, false},
-        {key(Qt::NoModifier, Qt::Key_4), SetNoteValueIntent{1}, false},
-        {key(shift, Qt::Key_6), SetGridIntent{4}, false},
-        {key(Qt::KeypadModifier, Qt::Key_8), SetNoteValueIntent{0.5}, false},
-        {key(Qt::NoModifier, Qt::Key_3), ToggleTupletIntent{}, false},
-        {key(Qt::NoModifier, Qt::Key_Period), DotNoteIntent{}, false},
+        {combo(cmd, Qt::Key_Z), UndoIntent{}, true},
+        {combo(cmd | shift, Qt::Key_Z), RedoIntent{}, true},
+        {combo(Qt::NoModifier, Qt::Key_Escape), ExitCutModeIntent{}, true},
+        {combo(cmd, Qt::Key_C), ClipCopyIntent{}, false},
+        {combo(cmd, Qt::Key_X), ClipCutIntent{}, false},
+        {combo(cmd, Qt::Key_V), ClipPasteIntent{}, false},
+        {combo(Qt::NoModifier, Qt::Key_Left), MoveNoteIntent{-1, 0, false, false}, false},
+        {combo(cmd, Qt::Key_Right), MoveNoteIntent{1, 0, false, false}, false},
+        {combo(Qt::NoModifier, Qt::Key_Up), MoveNoteIntent{0, 1, false, false}, false},
+        {combo(cmd, Qt::Key_Down), MoveNoteIntent{0, -1, false, false}, false},
+        {combo(shift | alt, Qt::Key_Up), MoveNoteIntent{0, 1, true, false}, false},
+        {combo(shift | alt, Qt::Key_Left), MoveNoteIntent{-1, 0, true, false}, false},
+        {combo(shift, Qt::Key_Left), MoveNoteIntent{-1, 0, false, true}, false},
+        {combo(shift, Qt::Key_Right), MoveNoteIntent{1, 0, false, true}, false},
+        {combo(Qt::NoModifier, Qt::Key_Return), CommitNoteMoveIntent{}, false},
+        {combo(Qt::KeypadModifier, Qt::Key_Enter), CommitNoteMoveIntent{}, false},
+        {combo(shift, Qt::Key_Return), ToggleBowIntent{}, false},
+        {combo(shift | Qt::KeypadModifier, Qt::Key_Enter), ToggleBowIntent{}, false},
+        {combo(Qt::NoModifier, Qt::Key_C), ToggleCutModeIntent{}, false},
+        {combo(Qt::NoModifier, Qt::Key_L), SongToolIntent{SongToolAction::lyrics}, false},
+        {combo(Qt::NoModifier, Qt::Key_N), SongToolIntent{SongToolAction::noten}, false},
+        {combo(Qt::NoModifier, Qt::Key_R), SongToolIntent{SongToolAction::wdh}, false},
+        {combo(Qt::NoModifier, Qt::Key_A), SongToolIntent{SongToolAction::section}, false},
+        {combo(Qt::NoModifier, Qt::Key_V), SongToolIntent{SongToolAction::volta}, false},
+        {combo(Qt::NoModifier, Qt::Key_D), SongToolIntent{SongToolAction::daCapo}, false},
+        {combo(Qt::NoModifier, Qt::Key_E), SongToolIntent{SongToolAction::segno}, false},
+        {combo(Qt::NoModifier, Qt::Key_O), SongToolIntent{SongToolAction::coda}, false},
+        {combo(Qt::NoModifier, Qt::Key_X), SongToolIntent{SongToolAction::noChord}, false},
+        {combo(Qt::NoModifier, Qt::Key_I), SongToolIntent{SongToolAction::strich}, false},
+        {combo(Qt::NoModifier, Qt::Key_K), SongToolIntent{SongToolAction::noteEdit}, false},
+        {combo(Qt::NoModifier, Qt::Key_W), SongToolIntent{SongToolAction::timeSig}, false},
+        {combo(Qt::NoModifier, Qt::Key_T), SongToolIntent{SongToolAction::text}, false},
+        {combo(Qt::NoModifier, Qt::Key_P), MultiRestIntent{}, false},
+        {combo(Qt::NoModifier, Qt::Key_4), SetNoteValueIntent{1}, false},
+        {combo(shift, Qt::Key_6), SetGridIntent{4}, false},
+        {combo(Qt::KeypadModifier, Qt::Key_8), SetNoteValueIntent{0.5}, false},
+        {combo(Qt::NoModifier, Qt::Key_3), ToggleTupletIntent{}, false},
+        {combo(Qt::NoModifier, Qt::Key_Period), DotNoteIntent{}, false},
     };
     for (const Case& c : cases) {
         const auto got = sheetIntentFor(table, c.pressed, false);
@@ -74,8 +74,8 @@ TEST(SheetKeymap, KeysGiveTheirIntentsAndOnlyUndoRedoAndEscapeStayBoundWhileEdit
     }
     // Unbound keys and modifiers that change the meaning give nothing.
     for (const QKeyCombination k :
-         {key(Qt::NoModifier, Qt::Key_B), key(cmd, Qt::Key_Q), key(alt, Qt::Key_Left), key(shift, Qt::Key_Up),
-          key(Qt::NoModifier, Qt::Key_Delete)})
+         {combo(Qt::NoModifier, Qt::Key_B), combo(cmd, Qt::Key_Q), combo(alt, Qt::Key_Left),
+          combo(shift, Qt::Key_Up), combo(Qt::NoModifier, Qt::Key_Delete)})
         EXPECT_FALSE(sheetIntentFor(table, k, false).has_value()) << k.toCombined();
     // Each key is bound once.
     for (qsizetype i = 0; i < table.size(); ++i)
@@ -85,14 +85,14 @@ TEST(SheetKeymap, KeysGiveTheirIntentsAndOnlyUndoRedoAndEscapeStayBoundWhileEdit
 
 TEST(SheetKeymap, TheNoteKeysFollowTheLayoutInTheSettings) {
     const QList<SheetShortcut> muse = sheetShortcuts(NoteInputScheme::museScore);
-    EXPECT_EQ(sheetIntentFor(muse, key(Qt::NoModifier, Qt::Key_5), false),
+    EXPECT_EQ(sheetIntentFor(muse, combo(Qt::NoModifier, Qt::Key_5), false),
               SheetIntent{SetNoteValueIntent{1}});
-    EXPECT_EQ(sheetIntentFor(muse, key(Qt::ControlModifier, Qt::Key_3), false),
+    EXPECT_EQ(sheetIntentFor(muse, combo(Qt::ControlModifier, Qt::Key_3), false),
               SheetIntent{ToggleTupletIntent{}});
     const QList<SheetShortcut> dorico = sheetShortcuts(NoteInputScheme::dorico);
-    EXPECT_EQ(sheetIntentFor(dorico, key(Qt::NoModifier, Qt::Key_Semicolon), false),
+    EXPECT_EQ(sheetIntentFor(dorico, combo(Qt::NoModifier, Qt::Key_Semicolon), false),
               SheetIntent{ToggleTupletIntent{}});
-    EXPECT_FALSE(sheetIntentFor(dorico, key(Qt::NoModifier, Qt::Key_3), false).has_value());
+    EXPECT_FALSE(sheetIntentFor(dorico, combo(Qt::NoModifier, Qt::Key_3), false).has_value());
 }
 
 TEST(SheetKeymap, TogglesWaitForAFreshPressWhileMovesAndUndoRepeat) {

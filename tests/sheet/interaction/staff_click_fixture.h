@@ -2,6 +2,7 @@
 // A 4/4 bar of the staff click layer with round numbers, and the notes and chords tests put in it.
 
 #include "model/pitch.h"
+#include "model/song_builders.h"
 #include "sheet/interaction/staff_click_rules.h"
 
 namespace cv::test {
@@ -24,35 +25,11 @@ inline StaffClickBar bar44(QList<Note> notes = {}, QList<ChordBar> chords = {}) 
     return b;
 }
 
-inline Note note(double start, double length, std::optional<int> pitch = 71,
-                 BowToNext bow = BowToNext::none) {
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.pitchMidi = pitch;
-    n.bowToNext = bow;
-    return n;
-}
-
-inline Note rest(double start, double length) {
-    Note n = note(start, length, std::nullopt);
-    n.isRest = true;
-    return n;
-}
-
 inline Note tripletMember(double start, double length, int index, int pitch = 71) {
     Note n = note(start, length, pitch);
     n.tupletRatio = 3;
     n.tupletIndex = index;
     return n;
-}
-
-inline ChordBar chord(const char* text, double start, double length) {
-    ChordBar c;
-    c.chord = QString::fromUtf8(text);
-    c.startBeat = start;
-    c.lengthBeats = length;
-    return c;
 }
 
 // The pointer whose preview head centre lies on a beat, on a step.

@@ -2,6 +2,7 @@
 // Test fixture: one bar item in a scene with the page's scopes (light scheme, print mode switchable,
 // a selection model), a line link whose page handlers log what reaches them, and offscreen rendering.
 
+#include "support/fontconfig_leaks.h"
 #include "support/gui_app.h"
 #include "support/process_values.h"
 
@@ -20,11 +21,6 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
-
-// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
 
 namespace cv::test {
 

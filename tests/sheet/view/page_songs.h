@@ -4,21 +4,14 @@
 // groove chart with one-bar repeats, a multi-bar rest, slashes and jumps.
 
 #include "model/song.h"
+#include "model/song_builders.h"
 
 #include <QStringList>
 
 namespace cv::test {
 
-inline ChordBar chord(double start, double length, const QString& text) {
-    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text};
-}
-
 inline Note pitch(double start, double length, int midi) {
     return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = midi};
-}
-
-inline Note rest(double start, double length) {
-    return Note{.startBeat = start, .lengthBeats = length, .isRest = true};
 }
 
 // 64 bars in four sections of sixteen: A with a repeated eight-bar phrase and two endings, B, A

@@ -1,6 +1,7 @@
 // Pictures of what the staff shows of the pointer, one tile per state (previews, Alt, the tie arcs by
 // verdict, triplet entry, note edit mode, the flashed name), and of lines with ties, slurs and chord
 // bows across their barlines, on screen and in print, in mode A and mode B.
+#include "model/song_builders.h"
 #include "page_fixture.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/staff_click_layer.h"
@@ -13,15 +14,6 @@
 
 namespace cv {
 namespace {
-
-Note noteAt(double start, double length, int pitch, BowToNext bow = BowToNext::none) {
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.pitchMidi = pitch;
-    n.bowToNext = bow;
-    return n;
-}
 
 ChordBar chordAt(const char* text, double start, double length, BowToNext bow = BowToNext::none,
                  double pre = 0) {
@@ -96,10 +88,10 @@ TEST(StaffClickImages, EveryPreviewLayerAndVerdictArc) {
     const auto tie = BowToNext::tie;
     // Bar 0: C7 over an empty staff; bar 1: notes for the arcs; bar 2: a tied pair; bar 3: the last note.
     Stage st({Bar::make({.chordBars = {chordAt("C7", 0, 4)}}),
-              Bar::make({.notes = {noteAt(0, 0.5, 64), noteAt(0.5, 0.5, 64), noteAt(1, 1, 67),
-                                   noteAt(2, 1, 69), noteAt(3, 1, 64)}}),
-              Bar::make({.notes = {noteAt(0, 2, 72, tie), noteAt(2, 2, 72)}}),
-              Bar::make({.notes = {noteAt(0, 4, 65)}})});
+              Bar::make({.notes = {test::note(0, 0.5, 64), test::note(0.5, 0.5, 64), test::note(1, 1, 67),
+                                   test::note(2, 1, 69), test::note(3, 1, 64)}}),
+              Bar::make({.notes = {test::note(0, 2, 72, tie), test::note(2, 2, 72)}}),
+              Bar::make({.notes = {test::note(0, 4, 65)}})});
     QList<QImage> tiles;
     // The preview: a chord tone in green on the E line, then B flat on the B line, then high with ledgers.
     for (int step : {-4, 0, 8}) {
@@ -143,11 +135,11 @@ TEST(StaffClickImages, LinesWithTiesSlursAndChordBowsAcrossBarlines) {
     const auto tie = BowToNext::tie;
     const auto slur = BowToNext::slur;
     const QList<BarPtr> staffBars{
-        Bar::make({.notes = {noteAt(0, 2, 67), noteAt(2, 2, 74, tie)}}),
-        Bar::make({.notes = {noteAt(0, 1, 74), noteAt(1, 1.5, 64), noteAt(2.5, 1.5, 60, slur)}}),
-        Bar::make({.notes = {noteAt(0, 2, 62), noteAt(2, 2, 65, tie)}}),
-        Bar::make({.notes = {noteAt(0, 4, 65, tie)}}),
-        Bar::make({.notes = {noteAt(0, 4, 65)}}),
+        Bar::make({.notes = {test::note(0, 2, 67), test::note(2, 2, 74, tie)}}),
+        Bar::make({.notes = {test::note(0, 1, 74), test::note(1, 1.5, 64), test::note(2.5, 1.5, 60, slur)}}),
+        Bar::make({.notes = {test::note(0, 2, 62), test::note(2, 2, 65, tie)}}),
+        Bar::make({.notes = {test::note(0, 4, 65, tie)}}),
+        Bar::make({.notes = {test::note(0, 4, 65)}}),
         Bar::make({.chordBars = {chordAt("C", 0, 2), chordAt("G7", 2, 6)}}),
         Bar::make({.chordBars = {chordAt("F", 2, 2, BowToNext::tie)}}),
         Bar::make({.chordBars = {chordAt("F", 0, 4, BowToNext::none, 0.125)}}),

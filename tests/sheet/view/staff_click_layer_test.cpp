@@ -5,6 +5,7 @@
 #include "audio/audio_engine.h"
 #include "dialogs/own_notes_help_dialog.h"
 #include "i18n/cv_strings.h"
+#include "model/song_builders.h"
 #include "page_fixture.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/note_name_flash.h"
@@ -27,23 +28,6 @@
 
 namespace cv {
 namespace {
-
-ChordBar chordAt(const char* text, double start, double length) {
-    ChordBar c;
-    c.chord = QString::fromUtf8(text);
-    c.startBeat = start;
-    c.lengthBeats = length;
-    return c;
-}
-
-Note noteAt(double start, double length, int pitch, BowToNext bow = BowToNext::none) {
-    Note n;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.pitchMidi = pitch;
-    n.bowToNext = bow;
-    return n;
-}
 
 // A page in mode B shown in a view at zoom 1, with four bars on one line.
 struct MouseStage : test::PageFixture {
@@ -97,7 +81,7 @@ QList<BarPtr> fourBars(Bar first = {}) {
 } // namespace
 
 TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReportsOnlyChanges) {
-    MouseStage st(fourBars(Bar{.chordBars = {chordAt("C7", 0, 4)}}));
+    MouseStage st(fourBars(Bar{.chordBars = {test::chord("C7", 0, 4)}}));
     ASSERT_NE(st.layer(0), nullptr);
     // The preview follows the pointer: over the B line under C7 it is B flat, a chord tone.
     st.hover(st.pointFor(0, 1, 0));
@@ -138,7 +122,7 @@ TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReports
 }
 
 TEST(StaffClickLayerOnThePage, OneShiftPressTogglesOneBow) {
-    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 1, 64), noteAt(1, 1, 64)}}));
+    MouseStage st(fourBars(Bar{.notes = {test::note(0, 1, 64), test::note(1, 1, 64)}}));
     const QPoint onFirst = st.pointFor(0, 0, -4) + QPoint(-10, 0);
     st.key(Qt::Key_Shift, true);
     st.hover(onFirst, Qt::ShiftModifier);
@@ -162,7 +146,7 @@ TEST(StaffClickLayerOnThePage, OneShiftPressTogglesOneBow) {
 }
 
 TEST(StaffClickLayerOnThePage, TripletEntryFillsThreeSlotsAndAltStillRemoves) {
-    MouseStage st(fourBars(Bar{.notes = {noteAt(3, 1, 71)}}));
+    MouseStage st(fourBars(Bar{.notes = {test::note(3, 1, 71)}}));
     st.settings.setActiveTupletRatio(3);
     st.frame(2);
     for (int i = 0; i < 3; ++i)
@@ -201,7 +185,7 @@ TEST(StaffClickLayerOnThePage, ChangingTheNoteValueRollsAnUnfinishedTripletBack)
 }
 
 TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt) {
-    MouseStage st(fourBars(Bar{.notes = {noteAt(2, 1, 71)}}));
+    MouseStage st(fourBars(Bar{.notes = {test::note(2, 1, 71)}}));
     const QPoint head = st.pointFor(0, 2, 0) + QPoint(-10, 0);
     st.hover(head);
     QTest::mouseDClick(st.view.viewport(), Qt::LeftButton, {}, head);
@@ -213,7 +197,7 @@ TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt)
     EXPECT_TRUE(st.bar(0)->key().canTapNote);
     // In note edit mode a tap on another note's head selects it.
     st.page->setSong(
-        st.song()->copyWith({.bars = fourBars(Bar{.notes = {noteAt(0, 1, 67), noteAt(2, 1, 71)}})}));
+        st.song()->copyWith({.bars = fourBars(Bar{.notes = {test::note(0, 1, 67), test::note(2, 1, 71)}})}));
     st.frame(2);
     st.click(st.pointFor(0, 0, -2) + QPoint(-10, 0));
     EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
@@ -253,8 +237,9 @@ TEST(StaffClickLayerOnThePage, APlacedNoteSoundsThroughTheEngine) {
 
 TEST(StaffClickLayerOnThePage, TheLineDrawsTiesAcrossItsBarlinesAtTheHeads) {
     // Under global mode A a line whose bars are in mode B bends its ties by the staff.
-    const BarPtr tied = Bar::make({.notes = {noteAt(2, 2, 74, BowToNext::tie)}, .modus = BarModus::modeB});
-    const BarPtr held = Bar::make({.notes = {noteAt(0, 2, 74)}, .modus = BarModus::modeB});
+    const BarPtr tied =
+        Bar::make({.notes = {test::note(2, 2, 74, BowToNext::tie)}, .modus = BarModus::modeB});
+    const BarPtr held = Bar::make({.notes = {test::note(0, 2, 74)}, .modus = BarModus::modeB});
     MouseStage st({tied, held, Bar::make({.modus = BarModus::modeB}), Bar::make({.modus = BarModus::modeB})},
                   AppSettings{.globalModus = SongModus::modeA});
     SystemView* line = st.page->items().lines.front().view;
@@ -286,7 +271,7 @@ QList<OwnNotesBadgeItem*> badgesOf(BarView* bar) {
 } // namespace
 
 TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeconds) {
-    MouseStage st(fourBars(Bar{.chordBars = {chordAt("Bbm", 0, 4)}, .notes = {noteAt(1, 1, 61)}}));
+    MouseStage st(fourBars(Bar{.chordBars = {test::chord("Bbm", 0, 4)}, .notes = {test::note(1, 1, 61)}}));
     const QPoint head = st.pointFor(0, 1, -5) + QPoint(-10, 0); // D flat sits on the D step
     st.hover(head);
     st.frame(2);
@@ -306,7 +291,7 @@ TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeco
 }
 
 TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNotes) {
-    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 2, 67), noteAt(2, 2, 69)}}));
+    MouseStage st(fourBars(Bar{.notes = {test::note(0, 2, 67), test::note(2, 2, 69)}}));
     ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
     EXPECT_TRUE(badgesOf(st.bar(1)).isEmpty()) << "no own notes, no badges";
     OwnNotesBadgeItem* help = nullptr;
@@ -328,14 +313,14 @@ TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNot
     EXPECT_TRUE(st.notes(0).isEmpty());
     EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
     // In print there are none.
-    st.page->setSong(st.song()->copyWith({.bars = fourBars(Bar{.notes = {noteAt(0, 4, 67)}})}));
+    st.page->setSong(st.song()->copyWith({.bars = fourBars(Bar{.notes = {test::note(0, 4, 67)}})}));
     st.buses.printMode.setVariant(PrintModeVariant::formal);
     st.frame(4);
     EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
 }
 
 TEST(StaffClickLayerOnThePage, OwnNotesBadgeTooltipsShowAfterThePointerRestsThreeHundredMilliseconds) {
-    MouseStage st(fourBars(Bar{.notes = {noteAt(0, 2, 67)}}));
+    MouseStage st(fourBars(Bar{.notes = {test::note(0, 2, 67)}}));
     ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
     const CvStrings t(AppLanguage::de);
     for (const auto& [text, tip] : {std::pair{QStringLiteral("M"), t.tooltipManualNotesPresent()},

@@ -3,6 +3,7 @@
 // comparison of a picture with its stored reference.
 
 #include "sheet/engrave/paint/music_fonts.h"
+#include "support/fontconfig_leaks.h"
 #include "support/gui_app.h"
 #include "support/image_compare.h"
 
@@ -15,11 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
 
 namespace cv::test {
 

@@ -4,6 +4,7 @@
 #include "sheet/engrave/engraved_bar.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "support/fontconfig_leaks.h"
 #include "support/image_compare.h"
 
 #include <QFontDatabase>
@@ -14,12 +15,6 @@
 
 using namespace cv;
 using namespace cv::test;
-
-// Fontconfig keeps its caches for the life of the process; they are not leaks of ours.
-// Weak: each test file of the layer may carry it, whether they link apart or together.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libfreetype\n";
-}
 
 using cv::test::kPictureTolerance;
 using cv::test::worstTileDifference;
