@@ -385,9 +385,16 @@ void CvWorkspace::rebuild() {
     const QRectF sceneRect(-left / z, -top / z,
                            (layout_.content.width() + 2 * ScaledSheetLayout::kInsetX) / z,
                            (layout_.content.height() + 2 * ScaledSheetLayout::kInsetY) / z);
-    view_->setTransform(QTransform::fromScale(z, z));
-    view_->setSceneRect(sceneRect);
-    view_->setBackgroundBrush(CvColors::workBg());
+    // Each of these repaints the whole sheet and its scroll bars even when nothing changes, and the
+    // workspace is rebuilt several times while a new tab settles.
+    const QTransform scale = QTransform::fromScale(z, z);
+    if (view_->transform() != scale) view_->setTransform(scale);
+    if (sceneRect_ != sceneRect) {
+        sceneRect_ = sceneRect;
+        view_->setSceneRect(sceneRect);
+    }
+    const QBrush background(CvColors::workBg());
+    if (view_->backgroundBrush() != background) view_->setBackgroundBrush(background);
 }
 
 void CvWorkspace::centerSheetInViewport() {

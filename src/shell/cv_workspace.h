@@ -9,6 +9,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -144,6 +145,7 @@ class CvWorkspace : public QWidget {
     std::optional<QPointF> queuedAnchor_;
     std::optional<double> exportSavedZoom_; // the zoom an export switched away from
     ScaledSheetLayout layout_;
+    std::optional<QRectF> sceneRect_; // as last handed to the view
     QList<QMetaObject::Connection> listeners_;
     // The page goes before the file side it calls.
     std::unique_ptr<OverlayDocumentDialogs> dialogs_;

@@ -1,5 +1,7 @@
 #include "shell/toolbar_controls.h"
 
+#include "sheet/engrave/paint/music_fonts.h"
+
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
 #include "theme/cv_text_style.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -429,11 +432,21 @@ QWidget* toolbarGap(int width, QWidget* parent) {
 }
 
 int flyoutWidthFor(const QStringList& labels, double px) {
-    const QFontMetricsF m(CvTextStyles::uiFont(px));
+    // The toolbar asks again at every refresh (each tab switch and new tab) for the same few lists;
+    // measuring them was a tenth of a new tab.
+    const QFont font = CvTextStyles::uiFont(px);
+    const QString key = QString::number(fontRegistrations()) + QChar(u'\n') + font.key() + QChar(u'\n') +
+                        labels.join(QChar(u'\n'));
+    thread_local QHash<QString, int> measured;
+    if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
+    const QFontMetricsF m(font);
     double widest = 0;
     for (const QString& label : labels)
         widest = std::max(widest, m.horizontalAdvance(label));
-    return static_cast<int>(std::ceil(widest)) + 18 + 3;
+    const int width = static_cast<int>(std::ceil(widest)) + 18 + 3;
+    if (measured.size() >= 64) measured.clear(); // languages and sizes of a long session
+    measured.insert(key, width);
+    return width;
 }
 
 } // namespace cv

@@ -438,7 +438,10 @@ bool paintDashedBoxPicture(QPainter& p, const QRectF& box, const DashedBoxLook& 
         return false;
     // The world and the device differ by whole pixels, or the picture could not stand on the device grid.
     const QPointF shift(device.dx() - world.dx(), device.dy() - world.dy());
-    if (shift.x() != std::round(shift.x()) || shift.y() != std::round(shift.y())) return false;
+    // (Whole up to the rounding of the sums that made the two: an exact test missed most chord names.)
+    if (std::abs(shift.x() - std::round(shift.x())) > 1e-6 ||
+        std::abs(shift.y() - std::round(shift.y())) > 1e-6)
+        return false;
     const double fx = device.dx() - std::floor(device.dx());
     const double fy = device.dy() - std::floor(device.dy());
     const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
@@ -469,8 +472,8 @@ bool paintDashedBoxPicture(QPainter& p, const QRectF& box, const DashedBoxLook& 
         picture = kept.object(key);
     }
     p.save();
-    p.setWorldTransform(
-        QTransform::fromTranslate(world.dx() - fx + picture->at.x(), world.dy() - fy + picture->at.y()));
+    p.setWorldTransform(QTransform::fromTranslate(std::round(world.dx() - fx) + picture->at.x(),
+                                                  std::round(world.dy() - fy) + picture->at.y()));
     p.drawImage(QPointF(0, 0), picture->image);
     p.restore();
     return true;

@@ -294,3 +294,39 @@ TEST(AppShell, ATabSwitchRepaintsOnlyTheToolbarControlsThatShowSomethingElse) {
     for (const char* id : {"tt.play", "tt.loop", "tt.instrument", "tt.tempo", "tt.pdf"})
         EXPECT_FALSE(top.paintedAnyUnder(shell.topToolbar()->group(QString::fromLatin1(id)))) << id;
 }
+
+namespace {
+
+// Counts the paint events one widget is handed.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+// A new tab's sheet is painted once until it has settled: Qt's late repaint of each shown widget and
+// the page's second build after its lines reported their layouts painted it up to three times.
+TEST(AppShell, ANewTabsSheetIsPaintedOnce) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1280, 820);
+    shell.show();
+    shell.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell));
+    f.settle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        shell.neuerTab();
+        CvWorkspace* workspace = shell.workspaceOf(shell.activeTab());
+        const PaintCount sheet(workspace->view()->viewport());
+        f.settle();
+        EXPECT_EQ(sheet.count, 1);
+        EXPECT_TRUE(workspace->view()->viewport()->isVisible());
+        EXPECT_GT(workspace->page().buildCount(), 0);
+    }
+}

@@ -11,11 +11,13 @@
 #include "sheet/view/chord_text.h"
 #include "sheet/view/selection_model.h"
 #include "theme/cv_colors.h"
+#include "widgets/kept_picture.h"
 #include "widgets/small_controls.h"
 
 #include <QCoreApplication>
 
 #include <QCursor>
+#include <QDataStream>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
@@ -250,13 +252,24 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
             border = QColor::fromRgba(0xFF5680C0);
         }
         const bool accentRing = !errorFlash_ && !editing_ && (selected_ || highlighted);
-        if (selected_ && !errorFlash_ && !editing_) paintSpreadShadow(p, outline, CvColors::accentLight(), 2);
-        p.fillPath(outline, fill);
-        paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true, border, 1);
-        if (accentRing) {
-            paintBoxSides(p, outline, box, !place_.openLeft, true, !place_.openRight, true,
-                          CvColors::accent(), 1.5);
+        const bool shadow = selected_ && !errorFlash_ && !editing_;
+        const QColor ring = CvColors::accent();
+        const QColor halo = CvColors::accentLight();
+        const auto paintBox = [&](QPainter& q) {
+            if (shadow) paintSpreadShadow(q, outline, halo, 2);
+            q.fillPath(outline, fill);
+            paintBoxSides(q, outline, box, !place_.openLeft, true, !place_.openRight, true, border, 1);
+            if (accentRing)
+                paintBoxSides(q, outline, box, !place_.openLeft, true, !place_.openRight, true, ring, 1.5);
+        };
+        // A page's boxes are of a few looks: each is filled and stroked once per zoom and place.
+        QByteArray look;
+        {
+            QDataStream out(&look, QIODevice::WriteOnly);
+            out << box << l << r << place_.openLeft << place_.openRight << fill << border.rgba() << accentRing
+                << ring.rgba() << shadow << halo.rgba();
         }
+        if (!paintKeptPicture(p, box.adjusted(-3, -3, 3, 3), look, paintBox)) paintBox(p);
         // The edge handles: stronger while their drag runs, faint under the pointer.
         const auto handle = [&](bool leftSide, bool running, bool hover) {
             QColor col = CvColors::accent();

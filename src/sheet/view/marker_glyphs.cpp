@@ -94,6 +94,11 @@ void MarkerAnchorItem::refresh() {
         prepareGeometryChange();
         bounds_ = bounds;
     }
+    // Every build hands the anchors over again: only a change of what is drawn repaints.
+    const QRgb color = CvColors::accent().rgba();
+    if (a == drawn_ && color == drawnColor_) return;
+    drawn_ = a;
+    drawnColor_ = color;
     update();
 }
 

@@ -7,6 +7,7 @@
 #include "sheet/edit/selection.h"
 #include "widgets/marker_hit_glyph.h"
 
+#include <QColor>
 #include <QGraphicsItem>
 #include <QHash>
 #include <QPointF>
@@ -51,6 +52,8 @@ class MarkerAnchorItem : public QGraphicsItem {
     std::optional<MarkerRef> selected_;
     std::optional<MarkerRef> hovered_;
     QRectF bounds_;
+    std::optional<MarkerAnchor> drawn_;
+    QRgb drawnColor_ = 0;
 };
 
 class MarkerGlyphLayer {

@@ -215,6 +215,10 @@ void PagePlayback::updateTriangle() {
 
 void PagePlayback::afterBuild() {
     refreshCursorLayoutSnapshot(page_);
+    placeAfterFrame();
+}
+
+void PagePlayback::placeAfterFrame() {
     page_.services().frames.afterFrame(this, [this] {
         if (engine_) {
             const Song& song = *page_.song();

@@ -72,6 +72,8 @@ class PagePlayback : public QObject {
     // At every build of the page: the snapshot now; after the frame the start beat handed to the
     // engine, the triangle and the cursor over the new layout.
     void afterBuild();
+    // After the frame: the start beat handed to the engine, the triangle and the cursor.
+    void placeAfterFrame();
     // Ends a live take when playback stops during it (the MIDI recording fills this in).
     std::function<void()> flushRecording;
 

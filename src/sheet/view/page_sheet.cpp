@@ -94,6 +94,17 @@ PageSheetInputs PageSheetInputs::ofTab(TabBuses& buses, FlagNotifier& barsSelect
     return in;
 }
 
+bool PageSheetInputs::showsAs(const PageSheetInputs& o) const {
+    return pageWidth == o.pageWidth && voltaMode == o.voltaMode && sectionMode == o.sectionMode &&
+           textTool == o.textTool && noteEditMode == o.noteEditMode && markerPlace == o.markerPlace &&
+           cutMode == o.cutMode && songToolsBus == o.songToolsBus && undoRedoBus == o.undoRedoBus &&
+           clipboard == o.clipboard && tabAktionBus == o.tabAktionBus && pdfExportBus == o.pdfExportBus &&
+           musicXmlExportBus == o.musicXmlExportBus && musicXmlImportBus == o.musicXmlImportBus &&
+           barMutationBus == o.barMutationBus && songInfoBus == o.songInfoBus && songIoBus == o.songIoBus &&
+           transposeBus == o.transposeBus && presetBus == o.presetBus && recentFiles == o.recentFiles &&
+           barsSelected == o.barsSelected && lineCount == o.lineCount;
+}
+
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
@@ -107,6 +118,9 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
+    // The tab's header shows the start song from the window's first paint of the tab, not a frame
+    // later (the title, tempo and tab name were painted twice).
+    pushSongInfoToBus();
 }
 
 PageSheet::~PageSheet() {
@@ -211,6 +225,11 @@ void PageSheet::connectEngine(AudioEngine* engine) {
     midiEntry_->setInputs(inputs_.midiInput, engine);
 }
 
+void PageSheet::handEngineTheSong() {
+    inputs_.audioEngine->song = song();
+    playback_->placeAfterFrame();
+}
+
 void PageSheet::disconnectEngine() {
     playback_->setEngine(nullptr, inputs_.midiInput);
     midiEntry_->setInputs(inputs_.midiInput, nullptr);
@@ -281,7 +300,13 @@ void PageSheet::updateInputs(PageSheetInputs next) {
         disconnectMidi(old.midiInput);
         connectMidi(inputs_.midiInput);
     }
-    markNeedsBuild();
+    // A tab switch hands over only the engine, the MIDI input and the focus: the scene shows none of
+    // them, so the page is not built again (on a long song that was a tenth of the switch).
+    if (!old.showsAs(inputs_)) {
+        markNeedsBuild();
+    } else if (old.audioEngine != inputs_.audioEngine && inputs_.audioEngine) {
+        handEngineTheSong();
+    }
 }
 
 void PageSheet::disposeStep() {

@@ -97,6 +97,10 @@ struct PageSheetInputs {
 
     // The tab's tool controllers, buses and notifiers; the rest stays as it is.
     static PageSheetInputs ofTab(TabBuses& buses, FlagNotifier& barsSelected, IntNotifier& lineCount);
+    // Whether a page built from these inputs looks as one built from `other`: the same width, tool
+    // controllers, buses and notifiers. The engine, the MIDI input, the focus and the callbacks
+    // do not count.
+    bool showsAs(const PageSheetInputs& other) const;
 };
 
 // Application services the page reads; they outlive every page.
@@ -278,6 +282,8 @@ class PageSheet : public QObject {
     void connectBuses();
     void connectEngine(AudioEngine* engine);
     void disconnectEngine();
+    // The engine arrived without a build: it plays this page's song from this page's start.
+    void handEngineTheSong();
     void connectMidi(MidiInputController* midi);
     void disconnectMidi(MidiInputController* midi);
     void makeBusHelpers();

@@ -330,6 +330,60 @@ TEST_F(PagePlaybackTest, TheStartTriangleMarksTheStartBarWhileStopped) {
     EXPECT_FALSE(triangle.isVisible());
 }
 
+// A tab switch hands the page the engine and takes it away again: the scene shows neither, so the
+// page is not built for it, yet the engine plays this page's song from its current bar. Whatever
+// the scene does show still builds the page.
+TEST_F(PagePlaybackTest, TheEngineComesAndGoesWithoutABuildAndOtherInputsStillBuild) {
+    show(chordChart(8));
+    fx.page->document().setCurrentBar(6);
+    emit fx.page->document().selectionChanged();
+    settle();
+    rig = std::make_unique<EngineRig>();
+    const int builds = fx.page->buildCount();
+
+    PageSheetInputs with = fx.inputs();
+    with.audioEngine = rig->engine.get();
+    fx.page->updateInputs(with);
+    settle();
+    EXPECT_EQ(fx.page->buildCount(), builds);
+    EXPECT_EQ(engine().song, fx.page->song());
+    EXPECT_DOUBLE_EQ(engine().startBeat(), barStartBeat(*fx.page->song(), 6));
+    EXPECT_TRUE(playback().triangleItem()->isVisible());
+    engine().play(false, 0);
+    ASSERT_TRUE(engine().isPlaying());
+    EXPECT_FALSE(playback().triangleItem()->isVisible());
+    engine().stop();
+
+    fx.page->updateInputs(with); // nothing changed
+    settle();
+    fx.page->updateInputs(fx.inputs()); // the engine goes to another tab
+    settle();
+    EXPECT_EQ(fx.page->buildCount(), builds);
+
+    NoteEditModeController otherNoteEdit;
+    NotenAblage otherClipboard;
+    struct Case {
+        const char* what;
+        std::function<void(PageSheetInputs&)> change;
+    };
+    const std::vector<Case> cases{
+        {"page width", [](PageSheetInputs& in) { in.pageWidth = 1200; }},
+        {"note-edit controller", [&](PageSheetInputs& in) { in.noteEditMode = &otherNoteEdit; }},
+        {"clipboard", [&](PageSheetInputs& in) { in.clipboard = &otherClipboard; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageSheetInputs next = fx.inputs();
+        c.change(next);
+        const int before = fx.page->buildCount();
+        fx.page->updateInputs(next);
+        settle();
+        EXPECT_GT(fx.page->buildCount(), before);
+        fx.page->updateInputs(fx.inputs());
+        settle();
+    }
+}
+
 TEST_F(PagePlaybackTest, TheTriangleStandsAlsoWithoutAnEngine) {
     show(chordChart(8));
     ASSERT_TRUE(fx.page->state().startTriangle);
