@@ -77,11 +77,21 @@ double printTimeSigShift(const NotesRowInput& in) {
     return std::max(0.0, clear - usual);
 }
 
+double printLineNumberShift(const NotesRowInput& in) {
+    if (!in.print || in.timeSig || !in.lineNumberRight) return 0;
+    const double s = in.scale();
+    // The first note stands where a time signature would, and as far after the bar number.
+    const double ownRoom = (in.sectionAtLineHead ? 8 : 0) + (drawsStartRepeat(in) ? 16 : 0);
+    const double usual = ownRoom * s + 6 - 3 * s;
+    return std::max(0.0, *in.lineNumberRight + 3 * s - usual);
+}
+
 NotesRowRoom notesRowRoom(const NotesRowInput& in) {
     const double s = in.scale();
     const double edge = in.print ? 6 : 4;
     const double ownRoom = (in.sectionAtLineHead ? 8 : 0) + (drawsStartRepeat(in) ? 16 : 0);
-    return {.left = ownRoom * s + timeSigInsetFor(in.timeSig, s) + edge + printTimeSigShift(in),
+    return {.left = ownRoom * s + timeSigInsetFor(in.timeSig, s) + edge + printTimeSigShift(in) +
+                    printLineNumberShift(in),
             .right = edge + (drawsEndRepeat(in) ? 18 : 0) * s};
 }
 

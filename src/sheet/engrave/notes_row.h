@@ -135,6 +135,9 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
 // In print, how much further right than its usual place a time signature at the bar's start stands,
 // to keep clear of the barline the bar draws at its start and of the line's bar number over it.
 double printTimeSigShift(const NotesRowInput& in);
+// In print, how much further right than their usual place the notes of a line's first bar without a
+// time signature stand, to keep clear of the line's bar number over the bar's start.
+double printLineNumberShift(const NotesRowInput& in);
 
 // How far the middle line stands below the middle of the row: a mode A rhythm line sits low, under
 // the chord names.

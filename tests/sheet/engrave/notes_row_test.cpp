@@ -437,3 +437,45 @@ TEST(NotesRow, APrintedTimeSignatureStandsClearOfTheBarlineTheBarNumberAndTheNot
     screen.firstInLine = true;
     EXPECT_EQ(printTimeSigShift(screen), 0);
 }
+
+// In print a line's first bar without a time signature starts its notes after the line's bar number,
+// which stands over the bar's start at the height of the notes; a bar without a number over it keeps
+// its notes where they were, and so does the screen, where the number has a strip of its own.
+TEST(NotesRow, PrintedNotesAtALinesStartStandClearOfTheBarNumber) {
+    struct Case {
+        const char* name;
+        bool print;
+        bool sectionAtLineHead;
+        std::optional<double> lineNumberRight;
+    };
+    const Case cases[] = {
+        {"a one-digit number", true, false, 12.0},
+        {"a three-digit number", true, false, 24.0},
+        {"section at the line's head", true, true, 18.0},
+        {"no number over the bar", true, false, std::nullopt},
+        {"on screen", false, false, 12.0},
+    };
+    NotesRowInput plain = inputFor(Bar::make({.notes = {n(0, 4, 67)}}), 4);
+    plain.print = true;
+    plain.modeB = false;
+    plain.firstInLine = true;
+    const double usualLeft = inkOf(layout(plain, {300, 160}).items).otherGlyphs.first().left();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotesRowInput in = plain;
+        in.print = c.print;
+        in.sectionAtLineHead = c.sectionAtLineHead;
+        in.lineNumberRight = c.lineNumberRight;
+        const RowInk ink = inkOf(layout(in, {300, 160}).items);
+        ASSERT_FALSE(ink.otherGlyphs.isEmpty());
+        const double noteLeft = ink.otherGlyphs.first().left();
+        if (c.print && c.lineNumberRight) {
+            EXPECT_GE(noteLeft, *c.lineNumberRight + 1.5) << "the note after the bar number";
+            EXPECT_LE(noteLeft, *c.lineNumberRight + 6) << "and close to it";
+        } else if (c.print) {
+            EXPECT_DOUBLE_EQ(noteLeft, usualLeft);
+        } else {
+            EXPECT_EQ(printLineNumberShift(in), 0);
+        }
+    }
+}
