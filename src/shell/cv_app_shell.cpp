@@ -45,16 +45,6 @@ namespace cv {
 
 namespace {
 
-// Qt posts every widget it shows a repaint of its whole area, for later. A new tab's widgets get it
-// only after the window's next paint, which has painted them already: the whole sheet was painted
-// twice. Handed over now, those repaints join the one paint of the frame.
-void repaintShownNow(QWidget* shown) {
-    if (!shown) return;
-    QCoreApplication::sendPostedEvents(shown, QEvent::UpdateLater);
-    for (QWidget* child : shown->findChildren<QWidget*>())
-        QCoreApplication::sendPostedEvents(child, QEvent::UpdateLater);
-}
-
 // A place in the frame that a later view fills; until then it takes no room.
 QWidget* reservedPlace(const QString& name, QWidget* parent, Qt::Orientation grows) {
     auto* place = new QWidget(parent);
@@ -528,7 +518,6 @@ void CvAppShell::rebuild() {
         midi_ =
             std::make_unique<MidiInputController>(*engine_, makeMidiAccess_ ? makeMidiAccess_() : nullptr);
     stack_->setCurrentIndex(activeIndex_);
-    repaintShownNow(stack_->currentWidget());
     DokumentTab& active = activeTab();
     QPointer<CvAppShell> self(this);
     topToolbar_->setInputs({
@@ -577,6 +566,11 @@ void CvAppShell::rebuild() {
         const bool active = static_cast<int>(i) == activeIndex_;
         workspaces_[i]->setActive(active, active ? engine_.get() : nullptr, active ? midi_.get() : nullptr);
     }
+    // What changed is laid out and marked for repainting before the window paints. Left to the
+    // event loop, the new texts' layouts came after the paint, and so did the repaint Qt posts every
+    // widget it shows (a new tab's whole sheet, its tab button): each painted its area a second time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     emit tabsChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "buses/song_info_bus.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "shell/dokument_tab.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
@@ -84,12 +85,23 @@ QFont DokumentTabKnopf::labelFont() const {
     return f;
 }
 
+const DokumentTabKnopf::Measured& DokumentTabKnopf::measured() const {
+    const QString name = label();
+    const int fonts = fontRegistrations();
+    if (!measured_ || measured_->label != name || measured_->active != active_ || measured_->fonts != fonts) {
+        const QFontMetrics m(labelFont());
+        const QString shown = m.elidedText(name, Qt::ElideRight, kMaxLabelWidth);
+        measured_ = Measured{name, active_, fonts, shown, m.horizontalAdvance(shown)};
+    }
+    return *measured_;
+}
+
 QString DokumentTabKnopf::shownLabel() const {
-    return QFontMetrics(labelFont()).elidedText(label(), Qt::ElideRight, kMaxLabelWidth);
+    return measured().shown;
 }
 
 QSize DokumentTabKnopf::sizeHint() const {
-    int w = kPaddingX + QFontMetrics(labelFont()).horizontalAdvance(shownLabel());
+    int w = kPaddingX + measured().width;
     if (showsDirtyDot()) w += kGap + kDot;
     if (closable_) w += kGap + kCross;
     return {w + kPaddingX, DokumentTabLeiste::kButtonHeight};
@@ -110,8 +122,8 @@ void DokumentTabKnopf::paintEvent(QPaintEvent*) {
     const QColor text = lit ? CvColors::text() : CvColors::textSecondary();
     p.setPen(text);
     p.setFont(labelFont());
-    const QString shown = shownLabel();
-    const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(shown);
+    const QString shown = measured().shown;
+    const int textWidth = measured().width;
     p.drawText(QRect(kPaddingX, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     int x = kPaddingX + textWidth;
     if (showsDirtyDot()) {

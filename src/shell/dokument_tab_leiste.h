@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QHBoxLayout;
@@ -119,6 +120,17 @@ class DokumentTabKnopf : public QWidget {
   private:
     QFont labelFont() const;
     QString shownLabel() const;
+    // The shown label and its width in pixels, measured once per label and weight: the layout asks
+    // for the size of every tab at each switch.
+    struct Measured {
+        QString label;
+        bool active = false;
+        int fonts = 0; // the font registrations it was measured with
+        QString shown;
+        int width = 0;
+    };
+    const Measured& measured() const;
+    mutable std::optional<Measured> measured_;
 
     AppSettingsScope& settings_;
     DokumentTab& tab_;

@@ -1,9 +1,11 @@
 #include "widgets/kept_picture.h"
 
+#include <QBrush>
 #include <QCache>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QString>
 #include <QTransform>
 #include <cmath>
 
@@ -43,11 +45,59 @@ constexpr qsizetype kPictureStore = 16 << 20; // bytes kept per thread
 
 } // namespace
 
+PictureLook& PictureLook::operator<<(double v) {
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+}
+
+PictureLook& PictureLook::operator<<(int v) {
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+}
+
+PictureLook& PictureLook::operator<<(unsigned v) {
+    bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return *this;
+}
+
+PictureLook& PictureLook::operator<<(const QRectF& r) {
+    return *this << r.x() << r.y() << r.width() << r.height();
+}
+
+PictureLook& PictureLook::operator<<(const QString& s) {
+    *this << int(s.size());
+    bytes_.append(reinterpret_cast<const char*>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    return *this;
+}
+
+PictureLook& PictureLook::operator<<(const QBrush& b) {
+    *this << int(b.style()) << unsigned(b.color().rgba());
+    const QGradient* g = b.gradient();
+    if (!g) return *this;
+    *this << int(g->type()) << int(g->spread()) << int(g->coordinateMode()) << int(g->interpolationMode());
+    if (g->type() == QGradient::LinearGradient) {
+        const auto* l = static_cast<const QLinearGradient*>(g);
+        *this << l->start().x() << l->start().y() << l->finalStop().x() << l->finalStop().y();
+    } else if (g->type() == QGradient::RadialGradient) {
+        const auto* r = static_cast<const QRadialGradient*>(g);
+        *this << r->center().x() << r->center().y() << r->centerRadius() << r->focalPoint().x()
+              << r->focalPoint().y() << r->focalRadius();
+    } else if (g->type() == QGradient::ConicalGradient) {
+        const auto* c = static_cast<const QConicalGradient*>(g);
+        *this << c->center().x() << c->center().y() << c->angle();
+    }
+    for (const QGradientStop& stop : g->stops())
+        *this << stop.first << unsigned(stop.second.rgba());
+    return *this;
+}
+
 bool paintKeptPicture(QPainter& p, const QRectF& area, const QByteArray& look,
                       const std::function<void(QPainter&)>& paint) {
     const QPaintEngine* engine = p.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster) return false;
-    if (p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+    // A picture blitted at an opacity blends its overlapping strokes and fills apart from painting
+    // each of them at that opacity.
+    if (p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) return false;
     const QTransform world = QTransform::fromTranslate(area.left(), area.top()) * p.worldTransform();
     const QTransform device = QTransform::fromTranslate(area.left(), area.top()) * p.deviceTransform();
     if (device.type() > QTransform::TxScale || device.m11() != world.m11() || device.m22() != world.m22())

@@ -6,9 +6,28 @@
 #include <QRectF>
 #include <functional>
 
+class QBrush;
 class QPainter;
+class QString;
 
 namespace cv {
+
+// The bytes that name a look, appended field by field (a data stream took longer to write a
+// gradient brush than the blit it keys).
+class PictureLook {
+  public:
+    PictureLook& operator<<(double v);
+    PictureLook& operator<<(int v);
+    PictureLook& operator<<(unsigned v);
+    PictureLook& operator<<(bool v) { return *this << int(v); }
+    PictureLook& operator<<(const QRectF& r);
+    PictureLook& operator<<(const QString& s);
+    PictureLook& operator<<(const QBrush& b);
+    const QByteArray& bytes() const { return bytes_; }
+
+  private:
+    QByteArray bytes_;
+};
 
 // Paints `paint` (drawing in the painter's current coordinates, inside `area`) from a kept picture
 // where the painter draws into a raster device with no more than a scale and a move. `look` names

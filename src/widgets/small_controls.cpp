@@ -1,16 +1,14 @@
 #include "widgets/small_controls.h"
 
 #include "theme/cv_colors.h"
+#include "widgets/kept_picture.h"
 #include "widgets/text_paint.h"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTransform>
 
 #include <array>
 #include <cmath>
@@ -396,87 +394,16 @@ void paintDashedBoxAtOrigin(QPainter& p, const QSizeF& size, const DashedBoxLook
     }
 }
 
-// What decides the pixels of a dashed box: its shape and colours, its scale to device pixels and
-// where its top left falls within a device pixel.
-struct BoxPictureKey {
-    std::array<double, 6> shape;
-    QRgb color = 0;
-    QRgb fill = 0;
-    double scaleX = 1;
-    double scaleY = 1;
-    double fractionX = 0;
-    double fractionY = 0;
-    friend bool operator==(const BoxPictureKey&, const BoxPictureKey&) = default;
-};
-
-size_t qHash(const BoxPictureKey& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, k.shape[0], k.shape[1], k.shape[2], k.shape[3], k.shape[4], k.shape[5], k.color,
-                      k.fill, k.scaleX, k.scaleY, k.fractionX, k.fractionY);
-}
-
-// Those pixels, with the place of their top left relative to the device pixel the box's top left
-// falls in.
-struct BoxPicture {
-    QImage image;
-    QPoint at;
-};
-
-constexpr double kLargestBoxPicture = 1024;      // device pixels a side; larger boxes are painted
-constexpr qsizetype kBoxPictureStore = 16 << 20; // bytes kept per thread
-
 // A page shows many dashed boxes of a few sizes, and even in pieces their dashes are many small
-// fills. Where the painter draws into a raster device with no more than a scale and a move, a box
-// is painted once into a picture at the same offset within a device pixel and blitted from then on:
-// the same pixels up to the rounding of one blend. Answers false where it painted nothing.
+// fills: each look is painted once per zoom and place and blitted from then on.
 bool paintDashedBoxPicture(QPainter& p, const QRectF& box, const DashedBoxLook& look) {
-    const QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return false;
-    if (p.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-    const QTransform world = QTransform::fromTranslate(box.left(), box.top()) * p.worldTransform();
-    const QTransform device = QTransform::fromTranslate(box.left(), box.top()) * p.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != world.m11() || device.m22() != world.m22())
-        return false;
-    // The world and the device differ by whole pixels, or the picture could not stand on the device grid.
-    const QPointF shift(device.dx() - world.dx(), device.dy() - world.dy());
-    // (Whole up to the rounding of the sums that made the two: an exact test missed most chord names.)
-    if (std::abs(shift.x() - std::round(shift.x())) > 1e-6 ||
-        std::abs(shift.y() - std::round(shift.y())) > 1e-6)
-        return false;
-    const double fx = device.dx() - std::floor(device.dx());
-    const double fy = device.dy() - std::floor(device.dy());
-    const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
-    const QRectF covered = local.mapRect(QRectF(QPointF(), box.size()));
-    if (covered.isEmpty() || covered.width() > kLargestBoxPicture || covered.height() > kLargestBoxPicture)
-        return false;
-    thread_local QCache<BoxPictureKey, BoxPicture> kept(kBoxPictureStore);
-    const BoxPictureKey key{
-        .shape = {box.width(), box.height(), look.strokeWidth, look.dashLength, look.gap, look.radius},
-        .color = look.color.rgba(),
-        .fill = look.fill.rgba(),
-        .scaleX = device.m11(),
-        .scaleY = device.m22(),
-        .fractionX = fx,
-        .fractionY = fy};
-    const BoxPicture* picture = kept.object(key);
-    if (!picture) {
-        const QRect pixels = covered.toAlignedRect().adjusted(-1, -1, 1, 1);
-        auto* made =
-            new BoxPicture{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), pixels.topLeft()};
-        made->image.fill(Qt::transparent);
-        QPainter painter(&made->image);
-        painter.setTransform(local * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        paintDashedBoxAtOrigin(painter, box.size(), look);
-        painter.end();
-        const qsizetype bytes = made->image.sizeInBytes();
-        if (!kept.insert(key, made, bytes)) return false; // the store deleted it
-        picture = kept.object(key);
-    }
-    p.save();
-    p.setWorldTransform(QTransform::fromTranslate(std::round(world.dx() - fx) + picture->at.x(),
-                                                  std::round(world.dy() - fy) + picture->at.y()));
-    p.drawImage(QPointF(0, 0), picture->image);
-    p.restore();
-    return true;
+    PictureLook key;
+    key << look.strokeWidth << look.dashLength << look.gap << look.radius << look.color.rgba()
+        << look.fill.rgba();
+    return paintKeptPicture(p, box, key.bytes(), [&](QPainter& q) {
+        q.translate(box.topLeft());
+        paintDashedBoxAtOrigin(q, box.size(), look);
+    });
 }
 
 } // namespace

@@ -297,21 +297,24 @@ TEST(AppShell, ATabSwitchRepaintsOnlyTheToolbarControlsThatShowSomethingElse) {
 
 namespace {
 
-// Counts the paint events one widget is handed.
-struct PaintCount : QObject {
-    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+// Counts the events of one type one widget is handed.
+struct EventCount : QObject {
+    EventCount(QWidget* w, QEvent::Type type) : type(type) { w->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
+        if (e->type() == type) ++count;
         return false;
     }
+    QEvent::Type type;
     int count = 0;
 };
 
 } // namespace
 
-// A new tab's sheet is painted once until it has settled: Qt's late repaint of each shown widget and
-// the page's second build after its lines reported their layouts painted it up to three times.
-TEST(AppShell, ANewTabsSheetIsPaintedOnce) {
+// A new tab's sheet and its tab button are painted once until they have settled: Qt's late repaint
+// of each shown widget, the page's second build after its lines reported their layouts and the
+// layout of the new texts after the paint painted them up to three times; the sheet holds the
+// keyboard from the start instead of losing it for a frame.
+TEST(AppShell, ANewTabsSheetAndButtonArePaintedOnce) {
     ShellFixture f;
     CvAppShell& shell = *f.shell;
     shell.resize(1280, 820);
@@ -323,9 +326,16 @@ TEST(AppShell, ANewTabsSheetIsPaintedOnce) {
         SCOPED_TRACE(round);
         shell.neuerTab();
         CvWorkspace* workspace = shell.workspaceOf(shell.activeTab());
-        const PaintCount sheet(workspace->view()->viewport());
+        const EventCount sheet(workspace->view()->viewport(), QEvent::Paint);
+        const EventCount focusLost(workspace->view(), QEvent::FocusOut);
+        const QList<QWidget*> buttons = shell.findChildren<QWidget*>(QStringLiteral("DokumentTabKnopf"));
+        ASSERT_FALSE(buttons.isEmpty());
+        const EventCount button(buttons.back(), QEvent::Paint);
         f.settle();
         EXPECT_EQ(sheet.count, 1);
+        EXPECT_EQ(button.count, 1);
+        EXPECT_EQ(focusLost.count, 0);
+        EXPECT_TRUE(workspace->view()->hasFocus());
         EXPECT_TRUE(workspace->view()->viewport()->isVisible());
         EXPECT_GT(workspace->page().buildCount(), 0);
     }

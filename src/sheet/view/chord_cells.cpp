@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 
 #include <QCursor>
-#include <QDataStream>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsSceneMouseEvent>
 #include <QLineEdit>
@@ -228,6 +227,14 @@ double badgeWidth(const QString& text) {
 
 } // namespace
 
+QString ChordBlockItem::displayName() const {
+    const QString& chord = segment_.chord.chord;
+    const ChordNotation notation = ChordSyntax::notation();
+    if (!shownName_ || shownName_->chord != chord || shownName_->notation != notation)
+        shownName_ = ShownName{chord, notation, ChordSyntax::toDisplay(chord, notation, true)};
+    return shownName_->shown;
+}
+
 void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     QPainter& p = *painter;
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -240,7 +247,6 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
     const bool highlighted = isHoverHighlighted();
     const double l = place_.openLeft ? 0 : 6;
     const double r = place_.openRight ? 0 : 6;
-    const QPainterPath outline = roundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), l, r, r, l);
     if (!print) {
         QBrush fill = chordBoxBrush(*bar_, box);
         QColor border = selected_ || highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
@@ -256,6 +262,7 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         const QColor ring = CvColors::accent();
         const QColor halo = CvColors::accentLight();
         const auto paintBox = [&](QPainter& q) {
+            const QPainterPath outline = roundedBox(box.adjusted(0.5, 0.5, -0.5, -0.5), l, r, r, l);
             if (shadow) paintSpreadShadow(q, outline, halo, 2);
             q.fillPath(outline, fill);
             paintBoxSides(q, outline, box, !place_.openLeft, true, !place_.openRight, true, border, 1);
@@ -263,13 +270,10 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
                 paintBoxSides(q, outline, box, !place_.openLeft, true, !place_.openRight, true, ring, 1.5);
         };
         // A page's boxes are of a few looks: each is filled and stroked once per zoom and place.
-        QByteArray look;
-        {
-            QDataStream out(&look, QIODevice::WriteOnly);
-            out << box << l << r << place_.openLeft << place_.openRight << fill << border.rgba() << accentRing
-                << ring.rgba() << shadow << halo.rgba();
-        }
-        if (!paintKeptPicture(p, box.adjusted(-3, -3, 3, 3), look, paintBox)) paintBox(p);
+        PictureLook look;
+        look << box << l << r << place_.openLeft << place_.openRight << fill << border.rgba() << accentRing
+             << ring.rgba() << shadow << halo.rgba();
+        if (!paintKeptPicture(p, box.adjusted(-3, -3, 3, 3), look.bytes(), paintBox)) paintBox(p);
         // The edge handles: stronger while their drag runs, faint under the pointer.
         const auto handle = [&](bool leftSide, bool running, bool hover) {
             QColor col = CvColors::accent();
@@ -293,7 +297,7 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
                              .screenSize = noChord ? 15.0 : 18.0,
                              .printSize = noChord ? 28.6 : 33.8,
                              .strikeThrough = !print && c.hideInPrintMode};
-        QString text = ChordSyntax::toDisplay(c.chord, true);
+        QString text = displayName();
         if (c.chord == ChordSyntax::productToken) {
             style.color = CvColors::accent().rgba();
         } else if (print && c.hideInPrintMode) {

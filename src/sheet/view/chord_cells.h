@@ -3,6 +3,7 @@
 // come with the chord editing), a block continuing a chord of an earlier bar (its selection and the
 // drag of its end), and an empty slot (its outline under the pointer).
 
+#include "model/chord_syntax.h"
 #include "platform/timer_source.h"
 #include "sheet/interaction/chord_block_input.h"
 #include "sheet/interaction/chord_snapping.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QGraphicsProxyWidget;
 class QLineEdit;
@@ -88,6 +90,15 @@ class ChordBlockItem : public ChordCellItem {
 
   private:
     int index() const { return segment_.chordIndex; }
+    // The chord's name as shown, made again only when the chord or the notation changed: every
+    // repaint of the page asked for it.
+    QString displayName() const;
+    struct ShownName {
+        QString chord;
+        ChordNotation notation;
+        QString shown;
+    };
+    mutable std::optional<ShownName> shownName_;
     const BarCallbacks& page() const;
     void readSelection();
     void scheduleFocusRequest(int attempt = 0);

@@ -1,7 +1,9 @@
 #include "sheet/view/own_notes_badges.h"
 
 #include "platform/timer_source.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
+#include "widgets/kept_picture.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -71,15 +73,27 @@ void OwnNotesBadgeItem::hideTip() {
 
 void OwnNotesBadgeItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(CvColors::sheetChordBorder(), 1));
-    p->setBrush(CvColors::sheetChord());
-    p->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
-    QFont f(QStringLiteral("IBM Plex Sans"));
-    f.setPixelSize(10);
-    f.setWeight(QFont::DemiBold);
-    p->setFont(f);
-    p->setPen(CvColors::text());
-    p->drawText(boundingRect(), Qt::AlignCenter, text_);
+    const QColor border = CvColors::sheetChordBorder();
+    const QColor fill = CvColors::sheetChord();
+    const QColor ink = CvColors::text();
+    const auto paintBadge = [&](QPainter& q) {
+        q.setPen(QPen(border, 1));
+        q.setBrush(fill);
+        q.drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        QFont f(QStringLiteral("IBM Plex Sans"));
+        f.setPixelSize(10);
+        f.setWeight(QFont::DemiBold);
+        q.setFont(f);
+        q.setPen(ink);
+        q.drawText(boundingRect(), Qt::AlignCenter, text_);
+    };
+    // A page shows many badges of a few texts: each is laid out and drawn once per zoom and place.
+    PictureLook look;
+    look << text_ << border.rgba() << fill.rgba() << ink.rgba() << fontRegistrations();
+    // Room around the box for a text wider than it.
+    if (!paintKeptPicture(*p, boundingRect().adjusted(-kSize, -kSize, kSize, kSize), look.bytes(),
+                          paintBadge))
+        paintBadge(*p);
 }
 
 void OwnNotesBadgeItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {

@@ -158,9 +158,12 @@ void PageSheet::startStep() {
     setSong(startSong());
     markNeedsBuild(); // the first build, as the page is first shown
 
-    // Focus: first away from whatever holds it, a frame later to the sheet.
+    // Focus: first away from whatever holds it, a frame later to the sheet. A sheet that holds it
+    // already keeps it (taking it away and back repainted the sheet's frame twice).
     services_.frames.afterFrame(this, [this] {
-        if (QWidget* holder = QApplication::focusWidget()) holder->clearFocus();
+        QWidget* holder = QApplication::focusWidget();
+        if (holder && holder == inputs_.focusWidget) return;
+        if (holder) holder->clearFocus();
         services_.frames.afterFrame(this, [this] { focusSheet(); });
     });
 }

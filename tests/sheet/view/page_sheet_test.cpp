@@ -80,7 +80,14 @@ TEST(PageSheetState, StartsWithTheStartSongAtTheDefaultTempoWithoutUndoOrDirt) {
     EXPECT_EQ(fx.page->state().audioCursorBeat, -1.0);
     EXPECT_EQ(fx.page->state().cursorLeftPad, 88.0);
 
+    // The tab's header shows the start song before the first frame ends: the window's first paint
+    // of a new tab shows its tempo and title.
+    EXPECT_EQ(fx.buses.songInfo.tempoBpm(), 96);
+    EXPECT_EQ(fx.buses.songInfo.title(), song.title);
+    EXPECT_EQ(fx.buses.songInfo.barsPerLine(), song.barsPerLine);
+    QSignalSpy spy(&fx.buses.songInfo, &RequestBus::changed);
     fx.frame(2);
+    EXPECT_EQ(spy.count(), 0) << "the build publishes nothing new";
     EXPECT_EQ(fx.buses.songInfo.tempoBpm(), 96);
     EXPECT_FALSE(fx.buses.songInfo.dirty());
     EXPECT_FALSE(fx.buses.undoRedo.canUndo());

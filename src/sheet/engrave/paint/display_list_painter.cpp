@@ -131,6 +131,8 @@ struct Ink {
     QPoint at;
 };
 
+thread_local int inkBlits = 0;
+
 constexpr double kLargestInk = 256;       // device pixels a side; larger outlines are filled
 constexpr qsizetype kInkStore = 32 << 20; // bytes of pictures kept per thread
 
@@ -179,6 +181,7 @@ bool fillFromInk(QPainter& painter, const OutlineKey& outline, const QPainterPat
                                                         std::round(world.dy() - fy) + ink->at.y()));
     painter.drawImage(QPointF(0, 0), ink->image);
     painter.restore();
+    ++inkBlits;
     return true;
 }
 
@@ -189,6 +192,10 @@ void fillOutline(QPainter& painter, const DrawItem& i, QPointF at, Anchor anchor
 }
 
 } // namespace
+
+int keptInkBlits() {
+    return inkBlits;
+}
 
 void paintDisplayList(QPainter& painter, const DisplayList& items) {
     painter.save();

@@ -121,7 +121,10 @@ int worstChannelDifference(const QImage& a, const QImage& b) {
 
 } // namespace
 
-TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoomAndPlace) {
+// A sheet in a window: the zoom moves it by a fraction of a pixel and the window's offset by whole
+// pixels; the device adds the two, so world and device differ by whole pixels only up to the rounding
+// of that sum (117.938338 + 72 - 117.938338 is not 72 in doubles).
+TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoomPlaceAndWindowOffset) {
     DrawItem note = name(QStringLiteral("\uE0A4"), QPointF(70, 30), 32);
     note.family = QStringLiteral("Bravura");
     note.color = 0xFF3D3D3D;
@@ -140,16 +143,31 @@ TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoom
         QPainter p(&recorded);
         paintDisplayList(p, items);
     }
-    const QTransform zooms[] = {QTransform(), QTransform::fromTranslate(0.37, 0.61).scale(0.86, 0.86),
-                                QTransform::fromTranslate(3.5, -2.25).scale(1.5, 1.5),
-                                QTransform().rotate(7) /* no pictures: painted by filling */};
-    for (const QTransform& zoom : zooms) {
-        SCOPED_TRACE(zoom.m11());
+    struct Case {
+        const char* what;
+        QTransform zoom;
+        QPoint windowOffset;
+        bool pictures;
+    };
+    const std::vector<Case> cases{
+        {"plain", QTransform(), {0, 0}, true},
+        {"zoomed", QTransform::fromTranslate(0.37, 0.61).scale(0.86, 0.86), {0, 0}, true},
+        {"enlarged", QTransform::fromTranslate(3.5, -2.25).scale(1.5, 1.5), {0, 0}, true},
+        {"zoomed in a window",
+         QTransform::fromTranslate(117.938338, 27.23008).scale(0.861046, 0.861046),
+         {72, 109},
+         true},
+        {"turned", QTransform().rotate(7), {0, 0}, false /* painted by filling */},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const auto draw = [&](bool replay) {
-            QImage image(260, 140, QImage::Format_ARGB32_Premultiplied);
+            QImage image(400, 260, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::white);
             QPainter p(&image);
-            p.setTransform(zoom);
+            p.setWindow(0, 0, image.width(), image.height());
+            p.setViewport(c.windowOffset.x(), c.windowOffset.y(), image.width(), image.height());
+            p.setTransform(c.zoom);
             if (replay) {
                 p.drawPicture(0, 0, recorded);
             } else {
@@ -159,7 +177,9 @@ TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoom
         };
         const QImage filled = draw(true);
         const QImage first = draw(false);
+        const int blits = keptInkBlits();
         const QImage again = draw(false); // from the kept pictures
+        EXPECT_EQ(keptInkBlits() - blits, c.pictures ? int(items.size()) : 0);
         EXPECT_LE(worstChannelDifference(first, filled), 2) << "one blend rounds apart at most";
         EXPECT_TRUE(again == first);
         EXPECT_FALSE(filled == QImage(filled.size(), filled.format())) << "something was painted";
