@@ -14,6 +14,7 @@
 #include "shell/zoom_to_pointer.h"
 #include "theme/cv_colors.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -388,13 +389,22 @@ void CvWorkspace::rebuild() {
     // Each of these repaints the whole sheet and its scroll bars even when nothing changes, and the
     // workspace is rebuilt several times while a new tab settles.
     const QTransform scale = QTransform::fromScale(z, z);
-    if (view_->transform() != scale) view_->setTransform(scale);
+    bool resized = false;
+    if (view_->transform() != scale) {
+        view_->setTransform(scale);
+        resized = true;
+    }
     if (sceneRect_ != sceneRect) {
         sceneRect_ = sceneRect;
         view_->setSceneRect(sceneRect);
+        resized = true;
     }
     const QBrush background(CvColors::workBg());
     if (view_->backgroundBrush() != background) view_->setBackgroundBrush(background);
+    // The view lays its scroll bars out again in a queued call after their ranges change, which
+    // repaints both bars; made now, before the window paints, it joins that paint instead of
+    // repainting them a second time.
+    if (resized) QCoreApplication::sendPostedEvents(view_, QEvent::MetaCall);
 }
 
 void CvWorkspace::centerSheetInViewport() {

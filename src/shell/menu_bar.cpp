@@ -109,6 +109,7 @@ class HelpTrigger : public QWidget {
         setFixedWidth(28);
     }
     void setController(HelpController* help) {
+        if (help == help_ && help) return; // every tab switch hands the same one over
         disconnect(listener_);
         help_ = help;
         if (help) listener_ = connect(help, &RequestBus::changed, this, [this] { update(); });
@@ -154,6 +155,13 @@ class TitleLabel : public QWidget {
     }
     void setBus(SongInfoBus* bus) {
         bus_ = bus;
+        refresh();
+    }
+    // Repaints when the text changed.
+    void refresh() {
+        const QString now = text();
+        if (now == shown_) return;
+        shown_ = now;
         update();
     }
     QString text() const {
@@ -200,6 +208,7 @@ class TitleLabel : public QWidget {
   private:
     QPointer<SongInfoBus> bus_;
     bool hovered_ = false;
+    QString shown_; // the text last asked to be painted
 };
 
 } // namespace
@@ -428,11 +437,13 @@ void CvMenuBar::refreshTexts() {
     auto* saved = static_cast<QLabel*>(savedHint_);
     const bool dirty = inputs_.songInfo && inputs_.songInfo->dirty();
     saved->setText(dirty ? t.saveStatusDirty() : t.saveStatusSaved());
-    saved->setStyleSheet(
+    // Each bus change and tab switch comes here: only what shows something else repaints (a style
+    // sheet set again polishes and repaints the hint, the bar's update repainted every trigger).
+    const QString style =
         QStringLiteral("color: %1;")
-            .arg((dirty ? CvColors::shortcutHint() : CvColors::textTertiary()).name(QColor::HexArgb)));
-    titleLabel_->update();
-    update();
+            .arg((dirty ? CvColors::shortcutHint() : CvColors::textTertiary()).name(QColor::HexArgb));
+    if (saved->styleSheet() != style) saved->setStyleSheet(style);
+    static_cast<TitleLabel*>(titleLabel_)->refresh();
 }
 
 void CvMenuBar::paintEvent(QPaintEvent*) {

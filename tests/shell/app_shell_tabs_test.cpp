@@ -1,4 +1,5 @@
 #include "shell/cv_workspace.h"
+#include "shell/menu_bar.h"
 #include "shell/song_toolbar.h"
 #include "shell/top_toolbar.h"
 #include "shell_fixture.h"
@@ -8,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <set>
 
@@ -285,6 +287,7 @@ TEST(AppShell, ATabSwitchRepaintsOnlyTheToolbarControlsThatShowSomethingElse) {
     CvSongToolbar* side = shell.songToolbar();
     const PaintWatch top(shell.topToolbar());
     const PaintWatch left(side);
+    const PaintWatch menu(shell.menuBar());
     shell.tabWechselnAuf(1);
     f.settle();
     QCoreApplication::processEvents();
@@ -293,6 +296,11 @@ TEST(AppShell, ATabSwitchRepaintsOnlyTheToolbarControlsThatShowSomethingElse) {
         EXPECT_FALSE(left.painted.count(side->button(QString::fromLatin1(id)))) << id;
     for (const char* id : {"tt.play", "tt.loop", "tt.instrument", "tt.tempo", "tt.pdf"})
         EXPECT_FALSE(top.paintedAnyUnder(shell.topToolbar()->group(QString::fromLatin1(id)))) << id;
+    // The menu bar repaints the other song's title, not its menus.
+    EXPECT_TRUE(menu.painted.count(shell.menuBar()->findChild<QWidget*>(QStringLiteral("MenuTitleLabel"))));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(menu.painted.count(shell.menuBar()->trigger(i))) << i;
+    EXPECT_FALSE(menu.painted.count(shell.menuBar()->findChild<QWidget*>(QStringLiteral("MenuHelpTrigger"))));
 }
 
 namespace {
@@ -310,10 +318,10 @@ struct EventCount : QObject {
 
 } // namespace
 
-// A new tab's sheet and its tab button are painted once until they have settled: Qt's late repaint
-// of each shown widget, the page's second build after its lines reported their layouts and the
-// layout of the new texts after the paint painted them up to three times; the sheet holds the
-// keyboard from the start instead of losing it for a frame.
+// A new tab's sheet, its scroll bars and its tab button are painted once until they have settled:
+// Qt's late repaint of each shown widget, the page's second build after its lines reported their
+// layouts, the layout of the new texts and the scroll bars' queued layout after the paint painted them
+// up to three times; the sheet holds the keyboard from the start instead of losing it for a frame.
 TEST(AppShell, ANewTabsSheetAndButtonArePaintedOnce) {
     ShellFixture f;
     CvAppShell& shell = *f.shell;
@@ -331,8 +339,10 @@ TEST(AppShell, ANewTabsSheetAndButtonArePaintedOnce) {
         const QList<QWidget*> buttons = shell.findChildren<QWidget*>(QStringLiteral("DokumentTabKnopf"));
         ASSERT_FALSE(buttons.isEmpty());
         const EventCount button(buttons.back(), QEvent::Paint);
+        const EventCount scrollBar(workspace->view()->verticalScrollBar(), QEvent::Paint);
         f.settle();
         EXPECT_EQ(sheet.count, 1);
+        EXPECT_EQ(scrollBar.count, 1);
         EXPECT_EQ(button.count, 1);
         EXPECT_EQ(focusLost.count, 0);
         EXPECT_TRUE(workspace->view()->hasFocus());
