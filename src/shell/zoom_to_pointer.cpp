@@ -8,7 +8,7 @@ namespace cv {
 namespace {
 
 constexpr double kPage = 1300.0;
-constexpr double kMargin = 1500.0;
+constexpr double kZoomMargin = 1500.0;
 constexpr double kTopInset = 20.0;
 constexpr double kMinZoom = 0.5;
 constexpr double kMaxZoom = 2.0;
@@ -16,7 +16,7 @@ constexpr double kStep = 1.05;
 constexpr double kWheelScale = 0.003;
 
 // A clamp whose bounds may cross: the value stays as it is then.
-double clampLoose(double v, double lo, double hi) {
+double zoomClampLoose(double v, double lo, double hi) {
     if (lo > hi) return v;
     return std::min(std::max(v, lo), hi);
 }
@@ -29,9 +29,9 @@ double clampZoom(double z) {
 
 double sheetLeftAt(double a, const ZoomView& view) {
     const double w = std::max(0.0, view.w);
-    if (kPage * a > w) return kMargin - view.h;
+    if (kPage * a > w) return kZoomMargin - view.h;
     const double room = std::max(0.0, w - kPage * a);
-    return clampLoose(std::max(0.0, (w - kPage * a) / 2) + view.s, 0, room);
+    return zoomClampLoose(std::max(0.0, (w - kPage * a) / 2) + view.s, 0, room);
 }
 
 QPointF sheetPointUnder(QPointF p, double a, const ZoomView& view) {
@@ -43,12 +43,12 @@ ZoomPlacement placeAfterZoom(QPointF p, QPointF sheetPoint, double b, double w) 
     ZoomPlacement out;
     const double t = p.x() - sheetPoint.x() * b;
     if (kPage * b > w) {
-        out.h = kMargin - t;
+        out.h = kZoomMargin - t;
         out.shift = 0;
     } else {
         const double c = std::max(0.0, (w - kPage * b) / 2);
         const double r = std::max(0.0, w - kPage * b);
-        out.shift = clampLoose(t - c, -c, r - c);
+        out.shift = zoomClampLoose(t - c, -c, r - c);
         out.horizontalToStart = true;
     }
     out.v = kTopInset - (p.y() - sheetPoint.y() * b);

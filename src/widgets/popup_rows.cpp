@@ -198,7 +198,7 @@ void DividerRow::paintEvent(QPaintEvent*) {
 
 namespace {
 constexpr QMarginsF kDotRowInsets(12, 7, 10, 3);
-constexpr double kDot = 5;
+constexpr double kRowDot = 5;
 } // namespace
 
 DotRow::DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent,
@@ -214,7 +214,7 @@ DotRow::DotRow(const QString& text, const QColor& dot, const CvTextStyle& style,
 }
 
 QSize DotRow::sizeHint() const {
-    const double w = kDotRowInsets.left() + kDot + 6 + textWidth(text_, style_) + kDotRowInsets.right();
+    const double w = kDotRowInsets.left() + kRowDot + 6 + textWidth(text_, style_) + kDotRowInsets.right();
     return {static_cast<int>(std::ceil(w)), height()};
 }
 
@@ -223,9 +223,9 @@ void DotRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const double top = kDotRowInsets.top();
     const double mid = top + style_.lineBox() / 2;
-    paintDot(p, QPointF(kDotRowInsets.left() + kDot / 2, mid), dot_);
+    paintDot(p, QPointF(kDotRowInsets.left() + kRowDot / 2, mid), dot_);
     const CvTextStyle s = hovered_ && hoverColor_.isValid() ? style_.withColor(hoverColor_) : style_;
-    paintTextLine(p, text_, s, QPointF(kDotRowInsets.left() + kDot + 6, top));
+    paintTextLine(p, text_, s, QPointF(kDotRowInsets.left() + kRowDot + 6, top));
 }
 
 void DotRow::enterEvent(QEnterEvent*) {

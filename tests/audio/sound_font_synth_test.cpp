@@ -22,7 +22,7 @@ double residentMb() {
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
-int peak(const std::vector<int16_t>& s) {
+int samplePeak(const std::vector<int16_t>& s) {
     int p = 0;
     for (int16_t v : s)
         p = std::max(p, std::abs(int(v)));
@@ -61,12 +61,12 @@ TEST_F(SynthTest, ListsPresetsByBankAndProgramWithDrumKits) {
 
 TEST_F(SynthTest, NoteSoundsWhileHeldAndFadesAfterRelease) {
     synth_->selectPreset(0, presetIndexForPatch(synth_->presets(), 0));
-    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0) << "silent before any note";
+    EXPECT_EQ(samplePeak(renderFrames(*synth_, 4410)), 0) << "silent before any note";
     synth_->noteOn(0, 60, 100);
-    EXPECT_GT(peak(renderFrames(*synth_, 4410)), 500);
+    EXPECT_GT(samplePeak(renderFrames(*synth_, 4410)), 500);
     synth_->noteOff(0, 60);
     renderFrames(*synth_, 4 * kSampleRate); // release and reverb tail
-    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+    EXPECT_EQ(samplePeak(renderFrames(*synth_, 4410)), 0);
 }
 
 TEST_F(SynthTest, AllSoundsOffCutsAtOnceWhileAllNotesOffReleases) {
@@ -74,12 +74,12 @@ TEST_F(SynthTest, AllSoundsOffCutsAtOnceWhileAllNotesOffReleases) {
     synth_->noteOn(0, 60, 110);
     renderFrames(*synth_, 4410);
     synth_->allNotesOff();
-    EXPECT_GT(peak(renderFrames(*synth_, 512)), 0) << "a released note still rings";
+    EXPECT_GT(samplePeak(renderFrames(*synth_, 512)), 0) << "a released note still rings";
     synth_->allSoundsOff();
     renderFrames(*synth_, 64); // a voice killed mid-block may finish its 64-frame block
     // Reverb and chorus keep the synth's own tail; the dry voices are gone, so the level drops fast.
     renderFrames(*synth_, 2 * kSampleRate);
-    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+    EXPECT_EQ(samplePeak(renderFrames(*synth_, 4410)), 0);
 }
 
 // Key 76 is a hi wood block in a drum kit and a high E on a piano. Held for half a second, the
@@ -106,12 +106,13 @@ TEST_F(SynthTest, PercussionChannelPlaysTheDrumKitOfPresetZero) {
 
     const int attackFrames = kSampleRate / 20;
     const int tailFrom = kSampleRate * 2 / 5;
-    EXPECT_GT(peak(part(drum, 0, attackFrames)), 300);
-    EXPECT_GT(peak(part(piano, 0, attackFrames)), 300);
+    EXPECT_GT(samplePeak(part(drum, 0, attackFrames)), 300);
+    EXPECT_GT(samplePeak(part(piano, 0, attackFrames)), 300);
     EXPECT_NE(drum, piano);
-    EXPECT_LT(peak(part(drum, tailFrom, kSampleRate / 2)) * 10, peak(part(drum, 0, attackFrames)))
+    EXPECT_LT(samplePeak(part(drum, tailFrom, kSampleRate / 2)) * 10, samplePeak(part(drum, 0, attackFrames)))
         << "a wood block is a short click";
-    EXPECT_GT(peak(part(piano, tailFrom, kSampleRate / 2)) * 10, peak(part(piano, 0, attackFrames)))
+    EXPECT_GT(samplePeak(part(piano, tailFrom, kSampleRate / 2)) * 10,
+              samplePeak(part(piano, 0, attackFrames)))
         << "a held piano key still sounds";
 }
 
@@ -122,7 +123,7 @@ TEST_F(SynthTest, InvalidChannelKeyAndPresetIndexDoNothing) {
     synth_->noteOn(16, 60, 100);
     synth_->noteOn(0, 128, 100);
     synth_->noteOn(-1, 60, 100);
-    EXPECT_EQ(peak(renderFrames(*synth_, 4410)), 0);
+    EXPECT_EQ(samplePeak(renderFrames(*synth_, 4410)), 0);
 }
 
 TEST(SoundFontSynth, LoadsFromBytesWithTheSamePresetsAsFromTheFile) {
@@ -135,7 +136,7 @@ TEST(SoundFontSynth, LoadsFromBytesWithTheSamePresetsAsFromTheFile) {
     fromBytes->noteOn(0, 64, 100);
     std::vector<int16_t> out(4410);
     fromBytes->render(out.data(), int(out.size()));
-    EXPECT_GT(peak(out), 500);
+    EXPECT_GT(samplePeak(out), 500);
 }
 
 // The engine keeps two synthesisers of the General MIDI SoundFont: together they hold the samples
@@ -148,10 +149,10 @@ TEST(SoundFontSynth, TheGeneralMidiSoundFontIsReadOnlyForThePresetsInUse) {
     // An instrument chosen later is read when it is chosen, and sounds.
     synth->selectPreset(0, presetIndexForPatch(synth->presets(), 24)); // nylon guitar
     synth->noteOn(0, 64, 100);
-    EXPECT_GT(peak(renderFrames(*synth, 4410)), 500);
+    EXPECT_GT(samplePeak(renderFrames(*synth, 4410)), 500);
     audition->selectPreset(1, presetIndexForPatch(audition->presets(), 24));
     audition->noteOn(1, 52, 100);
-    EXPECT_GT(peak(renderFrames(*audition, 4410)), 500);
+    EXPECT_GT(samplePeak(renderFrames(*audition, 4410)), 500);
     // Reading the whole font once would take more than 148 MB.
     EXPECT_LT(residentMb() - before, 100.0);
 }

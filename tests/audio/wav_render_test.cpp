@@ -37,7 +37,7 @@ int16_t sampleAt(const QByteArray& wav, qsizetype frame) {
     return qFromLittleEndian<qint16>(wav.constData() + kWavHeaderBytes + 2 * frame);
 }
 
-int peak(const QByteArray& wav, qsizetype from, qsizetype to) {
+int wavPeak(const QByteArray& wav, qsizetype from, qsizetype to) {
     int p = 0;
     for (qsizetype f = from; f < to; ++f)
         p = std::max(p, std::abs(int(sampleAt(wav, f))));
@@ -63,8 +63,8 @@ TEST(RenderSongWav, FourBarsAt120HaveTheExactLengthAndHeader) {
 
     // Every bar sounds; the file ends in silence after the release and reverb have died away.
     for (int bar = 0; bar < 4; ++bar)
-        EXPECT_GT(peak(*wav, bar * 88200 + 2000, bar * 88200 + 80000), 1000) << "bar " << bar;
-    EXPECT_LE(peak(*wav, frames - 4410, frames), 2) << "the last 100 ms are silent";
+        EXPECT_GT(wavPeak(*wav, bar * 88200 + 2000, bar * 88200 + 80000), 1000) << "bar " << bar;
+    EXPECT_LE(wavPeak(*wav, frames - 4410, frames), 2) << "the last 100 ms are silent";
 }
 
 TEST(RenderSongWav, NothingToPlayGivesNone) {
@@ -90,8 +90,8 @@ TEST(RenderSongWav, MelodyAloneAndRepeatsInWrittenOrder) {
     ASSERT_TRUE(wav.has_value());
     // Last event at beat 6 (132,300) + 88,200 → 220,672 frames (431 blocks).
     EXPECT_EQ(wav->size(), 44 + 2 * 220'672);
-    EXPECT_LE(peak(*wav, 0, 88000), 2) << "bar 0 is empty";
-    EXPECT_GT(peak(*wav, 89000, 130000), 1000);
+    EXPECT_LE(wavPeak(*wav, 0, 88000), 2) << "bar 0 is empty";
+    EXPECT_GT(wavPeak(*wav, 89000, 130000), 1000);
 }
 
 TEST(RenderSongWav, UsesAFreshSynthesiserOfItsOwn) {

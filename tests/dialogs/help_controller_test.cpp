@@ -10,7 +10,7 @@ using namespace cv;
 
 namespace {
 
-class BoxItem : public QGraphicsObject {
+class AreaItem : public QGraphicsObject {
   public:
     QRectF boundingRect() const override { return {0, 0, 10, 10}; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
@@ -33,7 +33,7 @@ TEST(HelpController, OnlyChangesOfTheModeNotify) {
     EXPECT_EQ(notified.count(), 4);
 
     QWidget a;
-    BoxItem item;
+    AreaItem item;
     help.registerArea(QStringLiteral("sheet.balken"), &a);
     help.registerArea(QStringLiteral("sheet.balken"), &item);
     help.unregisterArea(QStringLiteral("sheet.balken"), &item);
@@ -46,7 +46,7 @@ TEST(HelpController, RegionsAreKeptPerIdInRegistrationOrder) {
     QWidget a, b;
     auto c = std::make_unique<QWidget>();
     QGraphicsScene scene;
-    auto* row = new BoxItem;
+    auto* row = new AreaItem;
     scene.addItem(row);
     const QString bars = QStringLiteral("sheet.balken");
     help.registerArea(bars, &b);

@@ -33,9 +33,9 @@ using namespace cv::test;
 
 namespace {
 
-class RowItem : public QGraphicsObject {
+class TourRowItem : public QGraphicsObject {
   public:
-    explicit RowItem(QRectF rect) : rect_(rect) {}
+    explicit TourRowItem(QRectF rect) : rect_(rect) {}
     QRectF boundingRect() const override { return rect_; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 
@@ -85,8 +85,8 @@ struct TourWindow {
     QGraphicsScene scene;
     QGraphicsView* backgroundView;
     QGraphicsScene backgroundScene;
-    QList<RowItem*> bars;
-    QList<RowItem*> chordRows;
+    QList<TourRowItem*> bars;
+    QList<TourRowItem*> chordRows;
 
     explicit TourWindow(AppSettings start = AppSettings{.language = AppLanguage::en})
         : settings(start, preferences) {
@@ -116,7 +116,7 @@ struct TourWindow {
         backgroundView = new QGraphicsView(&backgroundScene, &w.window);
         backgroundView->setGeometry(0, 80, 900, 620);
         backgroundScene.setSceneRect(0, 0, 900, 620);
-        auto* hiddenBar = new RowItem(QRectF(0, 0, 100, 100));
+        auto* hiddenBar = new TourRowItem(QRectF(0, 0, 100, 100));
         hiddenBar->setPos(1, 1);
         backgroundScene.addItem(hiddenBar);
         help.registerArea(id("sheet"), backgroundView);
@@ -135,10 +135,10 @@ struct TourWindow {
         // registration order never decides.
         for (int row = 0; row < 3; ++row) {
             for (int col = 2; col >= 0; --col) {
-                auto* bar = new RowItem(QRectF(0, 0, 250, 120));
+                auto* bar = new TourRowItem(QRectF(0, 0, 250, 120));
                 bar->setPos(40 + col * 260, 20 + row * 150);
                 scene.addItem(bar);
-                auto* chords = new RowItem(QRectF(0, 0, 250, 36));
+                auto* chords = new TourRowItem(QRectF(0, 0, 250, 36));
                 chords->setParentItem(bar);
                 help.registerArea(id("sheet.notensystem"), bar);
                 help.registerArea(id("sheet.balken"), chords);
@@ -160,8 +160,8 @@ struct TourWindow {
         return inView.translated(QPointF(view->viewport()->mapTo(&w.window, QPoint(0, 0))));
     }
     // The bar at a row and column.
-    RowItem* bar(int row, int col) const { return bars[row * 3 + (2 - col)]; }
-    RowItem* chords(int row, int col) const { return chordRows[row * 3 + (2 - col)]; }
+    TourRowItem* bar(int row, int col) const { return bars[row * 3 + (2 - col)]; }
+    TourRowItem* chords(int row, int col) const { return chordRows[row * 3 + (2 - col)]; }
 
     TutorialLayer* layer() const {
         return w.window.findChild<TutorialLayer*>(QStringLiteral("TutorialOverlay"));
@@ -230,9 +230,9 @@ TEST(Tutorial, AnAnchorIsItsTopmostThenLeftmostVisibleView) {
     };
     for (const Case& c : cases) {
         TourWindow t;
-        QList<RowItem*> items;
+        QList<TourRowItem*> items;
         for (const QPointF& at : c.tops) {
-            auto* item = new RowItem(QRectF(0, 0, 50, 20));
+            auto* item = new TourRowItem(QRectF(0, 0, 50, 20));
             item->setPos(at);
             t.scene.addItem(item);
             t.help.registerArea(id("sheet.probe"), item);

@@ -1,18 +1,17 @@
 // Chord guessing per bar and the suggested progression over the bars.
 #include "model/chord_guess.h"
 
+#include "support/utf8.h"
+
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 KeyGuess key(const char* name, int sharps, int flats, bool minor, int tonic) {
-    return {.keyName = q(name), .sharps = sharps, .flats = flats, .minor = minor, .tonicPc = tonic};
+    return {.keyName = u(name), .sharps = sharps, .flats = flats, .minor = minor, .tonicPc = tonic};
 }
 
 const KeyGuess cMajor = key("C-Dur", 0, 0, false, 0);
@@ -48,8 +47,8 @@ const BarPtr cegBar = Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 1, .p
 
 TEST(ChordGuess, BarRatedAgainstTheKeysChords) {
     const QList<ChordGuess> all = guessChordsForBar(*cegBar, cMajor, false, 9);
-    const QList<ChordGuess> want = {{q("C"), 1.0}, {q("Em"), 0.65}, {q("Am"), 0.6},
-                                    {q("G"), 0.5}, {q("G7"), 0.5},  {q("F"), 0.4}};
+    const QList<ChordGuess> want = {{u("C"), 1.0}, {u("Em"), 0.65}, {u("Am"), 0.6},
+                                    {u("G"), 0.5}, {u("G7"), 0.5},  {u("F"), 0.4}};
     ASSERT_EQ(chordsOf(all), chordsOf(want)) << "chords without any melody tone are dropped";
     for (int i = 0; i < want.size(); ++i)
         EXPECT_NEAR(all[i].score, want[i].score, 1e-12) << want[i].chord.toStdString();
@@ -64,7 +63,7 @@ TEST(ChordGuess, BarRatedAgainstTheKeysChords) {
 
 TEST(ChordGuess, BarsWithoutPitchedNotesHaveNoCandidates) {
     const BarPtr rests = Bar::make({.notes = {{.startBeat = 0, .lengthBeats = 4, .isRest = true}}});
-    const BarPtr chordsOnly = Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("C")}}});
+    const BarPtr chordsOnly = Bar::make({.chordBars = {{.lengthBeats = 4, .chord = u("C")}}});
     EXPECT_TRUE(guessChordsForBar(*rests, cMajor, false).isEmpty());
     EXPECT_TRUE(guessChordsForBar(*chordsOnly, cMajor, false).isEmpty());
     EXPECT_TRUE(guessChordsForBar(*cegBar, cMajor, false, 0).isEmpty());
@@ -97,19 +96,19 @@ TEST(ChordGuess, DegreeNamesFollowTheKey) {
 TEST(ChordGuess, MinorKeyRatesTheRelativeMajorsChords) {
     const BarPtr a = wholeNotes({57, 60, 64});
     const QList<ChordGuess> g = guessChordsForBar(*a, aMinor, false, 9);
-    EXPECT_EQ(g.first().chord, q("Am"));
+    EXPECT_EQ(g.first().chord, u("Am"));
     for (const ChordGuess& c : g)
-        EXPECT_NE(c.chord, q("Bb")) << "no flat seventh degree in minor";
+        EXPECT_NE(c.chord, u("Bb")) << "no flat seventh degree in minor";
 }
 
 TEST(ChordGuess, ChordPitchClassesBySuffix) {
-    EXPECT_EQ(akkordPcs(0, q("")), (QList<int>{0, 4, 7}));
-    EXPECT_EQ(akkordPcs(2, q("m")), (QList<int>{2, 5, 9}));
-    EXPECT_EQ(akkordPcs(7, q("7")), (QList<int>{7, 11, 2, 5}));
-    EXPECT_EQ(akkordPcs(5, q("maj7")), (QList<int>{5, 9, 0, 4}));
-    EXPECT_EQ(akkordPcs(9, q("m7")), (QList<int>{9, 0, 4, 7}));
-    EXPECT_EQ(akkordPcs(11, q("m7b5")), (QList<int>{11, 2, 5, 9}));
-    EXPECT_EQ(akkordPcs(10, q("sus4")), (QList<int>{10, 2, 5})) << "unknown suffixes read as major";
+    EXPECT_EQ(akkordPcs(0, u("")), (QList<int>{0, 4, 7}));
+    EXPECT_EQ(akkordPcs(2, u("m")), (QList<int>{2, 5, 9}));
+    EXPECT_EQ(akkordPcs(7, u("7")), (QList<int>{7, 11, 2, 5}));
+    EXPECT_EQ(akkordPcs(5, u("maj7")), (QList<int>{5, 9, 0, 4}));
+    EXPECT_EQ(akkordPcs(9, u("m7")), (QList<int>{9, 0, 4, 7}));
+    EXPECT_EQ(akkordPcs(11, u("m7b5")), (QList<int>{11, 2, 5, 9}));
+    EXPECT_EQ(akkordPcs(10, u("sus4")), (QList<int>{10, 2, 5})) << "unknown suffixes read as major";
 }
 
 TEST(ChordGuess, TransitionTable) {
@@ -136,7 +135,7 @@ TEST(ChordGuess, PhraseEnds) {
     EXPECT_FALSE(phraseEndsAfter(plain, -1));
 
     QList<BarPtr> marked = plain;
-    marked[5] = Bar::make({.sectionLabel = q("B")});
+    marked[5] = Bar::make({.sectionLabel = u("B")});
     marked[8] = Bar::make({.endBarline = Barline::repeatEnd});
     marked[10] = Bar::make({.endBarline = Barline::repeatStart});
     const QList<int> ends = {4, 8, 9, 11};
@@ -144,7 +143,7 @@ TEST(ChordGuess, PhraseEnds) {
         EXPECT_EQ(phraseEndsAfter(marked, i), ends.contains(i)) << i;
 
     QList<BarPtr> blankLabel = plain;
-    blankLabel[2] = Bar::make({.sectionLabel = q("  ")});
+    blankLabel[2] = Bar::make({.sectionLabel = u("  ")});
     EXPECT_TRUE(phraseEndsAfter(blankLabel, 3)) << "a blank label is no structure mark";
 
     QList<BarPtr> thin = plain;
@@ -163,7 +162,7 @@ TEST(ChordGuess, ProgressionPrefersGoodSuccessions) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(steps[i].barIndex, i);
         ASSERT_EQ(steps[i].alternatives.size(), 3);
-        EXPECT_EQ(steps[i].alternatives.first().chord, q(local[i]));
+        EXPECT_EQ(steps[i].alternatives.first().chord, u(local[i]));
         EXPECT_EQ(steps[i].differsFromLocal(), i < 3) << i;
     }
     EXPECT_NEAR(steps[0].score, 1.0, 1e-12) << "E is the root of Em, clamped";
@@ -196,7 +195,7 @@ TEST(ChordGuess, MinorKeyCadencesOnItsOwnTonic) {
         suggestProgression({wholeNotes({64, 67, 71}), wholeNotes({60, 64, 69}), wholeNotes({62, 65, 69}),
                             wholeNotes({64, 67, 71})},
                            key("e-Moll", 1, 0, true, 4), false);
-    EXPECT_EQ(eMinor.last().chord, q("Em"));
+    EXPECT_EQ(eMinor.last().chord, u("Em"));
 }
 
 TEST(ChordGuess, CadenceAtAPhraseEnd) {
@@ -208,17 +207,17 @@ TEST(ChordGuess, CadenceAtAPhraseEnd) {
               (QStringList{"G", "Em", "F", "Dm", "G", "C"}));
 
     QList<BarPtr> sections = plain;
-    sections[2] = wholeNotes({65, 69}, Bar{.sectionLabel = q("B")});
+    sections[2] = wholeNotes({65, 69}, Bar{.sectionLabel = u("B")});
     const QList<ProgressionStep> steps = suggestProgression(sections, cMajor, false);
     EXPECT_EQ(chordsOf(steps), (QStringList{"G", "C", "F", "Dm", "G", "C"}));
-    EXPECT_EQ(steps[1].alternatives.first().chord, q("Em"));
+    EXPECT_EQ(steps[1].alternatives.first().chord, u("Em"));
     EXPECT_TRUE(steps[1].differsFromLocal());
     EXPECT_NEAR(steps[1].score, 16.0 / 24.0, 1e-12) << "E and G of C, over E G B each eight beats' weight";
 }
 
 TEST(ChordGuess, BarHasChord) {
     const auto withChord = [](const char* c) {
-        return Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q(c)}}});
+        return Bar::make({.chordBars = {{.lengthBeats = 4, .chord = u(c)}}});
     };
     EXPECT_FALSE(barHasChord(*Bar::make()));
     EXPECT_FALSE(barHasChord(*withChord("N.C.")));

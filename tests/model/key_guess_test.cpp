@@ -1,15 +1,14 @@
 // Key guessing from melody and chords: material, profile correlation, confidence and doubts.
 #include "model/key_guess.h"
 
+#include "support/utf8.h"
+
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
-
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // One bar of notes, each `length` beats long, one after another.
 BarPtr melodyBar(const QList<int>& pitches, double length = 1.0) {
@@ -23,7 +22,7 @@ BarPtr melodyBar(const QList<int>& pitches, double length = 1.0) {
 }
 
 BarPtr chordBar(const char* chord, double length = 4.0) {
-    return Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = length, .chord = q(chord)}}});
+    return Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = length, .chord = u(chord)}}});
 }
 
 QList<WeightedPitch> quarters(const QList<int>& pitches) {
@@ -33,8 +32,8 @@ QList<WeightedPitch> quarters(const QList<int>& pitches) {
     return m;
 }
 
-KeyGuess key(const char* name, int sharps, int flats, bool minor, int tonic) {
-    return {.keyName = q(name), .sharps = sharps, .flats = flats, .minor = minor, .tonicPc = tonic};
+KeyGuess expectedKey(const char* name, int sharps, int flats, bool minor, int tonic) {
+    return {.keyName = u(name), .sharps = sharps, .flats = flats, .minor = minor, .tonicPc = tonic};
 }
 
 QList<KeyDoubtKind> kinds(const QList<KeyDoubt>& doubts) {
@@ -74,7 +73,7 @@ TEST(KeyGuess, MelodiesGiveTheKnownCorrelationsAndConfidences) {
         ASSERT_EQ(g.size(), 3) << c.what;
         const Expected want[] = {c.best, c.second, c.third};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(g[i].keyName, q(want[i].name)) << c.what << " #" << i;
+            EXPECT_EQ(g[i].keyName, u(want[i].name)) << c.what << " #" << i;
             EXPECT_NEAR(g[i].correlation, want[i].correlation, 5e-5) << c.what << " #" << i;
         }
         EXPECT_NEAR(g[0].confidence, c.confidence, 5e-5) << c.what;
@@ -85,14 +84,14 @@ TEST(KeyGuess, MelodiesGiveTheKnownCorrelationsAndConfidences) {
 
 TEST(KeyGuess, GuessCarriesTheKeyTableEntry) {
     const QList<KeyGuess> fs = guessKey(quarters({66, 68, 70, 71, 73, 75, 77, 78}));
-    EXPECT_EQ(fs[0].keyName, q("Fis-Dur"));
+    EXPECT_EQ(fs[0].keyName, u("Fis-Dur"));
     EXPECT_EQ(fs[0].sharps, 6);
     EXPECT_EQ(fs[0].flats, 0);
     EXPECT_EQ(fs[0].tonicPc, 6);
     EXPECT_FALSE(fs[0].minor);
 
     const QList<KeyGuess> es = guessKey(quarters({63, 65, 66, 68, 70, 71, 74, 75}));
-    EXPECT_EQ(es[0].keyName, q("es-Moll"));
+    EXPECT_EQ(es[0].keyName, u("es-Moll"));
     EXPECT_EQ(es[0].flats, 6);
     EXPECT_EQ(es[0].tonicPc, 3) << "a minor key keeps its own tonic";
     EXPECT_TRUE(es[0].minor);
@@ -104,9 +103,9 @@ TEST(KeyGuess, EmptyAndFlatMaterial) {
     // (lower tonic first, major before minor) decides.
     const QList<KeyGuess> flat = guessKey({{60, -2.0}});
     ASSERT_EQ(flat.size(), 3);
-    EXPECT_EQ(flat[0].keyName, q("C-Dur"));
-    EXPECT_EQ(flat[1].keyName, q("c-Moll"));
-    EXPECT_EQ(flat[2].keyName, q("Des-Dur"));
+    EXPECT_EQ(flat[0].keyName, u("C-Dur"));
+    EXPECT_EQ(flat[1].keyName, u("c-Moll"));
+    EXPECT_EQ(flat[2].keyName, u("Des-Dur"));
     EXPECT_EQ(flat[0].confidence, 0.0);
 }
 
@@ -136,10 +135,10 @@ TEST(KeyGuess, MelodyMaterialSkipsRestsAndWeighsByLength) {
 }
 
 TEST(KeyGuess, ChordMaterialWeighsRootsDominantsAndTheLastChord) {
-    const BarPtr bar = Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = q("G7")},
-                                                {.startBeat = 2, .lengthBeats = 1, .chord = q("n.c.")},
-                                                {.startBeat = 3, .lengthBeats = 1, .chord = q("  ")},
-                                                {.startBeat = 3, .lengthBeats = 1, .chord = q("X7")}}});
+    const BarPtr bar = Bar::make({.chordBars = {{.startBeat = 0, .lengthBeats = 2, .chord = u("G7")},
+                                                {.startBeat = 2, .lengthBeats = 1, .chord = u("n.c.")},
+                                                {.startBeat = 3, .lengthBeats = 1, .chord = u("  ")},
+                                                {.startBeat = 3, .lengthBeats = 1, .chord = u("X7")}}});
     const QList<WeightedPitch> want = {
         {2, 2.0}, {5, 2.0}, {7, 3.0}, {11, 2.0}, // G7, root weighing 1.5
         {0, 3.0},                                // the dominant seventh votes for C
@@ -152,28 +151,28 @@ TEST(KeyGuess, ChordMaterialWeighsRootsDominantsAndTheLastChord) {
 
 TEST(KeyGuess, AnalysisWeighsChordsThreeTimesTheMelody) {
     const QList<BarPtr> bars = {
-        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("Am")}},
+        Bar::make({.chordBars = {{.lengthBeats = 4, .chord = u("Am")}},
                    .notes = melodyBar({69, 72, 76, 69})->notes}),
         Bar::make(
-            {.chordBars = {{.lengthBeats = 4, .chord = q("Dm")}}, .notes = melodyBar({74, 71}, 2)->notes}),
+            {.chordBars = {{.lengthBeats = 4, .chord = u("Dm")}}, .notes = melodyBar({74, 71}, 2)->notes}),
         Bar::make(
-            {.chordBars = {{.lengthBeats = 4, .chord = q("E7")}}, .notes = melodyBar({68, 69}, 2)->notes}),
+            {.chordBars = {{.lengthBeats = 4, .chord = u("E7")}}, .notes = melodyBar({68, 69}, 2)->notes}),
         chordBar("Am"),
     };
     const HarmonyResult r = analyzeHarmony(bars);
     ASSERT_TRUE(r.melodyKey && r.chordKey);
-    EXPECT_EQ(r.melodyKey->keyName, q("a-Moll"));
+    EXPECT_EQ(r.melodyKey->keyName, u("a-Moll"));
     EXPECT_NEAR(r.melodyKey->correlation, 0.7160, 5e-5);
     EXPECT_NEAR(r.melodyKey->confidence, 0.0652, 5e-5);
-    EXPECT_EQ(r.chordKey->keyName, q("a-Moll"));
+    EXPECT_EQ(r.chordKey->keyName, u("a-Moll"));
     EXPECT_NEAR(r.chordKey->correlation, 0.8911, 5e-5);
     EXPECT_NEAR(r.chordKey->confidence, 0.4779, 5e-5);
     ASSERT_EQ(r.candidates.size(), 3);
-    EXPECT_EQ(r.candidates[0].keyName, q("a-Moll"));
+    EXPECT_EQ(r.candidates[0].keyName, u("a-Moll"));
     EXPECT_NEAR(r.candidates[0].correlation, 0.8656, 5e-5);
     EXPECT_NEAR(r.candidates[0].confidence, 0.3941, 5e-5);
-    EXPECT_EQ(r.candidates[1].keyName, q("A-Dur"));
-    EXPECT_EQ(r.candidates[2].keyName, q("D-Dur"));
+    EXPECT_EQ(r.candidates[1].keyName, u("A-Dur"));
+    EXPECT_EQ(r.candidates[2].keyName, u("D-Dur"));
 }
 
 TEST(KeyGuess, AnalysisOfNothingAndOfOneSideOnly) {
@@ -190,7 +189,7 @@ TEST(KeyGuess, AnalysisOfNothingAndOfOneSideOnly) {
 
     const HarmonyResult chordsOnly = analyzeHarmony({chordBar("F"), chordBar("C7"), chordBar("F")});
     EXPECT_FALSE(chordsOnly.melodyKey.has_value());
-    EXPECT_EQ(chordsOnly.candidates[0].keyName, q("F-Dur"));
+    EXPECT_EQ(chordsOnly.candidates[0].keyName, u("F-Dur"));
     EXPECT_EQ(chordsOnly.candidates[0].correlation, chordsOnly.chordKey->correlation);
 }
 
@@ -210,11 +209,16 @@ TEST(KeyGuess, DoubtsOfTheTwoBestKeys) {
         const char* tone;
     };
     const Case cases[] = {
-        {key("G-Dur", 1, 0, false, 7), key("e-Moll", 1, 0, true, 4), KeyDoubtKind::parallelKeys, nullptr},
-        {key("C-Dur", 0, 0, false, 0), key("G-Dur", 1, 0, false, 7), KeyDoubtKind::oneToneApart, "Fis"},
-        {key("F-Dur", 0, 1, false, 5), key("C-Dur", 0, 0, false, 0), KeyDoubtKind::oneToneApart, "H"},
-        {key("C-Dur", 0, 0, false, 0), key("F-Dur", 0, 1, false, 5), KeyDoubtKind::oneToneApart, "B"},
-        {key("D-Dur", 2, 0, false, 2), key("a-Moll", 0, 0, true, 9), KeyDoubtKind::littleMaterial, nullptr},
+        {expectedKey("G-Dur", 1, 0, false, 7), expectedKey("e-Moll", 1, 0, true, 4),
+         KeyDoubtKind::parallelKeys, nullptr},
+        {expectedKey("C-Dur", 0, 0, false, 0), expectedKey("G-Dur", 1, 0, false, 7),
+         KeyDoubtKind::oneToneApart, "Fis"},
+        {expectedKey("F-Dur", 0, 1, false, 5), expectedKey("C-Dur", 0, 0, false, 0),
+         KeyDoubtKind::oneToneApart, "H"},
+        {expectedKey("C-Dur", 0, 0, false, 0), expectedKey("F-Dur", 0, 1, false, 5),
+         KeyDoubtKind::oneToneApart, "B"},
+        {expectedKey("D-Dur", 2, 0, false, 2), expectedKey("a-Moll", 0, 0, true, 9),
+         KeyDoubtKind::littleMaterial, nullptr},
     };
     for (const Case& c : cases) {
         HarmonyResult r;
@@ -230,18 +234,18 @@ TEST(KeyGuess, DoubtsOfTheTwoBestKeys) {
         }
         EXPECT_EQ(d.first().keyA, c.a.keyName);
         EXPECT_EQ(d.first().keyB, c.b.keyName);
-        EXPECT_EQ(d.first().tone, c.tone ? std::optional(q(c.tone)) : std::nullopt);
+        EXPECT_EQ(d.first().tone, c.tone ? std::optional(u(c.tone)) : std::nullopt);
     }
 
     HarmonyResult sure;
-    sure.candidates = {key("G-Dur", 1, 0, false, 7), key("e-Moll", 1, 0, true, 4)};
+    sure.candidates = {expectedKey("G-Dur", 1, 0, false, 7), expectedKey("e-Moll", 1, 0, true, 4)};
     sure.candidates[0].confidence = 0.6;
     EXPECT_TRUE(explainKeyDoubt(sure, {}).isEmpty());
 }
 
 TEST(KeyGuess, DoubtsOfChords) {
     HarmonyResult r;
-    r.candidates = {key("C-Dur", 0, 0, false, 0)};
+    r.candidates = {expectedKey("C-Dur", 0, 0, false, 0)};
 
     const QList<BarPtr> unreadable = {chordBar("X7"), chordBar("Qm")};
     EXPECT_EQ(kinds(explainKeyDoubt(r, unreadable)),

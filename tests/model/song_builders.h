@@ -25,8 +25,11 @@ inline QList<BarPtr> barsWith(int count, const QList<std::pair<int, Bar::Changes
     return bars;
 }
 
-inline ChordBar chord(const char* text, double start = 0.0, double length = 4.0) {
-    return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
+inline ChordBar chord(const char* text, double start = 0.0, double length = 4.0, double preExtension = 0.0) {
+    return ChordBar{.startBeat = start,
+                    .lengthBeats = length,
+                    .chord = QString::fromUtf8(text),
+                    .preExtension = preExtension};
 }
 inline ChordBar chord(double start, double length, const QString& text) {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = text};

@@ -2,19 +2,17 @@
 #include "model/transpose.h"
 
 #include "model/number_format.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 using namespace cv;
+using cv::test::u;
 
 namespace {
 
-QString q(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 SongPtr songInKey(int sharps, int flats, const char* keyName, QList<BarPtr> bars = {}) {
-    return Song::make({.keySigSharps = sharps, .keySigFlats = flats, .keyName = q(keyName), .bars = bars});
+    return Song::make({.keySigSharps = sharps, .keySigFlats = flats, .keyName = u(keyName), .bars = bars});
 }
 
 } // namespace
@@ -39,7 +37,7 @@ TEST(Transpose, SongKeySignatureAndNameFollowTheMove) {
         const SongPtr moved = verschoben(songInKey(c.sharps, c.flats, c.key), c.n);
         EXPECT_EQ(moved->keySigSharps, c.wantSharps) << c.key << " by " << c.n;
         EXPECT_EQ(moved->keySigFlats, c.wantFlats) << c.key << " by " << c.n;
-        EXPECT_EQ(moved->keyName, q(c.wantKey)) << c.key << " by " << c.n;
+        EXPECT_EQ(moved->keyName, u(c.wantKey)) << c.key << " by " << c.n;
         EXPECT_EQ(moved->transpose, 0) << "moving by steps leaves the part alone";
     }
 }
@@ -59,13 +57,13 @@ TEST(Transpose, KeySigTableChoosesTheUsualEnharmonicSpelling) {
 }
 
 TEST(Transpose, GermanKeyNamesBySignature) {
-    EXPECT_EQ(germanMajorKeyName(7, 0), q("Cis-Dur"));
-    EXPECT_EQ(germanMinorKeyName(7, 0), q("ais-Moll"));
-    EXPECT_EQ(germanMajorKeyName(0, 7), q("Ces-Dur"));
-    EXPECT_EQ(germanMinorKeyName(0, 7), q("as-Moll"));
-    EXPECT_EQ(germanMajorKeyName(0, 2), q("B-Dur"));
-    EXPECT_EQ(germanMinorKeyName(2, 0), q("h-Moll"));
-    EXPECT_EQ(germanMinorKeyName(0, 6), q("es-Moll"));
+    EXPECT_EQ(germanMajorKeyName(7, 0), u("Cis-Dur"));
+    EXPECT_EQ(germanMinorKeyName(7, 0), u("ais-Moll"));
+    EXPECT_EQ(germanMajorKeyName(0, 7), u("Ces-Dur"));
+    EXPECT_EQ(germanMinorKeyName(0, 7), u("as-Moll"));
+    EXPECT_EQ(germanMajorKeyName(0, 2), u("B-Dur"));
+    EXPECT_EQ(germanMinorKeyName(2, 0), u("h-Moll"));
+    EXPECT_EQ(germanMinorKeyName(0, 6), u("es-Moll"));
     EXPECT_FALSE(germanMajorKeyName(8, 0).has_value());
     EXPECT_FALSE(germanMinorKeyName(0, 8).has_value());
     EXPECT_TRUE(preferFlatForKeySig(0, 0)) << "C major spells with flats";
@@ -106,77 +104,77 @@ TEST(Transpose, ChordStringsRespeltWithRootAndBass) {
         {"", 3, true, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(transposeChordString(q(c.text), c.n, c.preferFlat), q(c.want)) << c.text << " by " << c.n;
+        EXPECT_EQ(transposeChordString(u(c.text), c.n, c.preferFlat), u(c.want)) << c.text << " by " << c.n;
 }
 
 TEST(Transpose, KeyNamesAndNoChordTokens) {
-    EXPECT_EQ(transposeKeyName(q("C-Dur"), 2, false), q("D-Dur"));
-    EXPECT_EQ(transposeKeyName(q("Eb-Dur"), -1, true), q("D-Dur"));
-    EXPECT_EQ(transposeKeyName(q("C-Dur"), -12, true), q("C-Dur"));
-    EXPECT_EQ(transposeKeyName(q("?-Dur"), 2, true), q("?-Dur"));
+    EXPECT_EQ(transposeKeyName(u("C-Dur"), 2, false), u("D-Dur"));
+    EXPECT_EQ(transposeKeyName(u("Eb-Dur"), -1, true), u("D-Dur"));
+    EXPECT_EQ(transposeKeyName(u("C-Dur"), -12, true), u("C-Dur"));
+    EXPECT_EQ(transposeKeyName(u("?-Dur"), 2, true), u("?-Dur"));
 
-    EXPECT_TRUE(isNoChordToken(q("  N.C. ")));
-    EXPECT_FALSE(isNoChordToken(q("C")));
+    EXPECT_TRUE(isNoChordToken(u("  N.C. ")));
+    EXPECT_FALSE(isNoChordToken(u("C")));
 
-    EXPECT_EQ(pcToName(-1, true), q("B"));
-    EXPECT_EQ(pcToName(13, false), q("C#"));
-    EXPECT_EQ(pcToName(13, true), q("Db"));
+    EXPECT_EQ(pcToName(-1, true), u("B"));
+    EXPECT_EQ(pcToName(13, false), u("C#"));
+    EXPECT_EQ(pcToName(13, true), u("Db"));
 }
 
 TEST(Transpose, SongChordsAndNotesMove) {
     const ChordBar c{.startBeat = 0,
                      .lengthBeats = 2,
-                     .chord = q("C"),
+                     .chord = u("C"),
                      .preExtension = 0.25,
                      .hideInPrintMode = true,
                      .bowToNext = BowToNext::tie,
-                     .ctId = q("1_ct0")};
-    const ChordBar g{.startBeat = 2, .lengthBeats = 2, .chord = q("G7/B")};
+                     .ctId = u("1_ct0")};
+    const ChordBar g{.startBeat = 2, .lengthBeats = 2, .chord = u("G7/B")};
     const Note note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 60, .bowToNext = BowToNext::slur};
     const Note rest{.startBeat = 1, .lengthBeats = 1, .isRest = true};
     const BarPtr bar =
-        Bar::make({.chordBars = {c, g}, .notes = {note, rest}, .lyrics = q("la"), .hidden = true});
-    const SongPtr song = Song::make({.title = q("T"), .keyName = q("C-Dur"), .bars = {bar}, .transpose = 2});
+        Bar::make({.chordBars = {c, g}, .notes = {note, rest}, .lyrics = u("la"), .hidden = true});
+    const SongPtr song = Song::make({.title = u("T"), .keyName = u("C-Dur"), .bars = {bar}, .transpose = 2});
 
     const SongPtr up = verschoben(song, 1);
     ASSERT_EQ(up->bars.size(), 1);
     const Bar& b = *up->bars[0];
-    EXPECT_EQ(b.chordBars[0], c.copyWith({.chord = q("Db")})) << "only the chord text changes";
-    EXPECT_EQ(b.chordBars[1].chord, q("Ab7/C"));
+    EXPECT_EQ(b.chordBars[0], c.copyWith({.chord = u("Db")})) << "only the chord text changes";
+    EXPECT_EQ(b.chordBars[1].chord, u("Ab7/C"));
     EXPECT_EQ(b.notes[0], note.copyWith({.pitchMidi = 61}));
     EXPECT_EQ(b.notes[1], rest);
-    EXPECT_EQ(b.lyrics, q("la"));
+    EXPECT_EQ(b.lyrics, u("la"));
     EXPECT_TRUE(b.hidden);
-    EXPECT_EQ(up->title, q("T"));
+    EXPECT_EQ(up->title, u("T"));
     EXPECT_EQ(up->transpose, 2);
-    EXPECT_EQ(up->keyName, q("Des-Dur"));
+    EXPECT_EQ(up->keyName, u("Des-Dur"));
 
     const SongPtr toD = verschoben(song, 2);
-    EXPECT_EQ(toD->bars[0]->chordBars[0].chord, q("D")) << "D major spells with sharps";
-    EXPECT_EQ(toD->bars[0]->chordBars[1].chord, q("A7/C#"));
+    EXPECT_EQ(toD->bars[0]->chordBars[0].chord, u("D")) << "D major spells with sharps";
+    EXPECT_EQ(toD->bars[0]->chordBars[1].chord, u("A7/C#"));
 
     EXPECT_EQ(verschoben(song, 0), song);
-    EXPECT_EQ(song->bars[0]->chordBars[0].chord, q("C")) << "the old song is untouched";
+    EXPECT_EQ(song->bars[0]->chordBars[0].chord, u("C")) << "the old song is untouched";
 }
 
 TEST(Transpose, SongToPartSetsTheTransposeValue) {
     const Note note{.startBeat = 0, .lengthBeats = 1, .pitchMidi = 62};
     const SongPtr inBb = Song::make(
         {.keySigSharps = 2,
-         .keyName = q("D-Dur"),
-         .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = q("D")}}, .notes = {note}})},
+         .keyName = u("D-Dur"),
+         .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = u("D")}}, .notes = {note}})},
          .transpose = 2});
     EXPECT_EQ(transposeSongTo(inBb, 2), inBb);
 
     const SongPtr concert = transposeSongTo(inBb, 0);
     EXPECT_EQ(concert->transpose, 0);
-    EXPECT_EQ(concert->keyName, q("C-Dur"));
+    EXPECT_EQ(concert->keyName, u("C-Dur"));
     EXPECT_EQ(concert->bars[0]->notes[0].pitchMidi, 60);
-    EXPECT_EQ(concert->bars[0]->chordBars[0].chord, q("C"));
+    EXPECT_EQ(concert->bars[0]->chordBars[0].chord, u("C"));
 
     const SongPtr eb = transposeSongTo(concert, transposePresetSemitones(TransposePreset::eFlat));
     EXPECT_EQ(eb->transpose, 9);
-    EXPECT_EQ(eb->keyName, q("A-Dur"));
+    EXPECT_EQ(eb->keyName, u("A-Dur"));
     EXPECT_EQ(eb->keySigSharps, 3);
     EXPECT_EQ(eb->bars[0]->notes[0].pitchMidi, 69);
 }
@@ -195,8 +193,8 @@ TEST(Transpose, PresetsAndBadges) {
                         {TransposePreset::a, 3, "A", "A"}};
     for (const Row& r : rows) {
         EXPECT_EQ(transposePresetSemitones(r.p), r.semitones) << enumName(r.p).toStdString();
-        EXPECT_EQ(transposePresetSaveAsSuffix(r.p), q(r.suffix));
-        EXPECT_EQ(transposePresetBadgeLabel(r.p), q(r.badge));
+        EXPECT_EQ(transposePresetSaveAsSuffix(r.p), u(r.suffix));
+        EXPECT_EQ(transposePresetBadgeLabel(r.p), u(r.badge));
         EXPECT_EQ(transposePresetForSemitones(r.semitones), r.p);
     }
     EXPECT_FALSE(transposePresetForSemitones(-3).has_value());
@@ -204,7 +202,7 @@ TEST(Transpose, PresetsAndBadges) {
     const std::pair<int, const char*> badges[] = {{2, "B♭"}, {9, "E♭"},  {7, "F"},   {3, "A"},
                                                   {1, "+1"}, {-5, "-5"}, {14, "+14"}};
     for (const auto& [t, want] : badges)
-        EXPECT_EQ(transposeBadgeLabel(t), q(want)) << t;
+        EXPECT_EQ(transposeBadgeLabel(t), u(want)) << t;
     EXPECT_FALSE(transposeBadgeLabel(0).has_value());
 }
 
@@ -262,26 +260,26 @@ TEST(Transpose, PitchesStayInsideTheMidiRange) {
 
 TEST(Transpose, ChordTextBlocksMoveWithTheirChords) {
     const ChordBar hidden{
-        .lengthBeats = 4, .chord = q("F#m7/C#"), .hideInPrintMode = true, .ctId = q("9_ct0")};
+        .lengthBeats = 4, .chord = u("F#m7/C#"), .hideInPrintMode = true, .ctId = u("9_ct0")};
     const FreeTextPtr ct = FreeTextAnnotation::make(
-        {.id = q("9_ct0"), .text = q("F#m7/C#"), .linkedBarIdx = 0, .isChordTextblock = true});
+        {.id = u("9_ct0"), .text = u("F#m7/C#"), .linkedBarIdx = 0, .isChordTextblock = true});
     const FreeTextPtr orphan = FreeTextAnnotation::make(
-        {.id = q("9_ct1"), .text = q("Bb7"), .linkedBarIdx = 0, .isChordTextblock = true});
+        {.id = u("9_ct1"), .text = u("Bb7"), .linkedBarIdx = 0, .isChordTextblock = true});
     const FreeTextPtr prose = FreeTextAnnotation::make(
-        {.id = q("9_ct2"), .text = q("Da capo, softly"), .linkedBarIdx = 0, .isChordTextblock = true});
-    const FreeTextPtr plain = FreeTextAnnotation::make({.id = q("t"), .text = q("C")});
+        {.id = u("9_ct2"), .text = u("Da capo, softly"), .linkedBarIdx = 0, .isChordTextblock = true});
+    const FreeTextPtr plain = FreeTextAnnotation::make({.id = u("t"), .text = u("C")});
     const SongPtr s = Song::make({.keySigSharps = 3,
-                                  .keyName = q("A-Dur"),
+                                  .keyName = u("A-Dur"),
                                   .bars = {Bar::make({.chordBars = {hidden}})},
                                   .freeTexts = {ct, orphan, prose, plain}});
 
     const SongPtr moved = verschoben(s, -2);
-    EXPECT_EQ(moved->bars[0]->chordBars[0].chord, q("Em7/B"));
+    EXPECT_EQ(moved->bars[0]->chordBars[0].chord, u("Em7/B"));
     ASSERT_EQ(moved->freeTexts.size(), 4);
-    EXPECT_EQ(moved->freeTexts[0]->text, q("Em7/B")) << "the print shows the moved chord";
-    EXPECT_EQ(moved->freeTexts[0]->id, q("9_ct0"));
+    EXPECT_EQ(moved->freeTexts[0]->text, u("Em7/B")) << "the print shows the moved chord";
+    EXPECT_EQ(moved->freeTexts[0]->id, u("9_ct0"));
     EXPECT_TRUE(moved->freeTexts[0]->isChordTextblock);
-    EXPECT_EQ(moved->freeTexts[1]->text, q("G#7")) << "spelt like the chords of G major";
+    EXPECT_EQ(moved->freeTexts[1]->text, u("G#7")) << "spelt like the chords of G major";
     EXPECT_EQ(moved->freeTexts[2], prose) << "a text that is no chord symbol stays as written";
     EXPECT_EQ(moved->freeTexts[3], plain) << "ordinary free texts are never respelt";
 }

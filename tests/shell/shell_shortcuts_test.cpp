@@ -25,8 +25,8 @@ using namespace cv::test;
 
 namespace {
 
-struct Shown : ShellFixture {
-    Shown() {
+struct ShownForKeys : ShellFixture {
+    ShownForKeys() {
         shell->resize(1280, 800);
         shell->show();
         shell->activateWindow();
@@ -67,7 +67,7 @@ struct GreedyView : QWidget {
 } // namespace
 
 TEST(ShellShortcuts, ThePageAndTextFieldsComeFirst) {
-    Shown f;
+    ShownForKeys f;
     ChordNotesMode& mode = f.shell->activeTab().chordNotesMode();
     // A view below the shell that keeps its keys leaves nothing for the table.
     auto* greedy = new GreedyView(f.shell->sheetArea());
@@ -98,7 +98,7 @@ TEST(ShellShortcuts, ThePageAndTextFieldsComeFirst) {
 }
 
 TEST(ShellShortcuts, OnlyAPlainMOnTheSheetTogglesTheChordNotesModeAndEscapeEndsIt) {
-    Shown f;
+    ShownForKeys f;
     ChordNotesMode& mode = f.shell->activeTab().chordNotesMode();
     for (Qt::KeyboardModifiers held :
          {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
@@ -118,7 +118,7 @@ TEST(ShellShortcuts, OnlyAPlainMOnTheSheetTogglesTheChordNotesModeAndEscapeEndsI
 }
 
 TEST(ShellShortcuts, QuestionMarkAndEscapeDriveHelpMode) {
-    Shown f;
+    ShownForKeys f;
     // Outside the page (whose own key table has its Escape), as after a menu choice.
     f.shell->setFocus();
     f.settle();
@@ -131,7 +131,7 @@ TEST(ShellShortcuts, QuestionMarkAndEscapeDriveHelpMode) {
 }
 
 TEST(ShellShortcuts, TabKeysStepWrapAndCloseButNeverTheLastTab) {
-    Shown f;
+    ShownForKeys f;
     f.press(Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(f.shell->tabCount(), 1);
     f.settings.setAskTitleOnNewSong(false);
@@ -150,7 +150,7 @@ TEST(ShellShortcuts, TabKeysStepWrapAndCloseButNeverTheLastTab) {
 }
 
 TEST(ShellShortcuts, CtrlNOpensATabAndAsksForItsTitle) {
-    Shown f;
+    ShownForKeys f;
     f.settings.setAskTitleOnNewSong(true);
     f.press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(f.shell->tabCount(), 2) << "also while the active tab is untouched";
@@ -178,7 +178,7 @@ TEST(ShellShortcuts, CtrlNOpensATabAndAsksForItsTitle) {
 }
 
 TEST(ShellShortcuts, KeysThatOpenADialogWaitForNone) {
-    Shown f;
+    ShownForKeys f;
     BarMutationBus& bars = f.shell->activeTab().barMutation();
     QSignalSpy posts(&bars, &RequestBus::changed);
     for (int key : {Qt::Key_H, Qt::Key_A}) {
@@ -198,7 +198,7 @@ TEST(ShellShortcuts, KeysThatOpenADialogWaitForNone) {
 }
 
 TEST(ShellShortcuts, LoopAndRecordToggle) {
-    Shown f;
+    ShownForKeys f;
     AudioEngine& engine = f.shell->audioEngine();
     const bool loop = engine.loopEnabled();
     f.press(Qt::Key_L, Qt::ControlModifier);

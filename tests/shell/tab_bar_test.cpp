@@ -175,8 +175,8 @@ TEST(DokumentTabLeiste, ANewActiveTabIsScrolledIntoTheMiddle) {
 
 namespace {
 
-struct ShownShell : ShellFixture {
-    ShownShell() {
+struct ShownTabs : ShellFixture {
+    ShownTabs() {
         settings.setLanguage(AppLanguage::en);
         settings.setAskTitleOnNewSong(false);
         shell->resize(1280, 820);
@@ -204,7 +204,7 @@ struct ShownShell : ShellFixture {
 } // namespace
 
 TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
-    ShownShell f;
+    ShownTabs f;
     DokumentTabLeiste* bar = f.shell->findChild<DokumentTabLeiste*>();
     ASSERT_NE(bar, nullptr);
     QTest::mousePress(bar->button(0), Qt::RightButton, {}, QPoint(10, 10));
@@ -238,7 +238,7 @@ TEST(TabContextMenus, TheTabMenuDuplicatesAndClosesButNeverTheLastTab) {
 }
 
 TEST(TabContextMenus, TheStripMenuOffersNewAndOpen) {
-    ShownShell f;
+    ShownTabs f;
     DokumentTabLeiste* bar = f.shell->findChild<DokumentTabLeiste*>();
     QWidget* free = bar->strip()->viewport();
     QTest::mousePress(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
@@ -263,7 +263,7 @@ TEST(TabContextMenus, TheStripMenuOffersNewAndOpen) {
 }
 
 TEST(TabContextMenus, SwitchingTabsKeepsEachButtonAndMarksTheActiveOne) {
-    ShownShell f;
+    ShownTabs f;
     f.shell->neuerSong();
     f.shell->neuerSong();
     f.settle();

@@ -44,7 +44,7 @@ std::pair<double, double> difference(const QImage& a, const QImage& b) {
 
 // Font rasterisation may move an edge by a pixel; a changed colour, size or place does not stay
 // within this.
-void expectLooksLike(const QImage& actual, const QString& name) {
+void expectToolbarLooksLike(const QImage& actual, const QString& name) {
     const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
         QDir().mkpath(kReferenceDir);
@@ -107,7 +107,7 @@ TEST_F(TopToolbarLook, TheToolbarInADarkAndALightScheme) {
         QImage image(toolbar.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         toolbar.render(&image);
-        expectLooksLike(image, QStringLiteral("top_toolbar_%1").arg(label));
+        expectToolbarLooksLike(image, QStringLiteral("top_toolbar_%1").arg(label));
     }
 }
 
@@ -124,7 +124,7 @@ TEST_F(TopToolbarLook, TheGlyphsAtFourTimesTheirSize) {
     paintRepeatPlayGlyph(p, QRectF(52, 1, 15, 22), CvColors::text());
     paintMetronomeIcon(p, QRectF(74, 1, 20, 22), CvColors::accent());
     p.end();
-    expectLooksLike(image, QStringLiteral("toolbar_glyphs"));
+    expectToolbarLooksLike(image, QStringLiteral("toolbar_glyphs"));
 
     // The shapes themselves: the play sign's point on the right middle, its corners on the left; the
     // stop sign a square of 0.75 of the height.

@@ -18,7 +18,7 @@ using namespace cv::test;
 
 namespace {
 
-void openSong(ShellFixture& f, const QString& name, int bars) {
+void openTourSong(ShellFixture& f, const QString& name, int bars) {
     const QString path = f.dir.filePath(name);
     QList<BarPtr> list;
     for (int i = 0; i < bars; ++i)
@@ -65,7 +65,7 @@ TEST(ShellTutorial, EveryAnchorOfTheTourIsMarkedInTheWindow) {
     ShellFixture f;
     f.shell->resize(1400, 820);
     f.shell->show();
-    openSong(f, QStringLiteral("a.cvt"), 8);
+    openTourSong(f, QStringLiteral("a.cvt"), 8);
     HelpController& help = f.shell->helpController();
     for (const TutorialStep& step : tutorialSteps())
         for (const QString& id : step.anchors)
@@ -81,7 +81,7 @@ TEST(ShellTutorial, TheHelpMenuStartsATourThatWalksEveryStepToItsEnd) {
     ShellFixture f;
     f.shell->resize(1400, 820);
     f.shell->show();
-    openSong(f, QStringLiteral("a.cvt"), 12);
+    openTourSong(f, QStringLiteral("a.cvt"), 12);
     startFromHelpMenu(f);
     TutorialLayer* layer = tour(f);
     ASSERT_NE(layer, nullptr);
@@ -126,8 +126,8 @@ TEST(ShellTutorial, TheBarStepPointsAtTheFrontTabsFirstBar) {
     ShellFixture f;
     f.shell->resize(1400, 820);
     f.shell->show();
-    openSong(f, QStringLiteral("a.cvt"), 8);
-    openSong(f, QStringLiteral("b.cvt"), 8);
+    openTourSong(f, QStringLiteral("a.cvt"), 8);
+    openTourSong(f, QStringLiteral("b.cvt"), 8);
     ASSERT_EQ(f.shell->tabCount(), 2);
     const QWidget* window = f.shell->window();
     HelpController& help = f.shell->helpController();

@@ -16,11 +16,11 @@ using namespace cv::test;
 
 namespace {
 
-struct Shown {
+struct ShownWorkspace {
     ShellFixture f;
     CvWorkspace* workspace;
     DokumentTab& tab;
-    Shown() : workspace(nullptr), tab(f.shell->activeTab()) {
+    ShownWorkspace() : workspace(nullptr), tab(f.shell->activeTab()) {
         workspace = f.shell->workspaceOf(tab);
         f.shell->resize(1000, 700);
         f.shell->show();
@@ -37,7 +37,7 @@ struct Shown {
 } // namespace
 
 TEST(Workspace, ReportsItsWidthAndFitsTheSheetToIt) {
-    Shown s;
+    ShownWorkspace s;
     const double viewport = s.workspace->view()->viewport()->width();
     EXPECT_DOUBLE_EQ(s.workspace->availableWidth(), viewport - 28);
     EXPECT_DOUBLE_EQ(s.tab.zoom().availableWidth(), viewport - 28);
@@ -49,7 +49,7 @@ TEST(Workspace, ReportsItsWidthAndFitsTheSheetToIt) {
 }
 
 TEST(Workspace, ZoomKeysStepResetAndFit) {
-    Shown s;
+    ShownWorkspace s;
     s.key(Qt::Key_0);
     EXPECT_DOUBLE_EQ(s.tab.zoom().zoom(), 1.0);
     EXPECT_FALSE(s.tab.zoom().fitMode());
@@ -173,7 +173,7 @@ TEST(Workspace, ZoomingRebuildsNoPageAndNoBarInAnyTab) {
 // The PDF export runs in print preview at 100 % and the workspace gives the look and the zoom back,
 // the zoom without its fit mode.
 TEST(Workspace, APdfExportDrawsAtFullSizeInPrintPreviewAndGivesBothBack) {
-    Shown s;
+    ShownWorkspace s;
     ASSERT_TRUE(s.tab.zoom().fitMode());
     const double fitted = s.tab.zoom().zoom();
     ASSERT_NE(fitted, 1.0);
@@ -208,7 +208,7 @@ TEST(Workspace, APdfExportDrawsAtFullSizeInPrintPreviewAndGivesBothBack) {
 // The view tells the page what it shows: a song far longer than the window has the bars near the
 // shown part built, and scrolling to its end builds the last ones.
 TEST(Workspace, ScrollingALongSongBuildsTheBarsThatComeIntoView) {
-    Shown s;
+    ShownWorkspace s;
     PageSheet& page = s.workspace->page();
     const int bars = 4 * (PageSheet::kLazyLines + 30);
     SongFields fields;

@@ -112,14 +112,14 @@ BarPtr withJumpToggled(const Bar& bar, JumpInstruction jump) {
     return bar.copyWith({.jumpInstruction = jump});
 }
 
-EditOutcome commitBars(const Song& song, QList<BarPtr> bars) {
+EditOutcome commitMarkedBars(const Song& song, QList<BarPtr> bars) {
     return EditOutcome::commit(song.copyWith({.bars = std::move(bars)}), false);
 }
 
 EditOutcome commitBar(const Song& song, int index, BarPtr bar) {
     QList<BarPtr> bars = song.bars;
     bars[index] = std::move(bar);
-    return commitBars(song, bars);
+    return commitMarkedBars(song, bars);
 }
 
 std::optional<std::pair<int, int>> selectedRange(const Selection& selection) {
@@ -292,7 +292,7 @@ EditOutcome applyRepeatStartToSelection(const Song& song, const Selection& selec
     if (!validBar(song, range->first)) return EditOutcome::nothing();
     QList<BarPtr> bars = song.bars;
     if (!addRepeatStart(bars, range->first)) return EditOutcome::nothing();
-    return commitBars(song, bars);
+    return commitMarkedBars(song, bars);
 }
 
 EditOutcome applyRepeatBothToSelection(const Song& song, const Selection& selection) {
@@ -314,7 +314,7 @@ EditOutcome applyRepeatBothToSelection(const Song& song, const Selection& select
         changed = true;
     }
     if (!changed) return EditOutcome::nothing();
-    return commitBars(song, bars);
+    return commitMarkedBars(song, bars);
 }
 
 EditOutcome applyEndBarlineToSelection(const Song& song, const Selection& selection, Barline barline) {
@@ -330,7 +330,7 @@ EditOutcome applyEndBarlineToSelection(const Song& song, const Selection& select
         changed = true;
     }
     if (!changed) return EditOutcome::nothing();
-    return commitBars(song, bars);
+    return commitMarkedBars(song, bars);
 }
 
 EditOutcome handleBarlineDelete(const Song& song, int bar) {
@@ -378,7 +378,7 @@ EditOutcome deleteSelectedRepeatBars(const Song& song, const Selection& selectio
         QList<BarPtr> bars = song.bars;
         for (int b : targets)
             bars[b] = bars[b]->copyWith({.endBarline = Barline::normal});
-        o = commitBars(song, bars);
+        o = commitMarkedBars(song, bars);
     } else if (selection.repeatBars.isEmpty()) {
         return o;
     }

@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<double, 5> kShortValues = {1, 0.75, 0.5, 0.375, 0.25};
 constexpr std::array<double, 4> kShortOffBeatValues = {0.75, 0.5, 0.375, 0.25};
 
-bool near(double a, double b) {
+bool nearlyEqual(double a, double b) {
     return std::abs(a - b) < kBeatEps;
 }
 bool isWhole(double v) {
@@ -26,7 +26,7 @@ bool onBeatGrid(double p, double beatUnit) {
 }
 bool isStandard(double v) {
     return std::any_of(kStandardNoteValues.begin(), kStandardNoteValues.end(),
-                       [v](double s) { return near(s, v); });
+                       [v](double s) { return nearlyEqual(s, v); });
 }
 // Computed in reals: a beat far outside any bar has no integer to cut to.
 bool evenBeat(double p) {
@@ -61,17 +61,17 @@ template <std::size_t N> double firstNotAbove(const std::array<double, N>& value
 
 // Whether a note may be written as one glyph instead of tied pieces.
 bool isSingleGlyphAllowed(bool syncopation, double s, double d, double L, double b) {
-    if (near(d, L) && near(s, 0)) return true;
+    if (nearlyEqual(d, L) && nearlyEqual(s, 0)) return true;
     if (d <= b + kBeatEps) return isStandard(d) && syncopationSingleAllowed(syncopation, b, L, d, s);
-    if (near(d, 1.5)) {
+    if (nearlyEqual(d, 1.5)) {
         if (!isWhole(L / 2) || L < 3.9999) return onBeatGrid(s, b);
         return !(s < L / 2 - kBeatEps && s + d > L / 2 + kBeatEps);
     }
-    if (near(d, 2)) {
-        if (near(L, 4)) return near(s, 0) || near(s, 2);
+    if (nearlyEqual(d, 2)) {
+        if (nearlyEqual(L, 4)) return nearlyEqual(s, 0) || nearlyEqual(s, 2);
         return onBeatGrid(s, b);
     }
-    if (near(d, 3)) return near(s, 0);
+    if (nearlyEqual(d, 3)) return nearlyEqual(s, 0);
     return false;
 }
 
@@ -85,7 +85,7 @@ bool syncopationSingleAllowed(bool syncopationSingleGlyph, double beatUnit, doub
     if (!syncopationSingleGlyph || last != first + 1) return false;
     if (std::abs(beatUnit - 1) > kBeatEps) return false;
     if (!isWhole(barLength / 2) || barLength < 3.9999) return true;
-    return !near((first + 1) * beatUnit, barLength / 2);
+    return !nearlyEqual((first + 1) * beatUnit, barLength / 2);
 }
 
 QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, double length, double barLength,
@@ -107,9 +107,11 @@ QList<Piece> decomposeNoteValue(bool syncopationSingleGlyph, double start, doubl
     while (p < end - kBeatEps) {
         const double rem = end - p;
         double avail = rem;
-        if (!(near(p, 0) && rem >= L - kBeatEps) && near(L, 4) && p < 1.9999) avail = std::min(rem, 2 - p);
+        if (!(nearlyEqual(p, 0) && rem >= L - kBeatEps) && nearlyEqual(L, 4) && p < 1.9999)
+            avail = std::min(rem, 2 - p);
         const bool onBeat = onBeatGrid(p, b);
-        const bool dottedOk = !onBeat && near(L, 4) && rem >= 1.4999 && (p + 1.5 <= 2.0001 || p >= 1.9999);
+        const bool dottedOk =
+            !onBeat && nearlyEqual(L, 4) && rem >= 1.4999 && (p + 1.5 <= 2.0001 || p >= 1.9999);
         if (!onBeat) {
             const double toGrid = std::floor(p / b) * b + b - p;
             if (avail > toGrid + kBeatEps) avail = toGrid;
@@ -152,7 +154,7 @@ QList<Piece> decomposeRest(double start, double length, double barLength, double
     double a = span->first;
     while (a < end - kBeatEps) {
         double remaining = end - a;
-        const bool fillsBar = near(a, 0) && remaining >= L - kBeatEps;
+        const bool fillsBar = nearlyEqual(a, 0) && remaining >= L - kBeatEps;
         double v;
         if (std::abs(b - 1) > kBeatEps) {
             if (fillsBar) {
@@ -164,7 +166,7 @@ QList<Piece> decomposeRest(double start, double length, double barLength, double
                 v = onGrid && remaining >= b - kBeatEps ? b : firstNotAbove(kShortValues, remaining);
             }
         } else if (onBeatGrid(a, 1)) {
-            if (!fillsBar && near(L, 4) && a < 1.9999) remaining = std::min(remaining, 2 - a);
+            if (!fillsBar && nearlyEqual(L, 4) && a < 1.9999) remaining = std::min(remaining, 2 - a);
             const bool even = evenBeat(a);
             if (remaining >= 3.9999)
                 v = 4;
@@ -224,7 +226,7 @@ QList<double> splitToStandardValues(double start, double length, double barLengt
     while (d > kBeatEps) {
         double v = 0.5;
         for (double s : kStandardNoteValues) {
-            if (s == 4 && !near(a, 0)) continue;
+            if (s == 4 && !nearlyEqual(a, 0)) continue;
             if (s <= d + kBeatEps && a + s <= barLength + kBeatEps) {
                 v = s;
                 break;
@@ -260,7 +262,8 @@ double snapToStandardNoteValue(double length, double largest, double gridStep) {
 }
 
 bool isDottedRest(double length) {
-    return near(length, 3) || near(length, 1.5) || near(length, 0.75) || near(length, 0.375);
+    return nearlyEqual(length, 3) || nearlyEqual(length, 1.5) || nearlyEqual(length, 0.75) ||
+           nearlyEqual(length, 0.375);
 }
 
 } // namespace cv

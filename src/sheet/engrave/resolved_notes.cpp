@@ -19,7 +19,7 @@ struct Event {
     bool runsOver = false; // the written note ran past the bar's end before it was cut
 };
 
-bool isTripletMember(const Note& n) {
+bool inTuplet(const Note& n) {
     return n.tupletRatio.has_value();
 }
 
@@ -48,7 +48,7 @@ void addWrittenNotes(const QList<Note>& notes, double usableEnd, double barLengt
         if (n.startBeat > cursor + kGap) {
             bool filled = false;
             // Missing leading members are filled only for the places a triplet has.
-            if (isTripletMember(n) && n.tupletIndex && *n.tupletIndex <= 2 && n.lengthBeats > 0) {
+            if (inTuplet(n) && n.tupletIndex && *n.tupletIndex <= 2 && n.lengthBeats > 0) {
                 const double firstStart = n.startBeat - *n.tupletIndex * n.lengthBeats;
                 const double j = (cursor - firstStart) / n.lengthBeats;
                 const double whole = std::round(j);
@@ -99,10 +99,10 @@ void addChordRhythm(const ResolveInput& in, double usableEnd, double& cursor, QL
 QList<Event> mergeGeneratedRests(const QList<Event>& events) {
     QList<Event> merged;
     for (const Event& e : events) {
-        const bool plainGeneratedRest = e.generated && e.note.isRest && !isTripletMember(e.note);
+        const bool plainGeneratedRest = e.generated && e.note.isRest && !inTuplet(e.note);
         if (plainGeneratedRest && !merged.isEmpty()) {
             Event& prev = merged.last();
-            if (prev.generated && prev.note.isRest && !isTripletMember(prev.note)) {
+            if (prev.generated && prev.note.isRest && !inTuplet(prev.note)) {
                 prev.note.lengthBeats += e.note.lengthBeats;
                 continue;
             }
@@ -134,8 +134,7 @@ QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
     if (usableEnd > cursor + kGap) {
         if (!events.isEmpty()) {
             const Note last = events.last().note;
-            if (isTripletMember(last) && last.tupletIndex &&
-                (*last.tupletIndex == 0 || *last.tupletIndex == 1)) {
+            if (inTuplet(last) && last.tupletIndex && (*last.tupletIndex == 0 || *last.tupletIndex == 1)) {
                 const double firstStart = last.startBeat - *last.tupletIndex * last.lengthBeats;
                 for (int idx = *last.tupletIndex + 1; idx <= 2; ++idx) {
                     const Note r = tripletRestAt(firstStart, idx, last.lengthBeats);
@@ -157,7 +156,7 @@ QList<ResolvedEntry> resolveBarNotes(const ResolveInput& in) {
         const double u = cut ? L - t : n.lengthBeats;
         // A written note was cut at the usable end already; it still continues into the next bar.
         const bool runsOver = cut || e.runsOver;
-        if (isTripletMember(n)) {
+        if (inTuplet(n)) {
             Note written{.startBeat = t,
                          .lengthBeats = u * 3 / 2,
                          .isRest = n.isRest,

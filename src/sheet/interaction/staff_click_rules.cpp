@@ -18,7 +18,7 @@ bool covers(double start, double length, double beat) {
 }
 
 // A clamp whose bounds may not invert: callers pass lo <= hi.
-double clampTo(double v, double lo, double hi) {
+double clampInto(double v, double lo, double hi) {
     return std::min(std::max(v, lo), hi);
 }
 
@@ -33,7 +33,7 @@ double gridOf(const StaffClickBar& b) {
 // The beat under a head centre at dx from beat 0, and the grid.
 double beatUnder(const StaffClickBar& b, double dx) {
     const double maxDx = std::max(0.0, b.spacing.effBeat(b.barLength) * b.pxPerBeat);
-    return b.spacing.beatFrom(clampTo(dx, 0, maxDx), b.pxPerBeat);
+    return b.spacing.beatFrom(clampInto(dx, 0, maxDx), b.pxPerBeat);
 }
 
 // The last place a note may start: one grid step before the end, but never before beat 0 (a grid
@@ -67,13 +67,13 @@ double rawBeatFromX(const StaffClickBar& b, double x) {
 double snapBeat(const StaffClickBar& b, double x) {
     const double beat = beatUnder(b, x - b.left - 12.5);
     const double g = gridOf(b);
-    return clampTo(std::round(beat / g) * g, 0, lastStart(b));
+    return clampInto(std::round(beat / g) * g, 0, lastStart(b));
 }
 
 double softSnapBeat(const StaffClickBar& b, double x) {
     const double beat = beatUnder(b, x - b.left - 12.5);
     const double g = gridOf(b);
-    return clampTo(beat + (std::round(beat / g) * g - beat) * 0.15, 0, lastStart(b));
+    return clampInto(beat + (std::round(beat / g) * g - beat) * 0.15, 0, lastStart(b));
 }
 
 int staffStep(const StaffClickBar& b, double y) {
@@ -81,7 +81,7 @@ int staffStep(const StaffClickBar& b, double y) {
 }
 
 double softStaffStep(const StaffClickBar& b, double y) {
-    const double v = clampTo((b.middleY - y) / 4.5, -10.0, 12.0);
+    const double v = clampInto((b.middleY - y) / 4.5, -10.0, 12.0);
     return v + (std::round(v) - v) * 0.6;
 }
 

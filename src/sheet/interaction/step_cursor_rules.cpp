@@ -21,7 +21,7 @@ double roundTo96(double beat) {
     return std::round(beat * kStopsPerBeat) / kStopsPerBeat;
 }
 
-const ChordBar* chordCovering(const Bar& bar, double beat) {
+const ChordBar* soundingChordAt(const Bar& bar, double beat) {
     for (const ChordBar& c : bar.chordBars) {
         if (c.startBeat - kBeatEps <= beat && beat < c.startBeat + c.lengthBeats - kBeatEps)
             return c.isNoChord() ? nullptr : &c;
@@ -121,7 +121,7 @@ int resolvePlacedPitch(const Song& song, int bar, int step, double beat, bool ke
     // The pending accidental belongs to the cursor's own step, which may lie beyond the clamp.
     if (const std::optional<int> acc = pendingAccidentalAt(pending, bar, step, beat))
         return midiFromStaffStep(clamped, clef) + *acc;
-    const ChordBar* chord = validBar(song.bars, bar) ? chordCovering(*song.bars[bar], beat) : nullptr;
+    const ChordBar* chord = validBar(song.bars, bar) ? soundingChordAt(*song.bars[bar], beat) : nullptr;
     return pitchForStaffStepInChord(clamped, chord ? ChordTones::tones(chord->chord) : std::nullopt, clef,
                                     keyBasedAccidentals ? song.keySigFlats : 0,
                                     keyBasedAccidentals ? song.keySigSharps : 0,

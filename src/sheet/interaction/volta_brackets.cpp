@@ -7,7 +7,7 @@ namespace cv {
 
 namespace {
 
-bool covers(const VoltaEnding& e, int bar) {
+bool endingCovers(const VoltaEnding& e, int bar) {
     if (bar >= e.firstBar && bar <= e.lastBar) return true;
     return e.firstBar2 && e.lastBar2 && bar >= *e.firstBar2 && bar <= *e.lastBar2;
 }
@@ -15,7 +15,7 @@ bool covers(const VoltaEnding& e, int bar) {
 // The ending (from 1) that covers the bar first in the pair's order; 0 for none.
 int coveringEnding(const VoltaPair& pair, int bar) {
     for (qsizetype i = 0; i < pair.endings.size(); ++i) {
-        if (covers(*pair.endings[i], bar)) return int(i) + 1;
+        if (endingCovers(*pair.endings[i], bar)) return int(i) + 1;
     }
     return 0;
 }

@@ -36,7 +36,7 @@ constexpr double kHandleWidth = 8;
 constexpr double kEditorHeight = 20;
 constexpr std::chrono::milliseconds kFlashDuration{1500};
 
-QtTimerSource& eventLoopTimers() {
+QtTimerSource& blockEventLoopTimers() {
     static QtTimerSource timers;
     return timers;
 }
@@ -172,7 +172,7 @@ void ChordBlockItem::fieldOpened() {
 void ChordBlockItem::flashError() {
     errorFlash_ = true;
     update();
-    TimerSource& timers = bar_->scopes().timers ? *bar_->scopes().timers : eventLoopTimers();
+    TimerSource& timers = bar_->scopes().timers ? *bar_->scopes().timers : blockEventLoopTimers();
     QPointer<ChordBlockItem> self(this);
     // A second rejection starts the full time again.
     flashTimer_ = timers.startOneShot(kFlashDuration, [self] {

@@ -18,7 +18,7 @@ namespace cv {
 
 namespace {
 
-constexpr int kPanSlop = 2; // a mouse's pointer slop before a press becomes a drag
+constexpr int kGesturePanSlop = 2; // a mouse's pointer slop before a press becomes a drag
 
 Qt::KeyboardModifiers modifierOfKey(int key) {
     switch (key) {
@@ -178,7 +178,7 @@ bool PageGestures::onViewportEvent(QEvent* event) {
             return true;
         }
         if (!armed_ || !(me->buttons() & Qt::LeftButton)) return false;
-        if ((me->position().toPoint() - pressView_).manhattanLength() < kPanSlop) return false;
+        if ((me->position().toPoint() - pressView_).manhattanLength() < kGesturePanSlop) return false;
         armed_ = false;
         dragging_ = true;
         // The paper's press becomes the drag: its click must not follow.

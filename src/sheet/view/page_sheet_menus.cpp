@@ -33,22 +33,22 @@ namespace {
 constexpr double kBarMenuRowHeight = 25;
 constexpr double kBarMenuIndent = 5;
 
-QColor glyphColor(const QColor& given) {
+QColor menuGlyphColor(const QColor& given) {
     return given.isValid() ? given : QColor::fromRgba(0xFF1A1A1A);
 }
 
-CvMenuLeading iconLeading(CvIcon icon, double turn = 0) {
+CvMenuLeading menuIconLeading(CvIcon icon, double turn = 0) {
     return CvMenuLeading{
         QSizeF(16, 16), [icon, turn](QPainter& p, const QRectF& box, const QColor& c) {
             if (turn == 0) {
-                paintCvIcon(p, icon, box, glyphColor(c));
+                paintCvIcon(p, icon, box, menuGlyphColor(c));
                 return;
             }
             p.save();
             p.translate(box.center());
             p.rotate(turn);
             paintCvIcon(p, icon, QRectF(-box.width() / 2, -box.height() / 2, box.width(), box.height()),
-                        glyphColor(c));
+                        menuGlyphColor(c));
             p.restore();
         }};
 }
@@ -71,7 +71,7 @@ CvMenuLeading barRepeatLeading(NoteStyle style, bool removal) {
     return CvMenuLeading{
         QSizeF(18, 16),
         [family = musicFontOf(style), removal](QPainter& p, const QRectF& box, const QColor& c) {
-            const QColor colour = glyphColor(c);
+            const QColor colour = menuGlyphColor(c);
             QFont f(family);
             f.setPixelSize(16);
             p.save();
@@ -92,37 +92,37 @@ CvMenuLeading barGlyph(BarMenuGlyph g, NoteStyle style) {
     case BarMenuGlyph::none:
         return {};
     case BarMenuGlyph::arrowLeft:
-        return iconLeading(CvIcon::arrowBack);
+        return menuIconLeading(CvIcon::arrowBack);
     case BarMenuGlyph::arrowRight:
-        return iconLeading(CvIcon::arrowForward);
+        return menuIconLeading(CvIcon::arrowForward);
     case BarMenuGlyph::eyeOpen:
-        return iconLeading(CvIcon::visibility);
+        return menuIconLeading(CvIcon::visibility);
     case BarMenuGlyph::eyeCrossed:
-        return iconLeading(CvIcon::visibilityOff);
+        return menuIconLeading(CvIcon::visibilityOff);
     case BarMenuGlyph::arrowsApart:
-        return iconLeading(CvIcon::unfoldMore, 90);
+        return menuIconLeading(CvIcon::unfoldMore, 90);
     case BarMenuGlyph::arrowsTogether:
-        return iconLeading(CvIcon::unfoldLess, 90);
+        return menuIconLeading(CvIcon::unfoldLess, 90);
     case BarMenuGlyph::barRepeat:
         return barRepeatLeading(style, false);
     case BarMenuGlyph::barRepeatRemove:
         return barRepeatLeading(style, true);
     case BarMenuGlyph::timer:
-        return iconLeading(CvIcon::timer);
+        return menuIconLeading(CvIcon::timer);
     case BarMenuGlyph::timerOff:
-        return iconLeading(CvIcon::timerOff);
+        return menuIconLeading(CvIcon::timerOff);
     case BarMenuGlyph::copy:
-        return iconLeading(CvIcon::copy);
+        return menuIconLeading(CvIcon::copy);
     case BarMenuGlyph::bin:
-        return iconLeading(CvIcon::deleteOutline);
+        return menuIconLeading(CvIcon::deleteOutline);
     case BarMenuGlyph::paste:
-        return iconLeading(CvIcon::paste);
+        return menuIconLeading(CvIcon::paste);
     case BarMenuGlyph::backspace:
-        return iconLeading(CvIcon::backspace);
+        return menuIconLeading(CvIcon::backspace);
     case BarMenuGlyph::alignTop:
-        return iconLeading(CvIcon::verticalAlignTop);
+        return menuIconLeading(CvIcon::verticalAlignTop);
     case BarMenuGlyph::alignBottom:
-        return iconLeading(CvIcon::verticalAlignBottom);
+        return menuIconLeading(CvIcon::verticalAlignBottom);
     }
     return {};
 }
@@ -326,11 +326,11 @@ void PageSheetMenus::showBarlineMenu(int bar, Barline barline, QPoint global) {
     std::vector<CvMenuEntry<MarkMenuChoice>> entries;
     entries.push_back({.value = MarkMenuChoice::deleteIt,
                        .label = strings.deleteBarline(barline),
-                       .leading = iconLeading(CvIcon::deleteOutline)});
+                       .leading = menuIconLeading(CvIcon::deleteOutline)});
     if (barlineMenuHasRepeatCount(barline))
         entries.push_back({.value = MarkMenuChoice::repeatCount,
                            .label = strings.repeatCountLabel(page_.song()->bars[bar]->repeatCount),
-                           .leading = iconLeading(CvIcon::repeat)});
+                           .leading = menuIconLeading(CvIcon::repeat)});
     CvPopupOptions<MarkMenuChoice> options;
     options.passthroughOutsideTaps = true;
     QPointer<PageSheetMenus> self(this);
@@ -357,10 +357,10 @@ void PageSheetMenus::showVoltaMenu(VoltaPairPtr pair, QPoint global) {
     entries.push_back(
         {.value = MarkMenuChoice::passes,
          .label = strings.voltaFirstEndingPassesLabel(voltaEndingLabel(pair->endings[0]->passes, 1)),
-         .leading = iconLeading(CvIcon::repeat)});
+         .leading = menuIconLeading(CvIcon::repeat)});
     entries.push_back({.value = MarkMenuChoice::deleteIt,
                        .label = strings.deleteVoltaPair(),
-                       .leading = iconLeading(CvIcon::deleteOutline)});
+                       .leading = menuIconLeading(CvIcon::deleteOutline)});
     CvPopupOptions<MarkMenuChoice> options;
     options.passthroughOutsideTaps = true;
     QPointer<PageSheetMenus> self(this);

@@ -15,7 +15,7 @@ namespace cv {
 
 namespace {
 // The tool layer and its cursor lie over everything on the page.
-constexpr double kLayerZ = 1000;
+constexpr double kToolLayerZ = 1000;
 } // namespace
 
 PageTools::PageTools(PageSheet& page) : page_(page) {}
@@ -138,10 +138,10 @@ void PageTools::place(double pageWidth, double pageHeight) {
     }
     if (!layer_) {
         layer_ = new ToolLayer;
-        layer_->setZValue(kLayerZ);
+        layer_->setZValue(kToolLayerZ);
         page_.scene()->addItem(layer_);
         cursor_ = new ToolCursorItem;
-        cursor_->setZValue(kLayerZ + 1);
+        cursor_->setZValue(kToolLayerZ + 1);
         markScreenOnly(*layer_);
         markScreenOnly(*cursor_);
         page_.scene()->addItem(cursor_);

@@ -18,8 +18,8 @@ namespace cv {
 
 namespace {
 
-constexpr std::chrono::milliseconds kLongPress{100};
-constexpr double kSlop = 18;
+constexpr std::chrono::milliseconds kLabelLongPress{100};
+constexpr double kLabelSlop = 18;
 constexpr double kInsetX = 5;
 constexpr double kInsetY = 1;
 
@@ -153,7 +153,7 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
         return;
     }
     pressAt_ = e->scenePos();
-    longPress_ = timers_->startOneShot(kLongPress, [this] {
+    longPress_ = timers_->startOneShot(kLabelLongPress, [this] {
         longPress_.reset();
         lastDrag_ = {};
         dragging_ = true;
@@ -167,7 +167,7 @@ void SectionLabelBox::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
     if (!pressAt_) return;
     const QPointF offset = e->scenePos() - *pressAt_;
     if (!dragging_) {
-        if (std::hypot(offset.x(), offset.y()) > kSlop) {
+        if (std::hypot(offset.x(), offset.y()) > kLabelSlop) {
             longPress_.reset();
             pressAt_.reset();
         }

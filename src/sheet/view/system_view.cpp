@@ -23,7 +23,7 @@ namespace cv {
 
 namespace {
 
-constexpr double kJumpRowHeight = 21;
+constexpr double kSystemJumpRowHeight = 21;
 constexpr double kBreakButtonRoom = 17;
 constexpr double kPrintNumberTop = 65;
 constexpr double kNumberLeft = 2 + 5;
@@ -171,7 +171,7 @@ SystemRows layoutSystemRows(const SystemViewInputs& in) {
     r.barHeight = d.barHeight;
     const bool anyJump = std::any_of(d.bars.cbegin(), d.bars.cend(),
                                      [](const BarPtr& b) { return b->jumpInstruction.has_value(); });
-    r.jumpRow = anyJump ? kJumpRowHeight : 0;
+    r.jumpRow = anyJump ? kSystemJumpRowHeight : 0;
     r.lyricsTop = r.barRowTop + r.barHeight + r.jumpRow;
     r.lyrics = lyricsZoneHeight(d, in.settings);
     if (in.lineBreakControls) r.breakSpacer = std::max(0.0, kBreakButtonRoom - r.jumpRow - r.lyrics);

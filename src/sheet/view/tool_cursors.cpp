@@ -15,12 +15,12 @@ namespace {
 
 constexpr QRgb kCursorInk = 0xFF3A3A3A;
 
-QColor ink() {
+QColor cursorInk() {
     return QColor::fromRgba(kCursorInk);
 }
 
 CvTextStyle boldText(double size, bool italic = false) {
-    return {.color = ink(), .size = size, .lineHeight = 1.0, .weight = 700, .italic = italic};
+    return {.color = cursorInk(), .size = size, .lineHeight = 1.0, .weight = 700, .italic = italic};
 }
 
 // The volta bracket: a box open at the bottom with the label, a gap and an arrow.
@@ -36,7 +36,7 @@ QSizeF bracketSize() {
 void paintBracket(QPainter& p, QPointF at, int number) {
     const QSizeF size = bracketSize();
     const double top = at.y() + (size.height() - kBracketH) / 2;
-    p.setPen(QPen(ink(), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setPen(QPen(cursorInk(), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(Qt::NoBrush);
     QPainterPath box;
     box.moveTo(at.x() + 1, top + kBracketH);
@@ -56,8 +56,8 @@ QSizeF barlineSize(bool final) {
 }
 
 void paintBarline(QPainter& p, QPointF at, bool final) {
-    p.fillRect(QRectF(at.x(), at.y(), 2.5, 30), ink());
-    p.fillRect(QRectF(at.x() + 6, at.y(), final ? 6 : 2.5, 30), ink());
+    p.fillRect(QRectF(at.x(), at.y(), 2.5, 30), cursorInk());
+    p.fillRect(QRectF(at.x() + 6, at.y(), final ? 6 : 2.5, 30), cursorInk());
 }
 
 struct MarkerText {
@@ -92,8 +92,8 @@ std::optional<MarkerText> markerText(MarkerKind kind) {
 }
 
 std::optional<SmuflText> markerSymbol(MarkerKind kind) {
-    if (kind == MarkerKind::segno) return SmuflText(QStringLiteral("\uE047"), 33, ink());
-    if (kind == MarkerKind::coda) return SmuflText(QStringLiteral("\uE048"), 33, ink());
+    if (kind == MarkerKind::segno) return SmuflText(QStringLiteral("\uE047"), 33, cursorInk());
+    if (kind == MarkerKind::coda) return SmuflText(QStringLiteral("\uE048"), 33, cursorInk());
     return std::nullopt;
 }
 
@@ -116,13 +116,13 @@ QSizeF markerSize(MarkerKind kind) {
     if (isWdh(kind)) return wdhCursorSize(wdhDirection(kind));
     if (kind == MarkerKind::strichDouble || kind == MarkerKind::strichFinal)
         return barlineSize(kind == MarkerKind::strichFinal);
-    if (kind == MarkerKind::timeSig) return TimeSigToolGlyph(22, ink()).extent();
+    if (kind == MarkerKind::timeSig) return TimeSigToolGlyph(22, cursorInk()).extent();
     return {};
 }
 
 void paintMarker(QPainter& p, QPointF at, MarkerKind kind) {
     if (const auto s = markerSymbol(kind)) {
-        s->paint(p, at, ink());
+        s->paint(p, at, cursorInk());
     } else if (const auto t = markerText(kind)) {
         paintTextLine(p, t->text, boldText(t->size, t->italic), at);
     } else if (isWdh(kind)) {
@@ -130,17 +130,17 @@ void paintMarker(QPainter& p, QPointF at, MarkerKind kind) {
     } else if (kind == MarkerKind::strichDouble || kind == MarkerKind::strichFinal) {
         paintBarline(p, at, kind == MarkerKind::strichFinal);
     } else if (kind == MarkerKind::timeSig) {
-        TimeSigToolGlyph(22, ink()).paint(p, at, ink());
+        TimeSigToolGlyph(22, cursorInk()).paint(p, at, cursorInk());
     }
 }
 
 // The section and free-text cursors: the text in a faint framed box.
 CvTextStyle sectionStyle() {
-    return {.color = ink(), .size = 18, .lineHeight = 1.1, .weight = 700};
+    return {.color = cursorInk(), .size = 18, .lineHeight = 1.1, .weight = 700};
 }
 
 CvTextStyle freeTextStyle() {
-    return {.color = ink(),
+    return {.color = cursorInk(),
             .size = 20,
             .lineHeight = 1.1,
             .families = {QStringLiteral("IBM Plex Serif"), QStringLiteral("serif")},
@@ -173,17 +173,17 @@ void paintWdhCursor(QPainter& p, QPointF at, int direction) {
     const double top = at.y() + 8;
     const double bottom = at.y() + H - 8;
     const auto thick = [&](double x, int flags) {
-        p.setPen(QPen(ink(), 3.0, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(cursorInk(), 3.0, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(QPointF(x, top), QPointF(x, bottom));
         paintDisplayList(p, repeatFlagItems(kCursorInk, bottom, top, flags, 3, 0.5, x));
     };
     const auto thin = [&](double x) {
-        p.setPen(QPen(ink(), 1.3, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(cursorInk(), 1.3, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(QPointF(x, top), QPointF(x, bottom));
     };
     const auto dots = [&](double x) {
         p.setPen(Qt::NoPen);
-        p.setBrush(ink());
+        p.setBrush(cursorInk());
         p.drawEllipse(QPointF(x, at.y() + H / 2 - 3.2), 1.5, 1.5);
         p.drawEllipse(QPointF(x, at.y() + H / 2 + 3.2), 1.5, 1.5);
     };

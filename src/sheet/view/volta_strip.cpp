@@ -16,7 +16,7 @@ namespace {
 const QColor kVoltaInk = QColor::fromRgba(0xFF1A1A1A);
 constexpr double kStroke = 1.8;
 
-CvTextStyle labelStyle(const QColor& colour, double size) {
+CvTextStyle voltaLabelStyle(const QColor& colour, double size) {
     return {.color = colour, .size = size, .lineHeight = 1.0, .weight = 700};
 }
 
@@ -82,7 +82,7 @@ void VoltaStrip::paintRun(QPainter& p, const VoltaPair& pair, int number, const 
     if (!starts) return;
     QString label = voltaEndingLabel(ending.passes, number);
     if (pair.isContinuationSegment(run->first)) label = QLatin1Char('(') + label + QLatin1Char(')');
-    paintTextLine(p, label, labelStyle(colour, 13), QPointF(x0 + 10, in_.print ? -4 : -2));
+    paintTextLine(p, label, voltaLabelStyle(colour, 13), QPointF(x0 + 10, in_.print ? -4 : -2));
 }
 
 void VoltaStrip::paintPreview(QPainter& p) const {
@@ -98,7 +98,7 @@ void VoltaStrip::paintPreview(QPainter& p) const {
     p.drawLine(QPointF(f - 1.5, 13), QPointF(f - 1.5, kHeight));
     const double x = start == line_.firstBar ? e + 22 : e + 10;
     paintTextLine(p, QString::number(in_.preview->number) + QLatin1Char('.'),
-                  labelStyle(CvColors::accent(), 10), QPointF(x, -2));
+                  voltaLabelStyle(CvColors::accent(), 10), QPointF(x, -2));
 }
 
 void VoltaStrip::setHover(VoltaHoverZone zone, VoltaPairPtr pair) {

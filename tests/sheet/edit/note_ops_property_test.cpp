@@ -45,7 +45,7 @@ Note randomNote(std::mt19937& rng, double barLength) {
     return note(start, length, 40 + static_cast<int>(rng() % 50));
 }
 
-EditOutcome randomOperation(std::mt19937& rng, const Song& song) {
+EditOutcome randomNoteOperation(std::mt19937& rng, const Song& song) {
     const int bar = static_cast<int>(rng() % (song.bars.size() + 1)) - (rng() % 10 == 0 ? 1 : 0);
     const double length = barLengthInBeatsAt(song, bar);
     const double beat = std::uniform_real_distribution(0.0, length)(rng);
@@ -79,7 +79,7 @@ TEST(NoteOpsProperty, RandomEditsKeepSongsSoundAndUndoable) {
         const SongPtr start = doc.song();
         int commits = 0;
         for (int step = 0; step < EditDocument::kUndoCap; ++step) {
-            if (doc.apply(randomOperation(rng, *doc.song()))) ++commits;
+            if (doc.apply(randomNoteOperation(rng, *doc.song()))) ++commits;
             const Song& s = *doc.song();
             const QString text = CvtFile::encode(s);
             ASSERT_EQ(CvtFile::encode(*CvtFile::decode(text)), text) << "seed " << seed << " step " << step;

@@ -17,7 +17,7 @@ QString labelOf(const Song& song, int bar) {
     return bar >= 0 && bar < song.bars.size() ? song.bars[bar]->lyrics : QStringLiteral("<out of range>");
 }
 
-EditOutcome randomOperation(std::mt19937& rng, const Song& song, const Selection& selection) {
+EditOutcome randomStructureOperation(std::mt19937& rng, const Song& song, const Selection& selection) {
     const int n = static_cast<int>(song.bars.size());
     const auto anyBar = [&] { return static_cast<int>(rng() % n); };
     switch (rng() % 6) {
@@ -71,7 +71,7 @@ TEST(StructureProperty, ReferencesFollowTheirBars) {
             const Selection old = s;
             const std::optional<int> oldCurrent = doc.currentBar();
             const SongPtr oldSong = doc.song();
-            const EditOutcome o = randomOperation(rng, before, s);
+            const EditOutcome o = randomStructureOperation(rng, before, s);
             if (!doc.apply(o)) continue;
             const Song& after = *doc.song();
             const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);

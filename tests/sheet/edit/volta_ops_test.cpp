@@ -12,7 +12,7 @@ using namespace cv::test;
 namespace {
 
 // Sixteen bars, four per line; volta 1 on 6-7 (repeat end), volta 2 on 8-9 (double barline).
-SongPtr voltaSong(Barline close1 = Barline::repeatEnd) {
+SongPtr endingsSong(Barline close1 = Barline::repeatEnd) {
     QList<BarPtr> bars = emptyBars(16);
     bars[7] = bars[7]->copyWith({.endBarline = close1});
     bars[9] = bars[9]->copyWith({.endBarline = Barline::doubleBarline});
@@ -23,9 +23,9 @@ SongPtr voltaSong(Barline close1 = Barline::repeatEnd) {
 
 TEST(VoltaOps, DraggingVolta1sEndMovesBothBarlines) {
     for (Barline startAt8 : {Barline::normal, Barline::repeatStart}) {
-        QList<BarPtr> bars = voltaSong(Barline::repeatBoth)->bars;
+        QList<BarPtr> bars = endingsSong(Barline::repeatBoth)->bars;
         bars[8] = bars[8]->copyWith({.endBarline = startAt8});
-        const SongPtr song = songWith(bars, {.barsPerLine = 4, .voltaPairs = voltaSong()->voltaPairs});
+        const SongPtr song = songWith(bars, {.barsPerLine = 4, .voltaPairs = endingsSong()->voltaPairs});
         EditDocument doc(song);
         const VoltaPairPtr old = song->voltaPairs[0];
         doc.selection().volta = old;
@@ -45,7 +45,7 @@ TEST(VoltaOps, DraggingVolta1sEndMovesBothBarlines) {
 }
 
 TEST(VoltaOps, RefusedProposals) {
-    QList<BarPtr> bars = voltaSong()->bars;
+    QList<BarPtr> bars = endingsSong()->bars;
     const VoltaPairPtr pair = VoltaPair::make(6, 7, 8, 9);
     const VoltaPairPtr other = VoltaPair::make(1, 1, 2, 3);
     const SongPtr song = songWith(bars, {.barsPerLine = 4, .voltaPairs = {other, pair}});
@@ -72,7 +72,7 @@ TEST(VoltaOps, RefusedProposals) {
 }
 
 TEST(VoltaOps, Volta2SplitsAtTheLineEnd) {
-    const SongPtr song = voltaSong();
+    const SongPtr song = endingsSong();
     // Volta 2 from bar 10 to 13 runs past its line (bars 8-11).
     const VoltaPairPtr split = normalizeVoltaPairAfterResize(*song, VoltaPair::make(8, 9, 10, 13));
     const VoltaEnding& v2 = *split->endings[1];
@@ -94,7 +94,7 @@ TEST(VoltaOps, Volta2SplitsAtTheLineEnd) {
 TEST(VoltaOps, ResizeKeepsTheEndingsPasses) {
     QList<VoltaEndingPtr> endings{VoltaEnding::make({.firstBar = 8, .lastBar = 9, .passes = {1, 2}}),
                                   VoltaEnding::make({.firstBar = 10, .lastBar = 13, .passes = {3}})};
-    const VoltaPairPtr split = normalizeVoltaPairAfterResize(*voltaSong(), VoltaPair::make(endings));
+    const VoltaPairPtr split = normalizeVoltaPairAfterResize(*endingsSong(), VoltaPair::make(endings));
     EXPECT_EQ(split->endings[0]->passes, (QList<int>{1, 2}));
     EXPECT_EQ(split->endings[1]->passes, QList<int>{3});
 }
@@ -123,7 +123,7 @@ TEST(VoltaOps, DeletingAPair) {
         EXPECT_EQ(doc.song()->bars[9]->endBarline, row.after2) << row.name;
         EXPECT_EQ(doc.undoStack().size(), 1) << row.name;
     }
-    EXPECT_FALSE(handleVoltaDelete(*voltaSong(), VoltaPair::make(6, 7, 8, 9)).changesSong());
+    EXPECT_FALSE(handleVoltaDelete(*endingsSong(), VoltaPair::make(6, 7, 8, 9)).changesSong());
 }
 
 TEST(VoltaOps, BarlineFixUpAfterOpening) {
@@ -146,7 +146,7 @@ TEST(VoltaOps, BarlineFixUpAfterOpening) {
 }
 
 TEST(VoltaOps, PairsToDrawWhileTheToolWaitsForTheSecondEnding) {
-    const SongPtr song = voltaSong();
+    const SongPtr song = endingsSong();
     VoltaModeController tool;
     EXPECT_EQ(effectiveVoltaPairs(*song, tool), song->voltaPairs);
     tool.activate();

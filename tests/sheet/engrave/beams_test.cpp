@@ -12,7 +12,7 @@ namespace {
 ResolvedEntry e(double start, double length, std::optional<int> pitch = 71) {
     return {Note{.startBeat = start, .lengthBeats = length, .isRest = !pitch, .pitchMidi = pitch}, false};
 }
-ResolvedEntry trip(double start, double written, int index, int pitch = 71) {
+ResolvedEntry tripEntry(double start, double written, int index, int pitch = 71) {
     return {Note{.startBeat = start,
                  .lengthBeats = written,
                  .pitchMidi = pitch,
@@ -54,8 +54,9 @@ TEST(Beams, GroupsPerTimeSignature) {
         {"a triplet forms its own group, the next triplet another",
          4,
          4,
-         {e(0, 0.5), e(0.5, 0.5), trip(1, 0.5, 0), trip(1 + t, 0.5, 1), trip(1 + 2 * t, 0.5, 2),
-          trip(2, 0.5, 0), trip(2 + t, 0.5, 1), trip(2 + 2 * t, 0.5, 2)},
+         {e(0, 0.5), e(0.5, 0.5), tripEntry(1, 0.5, 0), tripEntry(1 + t, 0.5, 1),
+          tripEntry(1 + 2 * t, 0.5, 2), tripEntry(2, 0.5, 0), tripEntry(2 + t, 0.5, 1),
+          tripEntry(2 + 2 * t, 0.5, 2)},
          {{0, 1}, {2, 3, 4}, {5, 6, 7}}},
         {"a leap of more than ten steps breaks the group",
          4,

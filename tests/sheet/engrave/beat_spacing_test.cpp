@@ -9,13 +9,14 @@ using namespace cv;
 
 namespace {
 
-Note note(double start, double length) {
+Note spanNote(double start, double length) {
     return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = 60};
 }
 
 // Half, quarter and two eighths in 4/4: anchors 0, 2, 3, 3.5, 4.
 BeatSpacing mixedBar() {
-    const BarPtr bar = Bar::make({.notes = {note(0, 2), note(2, 1), note(3, 0.5), note(3.5, 0.5)}});
+    const BarPtr bar =
+        Bar::make({.notes = {spanNote(0, 2), spanNote(2, 1), spanNote(3, 0.5), spanNote(3.5, 0.5)}});
     return barBeatSpacing(*bar, false, 4);
 }
 
@@ -66,7 +67,7 @@ TEST(BeatSpacing, InverseUndoesTheMapOnRandomBeats) {
 }
 
 TEST(BeatSpacing, IdentityCases) {
-    const BarPtr wholeNote = Bar::make({.notes = {note(0, 4)}});
+    const BarPtr wholeNote = Bar::make({.notes = {spanNote(0, 4)}});
     const BarPtr empty = Bar::make();
     const BarPtr chords =
         Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 2, .chord = "C"},
@@ -89,7 +90,7 @@ TEST(BeatSpacing, IdentityCases) {
 TEST(BeatSpacing, WhichEventsGiveTheAnchors) {
     // Notes win over chord blocks; a note running past the bar's end adds its start only.
     const BarPtr both = Bar::make({.chordBars = {ChordBar{.startBeat = 1, .lengthBeats = 3, .chord = "C"}},
-                                   .notes = {note(0, 2), note(2, 3)}});
+                                   .notes = {spanNote(0, 2), spanNote(2, 3)}});
     EXPECT_EQ(*barBeatSpacing(*both, false, 4).anchorBeats(), (QList<double>{0, 2, 4}));
     const BarPtr chordsOnly =
         Bar::make({.chordBars = {ChordBar{.startBeat = 0, .lengthBeats = 3, .chord = "C"},

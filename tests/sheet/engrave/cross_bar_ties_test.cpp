@@ -10,7 +10,7 @@ using namespace cv;
 
 namespace {
 
-Note note(double start, double length, std::optional<int> pitch, BowToNext bow = BowToNext::none) {
+Note tiedNote(double start, double length, std::optional<int> pitch, BowToNext bow = BowToNext::none) {
     Note n;
     n.startBeat = start;
     n.lengthBeats = length;
@@ -20,8 +20,8 @@ Note note(double start, double length, std::optional<int> pitch, BowToNext bow =
     return n;
 }
 
-ChordBar chord(const char* text, double start, double length, BowToNext bow = BowToNext::none,
-               double pre = 0) {
+ChordBar tiedChord(const char* text, double start, double length, BowToNext bow = BowToNext::none,
+                   double pre = 0) {
     ChordBar c;
     c.chord = QString::fromUtf8(text);
     c.startBeat = start;
@@ -69,17 +69,17 @@ TEST(CrossBarTies, NoteTiesAcrossTheBarlineAndWhatBreaksThem) {
         int expected;
     };
     for (const Case& c : {
-             Case{"same pitch", note(3, 1, 71, tie), note(0, 1, 71), 1},
-             Case{"another pitch", note(3, 1, 71, tie), note(0, 1, 72), 0},
-             Case{"a rest follows", note(3, 1, 71, tie), note(0, 1, std::nullopt), 0},
-             Case{"a tied rest", note(3, 1, std::nullopt, tie), note(0, 1, std::nullopt), 0},
-             Case{"no bow", note(3, 1, 71), note(0, 1, 71), 0},
+             Case{"same pitch", tiedNote(3, 1, 71, tie), tiedNote(0, 1, 71), 1},
+             Case{"another pitch", tiedNote(3, 1, 71, tie), tiedNote(0, 1, 72), 0},
+             Case{"a rest follows", tiedNote(3, 1, 71, tie), tiedNote(0, 1, std::nullopt), 0},
+             Case{"a tied rest", tiedNote(3, 1, std::nullopt, tie), tiedNote(0, 1, std::nullopt), 0},
+             Case{"no bow", tiedNote(3, 1, 71), tiedNote(0, 1, 71), 0},
          }) {
         const CrossBarLine l = lineOf({notesBar({c.last}), notesBar({c.first})});
         EXPECT_EQ(computeCrossBarTies(l).size(), c.expected) << c.name;
     }
     // A tie from the middle line bends above and takes the higher end.
-    const CrossBarLine l = lineOf({notesBar({note(3, 1, 71, tie)}), notesBar({note(0, 1, 71)})});
+    const CrossBarLine l = lineOf({notesBar({tiedNote(3, 1, 71, tie)}), notesBar({tiedNote(0, 1, 71)})});
     const QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_TRUE(ties[0].above);
@@ -87,21 +87,23 @@ TEST(CrossBarTies, NoteTiesAcrossTheBarlineAndWhatBreaksThem) {
     EXPECT_DOUBLE_EQ(ties[0].x2, headX(1, 0));
     EXPECT_DOUBLE_EQ(ties[0].y, 60 - 4.5);
     // Below the middle line it bends down.
-    const CrossBarLine low = lineOf({notesBar({note(3, 1, 64, tie)}), notesBar({note(0, 1, 64)})});
+    const CrossBarLine low = lineOf({notesBar({tiedNote(3, 1, 64, tie)}), notesBar({tiedNote(0, 1, 64)})});
     EXPECT_FALSE(computeCrossBarTies(low)[0].above);
 }
 
 TEST(CrossBarTies, ATieLeavesANotePrintedInPiecesFromItsLastPiece) {
     // Three beats from beat 1 print as a quarter and a half: the tie leaves the half at beat 2.
-    const CrossBarLine l = lineOf(
-        {notesBar({note(0, 1, std::nullopt), note(1, 3, 67, BowToNext::tie)}), notesBar({note(0, 2, 67)})});
+    const CrossBarLine l =
+        lineOf({notesBar({tiedNote(0, 1, std::nullopt), tiedNote(1, 3, 67, BowToNext::tie)}),
+                notesBar({tiedNote(0, 2, 67)})});
     const QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_DOUBLE_EQ(ties[0].x1, headX(0, 2));
 }
 
 TEST(CrossBarTies, SlursBetweenManualNotesAcrossTheBarlineAreDrawn) {
-    const CrossBarLine l = lineOf({notesBar({note(3, 1, 64, BowToNext::slur)}), notesBar({note(0, 1, 67)})});
+    const CrossBarLine l =
+        lineOf({notesBar({tiedNote(3, 1, 64, BowToNext::slur)}), notesBar({tiedNote(0, 1, 67)})});
     const QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     ASSERT_TRUE(ties[0].yEnd);
@@ -113,8 +115,8 @@ TEST(CrossBarTies, SlursBetweenManualNotesAcrossTheBarlineAreDrawn) {
 
 TEST(CrossBarTies, AHeldChordTiesItsNotesUntilABarWithAChordAtItsStart) {
     // From beat 3 over six beats: into bar 1 and on into bar 2, stopped by bar 3's chord at beat 0.
-    CrossBarLine l = lineOf({chordsBar({chord("C", 3, 6)}), chordsBar({}), chordsBar({chord("F", 1, 3)}),
-                             chordsBar({chord("G", 0, 4)})});
+    CrossBarLine l = lineOf({chordsBar({tiedChord("C", 3, 6)}), chordsBar({}),
+                             chordsBar({tiedChord("F", 1, 3)}), chordsBar({tiedChord("G", 0, 4)})});
     for (AutoChordNotesMode& m : l.chordNotesModes)
         m = AutoChordNotesMode::root;
     QList<CrossBarTie> ties = computeCrossBarTies(l);
@@ -126,21 +128,22 @@ TEST(CrossBarTies, AHeldChordTiesItsNotesUntilABarWithAChordAtItsStart) {
     // The root C4 sits on step -6.
     EXPECT_DOUBLE_EQ(ties[0].y, 60 + 6 * 4.5 - 6 * 4.5 * 0.26 - 8.5);
     // With a chord at beat 0 of the next bar the chain stops at once.
-    l = lineOf({chordsBar({chord("C", 3, 6)}), chordsBar({chord("F", 0, 4)})});
+    l = lineOf({chordsBar({tiedChord("C", 3, 6)}), chordsBar({tiedChord("F", 0, 4)})});
     EXPECT_TRUE(computeCrossBarTies(l).isEmpty());
 }
 
 TEST(CrossBarTies, ChordTiesNeedTheSameTextAndSlursTheirLowestNotes) {
-    CrossBarLine l = lineOf({chordsBar({chord("C", 0, 4, BowToNext::tie)}), chordsBar({chord("C", 0, 4)})});
+    CrossBarLine l =
+        lineOf({chordsBar({tiedChord("C", 0, 4, BowToNext::tie)}), chordsBar({tiedChord("C", 0, 4)})});
     l.chordNotesModes = {AutoChordNotesMode::triad, AutoChordNotesMode::triad};
     EXPECT_EQ(computeCrossBarTies(l).size(), 3); // one per chord note
-    l.bars[1] = chordsBar({chord("CM", 0, 4)});
+    l.bars[1] = chordsBar({tiedChord("CM", 0, 4)});
     EXPECT_TRUE(computeCrossBarTies(l).isEmpty()) << "texts are compared exactly";
     l.chordNotesModes = {AutoChordNotesMode::none, AutoChordNotesMode::none};
-    l.bars[1] = chordsBar({chord("C", 0, 4)});
+    l.bars[1] = chordsBar({tiedChord("C", 0, 4)});
     EXPECT_TRUE(computeCrossBarTies(l).isEmpty()) << "no chord notes, no ties";
 
-    l = lineOf({chordsBar({chord("C", 0, 4, BowToNext::slur)}), chordsBar({chord("F", 0, 4)})});
+    l = lineOf({chordsBar({tiedChord("C", 0, 4, BowToNext::slur)}), chordsBar({tiedChord("F", 0, 4)})});
     l.chordNotesModes = {AutoChordNotesMode::triad, AutoChordNotesMode::triad};
     const QList<CrossBarTie> slur = computeCrossBarTies(l);
     ASSERT_EQ(slur.size(), 1);
@@ -149,7 +152,7 @@ TEST(CrossBarTies, ChordTiesNeedTheSameTextAndSlursTheirLowestNotes) {
 }
 
 TEST(CrossBarTies, AnticipationsReachBeforeTheBarline) {
-    const BarPtr anticipated = chordsBar({chord("F", 0, 4, BowToNext::none, 0.125)});
+    const BarPtr anticipated = chordsBar({tiedChord("F", 0, 4, BowToNext::none, 0.125)});
     CrossBarLine l = lineOf({anticipated, anticipated});
     l.startsSong = true;
     QList<CrossBarTie> ties = computeCrossBarTies(l);
@@ -162,7 +165,7 @@ TEST(CrossBarTies, AnticipationsReachBeforeTheBarline) {
     EXPECT_DOUBLE_EQ(ties[0].x1, 0 - 0.5 * 40 - 8 + 7) << "reaches left of the line with its own beat width";
 
     // The next line's first chord anticipated by half a beat.
-    l = lineOf({chordsBar({chord("C", 0, 4)})});
+    l = lineOf({chordsBar({tiedChord("C", 0, 4)})});
     l.nextLineLeadingPreExtensionBeats = 0.5;
     ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
@@ -170,14 +173,14 @@ TEST(CrossBarTies, AnticipationsReachBeforeTheBarline) {
 }
 
 TEST(CrossBarTies, TiesLeaveAndEnterTheLine) {
-    CrossBarLine l = lineOf({notesBar({note(2, 2, 72, BowToNext::tie)})});
-    l.nextLineFirstNote = note(0, 1, 72);
-    l.prevLineLastBowedNote = note(3, 1, 65, BowToNext::tie);
+    CrossBarLine l = lineOf({notesBar({tiedNote(2, 2, 72, BowToNext::tie)})});
+    l.nextLineFirstNote = tiedNote(0, 1, 72);
+    l.prevLineLastBowedNote = tiedNote(3, 1, 65, BowToNext::tie);
     QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_DOUBLE_EQ(ties[0].x2, 200 + 24);
-    l = lineOf({notesBar({note(0, 4, 65)})});
-    l.prevLineLastBowedNote = note(3, 1, 65, BowToNext::tie);
+    l = lineOf({notesBar({tiedNote(0, 4, 65)})});
+    l.prevLineLastBowedNote = tiedNote(3, 1, 65, BowToNext::tie);
     ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 1);
     EXPECT_DOUBLE_EQ(ties[0].x1, -24);
@@ -190,7 +193,7 @@ TEST(CrossBarTies, TiesLeaveAndEnterTheLine) {
 TEST(CrossBarTies, SlursLeaveAndEnterTheLineAtTheHeightOfTheirNotes) {
     // The same two notes slurred across a barline inside one line give the heights to expect.
     const CrossBarLine inLine =
-        lineOf({notesBar({note(2, 2, 72, BowToNext::slur)}), notesBar({note(0, 1, 74)})});
+        lineOf({notesBar({tiedNote(2, 2, 72, BowToNext::slur)}), notesBar({tiedNote(0, 1, 74)})});
     const QList<CrossBarTie> across = computeCrossBarTies(inLine);
     ASSERT_EQ(across.size(), 1);
     ASSERT_TRUE(across[0].yEnd);
@@ -202,10 +205,10 @@ TEST(CrossBarTies, SlursLeaveAndEnterTheLineAtTheHeightOfTheirNotes) {
         int bows;
     };
     const QList<Case> leaving = {
-        {"a slur to another pitch", note(2, 2, 72, BowToNext::slur), note(0, 1, 74), 1},
-        {"a slur onto a rest", note(2, 2, 72, BowToNext::slur), note(0, 1, std::nullopt), 0},
-        {"a tie to another pitch", note(2, 2, 72, BowToNext::tie), note(0, 1, 74), 0},
-        {"no bow", note(2, 2, 72), note(0, 1, 74), 0},
+        {"a slur to another pitch", tiedNote(2, 2, 72, BowToNext::slur), tiedNote(0, 1, 74), 1},
+        {"a slur onto a rest", tiedNote(2, 2, 72, BowToNext::slur), tiedNote(0, 1, std::nullopt), 0},
+        {"a tie to another pitch", tiedNote(2, 2, 72, BowToNext::tie), tiedNote(0, 1, 74), 0},
+        {"no bow", tiedNote(2, 2, 72), tiedNote(0, 1, 74), 0},
     };
     for (const Case& c : leaving) {
         CrossBarLine l = lineOf({notesBar({c.last})});
@@ -229,8 +232,8 @@ TEST(CrossBarTies, SlursLeaveAndEnterTheLineAtTheHeightOfTheirNotes) {
         EXPECT_DOUBLE_EQ(bows[0].y, *across[0].yEnd) << c.what;
     }
     // A low note arriving from a slur bends under the staff, as it would inside the line.
-    CrossBarLine low = lineOf({notesBar({note(0, 1, 64)})});
-    low.prevLineLastBowedNote = note(3, 1, 72, BowToNext::slur);
+    CrossBarLine low = lineOf({notesBar({tiedNote(0, 1, 64)})});
+    low.prevLineLastBowedNote = tiedNote(3, 1, 72, BowToNext::slur);
     const QList<CrossBarTie> under = computeCrossBarTies(low);
     ASSERT_EQ(under.size(), 1);
     EXPECT_FALSE(under[0].above);
@@ -238,9 +241,10 @@ TEST(CrossBarTies, SlursLeaveAndEnterTheLineAtTheHeightOfTheirNotes) {
 }
 
 TEST(CrossBarTies, OnARhythmLineEveryBowLiesUnderIt) {
-    CrossBarLine l = lineOf({notesBar({note(3, 1, 81, BowToNext::tie)}), notesBar({note(0, 1, 81)}),
-                             notesBar({note(3, 1, 60, BowToNext::slur)}), notesBar({note(0, 1, 67)})});
-    l.bars[1] = notesBar({note(0, 4, 81)});
+    CrossBarLine l =
+        lineOf({notesBar({tiedNote(3, 1, 81, BowToNext::tie)}), notesBar({tiedNote(0, 1, 81)}),
+                notesBar({tiedNote(3, 1, 60, BowToNext::slur)}), notesBar({tiedNote(0, 1, 67)})});
+    l.bars[1] = notesBar({tiedNote(0, 4, 81)});
     l.modeB = false;
     const QList<CrossBarTie> ties = computeCrossBarTies(l);
     ASSERT_EQ(ties.size(), 2);
@@ -252,8 +256,8 @@ TEST(CrossBarTies, OnARhythmLineEveryBowLiesUnderIt) {
 }
 
 TEST(CrossBarTies, ChartLinesBowBetweenChordNames) {
-    CrossBarLine l = lineOf({chordsBar({chord("C", 3, 2)}), chordsBar({chord("F", 1, 3)}),
-                             chordsBar({chord("G", 0, 4, BowToNext::none, 0.125)})});
+    CrossBarLine l = lineOf({chordsBar({tiedChord("C", 3, 2)}), chordsBar({tiedChord("F", 1, 3)}),
+                             chordsBar({tiedChord("G", 0, 4, BowToNext::none, 0.125)})});
     l.showsNotes = false;
     l.hasStaff = false;
     l.chordBowY = 40;
@@ -277,7 +281,7 @@ TEST(CrossBarTies, CrescentsSkipCurvesWithoutLength) {
     EXPECT_DOUBLE_EQ(items[0].points[0].y(), 27);
     EXPECT_DOUBLE_EQ(items[0].points[1].y() - items[0].points[3].y(), -3.2);
     // A line of zero width draws no note ties.
-    CrossBarLine l = lineOf({notesBar({note(3, 1, 71, BowToNext::tie)}), notesBar({note(0, 1, 71)})});
+    CrossBarLine l = lineOf({notesBar({tiedNote(3, 1, 71, BowToNext::tie)}), notesBar({tiedNote(0, 1, 71)})});
     l.lefts = {0, 0, 0};
     l.heads = {std::nullopt, std::nullopt};
     EXPECT_TRUE(crossBarTieItems(computeCrossBarTies(l), 1, kInk).isEmpty());

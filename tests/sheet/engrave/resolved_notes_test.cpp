@@ -14,7 +14,7 @@ namespace {
 Note rest(double start, double length) {
     return Note{.startBeat = start, .lengthBeats = length, .isRest = true};
 }
-Note note(double start, double length, std::optional<int> pitch = 60, BowToNext bow = BowToNext::none) {
+Note pitchNote(double start, double length, std::optional<int> pitch = 60, BowToNext bow = BowToNext::none) {
     return Note{.startBeat = start, .lengthBeats = length, .pitchMidi = pitch, .bowToNext = bow};
 }
 Note triplet(double start, double soundingLength, int index, bool isRest = false) {
@@ -25,7 +25,7 @@ Note triplet(double start, double soundingLength, int index, bool isRest = false
                 .tupletRatio = 3,
                 .tupletIndex = index};
 }
-ChordBar block(const char* text, double start, double length) {
+ChordBar chordBlock(const char* text, double start, double length) {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
 }
 
@@ -80,45 +80,46 @@ TEST(ResolvedNotes, EmptyBarsRestByMeter) {
 
 TEST(ResolvedNotes, TiesAndSlursOfSplitNotes) {
     // A half note from beat 1 in 4/4 splits at the middle; only its last piece keeps the slur.
-    const BarPtr slurred = Bar::make({.notes = {note(1, 2, 64, BowToNext::slur)}});
+    const BarPtr slurred = Bar::make({.notes = {pitchNote(1, 2, 64, BowToNext::slur)}});
     expectNear(resolve(slurred), {{rest(0, 1), false},
-                                  {note(1, 1, 64), true},
-                                  {note(2, 1, 64, BowToNext::slur), false},
+                                  {pitchNote(1, 1, 64), true},
+                                  {pitchNote(2, 1, 64, BowToNext::slur), false},
                                   {rest(3, 1), false}});
     // A tie to the next bar stays on the last piece; the stored tie never travels in bowToNext.
-    const BarPtr tied = Bar::make({.notes = {note(0, 2.5, 62, BowToNext::tie), note(2.5, 1.5)}});
-    expectNear(resolve(tied), {{note(0, 2, 62), true}, {note(2, 0.5, 62), true}, {note(2.5, 1.5), false}});
+    const BarPtr tied = Bar::make({.notes = {pitchNote(0, 2.5, 62, BowToNext::tie), pitchNote(2.5, 1.5)}});
+    expectNear(resolve(tied),
+               {{pitchNote(0, 2, 62), true}, {pitchNote(2, 0.5, 62), true}, {pitchNote(2.5, 1.5), false}});
     // A note that runs past the bar's end is cut there and tied across the barline.
-    const BarPtr over = Bar::make({.notes = {note(3, 2)}});
-    expectNear(resolve(over), {{rest(0, 2), false}, {rest(2, 1), false}, {note(3, 1), true}});
+    const BarPtr over = Bar::make({.notes = {pitchNote(3, 2)}});
+    expectNear(resolve(over), {{rest(0, 2), false}, {rest(2, 1), false}, {pitchNote(3, 1), true}});
     // Written rests keep their place and are never merged with generated ones.
-    const BarPtr written = Bar::make({.notes = {rest(1, 1), note(3, 1)}});
+    const BarPtr written = Bar::make({.notes = {rest(1, 1), pitchNote(3, 1)}});
     expectNear(resolve(written),
-               {{rest(0, 1), false}, {rest(1, 1), false}, {rest(2, 1), false}, {note(3, 1), false}});
+               {{rest(0, 1), false}, {rest(1, 1), false}, {rest(2, 1), false}, {pitchNote(3, 1), false}});
 }
 
 TEST(ResolvedNotes, TripletsAreCompletedWithTripletRests) {
     const double third = 1.0 / 3;
     // The first member is missing: a triplet rest takes its slot.
-    const BarPtr missingFirst =
-        Bar::make({.notes = {note(0, 1), triplet(1 + third, third, 1), triplet(1 + 2 * third, third, 2)}});
-    expectNear(resolve(missingFirst), {{note(0, 1), false},
+    const BarPtr missingFirst = Bar::make(
+        {.notes = {pitchNote(0, 1), triplet(1 + third, third, 1), triplet(1 + 2 * third, third, 2)}});
+    expectNear(resolve(missingFirst), {{pitchNote(0, 1), false},
                                        {triplet(1, 0.5, 0, true), false},
                                        {triplet(1 + third, 0.5, 1), false},
                                        {triplet(1 + 2 * third, 0.5, 2), false},
                                        {rest(2, 2), false}});
     // The last members are missing at the bar's end: filled while they fit.
-    const BarPtr missingLast = Bar::make({.notes = {note(0, 3), triplet(3, third, 0)}});
-    expectNear(resolve(missingLast), {{note(0, 3), false},
+    const BarPtr missingLast = Bar::make({.notes = {pitchNote(0, 3), triplet(3, third, 0)}});
+    expectNear(resolve(missingLast), {{pitchNote(0, 3), false},
                                       {triplet(3, 0.5, 0), false},
                                       {triplet(3 + third, 0.5, 1, true), false},
                                       {triplet(3 + 2 * third, 0.5, 2, true), false}});
     // A quarter-note triplet member that does not fit before the usable end is not added.
     ResolveInput in;
     in.trailingPreExtensionBeats = 0.5;
-    const BarPtr noRoom = Bar::make({.notes = {note(0, 2), triplet(2, 2 * third, 0)}});
+    const BarPtr noRoom = Bar::make({.notes = {pitchNote(0, 2), triplet(2, 2 * third, 0)}});
     expectNear(resolve(noRoom, 4, 4, in),
-               {{note(0, 2), false},
+               {{pitchNote(0, 2), false},
                 {triplet(2, 1, 0), false},
                 {triplet(2 + 2 * third, 1, 1, true), false},
                 {rest(2 + 4 * third, 0.25), false}}); // no value fits the sliver: a sixteenth
@@ -127,40 +128,43 @@ TEST(ResolvedNotes, TripletsAreCompletedWithTripletRests) {
 TEST(ResolvedNotes, UsableEndAndIncomingContinuation) {
     ResolveInput in;
     in.trailingPreExtensionBeats = 1;
-    const BarPtr bar = Bar::make({.notes = {note(0, 1), note(3.5, 0.5)}});
-    expectNear(resolve(bar, 4, 4, in), {{note(0, 1), false}, {rest(1, 1), false}, {rest(2, 1), false}});
+    const BarPtr bar = Bar::make({.notes = {pitchNote(0, 1), pitchNote(3.5, 0.5)}});
+    expectNear(resolve(bar, 4, 4, in), {{pitchNote(0, 1), false}, {rest(1, 1), false}, {rest(2, 1), false}});
 
     ResolveInput cont;
     cont.incomingContinuation = 2;
-    const BarPtr late = Bar::make({.notes = {note(3, 1)}});
-    expectNear(resolve(late, 4, 4, cont), {{rest(2, 1), false}, {note(3, 1), false}});
+    const BarPtr late = Bar::make({.notes = {pitchNote(3, 1)}});
+    expectNear(resolve(late, 4, 4, cont), {{rest(2, 1), false}, {pitchNote(3, 1), false}});
 }
 
 TEST(ResolvedNotes, ChordBlocksBecomeRhythmNotesInBarsWithoutNotes) {
     ResolveInput triad;
     triad.autoChordNotesMode = AutoChordNotesMode::triad;
-    const BarPtr cg = Bar::make({.chordBars = {block("C", 0, 2), block("G", 2, 2)}});
-    expectNear(resolve(cg, 4, 4, triad), plain({note(0, 2, 60), note(0, 2, 64), note(0, 2, 67),
-                                                note(2, 2, 74), note(2, 2, 67), note(2, 2, 71)}));
+    const BarPtr cg = Bar::make({.chordBars = {chordBlock("C", 0, 2), chordBlock("G", 2, 2)}});
+    expectNear(resolve(cg, 4, 4, triad),
+               plain({pitchNote(0, 2, 60), pitchNote(0, 2, 64), pitchNote(0, 2, 67), pitchNote(2, 2, 74),
+                      pitchNote(2, 2, 67), pitchNote(2, 2, 71)}));
     // Without a chord-notes mode each block shows one note without pitch.
-    expectNear(resolve(cg), plain({note(0, 2, std::nullopt), note(2, 2, std::nullopt)}));
+    expectNear(resolve(cg), plain({pitchNote(0, 2, std::nullopt), pitchNote(2, 2, std::nullopt)}));
     // N.C. and slash blocks rest; adjacent generated rests merge before splitting; an untyped slot shows
     // nothing.
-    const BarPtr nc = Bar::make({.chordBars = {block("N.C.", 0, 1), block("n.c.", 1, 1), block("/", 2, 2)}});
+    const BarPtr nc =
+        Bar::make({.chordBars = {chordBlock("N.C.", 0, 1), chordBlock("n.c.", 1, 1), chordBlock("/", 2, 2)}});
     expectNear(resolve(nc), plain({rest(0, 4)}));
-    const BarPtr untyped = Bar::make({.chordBars = {block("", 0, 2), block("C", 3, 1)}});
-    expectNear(resolve(untyped), plain({rest(2, 1), note(3, 1, std::nullopt)}));
+    const BarPtr untyped = Bar::make({.chordBars = {chordBlock("", 0, 2), chordBlock("C", 3, 1)}});
+    expectNear(resolve(untyped), plain({rest(2, 1), pitchNote(3, 1, std::nullopt)}));
     // While a block is resized its length snaps to a standard value on the grid.
     ResolveInput resizing;
     resizing.chordResizing = true;
     resizing.gridStep = 0.5;
-    const BarPtr odd = Bar::make({.chordBars = {block("C", 0, 1.3)}});
-    expectNear(resolve(odd, 4, 4, resizing), plain({note(0, 1.5, std::nullopt), rest(1.5, 0.5), rest(2, 2)}));
+    const BarPtr odd = Bar::make({.chordBars = {chordBlock("C", 0, 1.3)}});
+    expectNear(resolve(odd, 4, 4, resizing),
+               plain({pitchNote(0, 1.5, std::nullopt), rest(1.5, 0.5), rest(2, 2)}));
     // Explicit voicings replace the chord tones.
     ResolveInput voiced = triad;
     voiced.voicings = QList<QList<int>>{{48, 55}};
-    const BarPtr c = Bar::make({.chordBars = {block("C", 0, 4)}});
-    expectNear(resolve(c, 4, 4, voiced), plain({note(0, 4, 48), note(0, 4, 55)}));
+    const BarPtr c = Bar::make({.chordBars = {chordBlock("C", 0, 4)}});
+    expectNear(resolve(c, 4, 4, voiced), plain({pitchNote(0, 4, 48), pitchNote(0, 4, 55)}));
 }
 
 // Random bars of non-overlapping notes and rests on the sixteenth grid resolve into contiguous pieces
@@ -218,10 +222,12 @@ TEST(ResolvedNotes, AOneBarRepeatShowsNoRhythmOrRestUnderItsSignButItsOwnNotes) 
     };
     const Case cases[] = {
         {"empty repeat bar", Bar{.repeatPrevBar = true}, {}},
-        {"repeat bar still holding chords", Bar{.repeatPrevBar = true, .chordBars = {block("C", 0, 4)}}, {}},
+        {"repeat bar still holding chords",
+         Bar{.repeatPrevBar = true, .chordBars = {chordBlock("C", 0, 4)}},
+         {}},
         {"repeat bar with a melody of its own",
-         Bar{.repeatPrevBar = true, .notes = {note(0, 2), note(3, 1)}},
-         {note(0, 2), rest(2, 1), note(3, 1)}},
+         Bar{.repeatPrevBar = true, .notes = {pitchNote(0, 2), pitchNote(3, 1)}},
+         {pitchNote(0, 2), rest(2, 1), pitchNote(3, 1)}},
         {"an ordinary empty bar rests", Bar{}, {rest(0, 4)}},
     };
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ QList<AccidentalGlyph> shown(const StaffSpelling& s, int count) {
     return out;
 }
 
-ChordBar chord(const char* text, double start = 0, double length = 4) {
+ChordBar spellChord(const char* text, double start = 0, double length = 4) {
     return ChordBar{.startBeat = start, .lengthBeats = length, .chord = QString::fromUtf8(text)};
 }
 
@@ -95,21 +95,25 @@ TEST(StaffSpelling, AccidentalsUnderAKeyWithTheMemoryOfTheBar) {
 TEST(StaffSpelling, ChordTonesFollowTheChordsSpelling) {
     // Under Eb, Bb is a chord tone: flat, one step up.
     const StaffSpelling eb =
-        StaffSpeller(input({spellAt(0, 70)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 70)}, 0, 0, AccidentalDisplayMode::keyBased, {spellChord("Eb")}))
+            .spell();
     EXPECT_EQ(eb.stepOf.value(0), 0);
     EXPECT_EQ(eb.accidentalOf.value(0), kFlat);
     // A non-chord tone is spelt flat only when the key has flats.
     const StaffSpelling sharpSide =
-        StaffSpeller(input({spellAt(0, 61)}, 0, 0, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 61)}, 0, 0, AccidentalDisplayMode::keyBased, {spellChord("Eb")}))
+            .spell();
     EXPECT_EQ(sharpSide.stepOf.value(0), -6);
     EXPECT_EQ(sharpSide.accidentalOf.value(0), kSharp);
     const StaffSpelling flatSide =
-        StaffSpeller(input({spellAt(0, 61)}, 0, 3, AccidentalDisplayMode::keyBased, {chord("Eb")})).spell();
+        StaffSpeller(input({spellAt(0, 61)}, 0, 3, AccidentalDisplayMode::keyBased, {spellChord("Eb")}))
+            .spell();
     EXPECT_EQ(flatSide.stepOf.value(0), -5);
     EXPECT_EQ(flatSide.accidentalOf.value(0), kFlat);
     // Under E (sharps), G# is spelt sharp even in a flat key.
     const StaffSpelling e =
-        StaffSpeller(input({spellAt(0, 68)}, 0, 2, AccidentalDisplayMode::keyBased, {chord("E")})).spell();
+        StaffSpeller(input({spellAt(0, 68)}, 0, 2, AccidentalDisplayMode::keyBased, {spellChord("E")}))
+            .spell();
     EXPECT_EQ(e.stepOf.value(0), -2);
     EXPECT_EQ(e.accidentalOf.value(0), kSharp);
 }
@@ -183,7 +187,7 @@ TEST(StaffSpelling, ModeAHidesDuplicateOnsetsAndSpellsNothing) {
 }
 
 TEST(StaffSpelling, Lookups) {
-    const QList<ChordBar> chords{chord("N.C.", 0, 2), chord("Bb7", 0, 2), chord("D", 2, 2)};
+    const QList<ChordBar> chords{spellChord("N.C.", 0, 2), spellChord("Bb7", 0, 2), spellChord("D", 2, 2)};
     StaffSpellingInput in = input(
         {spellAt(0, 70), ResolvedEntry{Note{.startBeat = 1, .lengthBeats = 1}, false}, spellAt(2, 63, 1, 1)},
         0, 0, AccidentalDisplayMode::keyBased, chords);

@@ -10,7 +10,7 @@ namespace {
 
 const double t = 1.0 / 3;
 
-ResolvedEntry trip(double start, double written, int index, std::optional<int> pitch = 71) {
+ResolvedEntry tupletEntry(double start, double written, int index, std::optional<int> pitch = 71) {
     return {Note{.startBeat = start,
                  .lengthBeats = written,
                  .isRest = !pitch,
@@ -21,7 +21,8 @@ ResolvedEntry trip(double start, double written, int index, std::optional<int> p
 }
 
 QList<ResolvedEntry> eighthTriplet(double at, int pitch) {
-    return {trip(at, 0.5, 0, pitch), trip(at + t, 0.5, 1, pitch), trip(at + 2 * t, 0.5, 2, pitch)};
+    return {tupletEntry(at, 0.5, 0, pitch), tupletEntry(at + t, 0.5, 1, pitch),
+            tupletEntry(at + 2 * t, 0.5, 2, pitch)};
 }
 
 double lift(const TupletGroup& g, double scale) {
@@ -46,7 +47,7 @@ TEST(Tuplets, BracketLifts) {
         {"eighths on the middle line: stems down", eighthTriplet(0, 71), 1, 16},
         {"eighths below the middle line", eighthTriplet(0, 64), 1, 46},
         {"quarters below the middle line",
-         {trip(0, 1, 0, 64), trip(2 * t, 1, 1, 64), trip(4 * t, 1, 2, 64)},
+         {tupletEntry(0, 1, 0, 64), tupletEntry(2 * t, 1, 1, 64), tupletEntry(4 * t, 1, 2, 64)},
          1,
          44},
         {"print scale", eighthTriplet(0, 64), 1.5, 46},
@@ -75,7 +76,7 @@ TEST(Tuplets, BracketLifts) {
 TEST(Tuplets, PartialAndRepeatedTriplets) {
     const RowGeometry row{.left = 0, .pxPerBeat = 60, .middleY = 60};
     // Members 0 and 2 only: slot 1 keeps its x and the height of member 0.
-    const QList<ResolvedEntry> gap{trip(0, 0.5, 0, 64), trip(2 * t, 0.5, 2, 72)};
+    const QList<ResolvedEntry> gap{tupletEntry(0, 0.5, 0, 64), tupletEntry(2 * t, 0.5, 2, 72)};
     const TupletGroup g = tupletGroups(row, {}, gap, std::nullopt).first();
     EXPECT_DOUBLE_EQ(g.members[1].x, row.headX(t));
     EXPECT_DOUBLE_EQ(g.members[1].y, g.members[0].y);
@@ -86,15 +87,17 @@ TEST(Tuplets, PartialAndRepeatedTriplets) {
     EXPECT_DOUBLE_EQ(groups[1].members[0].y, row.stepY(4));
     EXPECT_TRUE(groups[1].stemDown); // steps 4 and -4: on equal distance the earlier slot decides
     // A triplet of rests counts as stems down.
-    const QList<ResolvedEntry> rests{trip(0, 0.5, 0, std::nullopt), trip(t, 0.5, 1, std::nullopt),
-                                     trip(2 * t, 0.5, 2, std::nullopt)};
+    const QList<ResolvedEntry> rests{tupletEntry(0, 0.5, 0, std::nullopt),
+                                     tupletEntry(t, 0.5, 1, std::nullopt),
+                                     tupletEntry(2 * t, 0.5, 2, std::nullopt)};
     EXPECT_TRUE(tupletGroups(row, {}, rests, std::nullopt).first().stemDown);
 }
 
 TEST(Tuplets, TheTripletBeingEntered) {
     const RowGeometry row{.left = 0, .pxPerBeat = 60, .middleY = 60};
     const TupletBuildUp buildUp{.startBeat = 1, .noteSpan = 0.5, .filledSlots = {0, 1}};
-    const QList<ResolvedEntry> entries = QList<ResolvedEntry>{trip(1, 0.5, 0, 64), trip(1 + t, 0.5, 1, 64)};
+    const QList<ResolvedEntry> entries =
+        QList<ResolvedEntry>{tupletEntry(1, 0.5, 0, 64), tupletEntry(1 + t, 0.5, 1, 64)};
     const QList<TupletGroup> groups = tupletGroups(row, {}, entries, buildUp);
     ASSERT_EQ(groups.size(), 1); // its notes get no second, written bracket
     EXPECT_TRUE(groups[0].buildUp);
@@ -116,11 +119,15 @@ TEST(Tuplets, PlacesATripletDoesNotHaveAreNoMembers) {
         int groups;
     };
     const Case cases[] = {
-        {"a place far past the group", {trip(0, 1, 100, 60)}, 0},
-        {"the smallest place", {trip(0, 1, std::numeric_limits<int>::min(), 60)}, 0},
-        {"the largest place", {trip(0, 1, std::numeric_limits<int>::max(), 60)}, 0},
-        {"a negative place beside a real member", {trip(0, 0.5, 0, 64), trip(t, 0.5, -1, 72)}, 1},
-        {"a far place beside the last member", {trip(2 * t, 0.5, 2, 64), trip(3 * t, 0.5, 3, 72)}, 1},
+        {"a place far past the group", {tupletEntry(0, 1, 100, 60)}, 0},
+        {"the smallest place", {tupletEntry(0, 1, std::numeric_limits<int>::min(), 60)}, 0},
+        {"the largest place", {tupletEntry(0, 1, std::numeric_limits<int>::max(), 60)}, 0},
+        {"a negative place beside a real member",
+         {tupletEntry(0, 0.5, 0, 64), tupletEntry(t, 0.5, -1, 72)},
+         1},
+        {"a far place beside the last member",
+         {tupletEntry(2 * t, 0.5, 2, 64), tupletEntry(3 * t, 0.5, 3, 72)},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,7 +35,7 @@ FreeTextPtr text(const char* id, Offset at, const char* content, FreeTextAnnotat
     return FreeTextAnnotation::make(std::move(extra));
 }
 
-SongPtr songWith(QList<FreeTextPtr> texts, QList<BarPtr> bars = plainBars(8)) {
+SongPtr songWithTexts(QList<FreeTextPtr> texts, QList<BarPtr> bars = plainBars(8)) {
     return songOf(std::move(bars), {.freeTexts = std::move(texts)});
 }
 
@@ -49,9 +49,9 @@ TEST(FreeTexts, FontSizesOnScreenAndInPrint) {
 }
 
 TEST(FreeTexts, LinkedTextsShowAtTheirBarsDefaultPlusOffset) {
-    const SongPtr song = songWith({text("a", {5, 6}, "A"),
-                                   text("b", {5, 6}, "B", {.linkedBarIdx = 2, .linkedOffset = Offset{-3, 4}}),
-                                   text("c", {5, 6}, "C", {.linkedBarIdx = 12})});
+    const SongPtr song = songWithTexts(
+        {text("a", {5, 6}, "A"), text("b", {5, 6}, "B", {.linkedBarIdx = 2, .linkedOffset = Offset{-3, 4}}),
+         text("c", {5, 6}, "C", {.linkedBarIdx = 12})});
     EXPECT_EQ(displayedFreeTextPosition(*song, *song->freeTexts[0], defaults), QPointF(5, 6));
     EXPECT_EQ(displayedFreeTextPosition(*song, *song->freeTexts[1], defaults), QPointF(247, 304));
     // A bar without a default place leaves the stored position.
@@ -60,7 +60,7 @@ TEST(FreeTexts, LinkedTextsShowAtTheirBarsDefaultPlusOffset) {
 
 TEST(FreeTexts, HitOrderEdgesAndEmptyTexts) {
     // "ab" medium: content 20 × 16.8; box x 100..148, top 200 - 9 - 8.4 = 182.6, bottom 182.6 + 34.8.
-    const SongPtr song = songWith(
+    const SongPtr song = songWithTexts(
         {text("under", {100, 200}, "ab"), text("over", {120, 205}, "ab"), text("empty", {0, 0}, "")});
     struct Case {
         QPointF p;
@@ -106,7 +106,7 @@ TEST(FreeTexts, ClampKeepsTheBoxOnThePage) {
 }
 
 TEST(FreeTexts, IdsAreUniqueWithinTheSong) {
-    const SongPtr song = songWith({text("1000", {0, 0}, "x"), text("1001", {0, 0}, "y")});
+    const SongPtr song = songWithTexts({text("1000", {0, 0}, "x"), text("1001", {0, 0}, "y")});
     EXPECT_EQ(newFreeTextId(*song, 1000), u"1002"_s);
     EXPECT_EQ(newFreeTextId(*song, 999), u"999"_s);
 }
@@ -127,9 +127,9 @@ TEST(FreeTexts, PlacingLinksToABarWithADefaultPlace) {
 }
 
 TEST(FreeTexts, LinkedTextFollowsItsBarWhenBarsAreInsertedBefore) {
-    const SongPtr song = songWith({makeFreeText(u"n"_s, {260, 240}, 2, defaults)});
+    const SongPtr song = songWithTexts({makeFreeText(u"n"_s, {260, 240}, 2, defaults)});
     const QList<FreeTextPtr> shifted = shiftLinkedTextsForInsert(song->freeTexts, 1, 2);
-    const SongPtr after = songWith(shifted);
+    const SongPtr after = songWithTexts(shifted);
     EXPECT_EQ(displayedFreeTextPosition(*after, *after->freeTexts[0], defaults), QPointF(460, 240));
 }
 
@@ -152,7 +152,7 @@ TEST(FreeTexts, CommitTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SongPtr song = songWith({text("t", {0, 0}, c.stored), text("other", {0, 0}, "keep")});
+        const SongPtr song = songWithTexts({text("t", {0, 0}, c.stored), text("other", {0, 0}, "keep")});
         const FreeTextCommit commit = commitFreeTextEdit(song, u"t"_s, QString::fromUtf8(c.typed));
         EXPECT_EQ(bool(commit.song), c.changes);
         EXPECT_EQ(commit.pushUndo, c.pushUndo);
@@ -171,8 +171,9 @@ TEST(FreeTexts, CommitTable) {
 TEST(FreeTexts, EmptyingAChordTextBlockBringsItsChordBack) {
     ChordBar c = chord("Am7");
     c = c.copyWith({.ctId = u"ct1"_s, .hideInPrintMode = true});
-    const SongPtr song = songWith({text("ct1", {0, 0}, "Am7", {.linkedBarIdx = 1, .isChordTextblock = true})},
-                                  barsWith(4, {{1, {.chordBars = QList<ChordBar>{c}}}}));
+    const SongPtr song =
+        songWithTexts({text("ct1", {0, 0}, "Am7", {.linkedBarIdx = 1, .isChordTextblock = true})},
+                      barsWith(4, {{1, {.chordBars = QList<ChordBar>{c}}}}));
     for (const SongPtr& after :
          {commitFreeTextEdit(song, u"ct1"_s, u" "_s).song, deleteFreeText(song, u"ct1"_s)}) {
         ASSERT_TRUE(after);
@@ -182,7 +183,7 @@ TEST(FreeTexts, EmptyingAChordTextBlockBringsItsChordBack) {
 }
 
 TEST(FreeTexts, CancelRemovesOnlyANeverCommittedText) {
-    const SongPtr song = songWith({text("new", {0, 0}, ""), text("old", {0, 0}, "Intro")});
+    const SongPtr song = songWithTexts({text("new", {0, 0}, ""), text("old", {0, 0}, "Intro")});
     const SongPtr cancelled = cancelFreeTextEdit(song, u"new"_s);
     ASSERT_TRUE(cancelled);
     EXPECT_FALSE(findFreeText(*cancelled, u"new"_s));
@@ -192,8 +193,8 @@ TEST(FreeTexts, CancelRemovesOnlyANeverCommittedText) {
 
 TEST(FreeTexts, MovesKeepTheTextOnThePage) {
     const SongPtr song =
-        songWith({text("loose", {100, 400}, "ab"),
-                  text("linked", {0, 0}, "ab", {.linkedBarIdx = 1, .linkedOffset = Offset{10, 10}})});
+        songWithTexts({text("loose", {100, 400}, "ab"),
+                       text("linked", {0, 0}, "ab", {.linkedBarIdx = 1, .linkedOffset = Offset{10, 10}})});
     // Unlinked: position moves, clamped at x 0 and at the page's top.
     SongPtr moved = moveFreeText(song, u"loose"_s, {-150, -500}, defaults, fixedMeasure, 1300, 1000);
     ASSERT_TRUE(moved);
@@ -211,7 +212,7 @@ TEST(FreeTexts, MovesKeepTheTextOnThePage) {
 
 TEST(FreeTexts, ResizeAndDelete) {
     const SongPtr song =
-        songWith({text("t", {0, 0}, "x"), text("t", {5, 5}, "twin"), text("u", {0, 0}, "y")});
+        songWithTexts({text("t", {0, 0}, "x"), text("t", {5, 5}, "twin"), text("u", {0, 0}, "y")});
     EXPECT_FALSE(resizeFreeText(song, u"t"_s, FreeTextSize::medium));
     EXPECT_FALSE(resizeFreeText(song, u"gone"_s, FreeTextSize::large));
     const SongPtr large = resizeFreeText(song, u"t"_s, FreeTextSize::large);

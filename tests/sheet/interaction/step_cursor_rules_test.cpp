@@ -15,7 +15,7 @@ using namespace cv::test;
 
 namespace {
 
-SongPtr barsWithNotes(QList<QList<Note>> perBar, SongFields fields = {}) {
+SongPtr songOfNotes(QList<QList<Note>> perBar, SongFields fields = {}) {
     QList<BarPtr> bars;
     for (const QList<Note>& notes : perBar)
         bars << Bar::make({.notes = notes});
@@ -33,7 +33,7 @@ QList<double> gridStops(double step, double end) {
 
 TEST(StepCursorStops, GridPointsBelowTheBarEndAndNoteStartsRoundedTo96ths) {
     const double tripletStart = 2.0 + 2.0 / 3.0;
-    const SongPtr song = barsWithNotes({{triplet(2.0, 2.0 / 3, 0), triplet(tripletStart, 2.0 / 3, 1)}, {}});
+    const SongPtr song = songOfNotes({{triplet(2.0, 2.0 / 3, 0), triplet(tripletStart, 2.0 / 3, 1)}, {}});
     struct Case {
         const char* what;
         int bar;
@@ -174,7 +174,7 @@ TEST(StepCursorAccidental, CyclesAndSkipsTheOneThatChangesNothing) {
 
 TEST(StepCursorEnter, PlacesSelectsOrReplacesAtTheCursor) {
     const SongPtr song =
-        barsWithNotes({{note(0, 1, 71), rest(1, 1), note(2, 1, 74), triplet(3, 1.0 / 3, 0, 71)}, {}});
+        songOfNotes({{note(0, 1, 71), rest(1, 1), note(2, 1, 74), triplet(3, 1.0 / 3, 0, 71)}, {}});
     struct Case {
         const char* what;
         StepCursor cursor;
@@ -243,7 +243,7 @@ TEST(StepCursorEnter, TheCursorBehindANoteAtTheBarAndSongEnd) {
 
     EXPECT_FALSE(lastManualNoteCursor(*song));
     const SongPtr withNotes =
-        barsWithNotes({{note(0, 2), note(1, 1)}, {note(0, 1), note(1, 2), note(2, 1)}, {}});
+        songOfNotes({{note(0, 2), note(1, 1)}, {note(0, 1), note(1, 2), note(2, 1)}, {}});
     EXPECT_EQ(lastManualNoteCursor(*withNotes), (StepCursor{1, 3, 0})) << "the first of equal ends";
 }
 

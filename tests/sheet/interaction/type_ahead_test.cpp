@@ -14,7 +14,7 @@ HeldKey letter(char c) {
     return {ch.toUpper().unicode(), {}, QString(ch), false};
 }
 
-AwaitedField text(const char* id) {
+AwaitedField awaitedField(const char* id) {
     return {.freeTextId = QString::fromUtf8(id), .kind = AwaitedField::Kind::freeText};
 }
 
@@ -46,12 +46,15 @@ TEST(TypeAhead, TheAwaitedFieldTakesEveryKeyInOrderAndWaitingEnds) {
         bool takes;
     };
     const Case cases[] = {
-        {{2, 0}, {2, 0}, true},         {{2, 1.5}, {2, 1.50001}, true},  // within the beat tolerance
-        {{2, 1.5}, {2, 2.5}, false},                                     // another block of the bar
-        {{2, 0}, {3, 0}, false},                                         // another bar
-        {text("t1"), text("t1"), true}, {text("t1"), text("t2"), false}, // another free text
-        {text("t1"), {0, 0}, false}, // a chord field where a free text is awaited
-        {{0, 0}, text("t1"), false},    {label(3), label(3), true},
+        {{2, 0}, {2, 0}, true},
+        {{2, 1.5}, {2, 1.50001}, true}, // within the beat tolerance
+        {{2, 1.5}, {2, 2.5}, false},    // another block of the bar
+        {{2, 0}, {3, 0}, false},        // another bar
+        {awaitedField("t1"), awaitedField("t1"), true},
+        {awaitedField("t1"), awaitedField("t2"), false}, // another free text
+        {awaitedField("t1"), {0, 0}, false},             // a chord field where a free text is awaited
+        {{0, 0}, awaitedField("t1"), false},
+        {label(3), label(3), true},
         {label(3), label(4), false}, // another bar's label
         {label(3), {3, 0}, false},   // the chord field of the label's bar
     };

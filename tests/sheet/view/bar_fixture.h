@@ -2,6 +2,7 @@
 // Test fixture: one bar item in a scene with the page's scopes (light scheme, print mode switchable,
 // a selection model), a line link whose page handlers log what reaches them, and offscreen rendering.
 
+#include "model/song_builders.h"
 #include "support/fontconfig_leaks.h"
 #include "support/gui_app.h"
 #include "support/process_values.h"
@@ -99,13 +100,6 @@ inline BarKey keyFor(BarPtr bar, int index = 1) {
     k.bar = std::move(bar);
     k.globalIndex = index;
     return k;
-}
-
-inline ChordBar chord(const char* text, double start, double length, double preExtension = 0) {
-    return ChordBar{.startBeat = start,
-                    .lengthBeats = length,
-                    .chord = QString::fromUtf8(text),
-                    .preExtension = preExtension};
 }
 
 } // namespace cv::test

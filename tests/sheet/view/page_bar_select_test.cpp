@@ -45,8 +45,8 @@ QStringList labels(const Song& song) {
     return out;
 }
 
-struct Stage : SheetViewStage {
-    explicit Stage(SongPtr song, AppSettings settings = {})
+struct SelectStage : SheetViewStage {
+    explicit SelectStage(SongPtr song, AppSettings settings = {})
         : SheetViewStage(std::move(song), std::move(settings)) {
         frame();
     }
@@ -125,7 +125,7 @@ struct Stage : SheetViewStage {
 } // namespace
 
 TEST(PageBarSelect, ABandOverTwoLinesSelectsItsBarsAndItsMenuDeletesExactlyThem) {
-    Stage st(barsSong());
+    SelectStage st(barsSong());
     st.selection().bars = {0};
     // From the empty page under the last line up into the line above it, over two columns.
     const QPointF from(st.barRect(13).center().x(), st.barRect(13).bottom() + 60);
@@ -164,7 +164,7 @@ TEST(PageBarSelect, ABandOverTwoLinesSelectsItsBarsAndItsMenuDeletesExactlyThem)
 }
 
 TEST(PageBarSelect, ANarrowBandGrabsTheRepeatBarlineItCrossesAndOpensNoMenu) {
-    Stage st(barsSong());
+    SelectStage st(barsSong());
     const QRectF b13 = st.barRect(13);
     struct Case {
         int bar; // the bar whose end the band crosses
@@ -196,7 +196,7 @@ TEST(PageBarSelect, ANarrowBandGrabsTheRepeatBarlineItCrossesAndOpensNoMenu) {
 }
 
 TEST(PageBarSelect, ADragFromABarSweepsARangeAndOpensTheMenuForItsLowestBar) {
-    Stage st(barsSong());
+    SelectStage st(barsSong());
     const std::optional<QPointF> from = st.barePoint(5, Qt::LeftButton);
     ASSERT_TRUE(from.has_value());
     const QPointF to = st.barRect(2).center();
@@ -222,7 +222,7 @@ TEST(PageBarSelect, ADragFromABarSweepsARangeAndOpensTheMenuForItsLowestBar) {
 }
 
 TEST(PageBarSelect, CommandShiftClicksMakeRangesAndTheModeEndsWhenTheWindowLosesTheFocus) {
-    Stage st(barsSong());
+    SelectStage st(barsSong());
     const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
     QTest::keyPress(&st.view, Qt::Key_Control, Qt::ControlModifier);
     QTest::keyPress(&st.view, Qt::Key_Shift, both);
@@ -261,7 +261,7 @@ TEST(PageBarSelect, ASecondaryPressOpensTheMenuOfWhatLiesUnderIt) {
     song = song->copyWith({.voltaPairs = QList<VoltaPairPtr>{VoltaPair::make(5, 5, 6, 6)}});
     QList<BarPtr> bars = song->bars;
     bars[5] = bars[5]->copyWith({.endBarline = Barline::repeatEnd});
-    Stage st(song->copyWith({.bars = bars}));
+    SelectStage st(song->copyWith({.bars = bars}));
     const CvStrings s = st.strings();
 
     // A bar outside the selection: it alone is selected, the chords go, and the menu names one bar.
@@ -319,7 +319,7 @@ TEST(PageBarSelect, ASecondaryPressOpensTheMenuOfWhatLiesUnderIt) {
 TEST(PageBarSelect, ASecondaryPressInNoteEditModeLeavesTheStepCursorAndOpensNoMenu) {
     AppSettings modeB;
     modeB.globalModus = SongModus::modeB;
-    Stage st(barsSong(), modeB);
+    SelectStage st(barsSong(), modeB);
     const NoteEditModeController& noteEdit = st.fx.buses.tools.noteEdit;
     for (const bool belowTheLines : {false, true}) {
         SCOPED_TRACE(belowTheLines ? "below the last line" : "on a bar");

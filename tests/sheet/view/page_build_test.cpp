@@ -27,7 +27,7 @@ SongPtr threeLines(const QString& title = {}) {
     return Song::make(std::move(f));
 }
 
-QImage render(QGraphicsScene& scene) {
+QImage renderScene(QGraphicsScene& scene) {
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -52,7 +52,7 @@ TEST(PageBuild, OnScreenThePaperShowsAtLeastThirteenLinesInPrintExactlyTheSongs)
     EXPECT_TRUE(fx.page->isPrint());
     EXPECT_DOUBLE_EQ(fx.page->heightPx(), fx.page->geometry().lineTopY(3) + 48);
     // The print paper is white to its edge.
-    const QImage image = render(*fx.page->scene());
+    const QImage image = renderScene(*fx.page->scene());
     EXPECT_EQ(image.pixelColor(650, 5), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(1, int(fx.page->heightPx()) / 2), QColor(Qt::white));
 }
@@ -151,7 +151,7 @@ SongPtr changesSong(int count) {
 }
 
 // Every bar item the page shows, with how often it was built.
-QList<const BarView*> barItems(const PageSheet& page) {
+QList<const BarView*> builtBars(const PageSheet& page) {
     QList<const BarView*> bars;
     for (const PageItems::Line& line : page.items().lines)
         for (const QGraphicsItem* item : line.view->barItems())
@@ -177,7 +177,7 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
         const SongPtr song = changesSong(n);
         fx.page->setSong(song);
         fx.frame(6);
-        const QList<const BarView*> bars = barItems(*fx.page);
+        const QList<const BarView*> bars = builtBars(*fx.page);
         ASSERT_EQ(bars.size(), n);
         EXPECT_EQ(buildsOf(bars), n) << "every bar built once";
         EXPECT_EQ(fx.page->lineLayoutCount(), n / 4) << "every line laid out once";
@@ -202,13 +202,13 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             const int layouts = fx.page->lineLayoutCount();
-            const int builds = buildsOf(barItems(*fx.page));
+            const int builds = buildsOf(builtBars(*fx.page));
             SongFields f = fx.page->song()->fields();
             f.bars[c.bar] = f.bars[c.bar]->copyWith(c.change);
             fx.page->setSong(Song::make(std::move(f)));
             fx.frame(6);
             EXPECT_EQ(fx.page->lineLayoutCount() - layouts, c.lines);
-            EXPECT_EQ(buildsOf(barItems(*fx.page)) - builds, c.barBuilds);
+            EXPECT_EQ(buildsOf(builtBars(*fx.page)) - builds, c.barBuilds);
             const PageItems::Line& line = fx.page->items().lines[std::size_t(c.bar / 4)];
             EXPECT_EQ(line.view->inputs().data.bars[c.bar % 4], fx.page->song()->bars[c.bar]);
         }
@@ -259,7 +259,7 @@ TEST(PageBuild, AChordEditRebuildsLaterBarsOnlyWhereTheyDrawTheNewVoicings) {
         // Each bar item by its song index, with its builds so far.
         const auto byIndex = [&fx] {
             QMap<int, const BarView*> bars;
-            for (const BarView* bar : barItems(*fx.page))
+            for (const BarView* bar : builtBars(*fx.page))
                 bars.insert(bar->key().globalIndex, bar);
             return bars;
         };

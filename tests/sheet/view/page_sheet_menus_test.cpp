@@ -13,7 +13,7 @@ using namespace cv::test;
 
 namespace {
 
-SongPtr menuSong() {
+SongPtr menusSong() {
     SongFields f;
     f.barsPerLine = 4;
     for (int i = 0; i < 8; ++i) {
@@ -46,7 +46,7 @@ QList<MenuRow> rowsOf(const std::vector<CvMenuEntry<BarOpRequest>>& entries) {
 
 TEST(PageSheetMenus, TheBarMenuLabelsAndEnabledStatesForOneAndSeveralBars) {
     const CvStrings en(AppLanguage::en);
-    const SongPtr song = menuSong();
+    const SongPtr song = menusSong();
     struct Case {
         QList<int> selected;
         int clicked;
@@ -149,9 +149,9 @@ TEST(PageSheetMenus, EveryRowDoesItsOperationAsOneUndoStep) {
     };
     for (const Case& c : cases) {
         PageFixture fx;
-        fx.page->setSong(menuSong());
+        fx.page->setSong(menusSong());
         fx.frame(2);
-        fx.clipboard.takteMerken({menuSong()->bars[0]});
+        fx.clipboard.takteMerken({menusSong()->bars[0]});
         fx.page->document().selection().bars = c.selected;
         const qsizetype depth = fx.page->document().undoStack().size();
         fx.page->menus().applyBarChoice(
@@ -165,7 +165,7 @@ TEST(PageSheetMenus, EveryRowDoesItsOperationAsOneUndoStep) {
     }
     // Copy fills the clipboard with the selected bars in order.
     PageFixture fx;
-    fx.page->setSong(menuSong());
+    fx.page->setSong(menusSong());
     fx.page->document().selection().bars = {5, 3};
     fx.page->menus().applyBarChoice(BarOpRequest{.op = BarOp::copy, .clickedBar = 3}, 1);
     fx.frame(2);

@@ -24,7 +24,7 @@ using namespace cv::test;
 namespace {
 
 // Every bar item on the page by its song index.
-QMap<int, BarView*> barItems(const PageSheet& page) {
+QMap<int, BarView*> barViews(const PageSheet& page) {
     QMap<int, BarView*> items;
     for (const PageItems::Line& line : page.items().lines) {
         for (QGraphicsItem* item : line.view->barItems()) {
@@ -102,7 +102,7 @@ TEST_F(WholePage, LaysOutTheLinesTheSongsGeometryGives) {
         EXPECT_EQ(fx.page->lineLayouts().value(line).barLefts.size(), barsInLine(*song, line) + 1);
     }
     // Every bar has its item, showing the song's own bar object.
-    const QMap<int, BarView*> items = barItems(*fx.page);
+    const QMap<int, BarView*> items = barViews(*fx.page);
     ASSERT_EQ(items.size(), 64);
     for (int bar = 0; bar < 64; ++bar)
         EXPECT_EQ(items.value(bar)->key().bar, song->bars[bar]) << bar;
@@ -123,7 +123,7 @@ TEST_F(WholePage, LaysOutTheLinesTheSongsGeometryGives) {
 TEST_F(WholePage, EditsRebuildOnlyTheItemsOfTheBarsTheyChange) {
     fx.page->setSong(harbourLights());
     settle();
-    QMap<int, BarView*> items = barItems(*fx.page);
+    QMap<int, BarView*> items = barViews(*fx.page);
     QMap<int, int> counts = buildCounts(items);
 
     // Through a bar's own callback: new lyrics for bar 21.
@@ -132,7 +132,7 @@ TEST_F(WholePage, EditsRebuildOnlyTheItemsOfTheBarsTheyChange) {
                             bar21->key().bar->copyWith({.lyrics = QStringLiteral("again")}));
     settle();
     EXPECT_EQ(fx.page->song()->bars[21]->lyrics, "again");
-    EXPECT_EQ(barItems(*fx.page), items); // every place keeps its item
+    EXPECT_EQ(barViews(*fx.page), items); // every place keeps its item
     EXPECT_EQ(rebuiltSince(counts, items), QList<int>{21});
 
     // Through the tab's bus: a double barline at the end of the selected bar 30 also changes the
@@ -142,7 +142,7 @@ TEST_F(WholePage, EditsRebuildOnlyTheItemsOfTheBarsTheyChange) {
     fx.buses.barMutation.request(BarMutationIntent::doubleBarline);
     settle();
     EXPECT_EQ(fx.page->song()->bars[30]->endBarline, Barline::doubleBarline);
-    EXPECT_EQ(barItems(*fx.page), items);
+    EXPECT_EQ(barViews(*fx.page), items);
     EXPECT_EQ(rebuiltSince(counts, items), (QList<int>{30, 31}));
 }
 
@@ -166,7 +166,7 @@ TEST_F(WholePage, UndoAndRedoRestoreTheVerySongsAndTheirLayout) {
     EXPECT_EQ(fx.page->items().lines.size(), 16u);
     for (int line = 0; line < 16; ++line)
         EXPECT_TRUE(sameLineLayout(fx.page->lineLayouts().value(line), layoutBefore.value(line))) << line;
-    QMap<int, BarView*> items = barItems(*fx.page);
+    QMap<int, BarView*> items = barViews(*fx.page);
     ASSERT_EQ(items.size(), 64);
     for (int bar = 0; bar < 64; ++bar)
         EXPECT_EQ(items.value(bar)->key().bar, original->bars[bar]) << bar;
@@ -174,7 +174,7 @@ TEST_F(WholePage, UndoAndRedoRestoreTheVerySongsAndTheirLayout) {
     fx.buses.undoRedo.requestRedo();
     settle();
     EXPECT_EQ(fx.page->song(), edited);
-    EXPECT_EQ(barItems(*fx.page).size(), 68);
+    EXPECT_EQ(barViews(*fx.page).size(), 68);
     for (int line = 0; line < 17; ++line)
         EXPECT_TRUE(sameLineLayout(fx.page->lineLayouts().value(line), layoutEdited.value(line))) << line;
 }
@@ -273,8 +273,8 @@ TEST(WholePagePrintHeaders, FirstLineAlwaysLaterLinesWithRepeatedHeadersOnly) {
             EXPECT_EQ(shown[line]->inputs().startsWithRepeat, line == 2);
         }
         // The first bar after a header draws no barline of its own before it.
-        EXPECT_TRUE(barItems(*fx.page).value(0)->key().followsPrintHeader);
-        EXPECT_EQ(barItems(*fx.page).value(4)->key().followsPrintHeader, repeated);
+        EXPECT_TRUE(barViews(*fx.page).value(0)->key().followsPrintHeader);
+        EXPECT_EQ(barViews(*fx.page).value(4)->key().followsPrintHeader, repeated);
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(PrintTitleBlockTest, InputsOfASong) {
 }
 
 // The block over white paper, as wide as its column, with the page's left margin.
-QImage render(const TitleBlockInputs& in, const TitleBlockLook& l) {
+QImage renderTitle(const TitleBlockInputs& in, const TitleBlockLook& l) {
     const double pad = sheetLeftPad(in.print);
     PrintTitleBlock block;
     block.setInputs(in, l, 1300 - pad - 36);
@@ -215,11 +215,11 @@ TEST_F(PrintTitleBlockTest, PicturesMatchTheirReferences) {
     swing.tempo = 132;
     swing.numerator = 4;
     swing.keyName = QStringLiteral("B-Dur");
-    test::expectMatchesReference(render(song(false), look(PrintModeVariant::off)),
+    test::expectMatchesReference(renderTitle(song(false), look(PrintModeVariant::off)),
                                  QStringLiteral("title_screen"));
-    test::expectMatchesReference(render(song(true), look(PrintModeVariant::formal)),
+    test::expectMatchesReference(renderTitle(song(true), look(PrintModeVariant::formal)),
                                  QStringLiteral("title_print_formal"));
-    test::expectMatchesReference(render(swing, look(PrintModeVariant::handwritten)),
+    test::expectMatchesReference(renderTitle(swing, look(PrintModeVariant::handwritten)),
                                  QStringLiteral("title_print_handwritten"));
 }
 

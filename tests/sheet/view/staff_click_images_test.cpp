@@ -26,9 +26,9 @@ ChordBar chordAt(const char* text, double start, double length, BowToNext bow = 
     return c;
 }
 
-struct Stage : test::PageFixture {
+struct ClickStage : test::PageFixture {
     QGraphicsView view;
-    explicit Stage(QList<BarPtr> bars, AppSettings s = AppSettings{.globalModus = SongModus::modeB})
+    explicit ClickStage(QList<BarPtr> bars, AppSettings s = AppSettings{.globalModus = SongModus::modeB})
         : PageFixture(s) {
         test::registerTestFonts();
         page->setSong(Song::make({.bars = bars, .barsPerLine = 4}));
@@ -87,11 +87,11 @@ QImage sheetOf(const QList<QImage>& tiles, int perRow) {
 TEST(StaffClickImages, EveryPreviewLayerAndVerdictArc) {
     const auto tie = BowToNext::tie;
     // Bar 0: C7 over an empty staff; bar 1: notes for the arcs; bar 2: a tied pair; bar 3: the last note.
-    Stage st({Bar::make({.chordBars = {chordAt("C7", 0, 4)}}),
-              Bar::make({.notes = {test::note(0, 0.5, 64), test::note(0.5, 0.5, 64), test::note(1, 1, 67),
-                                   test::note(2, 1, 69), test::note(3, 1, 64)}}),
-              Bar::make({.notes = {test::note(0, 2, 72, tie), test::note(2, 2, 72)}}),
-              Bar::make({.notes = {test::note(0, 4, 65)}})});
+    ClickStage st({Bar::make({.chordBars = {chordAt("C7", 0, 4)}}),
+                   Bar::make({.notes = {test::note(0, 0.5, 64), test::note(0.5, 0.5, 64),
+                                        test::note(1, 1, 67), test::note(2, 1, 69), test::note(3, 1, 64)}}),
+                   Bar::make({.notes = {test::note(0, 2, 72, tie), test::note(2, 2, 72)}}),
+                   Bar::make({.notes = {test::note(0, 4, 65)}})});
     QList<QImage> tiles;
     // The preview: a chord tone in green on the E line, then B flat on the B line, then high with ledgers.
     for (int step : {-4, 0, 8}) {
@@ -146,7 +146,7 @@ TEST(StaffClickImages, LinesWithTiesSlursAndChordBowsAcrossBarlines) {
     };
     QList<QImage> pages;
     for (const SongModus mode : {SongModus::modeB, SongModus::modeA}) {
-        Stage st(staffBars, AppSettings{.showNotationInModeA = true, .globalModus = mode});
+        ClickStage st(staffBars, AppSettings{.showNotationInModeA = true, .globalModus = mode});
         for (const PrintModeVariant look : {PrintModeVariant::off, PrintModeVariant::formal}) {
             st.buses.printMode.setVariant(look);
             st.frame(10);
@@ -163,9 +163,9 @@ TEST(StaffClickImages, LinesWithTiesSlursAndChordBowsAcrossBarlines) {
 }
 
 TEST(StaffClickImages, ChartLinesBowBetweenChordNames) {
-    Stage st({Bar::make({.chordBars = {chordAt("C", 0, 2), chordAt("Am7", 2, 4)}}), Bar::make({}),
-              Bar::make({.chordBars = {chordAt("F", 0, 4, BowToNext::none, 0.125)}}), Bar::make({})},
-             AppSettings{.showNotationInModeA = false, .globalModus = SongModus::modeA});
+    ClickStage st({Bar::make({.chordBars = {chordAt("C", 0, 2), chordAt("Am7", 2, 4)}}), Bar::make({}),
+                   Bar::make({.chordBars = {chordAt("F", 0, 4, BowToNext::none, 0.125)}}), Bar::make({})},
+                  AppSettings{.showNotationInModeA = false, .globalModus = SongModus::modeA});
     st.buses.printMode.setVariant(PrintModeVariant::formal);
     st.frame(10);
     const QRectF r(0, 0, 1300, 420);

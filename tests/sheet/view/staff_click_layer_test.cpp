@@ -74,14 +74,14 @@ struct MouseStage : test::PageFixture {
     SongPtr song() const { return page->song(); }
 };
 
-QList<BarPtr> fourBars(Bar first = {}) {
+QList<BarPtr> fourPlainBars(Bar first = {}) {
     return {Bar::make(first), Bar::make({}), Bar::make({}), Bar::make({})};
 }
 
 } // namespace
 
 TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReportsOnlyChanges) {
-    MouseStage st(fourBars(Bar{.chordBars = {test::chord("C7", 0, 4)}}));
+    MouseStage st(fourPlainBars(Bar{.chordBars = {test::chord("C7", 0, 4)}}));
     ASSERT_NE(st.layer(0), nullptr);
     // The preview follows the pointer: over the B line under C7 it is B flat, a chord tone.
     st.hover(st.pointFor(0, 1, 0));
@@ -122,7 +122,7 @@ TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReports
 }
 
 TEST(StaffClickLayerOnThePage, OneShiftPressTogglesOneBow) {
-    MouseStage st(fourBars(Bar{.notes = {test::note(0, 1, 64), test::note(1, 1, 64)}}));
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(0, 1, 64), test::note(1, 1, 64)}}));
     const QPoint onFirst = st.pointFor(0, 0, -4) + QPoint(-10, 0);
     st.key(Qt::Key_Shift, true);
     st.hover(onFirst, Qt::ShiftModifier);
@@ -146,7 +146,7 @@ TEST(StaffClickLayerOnThePage, OneShiftPressTogglesOneBow) {
 }
 
 TEST(StaffClickLayerOnThePage, TripletEntryFillsThreeSlotsAndAltStillRemoves) {
-    MouseStage st(fourBars(Bar{.notes = {test::note(3, 1, 71)}}));
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(3, 1, 71)}}));
     st.settings.setActiveTupletRatio(3);
     st.frame(2);
     for (int i = 0; i < 3; ++i)
@@ -172,7 +172,7 @@ TEST(StaffClickLayerOnThePage, TripletEntryFillsThreeSlotsAndAltStillRemoves) {
 }
 
 TEST(StaffClickLayerOnThePage, ChangingTheNoteValueRollsAnUnfinishedTripletBack) {
-    MouseStage st(fourBars());
+    MouseStage st(fourPlainBars());
     st.settings.setActiveTupletRatio(3);
     st.frame(2);
     st.click(st.pointFor(0, 1, 0));
@@ -185,7 +185,7 @@ TEST(StaffClickLayerOnThePage, ChangingTheNoteValueRollsAnUnfinishedTripletBack)
 }
 
 TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt) {
-    MouseStage st(fourBars(Bar{.notes = {test::note(2, 1, 71)}}));
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(2, 1, 71)}}));
     const QPoint head = st.pointFor(0, 2, 0) + QPoint(-10, 0);
     st.hover(head);
     QTest::mouseDClick(st.view.viewport(), Qt::LeftButton, {}, head);
@@ -196,8 +196,8 @@ TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt)
     EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
     EXPECT_TRUE(st.bar(0)->key().canTapNote);
     // In note edit mode a tap on another note's head selects it.
-    st.page->setSong(
-        st.song()->copyWith({.bars = fourBars(Bar{.notes = {test::note(0, 1, 67), test::note(2, 1, 71)}})}));
+    st.page->setSong(st.song()->copyWith(
+        {.bars = fourPlainBars(Bar{.notes = {test::note(0, 1, 67), test::note(2, 1, 71)}})}));
     st.frame(2);
     st.click(st.pointFor(0, 0, -2) + QPoint(-10, 0));
     EXPECT_EQ(st.page->document().selection().note, (NoteRef{0, 0}));
@@ -212,7 +212,7 @@ TEST(StaffClickLayerOnThePage, APlacedNoteSoundsThroughTheEngine) {
     {
         AudioEngine engine(AudioEngineParts{
             .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
-        MouseStage st(fourBars());
+        MouseStage st(fourPlainBars());
         PageSheetInputs in = st.inputs();
         in.audioEngine = &engine;
         st.page->updateInputs(in);
@@ -271,7 +271,8 @@ QList<OwnNotesBadgeItem*> badgesOf(BarView* bar) {
 } // namespace
 
 TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeconds) {
-    MouseStage st(fourBars(Bar{.chordBars = {test::chord("Bbm", 0, 4)}, .notes = {test::note(1, 1, 61)}}));
+    MouseStage st(
+        fourPlainBars(Bar{.chordBars = {test::chord("Bbm", 0, 4)}, .notes = {test::note(1, 1, 61)}}));
     const QPoint head = st.pointFor(0, 1, -5) + QPoint(-10, 0); // D flat sits on the D step
     st.hover(head);
     st.frame(2);
@@ -291,7 +292,7 @@ TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeco
 }
 
 TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNotes) {
-    MouseStage st(fourBars(Bar{.notes = {test::note(0, 2, 67), test::note(2, 2, 69)}}));
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(0, 2, 67), test::note(2, 2, 69)}}));
     ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
     EXPECT_TRUE(badgesOf(st.bar(1)).isEmpty()) << "no own notes, no badges";
     OwnNotesBadgeItem* help = nullptr;
@@ -313,14 +314,14 @@ TEST(StaffClickLayerOnThePage, OwnNotesBadgesOpenTheHelpWhoseButtonRemovesTheNot
     EXPECT_TRUE(st.notes(0).isEmpty());
     EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
     // In print there are none.
-    st.page->setSong(st.song()->copyWith({.bars = fourBars(Bar{.notes = {test::note(0, 4, 67)}})}));
+    st.page->setSong(st.song()->copyWith({.bars = fourPlainBars(Bar{.notes = {test::note(0, 4, 67)}})}));
     st.buses.printMode.setVariant(PrintModeVariant::formal);
     st.frame(4);
     EXPECT_TRUE(badgesOf(st.bar(0)).isEmpty());
 }
 
 TEST(StaffClickLayerOnThePage, OwnNotesBadgeTooltipsShowAfterThePointerRestsThreeHundredMilliseconds) {
-    MouseStage st(fourBars(Bar{.notes = {test::note(0, 2, 67)}}));
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(0, 2, 67)}}));
     ASSERT_EQ(badgesOf(st.bar(0)).size(), 2);
     const CvStrings t(AppLanguage::de);
     for (const auto& [text, tip] : {std::pair{QStringLiteral("M"), t.tooltipManualNotesPresent()},
