@@ -16,7 +16,7 @@ option(CV_UNITY_BUILD "Compile each library and test program in batches of files
 # anonymous-namespace helper or constant meets the same name in an earlier file of its batch, until that name
 # is made specific or the helper gets one home in a header. Empty: every file shares its batch.
 set(CV_UNITY_OWN_UNITS)
-set(CV_UNITY_BATCH 8 CACHE STRING "Files per batch of the unity build")
+set(CV_UNITY_BATCH 16 CACHE STRING "Files per batch of the unity build")
 function(cv_unity_build target)
   if(NOT CV_UNITY_BUILD)
     return()
