@@ -190,6 +190,7 @@ void longSongJump(benchmark::State& state) {
     double at = 0;
     double slowestFirst = 0;
     double slowestLater = 0;
+    double firstFrames = 0;
     double frames = 0;
     for (auto _ : state) {
         // Steps of the golden ratio's fraction land all over the song, never twice on one place.
@@ -203,12 +204,15 @@ void longSongJump(benchmark::State& state) {
             tab.frames.flush();
             paintWindow(*tab.page->scene(), image, top);
             benchmark::DoNotOptimize(image.bits());
+            const double ms = frame.nsecsElapsed() / 1e6;
             double& slowest = i == 0 ? slowestFirst : slowestLater;
-            slowest = std::max(slowest, frame.nsecsElapsed() / 1e6);
+            slowest = std::max(slowest, ms);
+            if (i == 0) firstFrames += ms;
             ++frames;
         }
     }
     // The first frame shows the place landed on; the later ones make the lines around it.
+    state.counters["first_frame_ms"] = benchmark::Counter(firstFrames, benchmark::Counter::kAvgIterations);
     state.counters["slowest_first_frame_ms"] = slowestFirst;
     state.counters["slowest_later_frame_ms"] = slowestLater;
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
