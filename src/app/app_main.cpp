@@ -27,19 +27,18 @@ extern "C" Q_DECL_EXPORT QWidget* cv_app_main(const cv::AppHost* host) {
         qWarning() << "[App] the runner offers no preferences, bookmarks or standard folders";
         return nullptr;
     }
-    // The bundled music and text fonts are there before the first frame; a missing one is logged and
-    // the toolkit's fallback draws instead.
-    registerMusicFonts(defaultFontFolder());
     // The preferences are read before the first frame; stored values that cannot be read take their
     // defaults.
     const AppSettings settings = AppSettingsStore::load(*preferences);
     // The desktop's viewer opens an exported PDF; without it the file is only written.
     auto* viewer = host->plugins->service<SystemViewer>(plugins::kUrlOpener);
     auto* timers = new QtTimerSource();
-    auto* root = new CorvantisApp(
-        settings,
-        AppRootServices{*preferences, *bookmarks, *folders, *timers, host->messenger, {}, nullptr, viewer},
-        host->window);
+    AppRootServices services{*preferences,    *bookmarks, *folders, *timers,
+                             host->messenger, {},         nullptr,  viewer};
+    // The root registers the bundled music and text fonts before its first view and tells the user when
+    // they are missing.
+    services.fontFolder = defaultFontFolder();
+    auto* root = new CorvantisApp(settings, std::move(services), host->window);
     // The timers live as long as the root's views.
     QObject::connect(root, &QObject::destroyed, [timers] { delete timers; });
     return root;

@@ -2,8 +2,10 @@
 
 #include "app/splash_gate.h"
 #include "audio/audio_engine.h"
+#include "i18n/cv_strings.h"
 #include "platform/desktop/qt_file_dialogs.h"
 #include "platform/secure_bookmarks.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "shell/cv_app_shell.h"
 #include "shell/transient_message_bar.h"
 #include "widgets/cv_theme_applier.h"
@@ -19,6 +21,8 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
     : QWidget(parent), secureBookmarks_(services.bookmarks), presetStore_(secureBookmarks_, services.folders),
       backups_(services.folders), statusOverlay_(services.timers) {
     setObjectName(QStringLiteral("CorvantisApp"));
+    // The fonts are there before the first view asks for them.
+    const bool fontsMissing = services.fontFolder && !registerMusicFonts(*services.fontFolder).isEmpty();
     // Creating the controller installs the display values before anything is drawn.
     settingsController_ = std::make_unique<AppSettingsController>(settings, services.preferences);
     settingsScope_ = std::make_unique<AppSettingsScope>(*settingsController_);
@@ -50,6 +54,10 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
         },
         this);
     layout->addWidget(gate_);
+    // Without them every music symbol is an empty box: the user is told, once the page can be seen.
+    if (fontsMissing && shell_)
+        shell_->messageBar().showMessage(
+            CvStrings::live(*settingsScope_, [](const CvStrings& t) { return t.musicFontsMissing(); }));
     rebuild();
     followLanguage();
 }

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cv {
 
@@ -40,6 +41,9 @@ struct AppRootServices {
     FileDialogs* fileDialogs = nullptr;
     // Opens an exported PDF; none: it is not opened.
     SystemViewer* viewer = nullptr;
+    // The folder of the music and text fonts, registered before the first view is made (empty: none
+    // was found); none: the caller registered them.
+    std::optional<QString> fontFolder;
 };
 
 class CorvantisApp : public QWidget {

@@ -11,6 +11,7 @@
 #include "shell/transient_message_bar.h"
 #include "support/gui_app.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMainWindow>
@@ -193,5 +194,53 @@ TEST(CorvantisApp, TheErrorAboutAFileGivenAtStartShowsOnceTheSplashIsGoneForItsF
         EXPECT_TRUE(bar.isVisible()) << "for its full time from then";
         timers.advance(std::chrono::milliseconds(1));
         EXPECT_FALSE(bar.isVisible());
+    }
+}
+
+// A build or installation that lost its fonts draws every music symbol as an empty box: the window says
+// so once the page can be seen, in the language in force; with the fonts in place it says nothing.
+TEST(CorvantisApp, TellsInTheWindowWhenTheMusicFontsAreMissing) {
+    QTemporaryDir empty;
+    struct Case {
+        const char* name;
+        QString folder;
+        AppLanguage language;
+        bool told;
+    };
+    const Case cases[] = {
+        {"no font folder found", QString(""), AppLanguage::en, true},
+        {"a folder without fonts", empty.path(), AppLanguage::it, true},
+        {"a folder that is gone", empty.filePath(QStringLiteral("gone")), AppLanguage::de, true},
+        {"the fetched fonts", QDir::cleanPath(QStringLiteral(CV_BUILD_DIR "/../fonts")), AppLanguage::es,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        MemoryPreferenceStore preferences;
+        PathBookmarkService bookmarks;
+        FixedStandardFolders folders(dir.path(), dir.path());
+        ManualTimerSource timers;
+        QMainWindow window;
+        AppRootServices services{
+            preferences, bookmarks, folders, timers, nullptr, [] {
+                return std::make_unique<AudioEngine>(AudioEngineParts{
+                    .soundFont = SoundFontSource::fromFile("/usr/share/sounds/sf2/TimGM6mb.sf2")});
+            }};
+        services.fontFolder = c.folder;
+        auto* app = new CorvantisApp(AppSettings{.languagePrompted = true, .language = c.language},
+                                     std::move(services), &window);
+        window.setCentralWidget(app);
+        window.resize(1000, 700);
+        window.show();
+        runPosted();
+        TransientMessageBar& bar = app->shell().messageBar();
+        EXPECT_FALSE(bar.isVisible()) << "nothing is told under the splash";
+        timers.advance(SplashGate::kShowTime);
+        app->splashGate().fadeAnimation()->setCurrentTime(SplashGate::kFadeMs);
+        runPosted();
+        ASSERT_FALSE(app->splashGate().showing());
+        EXPECT_EQ(bar.isVisible(), c.told);
+        EXPECT_EQ(bar.text(), c.told ? CvStrings(c.language).musicFontsMissing() : QString());
     }
 }

@@ -37,6 +37,11 @@ QStringList registerMusicFonts(const QString& folder) {
         return {folder};
     }
     QStringList failed;
+    // Without the music font every glyph would be drawn as an empty box.
+    if (!QFileInfo(dir.filePath(QStringLiteral("bravura.otf"))).isFile()) {
+        qWarning("[MusicFonts] music font missing in %s", qPrintable(folder));
+        failed << QStringLiteral("bravura.otf");
+    }
     for (const QString& name :
          dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files)) {
         if (QFontDatabase::addApplicationFont(dir.filePath(name)) < 0) failed << name;

@@ -14,7 +14,8 @@ namespace cv {
 QString defaultFontFolder();
 
 // Registers every font file of the folder and maps the engraving's family names onto the families the
-// files declare. Answers the files that could not be registered; a missing folder answers itself.
+// files declare. Answers the files that could not be registered, the music font among them when the
+// folder lacks it; a missing folder answers itself.
 QStringList registerMusicFonts(const QString& folder);
 
 // Grows with every registration: what was drawn from fonts before may resolve differently after.
