@@ -33,14 +33,7 @@ if [ -n "$missing" ]; then
   $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
-# Music and text fonts (SIL Open Font License) from the npm registry, unpacked into the build tree;
-# never committed. The application and the tests find them in build/fonts.
-CV_FONT_PACKAGES=(
-  @vexflow-fonts/bravura@1.0.2 @vexflow-fonts/bravuratext@1.0.0 @vexflow-fonts/petaluma@1.0.1
-  @vexflow-fonts/petalumascript@1.0.0 @vexflow-fonts/sebastian@1.0.1
-  @expo-google-fonts/ibm-plex-sans@0.4.1 @expo-google-fonts/ibm-plex-serif@0.4.1
-  @expo-google-fonts/ibm-plex-sans-condensed@0.4.1 @expo-google-fonts/ibm-plex-mono@0.4.1
-)
+# The fonts and icons of scripts/fetch_assets.sh; npm, which fetches them, is installed when missing.
 cv_need_npm() {
   if ! command -v npm >/dev/null 2>&1; then
     local sudo=""
@@ -49,61 +42,8 @@ cv_need_npm() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends npm
   fi
 }
-cv_fetch_fonts() {
-  local dir stamp want tmp pkg tgz
-  dir="$(pwd)/build/fonts"
-  stamp="$dir/.packages"
-  want="${CV_FONT_PACKAGES[*]}"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then return 0; fi
-  cv_need_npm
-  echo "Fetching fonts into build/fonts"
-  tmp="$(mktemp -d)"
-  mkdir -p "$dir"
-  for pkg in "${CV_FONT_PACKAGES[@]}"; do
-    tgz=$(cd "$tmp" && npm pack --silent "$pkg")
-    mkdir -p "$tmp/x" && tar xzf "$tmp/$tgz" -C "$tmp/x"
-    case "$pkg" in
-      @vexflow-fonts/*)
-        local name="${pkg#@vexflow-fonts/}"
-        name="${name%@*}"
-        cp "$tmp/x/package/$name.otf" "$dir/"
-        if [ -f "$tmp/x/package/metadata.json" ]; then cp "$tmp/x/package/metadata.json" "$dir/$name.metadata.json"; fi
-        ;;
-      *)
-        find "$tmp/x/package" -name '*.ttf' \
-          \( -name '*_400Regular.ttf' -o -name '*_400Regular_Italic.ttf' -o -name '*_500Medium.ttf' \
-             -o -name '*_600SemiBold.ttf' -o -name '*_700Bold.ttf' -o -name '*_700Bold_Italic.ttf' \) \
-          -exec cp {} "$dir/" \;
-        ;;
-    esac
-    cp "$tmp/x/package/LICENSE"* "$dir/LICENSE-$(basename "${pkg%@*}").txt" 2>/dev/null || true
-    rm -rf "$tmp/x" "$tmp/$tgz"
-  done
-  rm -rf "$tmp"
-  echo "$want" > "$stamp"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/fetch_assets.sh"
 cv_fetch_fonts
-
-# The standard icons (Material Design icons, Apache License 2.0) from the npm registry: the filled and
-# outlined SVGs into build/icons, never committed.
-CV_ICON_PACKAGE=@material-design-icons/svg@0.14.15
-cv_fetch_icons() {
-  local dir stamp tmp tgz
-  dir="$(pwd)/build/icons"
-  stamp="$dir/.package"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$CV_ICON_PACKAGE" ]; then return 0; fi
-  cv_need_npm
-  echo "Fetching icons into build/icons"
-  tmp="$(mktemp -d)"
-  tgz=$(cd "$tmp" && npm pack --silent "$CV_ICON_PACKAGE")
-  tar xzf "$tmp/$tgz" -C "$tmp"
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  cp -r "$tmp/package/filled" "$tmp/package/outlined" "$dir/"
-  cp "$tmp/package/LICENSE" "$dir/LICENSE-material-design-icons.txt"
-  rm -rf "$tmp"
-  echo "$CV_ICON_PACKAGE" > "$stamp"
-}
 cv_fetch_icons
 
 # The compiler cache is shared by worktrees and clean clones: paths are hashed relative to the
