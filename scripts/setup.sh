@@ -10,7 +10,7 @@ CV_PACKAGES=(
   libfluidsynth-dev libpugixml-dev libzip-dev libhpdf-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev clang-format-14
   fluid-soundfont-gm timgm6mb-soundfont
   fonts-noto-color-emoji poppler-utils
-  xvfb libx11-dev libxtst-dev
+  xvfb libx11-dev libxtst-dev desktop-file-utils shared-mime-info
 )
 
 cv_missing_packages() {

@@ -180,6 +180,8 @@ struct Program {
     QByteArray errors;
     // What the preferences hold at the first start; empty: the program's very first start.
     QMap<QString, QVariant> preferences = quietPreferences();
+    // The program of the build tree, unless an installed one is started.
+    QString executable = QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro");
 
     QString preferencesFile() const {
         return home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf"));
@@ -221,7 +223,7 @@ struct Program {
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         process.setReadChannel(QProcess::StandardError);
-        process.start(QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro"), args);
+        process.start(executable, args);
         if (!process.waitForStarted(10'000)) return false;
         QElapsedTimer clock;
         clock.start();
@@ -2535,4 +2537,56 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     ASSERT_TRUE(program.process.waitForFinished(30'000));
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
+}
+
+// The program installed into a prefix of its own, started as the desktop starts it for a double-clicked
+// song: the entry's command with the song for its %F, found through a PATH that leads to the prefix. It
+// opens the song, drawn with the fonts installed beside it (nothing of the build tree in reach).
+TEST(CorvantisProOnX11, TheInstalledProgramOpensTheSongTheDesktopHandsIt) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    QTemporaryDir prefix;
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(CV_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(CV_BUILD_DIR), QStringLiteral("--prefix"),
+                   prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120'000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    QFile entry(prefix.filePath(QStringLiteral("share/applications/corvantis-pro.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList command;
+    for (const QByteArray& line : entry.readAll().split('\n'))
+        if (line.startsWith("Exec=")) command = QString::fromUtf8(line.mid(5)).split(QLatin1Char(' '));
+    ASSERT_EQ(command.size(), 2) << "a command and its files";
+    ASSERT_EQ(command[1], QStringLiteral("%F"));
+
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    QStringList path = qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    path.prepend(prefix.filePath(QStringLiteral("bin")));
+    Program program;
+    program.executable = QStandardPaths::findExecutable(command[0], path);
+    ASSERT_TRUE(program.executable.startsWith(prefix.path())) << program.executable.toStdString();
+    // The program looks for its fonts and icons beside itself, where nothing but the install lies.
+    const QByteArray fonts = qgetenv("CV_FONT_DIR"), icons = qgetenv("CV_ICON_DIR");
+    qunsetenv("CV_FONT_DIR");
+    qunsetenv("CV_ICON_DIR");
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    const bool started = program.start(x, {song});
+    if (!fonts.isEmpty()) qputenv("CV_FONT_DIR", fonts);
+    if (!icons.isEmpty()) qputenv("CV_ICON_DIR", icons);
+    ASSERT_TRUE(started);
+    eveningSongShown(x.display(), program);
+    EXPECT_FALSE(program.errors.contains("[MusicFonts]")) << "the installed fonts were found";
+
+    requestClose(x.display(), *program.window);
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "the unchanged song lets the window close";
+    EXPECT_EQ(program.process.exitCode(), 0);
 }
