@@ -12,20 +12,20 @@ using nlohmann::json;
 
 namespace {
 
-OrderedJson editorStateJson(const CvtEditorState& e) {
-    OrderedJson j = OrderedJson::object();
-    if (e.subdivisionsPerBeat) j["subdivisionsPerBeat"] = *e.subdivisionsPerBeat;
-    if (e.metronomeOn) j["metronomeOn"] = *e.metronomeOn;
-    if (e.autoChordOn) j["autoChordOn"] = *e.autoChordOn;
-    if (e.countInBars) j["countInBars"] = *e.countInBars;
-    if (e.globalModus) j["globalModus"] = e.globalModus->toStdString();
-    if (e.showNotationInModeA) j["showNotationInModeA"] = *e.showNotationInModeA;
-    if (e.showNotationInModeB) j["showNotationInModeB"] = *e.showNotationInModeB;
-    if (e.slashesActive) j["slashesActive"] = *e.slashesActive;
-    if (e.instrumentPatch) j["instrumentPatch"] = *e.instrumentPatch;
-    if (e.zoomLevel) j["zoomLevel"] = *e.zoomLevel;
-    if (e.zoomFitMode) j["zoomFitMode"] = *e.zoomFitMode;
-    return j;
+void writeEditorState(JsonTextWriter& w, const CvtEditorState& e) {
+    w.beginObject();
+    if (e.subdivisionsPerBeat) w.member("subdivisionsPerBeat", *e.subdivisionsPerBeat);
+    if (e.metronomeOn) w.member("metronomeOn", *e.metronomeOn);
+    if (e.autoChordOn) w.member("autoChordOn", *e.autoChordOn);
+    if (e.countInBars) w.member("countInBars", *e.countInBars);
+    if (e.globalModus) w.member("globalModus", *e.globalModus);
+    if (e.showNotationInModeA) w.member("showNotationInModeA", *e.showNotationInModeA);
+    if (e.showNotationInModeB) w.member("showNotationInModeB", *e.showNotationInModeB);
+    if (e.slashesActive) w.member("slashesActive", *e.slashesActive);
+    if (e.instrumentPatch) w.member("instrumentPatch", *e.instrumentPatch);
+    if (e.zoomLevel) w.member("zoomLevel", *e.zoomLevel);
+    if (e.zoomFitMode) w.member("zoomFitMode", *e.zoomFitMode);
+    w.endObject();
 }
 
 // Opening a song writes these values into the user's preferences: each is brought into what the
@@ -47,113 +47,6 @@ CvtEditorState editorStateFromJson(const json& j) {
     if (const auto zoom = number(j, "zoomLevel")) e.zoomLevel = boundedZoomLevel(*zoom);
     e.zoomFitMode = boolean(j, "zoomFitMode");
     return e;
-}
-
-void writeString(std::string& out, const std::string& s) {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
-
-// Two spaces per level, one member or element per line, "[]" and "{}" when empty. Reals are
-// written by shortestReal: the JSON library's own number output is not always the shortest.
-void writeValue(std::string& out, const OrderedJson& v, int depth) {
-    const auto newline = [&](int level) {
-        out += '\n';
-        out.append(static_cast<std::size_t>(2 * level), ' ');
-    };
-    switch (v.type()) {
-    case OrderedJson::value_t::object: {
-        if (v.empty()) {
-            out += "{}";
-            return;
-        }
-        out += '{';
-        bool first = true;
-        for (const auto& [key, member] : v.items()) {
-            if (!first) out += ',';
-            first = false;
-            newline(depth + 1);
-            writeString(out, key);
-            out += ": ";
-            writeValue(out, member, depth + 1);
-        }
-        newline(depth);
-        out += '}';
-        return;
-    }
-    case OrderedJson::value_t::array: {
-        if (v.empty()) {
-            out += "[]";
-            return;
-        }
-        out += '[';
-        bool first = true;
-        for (const OrderedJson& element : v) {
-            if (!first) out += ',';
-            first = false;
-            newline(depth + 1);
-            writeValue(out, element, depth + 1);
-        }
-        newline(depth);
-        out += ']';
-        return;
-    }
-    case OrderedJson::value_t::string:
-        writeString(out, v.get_ref<const std::string&>());
-        return;
-    case OrderedJson::value_t::boolean:
-        out += v.get<bool>() ? "true" : "false";
-        return;
-    case OrderedJson::value_t::number_integer:
-        out += std::to_string(v.get<std::int64_t>());
-        return;
-    case OrderedJson::value_t::number_unsigned:
-        out += std::to_string(v.get<std::uint64_t>());
-        return;
-    case OrderedJson::value_t::number_float: {
-        const double d = v.get<double>();
-        out += std::isfinite(d) ? shortestReal(d) : std::string("null");
-        return;
-    }
-    default:
-        out += "null";
-        return;
-    }
 }
 
 // Parses without exceptions; nlohmann's parser keeps its own depth stack, so deep nesting
@@ -180,13 +73,20 @@ SongFormatError::SongFormatError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
 QString CvtFile::encode(const Song& song, const std::optional<CvtEditorState>& editorState) {
-    OrderedJson top = OrderedJson::object();
-    top["formatVersion"] = formatVersion;
-    top["appVersion"] = CV_APP_VERSION;
-    top["song"] = toJson(song);
-    if (editorState && editorState->anySet()) top["editorState"] = editorStateJson(*editorState);
     std::string text;
-    writeValue(text, top, 0);
+    // About 1.3 kB a bar with notes, chords and lyrics: one allocation for most songs.
+    text.reserve(1024 + 1400 * static_cast<std::size_t>(song.bars.size()));
+    JsonTextWriter w(text);
+    w.beginObject();
+    w.member("formatVersion", formatVersion);
+    w.member("appVersion", CV_APP_VERSION);
+    w.key("song");
+    writeJson(w, song);
+    if (editorState && editorState->anySet()) {
+        w.key("editorState");
+        writeEditorState(w, *editorState);
+    }
+    w.endObject();
     return QString::fromStdString(text);
 }
 

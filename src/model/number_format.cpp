@@ -7,34 +7,75 @@
 
 namespace cv {
 
-std::string shortestReal(double value) {
+void appendShortestReal(std::string& out, double value) {
     if (!std::isfinite(value)) {
-        if (std::isnan(value)) return "NaN";
-        return value < 0 ? "-Infinity" : "Infinity";
+        if (std::isnan(value))
+            out += "NaN";
+        else
+            out += value < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    // Whole values below 2^53 are most of what the song file holds (beats, offsets): their digits
+    // are the integer's.
+    if (std::abs(value) < 9007199254740992.0 && value == std::trunc(value)) {
+        if (value == 0) {
+            out += std::signbit(value) ? "-0.0" : "0.0";
+            return;
+        }
+        char buf[24];
+        const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        out.append(buf, res.ptr);
+        out += ".0";
+        return;
     }
     // Shortest round-trip digits, then laid out as ECMAScript writes numbers: plain decimals for
     // 1e-7 <= |value| < 1e21, an exponent otherwise; whole values end in ".0".
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
-    const std::size_t e = sci.find('e');
-    std::string sign;
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (sci[i] == '-')
-            sign = "-";
-        else if (sci[i] != '.')
-            digits += sci[i];
+    char sci[64];
+    const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* e = sci;
+    while (*e != 'e')
+        ++e;
+    char digits[32];
+    int k = 0;
+    const char* p = sci;
+    if (*p == '-') {
+        out += '-';
+        ++p;
     }
-    const int exp10 = std::stoi(sci.substr(e + 1));
-    if (value == 0) return sign + "0.0";
-    const int k = static_cast<int>(digits.size());
+    for (; p < e; ++p) {
+        if (*p != '.') digits[k++] = *p;
+    }
+    int exp10 = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exp10);
     const int n = exp10 + 1; // position of the decimal point after the first digit
-    if (k <= n && n <= 21) return sign + digits + std::string(static_cast<std::size_t>(n - k), '0') + ".0";
-    if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
-    if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
-    const std::string mantissa = k == 1 ? digits : digits.substr(0, 1) + "." + digits.substr(1);
-    return sign + mantissa + "e" + (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
+    if (k <= n && n <= 21) {
+        out.append(digits, static_cast<std::size_t>(k));
+        out.append(static_cast<std::size_t>(n - k), '0');
+        out += ".0";
+    } else if (0 < n && n <= 21) {
+        out.append(digits, static_cast<std::size_t>(n));
+        out += '.';
+        out.append(digits + n, static_cast<std::size_t>(k - n));
+    } else if (-6 < n && n <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-n), '0');
+        out.append(digits, static_cast<std::size_t>(k));
+    } else {
+        out += digits[0];
+        if (k > 1) {
+            out += '.';
+            out.append(digits + 1, static_cast<std::size_t>(k - 1));
+        }
+        out += 'e';
+        out += n - 1 < 0 ? '-' : '+';
+        out += std::to_string(std::abs(n - 1));
+    }
+}
+
+std::string shortestReal(double value) {
+    std::string out;
+    appendShortestReal(out, value);
+    return out;
 }
 
 QString shortestRealText(double value) {

@@ -8,6 +8,8 @@ namespace cv {
 
 // Shortest text that reads back to the same double, with ".0" on whole values (4.0, 0.5).
 std::string shortestReal(double value);
+// The same, appended to `out` without a string of its own.
+void appendShortestReal(std::string& out, double value);
 QString shortestRealText(double value);
 
 // A real cut towards zero to an int, saturating instead of overflowing (NaN gives 0).

@@ -13,19 +13,12 @@ using nlohmann::json;
 
 namespace {
 
-std::string utf8(const QString& s) {
-    return s.toStdString();
-}
-
-OrderedJson offsetJson(const Offset& o) {
-    OrderedJson j = OrderedJson::object();
-    j["dx"] = o.dx;
-    j["dy"] = o.dy;
-    return j;
-}
-
-template <typename E> std::string nameOf(E value) {
-    return utf8(enumName(value));
+void writeOffset(JsonTextWriter& w, std::string_view key, const Offset& o) {
+    w.key(key);
+    w.beginObject();
+    w.member("dx", o.dx);
+    w.member("dy", o.dy);
+    w.endObject();
 }
 
 [[noreturn]] void typeError(const char* key, const char* expected) {
@@ -193,161 +186,171 @@ std::optional<QString> text(const json& obj, const char* key, qsizetype maxLengt
 
 using namespace json_read;
 
-OrderedJson toJson(const ChordBar& c) {
-    OrderedJson j = OrderedJson::object();
-    j["startBeat"] = c.startBeat;
-    j["lengthBeats"] = c.lengthBeats;
-    j["chord"] = utf8(c.chord);
-    if (c.preExtension != 0) j["preExtension"] = c.preExtension;
-    if (c.hideInPrintMode) j["hideInPrintMode"] = true;
-    if (c.bowToNext != BowToNext::none) j["bowToNext"] = nameOf(c.bowToNext);
-    if (c.ctId) j["ctId"] = utf8(*c.ctId);
-    return j;
+void writeJson(JsonTextWriter& w, const ChordBar& c) {
+    w.beginObject();
+    w.member("startBeat", c.startBeat);
+    w.member("lengthBeats", c.lengthBeats);
+    w.member("chord", c.chord);
+    if (c.preExtension != 0) w.member("preExtension", c.preExtension);
+    if (c.hideInPrintMode) w.member("hideInPrintMode", true);
+    if (c.bowToNext != BowToNext::none) w.member("bowToNext", enumName(c.bowToNext));
+    if (c.ctId) w.member("ctId", *c.ctId);
+    w.endObject();
 }
 
-OrderedJson toJson(const Note& n) {
-    OrderedJson j = OrderedJson::object();
-    j["startBeat"] = n.startBeat;
-    j["lengthBeats"] = n.lengthBeats;
-    if (n.isRest) j["isRest"] = true;
-    if (n.pitchMidi) j["pitchMidi"] = *n.pitchMidi;
-    if (n.bowToNext != BowToNext::none) j["bowToNext"] = nameOf(n.bowToNext);
-    if (n.bowToNext == BowToNext::tie) j["tiedToNext"] = true;
-    if (n.tupletRatio) j["tupletRatio"] = *n.tupletRatio;
-    if (n.tupletIndex) j["tupletIndex"] = *n.tupletIndex;
-    if (n.forcedAcc) j["forcedAcc"] = *n.forcedAcc;
-    return j;
+void writeJson(JsonTextWriter& w, const Note& n) {
+    w.beginObject();
+    w.member("startBeat", n.startBeat);
+    w.member("lengthBeats", n.lengthBeats);
+    if (n.isRest) w.member("isRest", true);
+    if (n.pitchMidi) w.member("pitchMidi", *n.pitchMidi);
+    if (n.bowToNext != BowToNext::none) w.member("bowToNext", enumName(n.bowToNext));
+    if (n.bowToNext == BowToNext::tie) w.member("tiedToNext", true);
+    if (n.tupletRatio) w.member("tupletRatio", *n.tupletRatio);
+    if (n.tupletIndex) w.member("tupletIndex", *n.tupletIndex);
+    if (n.forcedAcc) w.member("forcedAcc", *n.forcedAcc);
+    w.endObject();
 }
 
-OrderedJson toJson(const Bar& b) {
-    OrderedJson j = OrderedJson::object();
+void writeJson(JsonTextWriter& w, const Bar& b) {
+    w.beginObject();
     if (!b.chordBars.isEmpty()) {
-        OrderedJson a = OrderedJson::array();
+        w.key("chordBars");
+        w.beginArray();
         for (const ChordBar& c : b.chordBars)
-            a.push_back(toJson(c));
-        j["chordBars"] = std::move(a);
+            writeJson(w, c);
+        w.endArray();
     }
     if (!b.notes.isEmpty()) {
-        OrderedJson a = OrderedJson::array();
+        w.key("notes");
+        w.beginArray();
         for (const Note& n : b.notes)
-            a.push_back(toJson(n));
-        j["notes"] = std::move(a);
+            writeJson(w, n);
+        w.endArray();
     }
-    if (!b.lyrics.isEmpty()) j["lyrics"] = utf8(b.lyrics);
-    if (b.modus != BarModus::inheritFromGlobal) j["modus"] = nameOf(b.modus);
-    if (b.slashes != BarSlashes::inheritFromGlobal) j["slashes"] = nameOf(b.slashes);
-    if (b.showNotation != BarShowNotation::inheritFromGlobal) j["showNotation"] = nameOf(b.showNotation);
-    if (b.bindingOverride) j["bindingOverride"] = *b.bindingOverride;
-    if (b.endBarline != Barline::normal) j["endBarline"] = nameOf(b.endBarline);
+    if (!b.lyrics.isEmpty()) w.member("lyrics", b.lyrics);
+    if (b.modus != BarModus::inheritFromGlobal) w.member("modus", enumName(b.modus));
+    if (b.slashes != BarSlashes::inheritFromGlobal) w.member("slashes", enumName(b.slashes));
+    if (b.showNotation != BarShowNotation::inheritFromGlobal)
+        w.member("showNotation", enumName(b.showNotation));
+    if (b.bindingOverride) w.member("bindingOverride", *b.bindingOverride);
+    if (b.endBarline != Barline::normal) w.member("endBarline", enumName(b.endBarline));
     if (b.repeatCount != 2 && (b.endBarline == Barline::repeatEnd || b.endBarline == Barline::repeatBoth)) {
-        j["repeatCount"] = b.repeatCount;
+        w.member("repeatCount", b.repeatCount);
     }
-    if (b.leadingRepeat) j["leadingRepeat"] = true;
-    if (b.breakAfter) j["breakAfter"] = true;
-    if (b.fineMarker) j["fineMarker"] = true;
-    if (b.segnoMarker) j["segnoMarker"] = true;
-    if (b.codaMarker) j["codaMarker"] = true;
-    if (b.jumpInstruction) j["jumpInstruction"] = nameOf(*b.jumpInstruction);
-    if (b.sectionLabel) j["sectionLabel"] = utf8(*b.sectionLabel);
-    if (b.sectionLabelOffset) j["sectionLabelOffset"] = offsetJson(*b.sectionLabelOffset);
-    if (b.sectionLabelSize != SectionLabelSize::medium) j["sectionLabelSize"] = nameOf(b.sectionLabelSize);
-    if (b.autoChordNotesMode) j["autoChordNotesMode"] = nameOf(*b.autoChordNotesMode);
-    if (b.jumpInstructionOffset) j["jumpInstructionOffset"] = offsetJson(*b.jumpInstructionOffset);
-    if (b.segnoOffset) j["segnoOffset"] = offsetJson(*b.segnoOffset);
-    if (b.codaOffset) j["codaOffset"] = offsetJson(*b.codaOffset);
-    if (b.fineOffset) j["fineOffset"] = offsetJson(*b.fineOffset);
-    if (b.hidden) j["hidden"] = true;
+    if (b.leadingRepeat) w.member("leadingRepeat", true);
+    if (b.breakAfter) w.member("breakAfter", true);
+    if (b.fineMarker) w.member("fineMarker", true);
+    if (b.segnoMarker) w.member("segnoMarker", true);
+    if (b.codaMarker) w.member("codaMarker", true);
+    if (b.jumpInstruction) w.member("jumpInstruction", enumName(*b.jumpInstruction));
+    if (b.sectionLabel) w.member("sectionLabel", *b.sectionLabel);
+    if (b.sectionLabelOffset) writeOffset(w, "sectionLabelOffset", *b.sectionLabelOffset);
+    if (b.sectionLabelSize != SectionLabelSize::medium)
+        w.member("sectionLabelSize", enumName(b.sectionLabelSize));
+    if (b.autoChordNotesMode) w.member("autoChordNotesMode", enumName(*b.autoChordNotesMode));
+    if (b.jumpInstructionOffset) writeOffset(w, "jumpInstructionOffset", *b.jumpInstructionOffset);
+    if (b.segnoOffset) writeOffset(w, "segnoOffset", *b.segnoOffset);
+    if (b.codaOffset) writeOffset(w, "codaOffset", *b.codaOffset);
+    if (b.fineOffset) writeOffset(w, "fineOffset", *b.fineOffset);
+    if (b.hidden) w.member("hidden", true);
     if (b.hasOwnTimeSig()) {
-        j["timeSigNum"] = *b.timeSigNumerator;
-        j["timeSigDen"] = *b.timeSigDenominator;
+        w.member("timeSigNum", *b.timeSigNumerator);
+        w.member("timeSigDen", *b.timeSigDenominator);
     }
-    if (b.multiRestCount && *b.multiRestCount > 1) j["multiRestCount"] = *b.multiRestCount;
-    if (b.repeatPrevBar) j["repeatPrevBar"] = true;
-    return j;
+    if (b.multiRestCount && *b.multiRestCount > 1) w.member("multiRestCount", *b.multiRestCount);
+    if (b.repeatPrevBar) w.member("repeatPrevBar", true);
+    w.endObject();
 }
 
-OrderedJson toJson(const VoltaEnding& e) {
-    OrderedJson j = OrderedJson::object();
-    j["firstBar"] = e.firstBar;
-    j["lastBar"] = e.lastBar;
-    if (e.firstBar2) j["firstBar2"] = *e.firstBar2;
-    if (e.lastBar2) j["lastBar2"] = *e.lastBar2;
+void writeJson(JsonTextWriter& w, const VoltaEnding& e) {
+    w.beginObject();
+    w.member("firstBar", e.firstBar);
+    w.member("lastBar", e.lastBar);
+    if (e.firstBar2) w.member("firstBar2", *e.firstBar2);
+    if (e.lastBar2) w.member("lastBar2", *e.lastBar2);
     if (!e.passes.isEmpty()) {
-        OrderedJson a = OrderedJson::array();
+        w.key("passes");
+        w.beginArray();
         for (int p : e.passes)
-            a.push_back(p);
-        j["passes"] = std::move(a);
+            w.value(p);
+        w.endArray();
     }
-    return j;
+    w.endObject();
 }
 
-OrderedJson toJson(const VoltaPair& g) {
-    OrderedJson a = OrderedJson::array();
+void writeJson(JsonTextWriter& w, const VoltaPair& g) {
+    w.beginObject();
+    w.key("endings");
+    w.beginArray();
     for (const VoltaEndingPtr& e : g.endings)
-        a.push_back(toJson(*e));
-    OrderedJson j = OrderedJson::object();
-    j["endings"] = std::move(a);
-    return j;
+        writeJson(w, *e);
+    w.endArray();
+    w.endObject();
 }
 
-OrderedJson toJson(const FreeTextAnnotation& t) {
-    OrderedJson j = OrderedJson::object();
-    j["id"] = utf8(t.id);
-    j["position"] = offsetJson(t.position);
-    j["text"] = utf8(t.text);
-    if (t.size != FreeTextSize::medium) j["size"] = nameOf(t.size);
-    if (t.linkedBarIdx) j["linkedBarIdx"] = *t.linkedBarIdx;
-    if (t.linkedBeatPos) j["linkedBeatPos"] = *t.linkedBeatPos;
-    if (t.linkedOffset) j["linkedOffset"] = offsetJson(*t.linkedOffset);
-    if (t.isChordTextblock) j["isChordTextblock"] = true;
-    return j;
+void writeJson(JsonTextWriter& w, const FreeTextAnnotation& t) {
+    w.beginObject();
+    w.member("id", t.id);
+    writeOffset(w, "position", t.position);
+    w.member("text", t.text);
+    if (t.size != FreeTextSize::medium) w.member("size", enumName(t.size));
+    if (t.linkedBarIdx) w.member("linkedBarIdx", *t.linkedBarIdx);
+    if (t.linkedBeatPos) w.member("linkedBeatPos", *t.linkedBeatPos);
+    if (t.linkedOffset) writeOffset(w, "linkedOffset", *t.linkedOffset);
+    if (t.isChordTextblock) w.member("isChordTextblock", true);
+    w.endObject();
 }
 
-OrderedJson toJson(const Song& s) {
-    OrderedJson j = OrderedJson::object();
-    j["title"] = utf8(s.title);
-    j["tempoBpm"] = s.tempoBpm;
-    if (!s.playStyle.isEmpty()) j["playStyle"] = utf8(s.playStyle);
-    if (s.feel != SongFeel::none) j["feel"] = nameOf(s.feel);
-    j["timeSigNumerator"] = s.timeSigNumerator;
-    j["timeSigDenominator"] = s.timeSigDenominator;
-    j["keySigSharps"] = s.keySigSharps;
-    j["keySigFlats"] = s.keySigFlats;
-    j["keyName"] = utf8(s.keyName);
-    j["clef"] = nameOf(s.clef);
-    j["barsPerLine"] = s.barsPerLine;
-    j["modus"] = nameOf(s.modus);
-    j["style"] = nameOf(s.style);
-    OrderedJson bars = OrderedJson::array();
+void writeJson(JsonTextWriter& w, const Song& s) {
+    w.beginObject();
+    w.member("title", s.title);
+    w.member("tempoBpm", s.tempoBpm);
+    if (!s.playStyle.isEmpty()) w.member("playStyle", s.playStyle);
+    if (s.feel != SongFeel::none) w.member("feel", enumName(s.feel));
+    w.member("timeSigNumerator", s.timeSigNumerator);
+    w.member("timeSigDenominator", s.timeSigDenominator);
+    w.member("keySigSharps", s.keySigSharps);
+    w.member("keySigFlats", s.keySigFlats);
+    w.member("keyName", s.keyName);
+    w.member("clef", enumName(s.clef));
+    w.member("barsPerLine", s.barsPerLine);
+    w.member("modus", enumName(s.modus));
+    w.member("style", enumName(s.style));
+    w.key("bars");
+    w.beginArray();
     for (const BarPtr& b : s.bars)
-        bars.push_back(toJson(*b));
-    j["bars"] = std::move(bars);
-    if (s.firstLineBarsPerLine) j["firstLineBarsPerLine"] = *s.firstLineBarsPerLine;
-    if (!s.composer.isEmpty()) j["composer"] = utf8(s.composer);
+        writeJson(w, *b);
+    w.endArray();
+    if (s.firstLineBarsPerLine) w.member("firstLineBarsPerLine", *s.firstLineBarsPerLine);
+    if (!s.composer.isEmpty()) w.member("composer", s.composer);
     if (!s.voltaPairs.isEmpty()) {
-        OrderedJson a = OrderedJson::array();
+        w.key("voltaPairs");
+        w.beginArray();
         for (const VoltaPairPtr& g : s.voltaPairs)
-            a.push_back(toJson(*g));
-        j["voltaPairs"] = std::move(a);
+            writeJson(w, *g);
+        w.endArray();
     }
     if (!s.freeTexts.isEmpty()) {
-        OrderedJson a = OrderedJson::array();
+        w.key("freeTexts");
+        w.beginArray();
         for (const FreeTextPtr& t : s.freeTexts)
-            a.push_back(toJson(*t));
-        j["freeTexts"] = std::move(a);
+            writeJson(w, *t);
+        w.endArray();
     }
     if (s.autoChordNotesMode != AutoChordNotesMode::none)
-        j["autoChordNotesMode"] = nameOf(s.autoChordNotesMode);
+        w.member("autoChordNotesMode", enumName(s.autoChordNotesMode));
     if (!s.lineAutoChordNotes.isEmpty()) {
-        OrderedJson m = OrderedJson::object();
-        for (auto it = s.lineAutoChordNotes.cbegin(); it != s.lineAutoChordNotes.cend(); ++it) {
-            m[std::to_string(it.key())] = nameOf(it.value());
-        }
-        j["lineAutoChordNotes"] = std::move(m);
+        // Object keys are the line numbers; QMap keeps them in ascending order.
+        w.key("lineAutoChordNotes");
+        w.beginObject();
+        for (auto it = s.lineAutoChordNotes.cbegin(); it != s.lineAutoChordNotes.cend(); ++it)
+            w.member(std::to_string(it.key()), enumName(it.value()));
+        w.endObject();
     }
-    if (s.transpose != 0) j["transpose"] = s.transpose;
-    if (s.manualLineBreaks) j["manualLineBreaks"] = true;
-    return j;
+    if (s.transpose != 0) w.member("transpose", s.transpose);
+    if (s.manualLineBreaks) w.member("manualLineBreaks", true);
+    w.endObject();
 }
 
 ChordBar chordBarFromJson(const json& j) {

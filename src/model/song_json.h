@@ -2,6 +2,7 @@
 // The JSON form of the song records, as the song file stores them. Writing keeps the key order
 // and leaves out keys whose value is the default; reading takes defaults for absent or null keys.
 
+#include "model/json_text_writer.h"
 #include "model/song.h"
 #include "model/song_bounds.h"
 
@@ -12,8 +13,6 @@
 
 namespace cv {
 
-using OrderedJson = nlohmann::ordered_json;
-
 // A value of the wrong kind or a missing required key. Not a format error: the page shows
 // only format errors, but neither kind ends the program.
 class SongTypeError : public std::runtime_error {
@@ -21,13 +20,14 @@ class SongTypeError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-OrderedJson toJson(const Song& song);
-OrderedJson toJson(const Bar& bar);
-OrderedJson toJson(const ChordBar& chordBar);
-OrderedJson toJson(const Note& note);
-OrderedJson toJson(const VoltaPair& group);
-OrderedJson toJson(const VoltaEnding& ending);
-OrderedJson toJson(const FreeTextAnnotation& text);
+// Each record as the song file writes it.
+void writeJson(JsonTextWriter& w, const Song& song);
+void writeJson(JsonTextWriter& w, const Bar& bar);
+void writeJson(JsonTextWriter& w, const ChordBar& chordBar);
+void writeJson(JsonTextWriter& w, const Note& note);
+void writeJson(JsonTextWriter& w, const VoltaPair& group);
+void writeJson(JsonTextWriter& w, const VoltaEnding& ending);
+void writeJson(JsonTextWriter& w, const FreeTextAnnotation& text);
 
 // Each throws SongTypeError on a value of the wrong kind or a missing required key.
 SongPtr songFromJson(const nlohmann::json& j);
