@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -42,7 +43,14 @@ class SdlAudioTest : public ::testing::Test {
             runEventLoop(10);
     }
 
-    // Plays restThenNote() for two seconds on SDL's disk driver and returns what it wrote.
+    // Runs the event loop until the disk driver's file at `path` holds `seconds` of `channels` 16-bit
+    // samples at 44.1 kHz: the device has played that long, however busy the machine is.
+    void playUntilTheFileHolds(const QString& path, double seconds, int channels) {
+        const qint64 bytes = qint64(seconds * 44100) * 2 * channels;
+        runUntil([&] { return QFileInfo(path).size() >= bytes; }, 60'000);
+    }
+
+    // Plays restThenNote() on SDL's disk driver until 2.3 s were played and returns what it wrote.
     QByteArray playToDisk(const QString& path, AudioEngineParts parts, bool& streamed);
 
     int argc = 1;
@@ -85,7 +93,8 @@ QByteArray SdlAudioTest::playToDisk(const QString& path, AudioEngineParts parts,
         engine.play(false, 0);
         EXPECT_TRUE(engine.isPlaying());
         streamed = engine.streaming();
-        runEventLoop(2000);
+        // The streamed output plays stereo, the fed one mono.
+        playUntilTheFileHolds(path, 2.3, streamed ? 2 : 1);
         engine.stop();
     }
     QFile f(path);
@@ -131,7 +140,10 @@ TEST_F(SdlAudioTest, DestroyingAPlayingEngineStopsTheAudioThreadsFirst) {
             {.tempoBpm = 120, .bars = {Bar::make({.chordBars = {{.lengthBeats = 4, .chord = "C"}}})}});
         engine->play(true, 1);
         ASSERT_TRUE(engine->isPlaying());
-        runEventLoop(300);
+        // The audio threads are at work once the position moves.
+        QSignalSpy moved(engine.get(), &AudioEngine::positionChanged);
+        runUntil([&] { return !moved.isEmpty(); }, 60'000);
+        EXPECT_FALSE(moved.isEmpty());
         EXPECT_TRUE(engine->isPlaying());
         engine.reset(); // AddressSanitizer reports any read of freed state by an audio thread
     }
@@ -204,6 +216,7 @@ TEST_F(SdlAudioTest, TheFedOutputRestsOnceEverythingFedWasPlayedAndWakesOnStart)
         EXPECT_EQ(out.buffered(), 0u) << "and played before the device rested";
         // A running device would ask about 43 times in half a second, waking this thread each time.
         const int before = asked;
+        // What must not happen has no event to wait for: the test watches for half a second.
         runEventLoop(500);
         EXPECT_EQ(asked, before) << "a resting device asks for nothing";
     }
@@ -339,7 +352,8 @@ TEST_F(SdlAudioTest, TheReverbTailSoundsOnlyWithTheReverbOn) {
             engine.song = shortNoteThenRests();
             engine.play(false, 0);
             ASSERT_TRUE(engine.streaming());
-            runEventLoop(3000);
+            // The note and 2 s of its tail, with room for a late first buffer.
+            playUntilTheFileHolds(path, 3, 2);
             engine.stop();
         }
         const QByteArray file = readAll(path);
@@ -368,7 +382,7 @@ TEST_F(SdlAudioTest, ANewBufferSizeOpensTheDeviceAgainAndItStillPlays) {
         engine.song = restsOnly();
         engine.play(false, 0);
         ASSERT_TRUE(engine.streaming());
-        runEventLoop(1500);
+        playUntilTheFileHolds(path, 1.5, 2);
         engine.stop();
         // Stopped: the device is closed and opened again with the new size at once.
         engine.setBufferFrames(2048);
@@ -376,7 +390,8 @@ TEST_F(SdlAudioTest, ANewBufferSizeOpensTheDeviceAgainAndItStillPlays) {
         engine.song = restThenNote();
         engine.play(false, 0);
         EXPECT_TRUE(engine.streaming());
-        runEventLoop(2200);
+        // The device opened again starts its file anew.
+        playUntilTheFileHolds(path, 2.3, 2);
         engine.stop();
     }
     // The device opened again starts its file anew: what it holds is the second playback.

@@ -8,6 +8,7 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "support/disk_audio.h"
 #include "support/image_compare.h"
 #include "theme/cv_colors.h"
 
@@ -179,41 +180,23 @@ TEST(HarmonyDialog, AListenTapSoundsTheBarThroughTheEngine) {
 }
 
 TEST(HarmonyDialog, AListenTapIsHeardOnTheRealOutput) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("listen.raw"));
-    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
-    {
-        MemoryPreferenceStore preferences;
-        AppSettingsController settings(AppSettings{.language = AppLanguage::en}, preferences);
-        AppSettingsScope scope(settings);
-        AudioEngine engine(AudioEngineParts{
-            .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
-        DialogWindow w;
-        showHarmonyAnalysisDialog(&w.window, scope, &engine, richSong());
-        settle();
-        auto* dialog = w.find<HarmonyAnalysisDialog>(QStringLiteral("HarmonyAnalysisDialog"));
-        ASSERT_NE(dialog, nullptr);
-        HarmonyBarRows* rows = dialog->barRows();
-        QTest::mouseClick(rows, Qt::LeftButton, {}, rows->listenRect(1).center());
-        // Let the device play what the preview rendered.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 800)
-            QTest::qWait(20);
-        w.window.close();
-        settle();
-    }
-    qputenv("SDL_AUDIODRIVER", savedDriver);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray pcm = f.readAll();
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
-        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    test::DiskAudio device;
+    MemoryPreferenceStore preferences;
+    AppSettingsController settings(AppSettings{.language = AppLanguage::en}, preferences);
+    AppSettingsScope scope(settings);
+    AudioEngine engine(AudioEngineParts{
+        .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
+    DialogWindow w;
+    showHarmonyAnalysisDialog(&w.window, scope, &engine, richSong());
+    settle();
+    auto* dialog = w.find<HarmonyAnalysisDialog>(QStringLiteral("HarmonyAnalysisDialog"));
+    ASSERT_NE(dialog, nullptr);
+    HarmonyBarRows* rows = dialog->barRows();
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->listenRect(1).center());
     // A preview sounds softer than playback; silence stays within a few steps of 0.
-    EXPECT_GT(peak, 200) << "the bar is heard";
+    EXPECT_TRUE(device.waitForPeakAbove(200)) << "the bar is heard";
+    w.window.close();
+    settle();
 }
 
 TEST(HarmonyDialog, ACandidateClickSetsAndMarksItAndApplyHandsTheSongBack) {

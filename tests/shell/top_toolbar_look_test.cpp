@@ -10,6 +10,7 @@
 #include "shell/dokument_tab.h"
 #include "shell/top_toolbar.h"
 #include "support/gui_app.h"
+#include "support/image_compare.h"
 #include "theme/cv_colors.h"
 #include "widgets/toolbar_glyphs.h"
 
@@ -23,27 +24,8 @@ namespace {
 
 const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/shell");
 
-// Share of pixels where a channel differs by more than 40, and the mean difference per channel.
-std::pair<double, double> difference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    double sum = 0;
-    long strong = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            const int d[] = {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))};
-            sum += d[0] + d[1] + d[2] + d[3];
-            if (*std::max_element(std::begin(d), std::end(d)) > 40) ++strong;
-        }
-    }
-    const double pixels = double(x.width()) * x.height();
-    return {strong / pixels, sum / (pixels * 4)};
-}
-
-// Font rasterisation may move an edge by a pixel; a changed colour, size or place does not stay
-// within this.
+// By the picture tests' one measure: font rasterisation may move an edge by a pixel; a changed
+// colour, size or place does not stay within it.
 void expectToolbarLooksLike(const QImage& actual, const QString& name) {
     const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
@@ -54,11 +36,9 @@ void expectToolbarLooksLike(const QImage& actual, const QString& name) {
     const QImage expected(path);
     ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
     ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    const auto [strong, mean] = difference(actual, expected);
-    EXPECT_LT(strong, 0.005) << name.toStdString();
-    EXPECT_LT(mean, 1.5) << name.toStdString();
-    if (strong >= 0.005 || mean >= 1.5)
-        actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
+    const double worst = worstTileDifference(actual, expected);
+    EXPECT_LE(worst, kPictureTolerance) << name.toStdString();
+    if (worst > kPictureTolerance) actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
 }
 
 class TopToolbarLook : public ::testing::Test {

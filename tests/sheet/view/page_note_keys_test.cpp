@@ -18,6 +18,7 @@
 #include "sheet/edit/edit_fixtures.h"
 #include "sheet/view/page_intents.h"
 #include "sheet/view/page_midi_entry.h"
+#include "support/disk_audio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -308,36 +309,27 @@ TEST(PageNoteKeysOnTheView, TheCompassGlyphFollowsThePointerUntilANoteIsChosen) 
 
 namespace {
 
-// The loudest sample SDL's disk driver wrote while `act` ran with a real engine on the page.
-int peakOfAudition(PageFixture& fx, const std::function<void(AudioEngine&)>& act) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("audition.raw"));
-    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
+// The loudest sample SDL's disk driver played while `act` ran with a real engine on the page: waited
+// for until one louder than `heard` came or, without `heard`, while the device played as long as an
+// audition lasts.
+int peakOfAudition(PageFixture& fx, const std::function<void(AudioEngine&, const test::DiskAudio&)>& act,
+                   std::optional<int> heard) {
+    test::DiskAudio device;
     {
         AudioEngine engine(AudioEngineParts{
             .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
         PageSheetInputs in = fx.inputs();
         in.audioEngine = &engine;
         fx.page->updateInputs(in);
-        act(engine);
-        // Let the device play what the audition rendered.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 800)
-            QTest::qWait(20);
+        act(engine, device);
+        if (heard)
+            device.waitForPeakAbove(*heard);
+        else
+            device.waitForPlayed(0.8);
         in.audioEngine = nullptr;
         fx.page->updateInputs(in);
     }
-    qputenv("SDL_AUDIODRIVER", savedDriver);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray pcm = f.readAll();
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
-        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
-    return peak;
+    return device.peak();
 }
 
 } // namespace
@@ -346,26 +338,41 @@ TEST_F(PageNoteKeysTest, TheCursorsPitchAndAStepTimeKeySoundThroughSdlsDiskDrive
     show(notesSong({{}, {}}));
     keys().toggleNoteEditMode();
     keys().setCursor(StepCursor{0, 0, 0});
-    // Silence first: the same run without a key stays quiet.
-    EXPECT_LT(peakOfAudition(fx, [](AudioEngine&) {}), 50);
+    // Silence first: with the outputs set up and nothing asked of them, nothing sounds while the
+    // device plays as long as an audition lasts.
+    EXPECT_LT(peakOfAudition(
+                  fx,
+                  [](AudioEngine& engine, const test::DiskAudio&) {
+                      engine.prewarm();
+                      ASSERT_TRUE(
+                          QTest::qWaitFor([&] { return engine.isReady(); }, test::DiskAudio::kWaitLimitMs));
+                  },
+                  std::nullopt),
+              50);
     // An arrow sounds the pitch of the new position.
-    EXPECT_GT(peakOfAudition(fx, [this](AudioEngine&) { keys().moveAction(0, +1, false, false); }), 200);
-    // A key of the MIDI keyboard in step time sounds as it is written.
-    EXPECT_GT(peakOfAudition(fx,
-                             [this](AudioEngine& engine) {
-                                 auto* access = new FakeMidiAccess;
-                                 MidiInputController midi(engine, std::unique_ptr<MidiDeviceAccess>(access));
-                                 PageSheetInputs in = fx.inputs();
-                                 in.audioEngine = &engine;
-                                 in.midiInput = &midi;
-                                 fx.page->updateInputs(in);
-                                 midi.setMode(MidiInputMode::stepTime);
-                                 access->key(64, true);
-                                 QTest::qWait(300);
-                                 access->key(64, false);
-                                 in.midiInput = nullptr;
-                                 fx.page->updateInputs(in);
-                             }),
+    EXPECT_GT(peakOfAudition(
+                  fx,
+                  [this](AudioEngine&, const test::DiskAudio&) { keys().moveAction(0, +1, false, false); },
+                  200),
+              200);
+    // A key of the MIDI keyboard in step time sounds as it is written; it is let go once heard.
+    EXPECT_GT(peakOfAudition(
+                  fx,
+                  [this](AudioEngine& engine, const test::DiskAudio& device) {
+                      auto* access = new FakeMidiAccess;
+                      MidiInputController midi(engine, std::unique_ptr<MidiDeviceAccess>(access));
+                      PageSheetInputs in = fx.inputs();
+                      in.audioEngine = &engine;
+                      in.midiInput = &midi;
+                      fx.page->updateInputs(in);
+                      midi.setMode(MidiInputMode::stepTime);
+                      access->key(64, true);
+                      device.waitForPeakAbove(200);
+                      access->key(64, false);
+                      in.midiInput = nullptr;
+                      fx.page->updateInputs(in);
+                  },
+                  200),
               200);
     EXPECT_EQ(notesOf(0).size(), 1) << "and it was written";
 }

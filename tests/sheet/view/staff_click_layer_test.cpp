@@ -13,6 +13,7 @@
 #include "sheet/view/page_items.h"
 #include "sheet/view/staff_click_layer.h"
 #include "sheet/view/system_view.h"
+#include "support/disk_audio.h"
 #include "view_test_support.h"
 #include "widgets/modal_host.h"
 
@@ -204,35 +205,17 @@ TEST(StaffClickLayerOnThePage, ADoubleClickOnANoteOpensNoteEditModeAndSelectsIt)
 }
 
 TEST(StaffClickLayerOnThePage, APlacedNoteSoundsThroughTheEngine) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("audition.raw"));
-    const QByteArray savedDriver = qgetenv("SDL_AUDIODRIVER");
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(path));
-    {
-        AudioEngine engine(AudioEngineParts{
-            .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
-        MouseStage st(fourPlainBars());
-        PageSheetInputs in = st.inputs();
-        in.audioEngine = &engine;
-        st.page->updateInputs(in);
-        st.click(st.pointFor(0, 0, 0));
-        ASSERT_EQ(st.notes(0).size(), 1);
-        // Let the device play what the audition rendered.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 800)
-            QTest::qWait(20);
-    }
-    qputenv("SDL_AUDIODRIVER", savedDriver);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray pcm = f.readAll();
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
-        peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    test::DiskAudio device;
+    AudioEngine engine(AudioEngineParts{
+        .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
+    MouseStage st(fourPlainBars());
+    PageSheetInputs in = st.inputs();
+    in.audioEngine = &engine;
+    st.page->updateInputs(in);
+    st.click(st.pointFor(0, 0, 0));
+    ASSERT_EQ(st.notes(0).size(), 1);
     // An audition sounds softer than playback; silence stays within a few steps of 0.
-    EXPECT_GT(peak, 200) << "the placed note sounds";
+    EXPECT_TRUE(device.waitForPeakAbove(200)) << "the placed note sounds";
 }
 
 TEST(StaffClickLayerOnThePage, TheLineDrawsTiesAcrossItsBarlinesAtTheHeads) {
