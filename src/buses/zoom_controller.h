@@ -4,6 +4,7 @@
 // 0.0001; switching fit mode on or off notifies nobody by itself.
 
 #include "buses/request_bus.h"
+#include "model/song_bounds.h"
 
 namespace cv {
 
@@ -11,8 +12,8 @@ class FrameScheduler;
 
 class ZoomController : public RequestBus {
   public:
-    static constexpr double kMinZoom = 0.5;
-    static constexpr double kMaxZoom = 2.0;
+    static constexpr double kMinZoom = kMinZoomLevel;
+    static constexpr double kMaxZoom = kMaxZoomLevel;
     static constexpr double kSheetWidth = 1300.0;
     static constexpr double kMinChange = 0.0001;
     // Width reports that move less than this never refit.

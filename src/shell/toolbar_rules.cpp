@@ -1,5 +1,7 @@
 #include "shell/toolbar_rules.h"
 
+#include "model/song_bounds.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -78,7 +80,7 @@ std::optional<double> countInFromChoice(const QString& choice) {
 
 int zoomHeaderPercent(double zoom) {
     if (!std::isfinite(zoom)) zoom = 1.0;
-    return static_cast<int>(std::lround(std::clamp(zoom, 0.5, 2.0) * 100.0));
+    return static_cast<int>(std::lround(std::clamp(zoom, kMinZoomLevel, kMaxZoomLevel) * 100.0));
 }
 
 QString zoomLabelFor(bool fitMode, double zoom, const QString& fitWidthLabel) {

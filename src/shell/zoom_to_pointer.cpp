@@ -1,5 +1,7 @@
 #include "shell/zoom_to_pointer.h"
 
+#include "model/song_bounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,6 @@ namespace {
 constexpr double kPage = 1300.0;
 constexpr double kZoomMargin = 1500.0;
 constexpr double kTopInset = 20.0;
-constexpr double kMinZoom = 0.5;
-constexpr double kMaxZoom = 2.0;
 constexpr double kStep = 1.05;
 constexpr double kWheelScale = 0.003;
 
@@ -22,7 +22,7 @@ double zoomClampLoose(double v, double lo, double hi) {
 }
 
 double clampZoom(double z) {
-    return std::clamp(z, kMinZoom, kMaxZoom);
+    return std::clamp(z, kMinZoomLevel, kMaxZoomLevel);
 }
 
 } // namespace
