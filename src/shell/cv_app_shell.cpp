@@ -236,7 +236,15 @@ void CvAppShell::runIntent(ShellIntent intent) {
     case ShellIntent::openReverb:
         open(dialogOpeners_.reverb);
         break;
+    case ShellIntent::quit:
+        quit();
+        break;
     }
+}
+
+void CvAppShell::quit() {
+    // Closing the window is the cancellable way out: every tab is asked first.
+    window()->close();
 }
 
 void CvAppShell::neuerSong() {
@@ -612,11 +620,7 @@ MenuBarInputs CvAppShell::menuBarInputs() {
         .openAbout = dialogOpeners_.about,
         .openHelpBrowser = dialogOpeners_.helpBrowser,
         .openTutorial = dialogOpeners_.tutorial,
-        // Closing the window is the cancellable way out: every tab is asked first.
-        .quit =
-            [self] {
-                if (self) self->window()->close();
-            },
+        .quit = call(&CvAppShell::quit),
         .releaseFocus =
             [self] {
                 if (self) self->setFocus(Qt::OtherFocusReason);
