@@ -14,6 +14,9 @@
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/page_keys.h"
+#include "sheet/view/page_sheet.h"
+#include "sheet/view/page_type_ahead.h"
 #include "shell/audio_export_run.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
@@ -85,6 +88,11 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     keyboard_ =
         new ShellKeyboard(this, ShellKeyboardHooks{
                                     .chordNotesMode = [this] { return &activeTab().chordNotesMode(); },
+                                    .typingAhead =
+                                        [this] {
+                                            const CvWorkspace* w = workspaceOf(activeTab());
+                                            return w && w->page().keys().typeAhead().awaiting();
+                                        },
                                     .peek = &peek_,
                                 });
     dialogOpeners_.settings = [this] { openSettings(); };
