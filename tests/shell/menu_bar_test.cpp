@@ -130,6 +130,41 @@ TEST(MenuBarEntries, TheFileMenuListsRecentFilesTwiceOnlyWhenThereAreAny) {
                            "Shortcuts…", "About Corvantis Pro…", "—", "Quit"}));
 }
 
+// The File menu's key hints: macOS symbols in the order the menu writes them, and elsewhere the words
+// of the very key the shell's table binds, Quit's included.
+TEST(MenuBarEntries, TheFileMenusHintsNameTheKeysTheShellBinds) {
+    const MenuBarInputs in;
+    const struct {
+        const char* label;
+        const char* mac;
+        ShellIntent intent;
+    } rows[] = {
+        {"New", "⌘N", ShellIntent::newSong},
+        {"Open…", "⌘O", ShellIntent::openSong},
+        {"Save", "⌘S", ShellIntent::saveSong},
+        {"Save as…", "⌘⇧S", ShellIntent::saveSongAs},
+        {"Settings…", "⌘,", ShellIntent::openSettings},
+        {"Shortcuts…", "⌥S", ShellIntent::openShortcuts},
+        {"Quit", "⌘Q", ShellIntent::quit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto hint = [&] {
+            const std::vector<MenuEntry> menu = fileMenu(en, in);
+            const MenuEntry* entry = find(menu, QString::fromUtf8(row.label));
+            return entry ? entry->hint.value_or(QString()) : QStringLiteral("no entry");
+        };
+        {
+            ScopedKeyLabelStyle mac(KeyLabelStyle::macSymbols);
+            EXPECT_EQ(hint(), QString::fromUtf8(row.mac));
+        }
+        ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
+        const QKeyCombination bound = shellKeysOf(row.intent);
+        EXPECT_EQ(shellIntentFor(bound.key(), bound.keyboardModifiers()), row.intent);
+        EXPECT_EQ(hint(), QKeySequence(bound).toString(QKeySequence::PortableText));
+    }
+}
+
 TEST(MenuBarEntries, ThePresetsSubmenuEmptyAndFull) {
     QTemporaryDir dir;
     PathBookmarkService service;
