@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cv {
@@ -43,20 +44,29 @@ QLabel* shortcutsMakeLabel(const QString& text, double px, const QColor& c,
     return label;
 }
 
+QFont keyCapFont() {
+    QFont font = CvTextStyles::monoFont(11);
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+// The width of a key cap: its text and 6 pixels either side.
+int keyCapWidth(const QString& text) {
+    return int(std::ceil(QFontMetricsF(keyCapFont()).horizontalAdvance(text))) + 12;
+}
+
 // A key text on a small cap: one line, never cut, in the mono face.
 class KeyCap : public QWidget {
   public:
     explicit KeyCap(QString text) : text_(std::move(text)) {
         setObjectName(QStringLiteral("ShortcutKeyCap"));
         setProperty("keyText", text_);
-        QFont font = CvTextStyles::monoFont(11);
-        font.setWeight(QFont::Medium);
-        setFont(font);
+        setFont(keyCapFont());
     }
     QString text() const { return text_; }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font());
-        return {int(std::ceil(fm.horizontalAdvance(text_))) + 12, int(std::ceil(fm.height() * 1.1)) + 4};
+        return {keyCapWidth(text_), int(std::ceil(fm.height() * 1.1)) + 4};
     }
 
   protected:
@@ -75,16 +85,33 @@ class KeyCap : public QWidget {
     QString text_;
 };
 
-QWidget* keyColumn(const std::optional<QString>& keys) {
+// The widths of the two key columns: 80 pixels, or the widest cap of the column in any section, so
+// that no key text is cut and the descriptions of all sections stay aligned.
+struct KeyColumnWidths {
+    int first = kKeyColWidth;
+    int second = kKeyColWidth;
+};
+
+KeyColumnWidths keyColumnWidths(const std::vector<ShortcutSection>& sections) {
+    KeyColumnWidths widths;
+    for (const ShortcutSection& section : sections)
+        for (const ShortcutRow& row : section.rows) {
+            widths.first = std::max(widths.first, keyCapWidth(row.keys));
+            if (row.secondKeys) widths.second = std::max(widths.second, keyCapWidth(*row.secondKeys));
+        }
+    return widths;
+}
+
+QWidget* keyColumn(const std::optional<QString>& keys, int width) {
     auto* column = new QWidget;
-    column->setFixedWidth(kKeyColWidth);
+    column->setFixedWidth(width);
     auto* layout = new QHBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     if (keys && !keys->isEmpty()) layout->addWidget(new KeyCap(*keys), 0, Qt::AlignCenter);
     return column;
 }
 
-QWidget* sectionWidget(const ShortcutSection& section) {
+QWidget* sectionWidget(const ShortcutSection& section, KeyColumnWidths widths) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("ShortcutSection"));
     auto* column = new QVBoxLayout(box);
@@ -104,11 +131,12 @@ QWidget* sectionWidget(const ShortcutSection& section) {
     if (section.columnHeaders) {
         auto* headers = new QHBoxLayout;
         headers->setSpacing(0);
-        for (const QString& text : {section.columnHeaders->first, section.columnHeaders->second}) {
+        for (const auto& [text, width] : {std::pair{section.columnHeaders->first, widths.first},
+                                          std::pair{section.columnHeaders->second, widths.second}}) {
             auto* header = shortcutsMakeLabel(text, 10, CvColors::textTertiary());
             header->setObjectName(QStringLiteral("ShortcutColumnHeader"));
             header->setAlignment(Qt::AlignHCenter);
-            header->setFixedWidth(kKeyColWidth);
+            header->setFixedWidth(width);
             headers->addWidget(header);
             headers->addSpacing(kColGap);
         }
@@ -122,10 +150,10 @@ QWidget* sectionWidget(const ShortcutSection& section) {
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(0);
-        layout->addWidget(keyColumn(row.keys), 0, Qt::AlignTop);
+        layout->addWidget(keyColumn(row.keys, widths.first), 0, Qt::AlignTop);
         if (section.threeColumns) {
             layout->addSpacing(kColGap);
-            layout->addWidget(keyColumn(row.secondKeys), 0, Qt::AlignTop);
+            layout->addWidget(keyColumn(row.secondKeys, widths.second), 0, Qt::AlignTop);
         }
         layout->addSpacing(kColGap);
         auto* description = shortcutsMakeLabel(row.description, 12, CvColors::text());
@@ -197,8 +225,10 @@ class ShortcutsPanel : public QWidget {
         auto* sections = new QVBoxLayout(content);
         sections->setContentsMargins(0, 0, 0, 0);
         sections->setSpacing(14);
-        for (const ShortcutSection& section : shortcutSections(t, s.noteInputScheme))
-            sections->addWidget(sectionWidget(section));
+        const std::vector<ShortcutSection> all = shortcutSections(t, s.noteInputScheme);
+        const KeyColumnWidths widths = keyColumnWidths(all);
+        for (const ShortcutSection& section : all)
+            sections->addWidget(sectionWidget(section, widths));
         sections->addStretch(1);
         delete list_->takeWidget();
         list_->setWidget(content);
@@ -238,8 +268,8 @@ std::vector<ShortcutSection> shortcutSections(const CvStrings& t, NoteInputSchem
         {letter("C"), {}, t.scScissors()},
         {letter("T"), {}, t.scText()},
         {letter("X"), {}, t.scNoChord()},
-        // The anticipation stays on the Control key itself, which is Meta off macOS.
-        {t.kbd(QStringLiteral("⌃A"), QStringLiteral("Meta+A"), none), {}, t.scPreExtension()},
+        // Keys given with ⌃ take Ctrl off macOS, as the help writes them.
+        {t.kbd(QStringLiteral("⌃A"), QStringLiteral("A")), {}, t.scPreExtension()},
         {letter("M"), {}, t.scChordNotesMode()},
         {letter("P"), {}, t.scMultiRest()},
         {QStringLiteral("<  >"), {}, t.scBarMark()},

@@ -14,6 +14,9 @@
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/page_keys.h"
+#include "sheet/view/page_sheet.h"
+#include "sheet/view/page_type_ahead.h"
 #include "shell/audio_export_run.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
@@ -85,6 +88,11 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
     keyboard_ =
         new ShellKeyboard(this, ShellKeyboardHooks{
                                     .chordNotesMode = [this] { return &activeTab().chordNotesMode(); },
+                                    .typingAhead =
+                                        [this] {
+                                            const CvWorkspace* w = workspaceOf(activeTab());
+                                            return w && w->page().keys().typeAhead().awaiting();
+                                        },
                                     .peek = &peek_,
                                 });
     dialogOpeners_.settings = [this] { openSettings(); };
@@ -236,7 +244,15 @@ void CvAppShell::runIntent(ShellIntent intent) {
     case ShellIntent::openReverb:
         open(dialogOpeners_.reverb);
         break;
+    case ShellIntent::quit:
+        quit();
+        break;
     }
+}
+
+void CvAppShell::quit() {
+    // Closing the window is the cancellable way out: every tab is asked first.
+    window()->close();
 }
 
 void CvAppShell::neuerSong() {
@@ -612,11 +628,7 @@ MenuBarInputs CvAppShell::menuBarInputs() {
         .openAbout = dialogOpeners_.about,
         .openHelpBrowser = dialogOpeners_.helpBrowser,
         .openTutorial = dialogOpeners_.tutorial,
-        // Closing the window is the cancellable way out: every tab is asked first.
-        .quit =
-            [self] {
-                if (self) self->window()->close();
-            },
+        .quit = call(&CvAppShell::quit),
         .releaseFocus =
             [self] {
                 if (self) self->setFocus(Qt::OtherFocusReason);

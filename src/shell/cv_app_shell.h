@@ -155,6 +155,8 @@ class CvAppShell : public QWidget {
     void openSettings(int initialTab = 0);
     void openReverb();
 
+    // Closes the window, which asks every tab first (the menu's Quit and its key).
+    void quit();
     // A new tab, then the title question while the settings ask for it.
     void neuerSong();
     // The title question for `tab`; with a title the tab's page saves its new song under it.

@@ -11,6 +11,7 @@
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
 #include "theme/cv_text_style.h"
+#include "widgets/modal_host.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -323,9 +324,14 @@ void MenuTrigger::open() {
             self->close_ = {};
             MenuLeiste::instance().nichtMehrOffen(self);
             if (!value) return;
-            // The focus goes first, so that what the action opens keeps the focus it takes.
-            if (QApplication::focusWidget() && self->releaseFocus_) self->releaseFocus_();
+            // The choice runs with the focus where the menu found it: a dialog it opens hands the
+            // focus back there when it closes. The focus is released after the choice, unless
+            // what the choice opened has taken it.
+            const QPointer<QWidget> before = QApplication::focusWidget();
             runMenuValue(entries, *value);
+            if (!self || !before || QApplication::focusWidget() != before) return;
+            if (ModalHost::isModalOpen(self) || !self->releaseFocus_) return;
+            self->releaseFocus_();
         });
 }
 

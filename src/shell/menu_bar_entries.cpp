@@ -132,7 +132,7 @@ std::vector<MenuEntry> fileMenu(const CvStrings& t, const MenuBarInputs& in) {
     m.push_back(entry(t.fileSave(), post(in.songIo, [](SongIoBus& b) { b.requestSave(); }),
                       t.kbd(QStringLiteral("⌘S"), QStringLiteral("S"))));
     m.push_back(entry(t.fileSaveAs(), post(in.songIo, [](SongIoBus& b) { b.requestSaveAs(); }),
-                      t.kbd(QStringLiteral("⇧⌘S"), QStringLiteral("S"), {.cmd = true, .shift = true})));
+                      t.kbd(QStringLiteral("⌘⇧S"), QStringLiteral("S"), {.cmd = true, .shift = true})));
     m.push_back(MenuEntry::divider());
     m.push_back(MenuEntry{.label = t.filePresets(), .children = presetSubmenu(t, in)});
     m.push_back(MenuEntry::divider());

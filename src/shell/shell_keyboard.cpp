@@ -99,9 +99,10 @@ void ShellKeyboard::onKey(QEvent* event) {
 
     const KeyPhase phase = key->isAutoRepeat() ? KeyPhase::repeat : press ? KeyPhase::down : KeyPhase::up;
     ChordNotesMode* mode = hooks_.chordNotesMode ? hooks_.chordNotesMode() : nullptr;
+    const bool typing =
+        isTextInputFocused(QApplication::focusWidget()) || (hooks_.typingAhead && hooks_.typingAhead());
     const ChordNotesKey::Outcome outcome =
-        chordKey_.handle(phase, key->key(), key->modifiers(), isTextInputFocused(QApplication::focusWidget()),
-                         mode && mode->value());
+        chordKey_.handle(phase, key->key(), key->modifiers(), typing, mode && mode->value());
     if (!mode) return;
     if (outcome.toggle) mode->toggle();
     if (outcome.switchOff) mode->setValue(false);

@@ -22,6 +22,9 @@ class DiatonicPeek;
 
 struct ShellKeyboardHooks {
     std::function<ChordNotesMode*()> chordNotesMode; // the active tab's
+    // Whether the keys typed now are held for a text field on its way (a click opened it and it
+    // takes the focus a frame later): they are that field's text, as if it had the focus.
+    std::function<bool()> typingAhead;
     DiatonicPeek* peek = nullptr;
     // The modifiers the platform holds down now; none when it cannot tell.
     std::function<std::optional<Qt::KeyboardModifiers>()> realModifiers;

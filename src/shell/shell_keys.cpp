@@ -17,8 +17,9 @@ struct Row {
     Qt::KeyboardModifiers modifiers;
 };
 
-// ⌘ is Ctrl, ⌥ is Alt; tab stepping takes the control key of the platform (Ctrl here).
-const std::array<Row, 16> kTable{{
+// ⌘ is Ctrl, ⌥ is Alt; tab stepping takes the control key of the platform (Ctrl here). Quitting is
+// bound here too: no menu of the platform owns ⌘Q in this window.
+const std::array<Row, 17> kTable{{
     {ShellIntent::openSettings, Qt::Key_Comma, Qt::ControlModifier},
     {ShellIntent::newSong, Qt::Key_N, Qt::ControlModifier},
     {ShellIntent::openSong, Qt::Key_O, Qt::ControlModifier},
@@ -36,6 +37,7 @@ const std::array<Row, 16> kTable{{
     {ShellIntent::openHarmonyAnalysis, Qt::Key_H, Qt::AltModifier},
     {ShellIntent::openArrangementCheck, Qt::Key_A, Qt::AltModifier},
     {ShellIntent::openReverb, Qt::Key_R, Qt::AltModifier},
+    {ShellIntent::quit, Qt::Key_Q, Qt::ControlModifier},
 }};
 
 } // namespace

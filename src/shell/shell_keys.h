@@ -27,6 +27,7 @@ enum class ShellIntent {
     openHarmonyAnalysis,
     openArrangementCheck,
     openReverb,
+    quit,
 };
 
 // The intent of a key press, matched with exactly the modifiers of the table held (the keypad

@@ -3,6 +3,7 @@
 #include "dialogs/shortcuts_dialog.h"
 
 #include "dialogs/dialog_test_window.h"
+#include "dialogs/help_outline.h"
 #include "i18n/cv_strings.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 using namespace cv;
 using namespace cv::test;
@@ -74,8 +76,20 @@ TEST(ShortcutList, KeyTextsOffMacUseTheLanguagesWords) {
     EXPECT_EQ(german[1].rows[5].keys, QStringLiteral("Strg+3"));
     EXPECT_EQ(german[1].rows[0].secondKeys, QStringLiteral("Umschalt+7"));
     EXPECT_EQ(german[0].rows[18].keys, QStringLiteral("Alt+<  Alt+>"));
-    EXPECT_EQ(german[0].rows[14].keys, QStringLiteral("Meta+A"));
+    EXPECT_EQ(german[0].rows[14].keys, QStringLiteral("Strg+A"));
     EXPECT_EQ(german[0].rows[0].keys, QStringLiteral("L"));
+}
+
+// The anticipation's key is written the same in the list and in the help's text, in every language.
+TEST(ShortcutList, TheAnticipationKeyReadsAsTheHelpWritesIt) {
+    ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
+    for (AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
+        const auto sections = shortcutSections(CvStrings(language), NoteInputScheme::corvantis);
+        ASSERT_EQ(sections[0].rows[14].description, CvStrings(language).scPreExtension());
+        EXPECT_EQ(QLatin1Char('`') + sections[0].rows[14].keys + QLatin1Char('`'),
+                  helpKeysForPlatform(QStringLiteral("`⌃A`"), language, false))
+            << int(language);
+    }
 }
 
 namespace {
@@ -118,6 +132,30 @@ TEST(ShortcutList, ChangingTheSchemeWhileOpenRebuildsTheNotes) {
     f.settings.setLanguage(AppLanguage::it);
     settle();
     EXPECT_NE(labelTexts(&f.w.window, QStringLiteral("ShortcutsTitle")), QStringList{"Keyboard shortcuts"});
+}
+
+// Every key cap is as wide as its text needs: the longest ones ("Strg+Umschalt+Klick") widen the key
+// column instead of being cut, and every row's description starts at the same place.
+TEST(ShortcutList, NoKeyCapIsCutAndTheDescriptionsStayAligned) {
+    ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
+    for (AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
+        ListFixture f;
+        f.settings.setLanguage(language);
+        f.open();
+        const QList<QWidget*> caps = f.w.window.findChildren<QWidget*>(QStringLiteral("ShortcutKeyCap"));
+        ASSERT_EQ(caps.size(), 20 + 7 + 5 + 17) << int(language);
+        for (QWidget* cap : caps) {
+            EXPECT_GE(cap->width(), cap->sizeHint().width())
+                << cap->property("keyText").toString().toStdString();
+            const QRect inRow(cap->mapTo(cap->parentWidget()->parentWidget(), QPoint()), cap->size());
+            EXPECT_TRUE(cap->parentWidget()->parentWidget()->rect().contains(inRow))
+                << cap->property("keyText").toString().toStdString();
+        }
+        QSet<int> starts;
+        for (QWidget* d : f.w.window.findChildren<QWidget*>(QStringLiteral("ShortcutDescription")))
+            starts.insert(d->mapTo(&f.w.window, QPoint()).x());
+        EXPECT_EQ(starts.size(), 2) << "one start for the two-column rows, one for the note rows";
+    }
 }
 
 TEST(ShortcutList, ScrollsInALowWindowKeepingTitleAndCloseInSight) {

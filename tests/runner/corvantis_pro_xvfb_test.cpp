@@ -160,6 +160,18 @@ void typeText(Display* d, const char* text) {
     }
 }
 
+// Lower-case letters and digits with no pause between the keys nor before the first, as a fast typist
+// (or `xdotool type --delay 0`) sends them.
+void typeAtOnce(Display* d, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        const char name[2] = {*c, 0};
+        const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+    }
+    XFlush(d);
+}
+
 // Preferences under which the program starts without a question: the language was chosen before,
 // the view stays, the first tab keeps its empty song, no title question, no tour.
 QMap<QString, QVariant> quietPreferences() {
@@ -1381,8 +1393,9 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
 }
 
 // A chord typed on the real page: a click into the first bar's empty chord slot opens its field,
-// "cmaj7" and Return store "Cmaj7", the chord menu opens on a right click, and Ctrl+S saves the chord.
-TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
+// "cdim7" typed at once and Return store "Cdim7" with no tool switched by its letters, the chord menu
+// opens on a right click, Ctrl+S saves the chord, and Ctrl+Q in the next slot's field quits.
+TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFromAField) {
     int argc = 1;
     char name[] = "test";
     char* argv[] = {name, nullptr};
@@ -1425,10 +1438,18 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     ASSERT_TRUE(slotBottom) << "an empty chord slot above the first bar's staff";
     const QPoint slot(column, *slotBottom - 10);
 
-    // Typed at once after the click, as a musician does: the field opens a frame or two later and
-    // still gets every key ("c" is also the sheet's scissors key).
+    // Typed with no pause after the click, as a musician does: the field opens a frame or two later
+    // and still gets every key. Each letter is also a key of the sheet's tools or of the shell ("c"
+    // scissors, "d" da capo, "i" barlines, "m" the chord-notes mode); none of them may switch one:
+    // the song toolbar and the strip above the line (where the chord-notes badge would show) stay.
+    const auto toolsAndBadge = [&](const QImage& s) {
+        const int top = std::max(0, *slotBottom - 120); // below the tab bar, whose dot marks the edit
+        // The column down to its last button, above the note that start-up may still show.
+        return std::pair{s.copy(0, top, 60, s.height() - 90 - top),
+                         s.copy(60, top, s.width() / 3, *slotBottom - 50 - top)};
+    };
     click(x.display(), *program.window, slot.x(), slot.y());
-    typeText(x.display(), "cmaj7");
+    typeAtOnce(x.display(), "cdim7");
     bool typed = false;
     const QImage text = program.changedFrom(x.display(), shot, &typed);
     EXPECT_TRUE(typed) << "the field opens with the text";
@@ -1438,6 +1459,10 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
     const QImage selected = program.changedFrom(x.display(), text, &entered);
     EXPECT_TRUE(entered) << "the field closes on the chord";
     selected.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-chord-selected.png"));
+    EXPECT_TRUE(picturesMatch(toolsAndBadge(selected).first, toolsAndBadge(shot).first))
+        << "no tool of the song toolbar switched";
+    EXPECT_TRUE(picturesMatch(toolsAndBadge(selected).second, toolsAndBadge(shot).second))
+        << "no chord-notes badge over the sheet";
 
     // The chord menu on a right click, closed again with Escape.
     Window child = 0;
@@ -1477,10 +1502,30 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlS) {
                     .toObject()[QStringLiteral("chord")]
                     .toString();
     }
-    EXPECT_EQ(chord, QStringLiteral("Cmaj7"));
+    EXPECT_EQ(chord, QStringLiteral("Cdim7"));
 
-    requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    // Ctrl+Q, the key the File menu shows beside Quit, from inside a chord field (opened on the second
+    // bar's empty slot): the program ends, after the question for the new empty slot if it asks.
+    const QImage saved = program.stillShot(x.display());
+    click(x.display(), *program.window, slot.x() + (staff->right - staff->left), slot.y());
+    bool fieldOpen = false;
+    program.changedFrom(x.display(), saved, &fieldOpen);
+    EXPECT_TRUE(fieldOpen) << "the second bar's chord field opened";
+    key(x.display(), XK_q, true);
+    const bool asked = program.waitFor(
+        [&] {
+            return program.process.state() != QProcess::Running ||
+                   questionButtons(program.shot(x.display())).size() == 3;
+        },
+        20'000);
+    ASSERT_TRUE(asked) << "Ctrl+Q from the chord field ends the program or asks first";
+    if (program.process.state() == QProcess::Running) {
+        const QList<QPoint> buttons = questionButtons(program.stillShot(x.display()));
+        ASSERT_EQ(buttons.size(), 3);
+        click(x.display(), *program.window, buttons[1].x(), buttons[1].y()); // "Verwerfen" (discard)
+    }
+    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "the program ends";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
@@ -1574,7 +1619,9 @@ void typeKeysym(Display* d, KeySym sym) {
 
 } // namespace
 
-// Right-click a bar, choose "Delete bar" in its menu: one bar fewer; Ctrl+Z brings it back.
+// Right-click a bar, choose "Delete bar" in its menu: one bar fewer; Ctrl+Z brings it back, also
+// right after the help browser from the Help menu was closed; bars marked with Ctrl+Shift+click take
+// copied bars with Ctrl+V.
 TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack) {
     int argc = 1;
     char name[] = "test";
@@ -1613,12 +1660,63 @@ TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack)
     fewer.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-deleted.png"));
     EXPECT_TRUE(deleted) << "the menu closed on the deleted bar";
     EXPECT_EQ(saveAndReadChords(d, program, song), (QStringList{"C", "Em", "F", "G", "Am", "Bb", "C7"}));
+
+    // The help browser from the Help menu, closed with Escape: the sheet has the keys again at once.
+    const QImage beforeHelp = program.stillShot(d);
+    const QList<QPoint> titles = menuBarTitles(beforeHelp);
+    ASSERT_GE(titles.size(), 5) << "File, Transposition, Bar, Tools, Help";
+    click(d, *program.window, titles[4].x(), titles[4].y());
+    bool helpMenu = false;
+    program.changedFrom(d, beforeHelp, &helpMenu);
+    ASSERT_TRUE(helpMenu) << "the Help menu opens";
+    key(d, XK_Return); // its first entry, the help browser
+    bool browser = false;
+    const QImage help = program.changedFrom(d, beforeHelp, &browser);
+    help.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-help-browser.png"));
+    ASSERT_TRUE(browser) << "the help browser lies over the page";
+    key(d, XK_Escape);
+    bool helpGone = false;
+    const QImage afterHelp = program.changedFrom(d, help, &helpGone);
+    ASSERT_TRUE(helpGone) << "Escape closed the help browser";
     key(d, XK_z, true);
     bool back = false;
-    program.changedFrom(d, fewer, &back);
+    program.changedFrom(d, afterHelp, &back);
     EXPECT_TRUE(back) << "Ctrl+Z shows the bar again";
     EXPECT_EQ(saveAndReadChords(d, program, song),
               (QStringList{"C", "Dm", "Em", "F", "G", "Am", "Bb", "C7"}));
+
+    // Bars marked with Ctrl+Shift+click take the copied bars with Ctrl+V: the first two bars copied
+    // with Ctrl+C, the marking cleared, the third and fourth marked and overwritten.
+    const auto barClicks = [&](int first, int last) {
+        pressKey(d, XK_Control_L, true);
+        pressKey(d, XK_Shift_L, true);
+        for (const int bar : {first, last}) {
+            click(d, *program.window, staff->left + bar * barWidth + barWidth / 2, clickY);
+            program.pump(300);
+        }
+        pressKey(d, XK_Shift_L, false);
+        pressKey(d, XK_Control_L, false);
+    };
+    const QImage unmarked = program.stillShot(d);
+    barClicks(0, 1);
+    bool marked = false;
+    program.changedFrom(d, unmarked, &marked);
+    ASSERT_TRUE(marked) << "the first two bars are marked";
+    key(d, XK_c, true);
+    key(d, XK_Escape);
+    const std::optional<QPoint> paper = paperBelowTheLines(unmarked, unmarked.width() / 2, staff->middle);
+    ASSERT_TRUE(paper);
+    click(d, *program.window, paper->x(), paper->y());
+    program.stillShot(d);
+    barClicks(2, 3);
+    const QImage targets = program.stillShot(d);
+    targets.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bars-marked.png"));
+    key(d, XK_v, true);
+    bool pasted = false;
+    program.changedFrom(d, targets, &pasted);
+    EXPECT_TRUE(pasted) << "Ctrl+V overwrote the marked bars";
+    EXPECT_EQ(saveAndReadChords(d, program, song),
+              (QStringList{"C", "Dm", "C", "Dm", "G", "Am", "Bb", "C7"}));
 
     requestClose(d, *program.window);
     ASSERT_TRUE(program.process.waitForFinished(30'000));

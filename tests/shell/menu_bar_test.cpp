@@ -10,10 +10,13 @@
 #include "buses/preset_bus.h"
 #include "dialogs/help_controller.h"
 #include "i18n/cv_strings.h"
+#include "shell/cv_workspace.h"
 #include "shell/metro_group.h"
+#include "shell/shell_keys.h"
 #include "shell/top_toolbar.h"
 #include "support/qstring_print.h"
 #include "theme/cv_colors.h"
+#include "widgets/modal_host.h"
 #include "widgets/popup_rows.h"
 
 #include <QLineEdit>
@@ -125,6 +128,41 @@ TEST(MenuBarEntries, TheFileMenuListsRecentFilesTwiceOnlyWhenThereAreAny) {
     EXPECT_EQ(labels.mid(10),
               (QStringList{"Save", "Save as…", "—", "Presets", "—", "Export", "—", "Import", "—", "Settings…",
                            "Shortcuts…", "About Corvantis Pro…", "—", "Quit"}));
+}
+
+// The File menu's key hints: macOS symbols in the order the menu writes them, and elsewhere the words
+// of the very key the shell's table binds, Quit's included.
+TEST(MenuBarEntries, TheFileMenusHintsNameTheKeysTheShellBinds) {
+    const MenuBarInputs in;
+    const struct {
+        const char* label;
+        const char* mac;
+        ShellIntent intent;
+    } rows[] = {
+        {"New", "⌘N", ShellIntent::newSong},
+        {"Open…", "⌘O", ShellIntent::openSong},
+        {"Save", "⌘S", ShellIntent::saveSong},
+        {"Save as…", "⌘⇧S", ShellIntent::saveSongAs},
+        {"Settings…", "⌘,", ShellIntent::openSettings},
+        {"Shortcuts…", "⌥S", ShellIntent::openShortcuts},
+        {"Quit", "⌘Q", ShellIntent::quit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const auto hint = [&] {
+            const std::vector<MenuEntry> menu = fileMenu(en, in);
+            const MenuEntry* entry = find(menu, QString::fromUtf8(row.label));
+            return entry ? entry->hint.value_or(QString()) : QStringLiteral("no entry");
+        };
+        {
+            ScopedKeyLabelStyle mac(KeyLabelStyle::macSymbols);
+            EXPECT_EQ(hint(), QString::fromUtf8(row.mac));
+        }
+        ScopedKeyLabelStyle words(KeyLabelStyle::modifierWords);
+        const QKeyCombination bound = shellKeysOf(row.intent);
+        EXPECT_EQ(shellIntentFor(bound.key(), bound.keyboardModifiers()), row.intent);
+        EXPECT_EQ(hint(), QKeySequence(bound).toString(QKeySequence::PortableText));
+    }
 }
 
 TEST(MenuBarEntries, ThePresetsSubmenuEmptyAndFull) {
@@ -437,6 +475,35 @@ TEST(MenuBar, TheHelpTriggerStaysLitWhileHelpModeIsOn) {
     f.shell->helpController().toggle();
     f.settle();
     EXPECT_EQ(pixel(), off);
+}
+
+// A dialog chosen in a menu hands the keyboard back to the sheet that had it before the menu opened:
+// its keys (Ctrl+Z here) work at once after the dialog closes.
+TEST(MenuBar, ADialogChosenInAMenuHandsTheFocusBackToTheSheet) {
+    const struct {
+        int trigger;
+        const char* row;
+    } choices[] = {{4, "Open Help"}, {0, "Shortcuts…"}, {0, "About Corvantis Pro…"}, {0, "Settings…"}};
+    Shown f;
+    QWidget* sheet = f.shell->workspaceOf(f.shell->activeTab())->view();
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.row);
+        f.page(0).document().pushUndo();
+        f.settle();
+        ASSERT_TRUE(f.page(0).document().canUndo());
+        sheet->setFocus();
+        f.settle();
+        f.clickTrigger(choice.trigger);
+        f.chooseRow(QString::fromUtf8(choice.row));
+        ASSERT_TRUE(ModalHost::isModalOpen(f.shell.get())) << "the dialog is open";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        f.settle();
+        ASSERT_FALSE(ModalHost::isModalOpen(f.shell.get())) << "Escape closed it";
+        EXPECT_EQ(QApplication::focusWidget(), sheet);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        f.settle();
+        EXPECT_FALSE(f.page(0).document().canUndo()) << "Ctrl+Z undid the step";
+    }
 }
 
 TEST(MenuBar, HelpOpenShowsTheHelpBrowser) {

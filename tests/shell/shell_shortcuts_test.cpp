@@ -7,6 +7,9 @@
 #include "shell/cv_workspace.h"
 #include <QGraphicsView>
 
+#include "sheet/view/chord_cells.h"
+#include "shell/dokument_tab_leiste.h"
+
 #include "dialogs/help_controller.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
@@ -195,6 +198,122 @@ TEST(ShellShortcuts, KeysThatOpenADialogWaitForNone) {
     f.shell->runIntent(ShellIntent::openHarmonyAnalysis);
     f.shell->runIntent(ShellIntent::openArrangementCheck);
     EXPECT_EQ(posts.count(), 0);
+}
+
+namespace {
+
+// Counts the window's close requests and keeps the window open.
+struct CloseWatch : QObject {
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close) return false;
+        ++closes;
+        e->ignore();
+        return true;
+    }
+};
+
+// The empty chord slot of the active page's first bar.
+EmptySlotItem* firstEmptySlot(QGraphicsView* view) {
+    EmptySlotItem* first = nullptr;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* slot = dynamic_cast<EmptySlotItem*>(item);
+        if (slot && slot->isVisible() &&
+            (!first || slot->scenePos().x() < first->scenePos().x() - 1 ||
+             (std::abs(slot->scenePos().x() - first->scenePos().x()) <= 1 &&
+              slot->scenePos().y() < first->scenePos().y())))
+            first = slot;
+    }
+    return first;
+}
+
+// A click into the active page's first empty chord slot; its field opens a frame later.
+void clickFirstEmptySlot(ShownForKeys& f) {
+    auto* view = static_cast<QGraphicsView*>(f.sheet());
+    EmptySlotItem* slot = firstEmptySlot(view);
+    ASSERT_NE(slot, nullptr);
+    const QPoint at = view->mapFromScene(slot->mapToScene(slot->shape().boundingRect().center()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The open chord field of the active page that has the focus (it lives on the sheet's scene, so the
+// window's focus widget is the sheet).
+QLineEdit* focusedChordField(ShownForKeys& f) {
+    for (QGraphicsItem* item : static_cast<QGraphicsView*>(f.sheet())->scene()->items()) {
+        auto* block = dynamic_cast<ChordBlockItem*>(item);
+        if (block && block->isEditing() && block->editor() && block->editor()->hasFocus())
+            return block->editor();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Ctrl+Q, the key the File menu shows beside Quit, closes the window (which asks the tabs first)
+// from every place that has the keyboard.
+TEST(ShellShortcuts, CtrlQQuitsFromTheSheetTheChordFieldTheToolbarAndTheTabBar) {
+    ShownForKeys f;
+    f.shell->dateiInTabOeffnen(f.songFile(QStringLiteral("q.cvt"), QStringLiteral("Q")));
+    f.settle();
+    CloseWatch watch;
+    f.shell->window()->installEventFilter(&watch);
+    // The key goes where the window sends it: to its focus widget.
+    const auto quitFrom = [&](const char* place) {
+        const int before = watch.closes;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        f.settle();
+        EXPECT_EQ(watch.closes, before + 1) << place;
+    };
+    const auto focus = [&](QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        f.settle();
+        ASSERT_TRUE(w->hasFocus());
+    };
+    focus(f.sheet());
+    quitFrom("the sheet");
+    clickFirstEmptySlot(f);
+    f.settle();
+    QLineEdit* chordField = focusedChordField(f);
+    ASSERT_NE(chordField, nullptr) << "the chord field has the focus";
+    quitFrom("the chord field");
+    EXPECT_TRUE(chordField->hasFocus()) << "the field stays open";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    f.settle();
+    focus(f.tempoField());
+    quitFrom("the toolbar's tempo field");
+    focus(f.shell->tabBar()->findChild<QWidget*>(QStringLiteral("DokumentTabKnopf")));
+    quitFrom("the tab bar");
+    // Plain Q, and Q with Shift or Alt besides Ctrl, are no quit key.
+    focus(f.sheet());
+    for (Qt::KeyboardModifiers other : {Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier),
+                                        Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)})
+        QTest::keyClick(f.sheet(), Qt::Key_Q, other);
+    f.settle();
+    EXPECT_EQ(watch.closes, 4);
+}
+
+// A click into an empty chord slot opens its field a frame later; an M typed at once is the
+// field's letter like every other key, not the chord-notes key.
+TEST(ShellShortcuts, AnMTypedBeforeTheClickedChordFieldOpensIsTheFieldsLetter) {
+    ShownForKeys f;
+    f.shell->dateiInTabOeffnen(f.songFile(QStringLiteral("m.cvt"), QStringLiteral("M")));
+    f.settle();
+    f.sheet()->setFocus();
+    f.settle();
+    ChordNotesMode& mode = f.shell->activeTab().chordNotesMode();
+    clickFirstEmptySlot(f);
+    ASSERT_EQ(focusedChordField(f), nullptr) << "the field is still on its way";
+    QTest::keyClicks(f.sheet(), QStringLiteral("dm"));
+    EXPECT_FALSE(mode.value());
+    f.settle();
+    QLineEdit* field = focusedChordField(f);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("dm"));
+    EXPECT_FALSE(mode.value());
+    EXPECT_FALSE(f.shell->keyboard().mKeyTaken());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    f.settle();
 }
 
 TEST(ShellShortcuts, LoopAndRecordToggle) {

@@ -1,5 +1,6 @@
 #include "sheet/interaction/chord_block_input.h"
 
+#include "buses/platform_keys.h"
 #include "model/bar_repeat.h"
 #include "model/chord_syntax.h"
 
@@ -60,9 +61,9 @@ SelectedChordKey selectedChordKeyFor(QKeyCombination key, bool autoRepeat) {
     case Qt::Key_Escape:
         return SelectedChordKey::clearSelection;
     case Qt::Key_A:
-        // The Control key (Qt's Meta), not Command (Qt's Control): Command+A belongs to the page.
-        if (mods.testFlag(Qt::MetaModifier) && !mods.testFlag(Qt::ControlModifier))
-            return SelectedChordKey::cycleAnticipation;
+        // The key given with ⌃: the Control key on macOS, where Command+A stays the page's; Ctrl
+        // elsewhere, where the shortcut list and the help name it so.
+        if (controlKey(Qt::Key_A).matches(key.key(), mods)) return SelectedChordKey::cycleAnticipation;
         return SelectedChordKey::none;
     default:
         return SelectedChordKey::none;

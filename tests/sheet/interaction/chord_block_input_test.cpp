@@ -1,6 +1,8 @@
 // What a chord block makes of typed entries, keys and clicks.
 #include "sheet/interaction/chord_block_input.h"
 
+#include "buses/platform_keys.h"
+
 #include "model/chord_syntax.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +57,10 @@ TEST(ChordBlockInput, TheFieldsKeysCancelWalkCommitAndDeleteAnEmptySlot) {
 
 TEST(ChordBlockInput, ASelectedBlockTakesItsKeysAndLeavesTheRestToThePage) {
     using S = SelectedChordKey;
+    // The anticipation takes the key given with ⌃ (Ctrl off macOS); the other modifier, Command on
+    // macOS and the desktop's Meta key elsewhere, is not it.
+    const Qt::KeyboardModifier other =
+        kControlKeyModifier == Qt::ControlModifier ? Qt::MetaModifier : Qt::ControlModifier;
     struct Case {
         QKeyCombination key;
         S action;
@@ -71,8 +77,9 @@ TEST(ChordBlockInput, ASelectedBlockTakesItsKeysAndLeavesTheRestToThePage) {
         {QKeyCombination(Qt::Key_Up), S::arrowUp},
         {QKeyCombination(Qt::Key_Down), S::arrowDown},
         {QKeyCombination(Qt::Key_Escape), S::clearSelection},
-        {QKeyCombination(Qt::MetaModifier, Qt::Key_A), S::cycleAnticipation},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_A), S::none}, // Command+A is the page's
+        {QKeyCombination(kControlKeyModifier, Qt::Key_A), S::cycleAnticipation},
+        {QKeyCombination(other, Qt::Key_A), S::none},
+        {QKeyCombination(kControlKeyModifier | other, Qt::Key_A), S::none},
         {QKeyCombination(Qt::Key_A), S::none},
         {QKeyCombination(Qt::ControlModifier, Qt::Key_C), S::none},
     };
