@@ -9,7 +9,7 @@ CV_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libfluidsynth-dev libpugixml-dev libzip-dev libhpdf-dev libxml2-utils libsdl2-dev libstk-dev librtmidi-dev clang-format-14
   fluid-soundfont-gm timgm6mb-soundfont
-  fonts-noto-color-emoji poppler-utils
+  fonts-noto-color-emoji fonts-dejavu-core poppler-utils qpdf
   xvfb libx11-dev libxtst-dev desktop-file-utils shared-mime-info
 )
 

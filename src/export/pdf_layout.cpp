@@ -1,5 +1,6 @@
 #include "export/pdf_layout.h"
 
+#include "model/credit_text.h"
 #include "platform/file_names.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ QString pdfFooterLeftText(const QString& dateText, const std::optional<QString>&
 
 std::optional<PdfHeaderText> pdfHeaderText(bool showTitleAndComposer, const QString& title,
                                            const QString& composer) {
-    PdfHeaderText text{title.trimmed(), composer.trimmed()};
+    PdfHeaderText text{creditOnOneLine(title).trimmed(), creditOnOneLine(composer).trimmed()};
     if (!showTitleAndComposer || (text.title.isEmpty() && text.composer.isEmpty())) return std::nullopt;
     return text;
 }

@@ -66,8 +66,8 @@ QString pdfDateText(const QDate& date);
 // The footer's left text: the date, then "  ·  " and the base name when there is one.
 QString pdfFooterLeftText(const QString& dateText, const std::optional<QString>& baseName);
 
-// The header of the pages after the first: the trimmed title and composer, either may be empty;
-// none when the setting is off or both are empty.
+// The header of the pages after the first: the trimmed title and composer, each on one line
+// (creditOnOneLine), either may be empty; none when the setting is off or both are empty.
 struct PdfHeaderText {
     QString title;
     QString composer;

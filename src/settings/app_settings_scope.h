@@ -26,6 +26,13 @@ class AppSettingsScope : public QObject {
         return of(view, AppSettingsFields::all(), std::move(rebuild));
     }
 
+    // Makes this scope the one `root` and everything under it find through nearest(), for views
+    // that are handed no scope (the close row of a popup opened over them). Ends with either.
+    void provideTo(QObject* root);
+    // The scope provided to `object` or its nearest ancestor, or a scope that is a direct child of
+    // one of them; none when the chain holds neither.
+    static AppSettingsScope* nearest(const QObject* object);
+
     // The controller, for event handlers that call setters; registers nothing.
     AppSettingsController& controllerOf() const { return controller_; }
 

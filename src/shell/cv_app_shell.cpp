@@ -79,6 +79,8 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
       makeMidiAccess_(std::move(services.makeMidiAccess)), splashDone_(services.splashDone),
       recentFiles_(services.preferences), presetBus_(services.presets) {
     setObjectName(QStringLiteral("CvAppShell"));
+    // Views under the shell that are handed no scope (a popup's close row) find this one.
+    settings_.provideTo(this);
     tabs_.push_back(std::make_unique<DokumentTab>(frames_));
     buildLayout();
 

@@ -27,15 +27,12 @@ bool takeTurnGuard() {
 }
 
 QString closeRowText(const QWidget* context) {
-    // The settings scope the root put above the view, else the language settings start with.
-    for (const QObject* o = context; o; o = o->parent()) {
-        if (const auto* scope = o->findChild<AppSettingsScope*>(QString(), Qt::FindDirectChildrenOnly))
-            return CvStrings::of(*scope).menuCloseAction();
-    }
-    if (const QCoreApplication* app = QCoreApplication::instance()) {
-        if (const auto* scope = app->findChild<AppSettingsScope*>(QString(), Qt::FindDirectChildrenOnly))
-            return CvStrings::of(*scope).menuCloseAction();
-    }
+    // The settings scope provided above the view, else one the application holds, else the
+    // language settings start with.
+    if (const AppSettingsScope* scope = AppSettingsScope::nearest(context))
+        return CvStrings::of(*scope).menuCloseAction();
+    if (const AppSettingsScope* scope = AppSettingsScope::nearest(QCoreApplication::instance()))
+        return CvStrings::of(*scope).menuCloseAction();
     return CvStrings(AppSettings{}.language).menuCloseAction();
 }
 

@@ -92,6 +92,10 @@ TEST(PdfLayout, FooterHeaderAndFileNameTexts) {
     ASSERT_TRUE(header);
     EXPECT_EQ(header->title, QStringLiteral("Blue Moon"));
     EXPECT_TRUE(header->composer.isEmpty());
+    const auto lines = pdfHeaderText(true, "Blue\nMoon", " by Ann\nwww.ann.example \n");
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->title, QStringLiteral("Blue · Moon"));
+    EXPECT_EQ(lines->composer, QStringLiteral("by Ann · www.ann.example"));
 
     EXPECT_EQ(pdfSuggestedFileName(QStringLiteral("Why?")), QStringLiteral("Why-.pdf"));
     EXPECT_EQ(pdfSuggestedFileName(QString()), QStringLiteral("Ohne Titel.pdf"));

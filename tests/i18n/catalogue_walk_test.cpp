@@ -91,6 +91,8 @@ TEST(CatalogueWalk, EveryMemberIsTranslatedInEveryLanguage) {
             SCOPED_TRACE(member.name + " / " + enumName(language).toStdString() + ": " + text.toStdString());
             EXPECT_FALSE(text.trimmed().isEmpty());
             EXPECT_FALSE(placeholder.match(text).hasMatch());
+            // Backticks mark code in the texts' sources; a reader never sees them.
+            EXPECT_FALSE(text.contains(u'`'));
             EXPECT_EQ(text.toStdString(), member.read(CvStrings(language)).toStdString())
                 << "a second read differs";
         }

@@ -1,12 +1,14 @@
 #pragma once
 // A PDF of A4 sheet pages written with libharu: per page a header band, one JPEG image filling
-// the image band and a footer band, every text in the IBM Plex Sans faces embedded as TrueType.
-// Kept in memory until bytes() hands the finished file out.
+// the image band and a footer band, every text in the IBM Plex Sans faces embedded as TrueType,
+// with the fallback fonts the sheet's own texts take for characters those faces lack. Kept in
+// memory until bytes() hands the finished file out.
 
 #include "export/pdf_layout.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,7 +31,10 @@ struct PdfFontFiles {
     QString regular;
     QString semiBold;
     QString italic;
-    // The faces of IBM Plex Sans as the build fetches them into `folder`.
+    // Folders searched for the TrueType files of fallback fonts.
+    QStringList fallbackFolders;
+    // The faces of IBM Plex Sans as the build fetches them into `folder`; fallbacks from that
+    // folder and the system's font folders.
     static PdfFontFiles plexSansIn(const QString& folder);
 };
 

@@ -1,6 +1,7 @@
 #include "sheet/view/print_title_block.h"
 
 #include "i18n/cv_strings.h"
+#include "model/credit_text.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/view/page_geometry.h"
 #include "widgets/smufl_glyphs.h"
@@ -73,9 +74,10 @@ TitleBlockLayout layoutTitleBlock(const TitleBlockInputs& in, const TitleBlockLo
         CvTextStyle style = textStyle(family, look.titleFontSize);
         style.weight = QFont::Bold;
         const QRectF box(0, kTopInset, width, out.titleAreaHeight - 10);
-        const double w = textWidth(in.title, style);
+        const QString title = creditOnOneLine(in.title);
+        const double w = textWidth(title, style);
         const double top = box.top() + (box.height() - style.lineBox()) / 2;
-        place(in.title, style, (width - w) / 2, top + style.baselineInBox());
+        place(title, style, (width - w) / 2, top + style.baselineInBox());
         out.titleBox = box;
     }
 
@@ -121,8 +123,9 @@ TitleBlockLayout layoutTitleBlock(const TitleBlockInputs& in, const TitleBlockLo
     if (!in.composer.isEmpty()) {
         CvTextStyle style = textStyle(family, 18);
         style.italic = true;
-        const double w = textWidth(in.composer, style);
-        place(in.composer, style, width - w, sideTop + style.baselineInBox());
+        const QString composer = creditOnOneLine(in.composer);
+        const double w = textWidth(composer, style);
+        place(composer, style, width - w, sideTop + style.baselineInBox());
         out.composerBox = QRectF(width - w, sideTop, w, style.lineBox());
     }
     return out;

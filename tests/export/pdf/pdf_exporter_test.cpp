@@ -5,6 +5,8 @@
 #include "export/pdf/pdf_exporter.h"
 
 #include "export/pdf/pdf_document.h"
+#include "export/pdf/pdf_glyph_parts.h"
+#include "export/pdf/pdf_text_shaper.h"
 #include "pdf_tools.h"
 #include "platform/system_viewer.h"
 
@@ -13,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -224,6 +227,154 @@ TEST(PdfExporter, HeaderFromThePageAfterTheFirstAndFooterOnEveryPage) {
             }
         }
     }
+}
+
+namespace {
+
+// A title half in Arabic script and a credit typed over three lines, on a song of three pages.
+const QString kTwoScriptTitle = QString::fromUtf8("Lamma Bada Yatathanna لما بدا يتثنى");
+const QString kThreeLineCredit = QStringLiteral("by David Rehorick\nwww.davidrehorick.com\nJune 2021");
+const QString kCreditOnOneLine = QStringLiteral("by David Rehorick · www.davidrehorick.com · June 2021");
+
+QString exportedThreePages(ExportRun& run, const QString& title, const QString& composer) {
+    run.answer = QDir(run.dir.path()).filePath(QStringLiteral("song.pdf"));
+    BandRaster raster(2600, 5800);
+    if (!run.run(threeLines(title, composer), &raster)) ADD_FAILURE() << "no result";
+    return *run.answer;
+}
+
+} // namespace
+
+// A reader opens the file without a warning, and the checker finds nothing wrong; the header
+// copies as exactly the text it shows.
+TEST(PdfExporter, ReadersFindNothingToWarnAboutAndTheHeaderCopiesAsItsText) {
+    struct Case {
+        QString title, composer;
+        QStringList headerLines; // as pdftotext reads them, in reading order
+    };
+    const QList<Case> cases{
+        {QStringLiteral("Über Nacht"), QStringLiteral("A. Lind"), {"Über Nacht", "A. Lind"}},
+        {kTwoScriptTitle, kThreeLineCredit, {kTwoScriptTitle, kCreditOnOneLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        ExportRun run;
+        const QString pdf = exportedThreePages(run, c.title, c.composer);
+        QTemporaryDir pictures;
+        const QList<std::pair<QString, QStringList>> readers{
+            {"pdftotext", {pdf, "-"}},
+            {"pdftoppm", {"-r", "50", "-png", pdf, QDir(pictures.path()).filePath("page")}},
+            {"pdffonts", {pdf}},
+            {"pdfinfo", {pdf}},
+        };
+        for (const auto& [tool, args] : readers) {
+            const ToolRun r = runTool(tool, args);
+            EXPECT_EQ(r.exitCode, 0) << tool.toStdString();
+            EXPECT_EQ(r.err.toStdString(), "") << tool.toStdString();
+        }
+        const ToolRun check = runTool("qpdf", {"--check", pdf});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+        EXPECT_TRUE(check.out.contains("No syntax or stream encoding errors")) << check.out.toStdString();
+        EXPECT_EQ(check.err.toStdString(), "");
+
+        for (int page = 2; page <= 3; ++page) {
+            const ToolRun text =
+                runTool("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+            // pdftotext wraps a right-to-left stretch in embedding controls (U+202A..U+202E) of its
+            // own; they are not in the file.
+            QString plain = text.out;
+            plain.remove(QRegularExpression(QStringLiteral("[\u202A-\u202E]")));
+            const QStringList lines = plain.split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_GE(lines.size(), 2) << page;
+            EXPECT_EQ(lines.mid(0, 2).join(u'\n').toStdString(), c.headerLines.join(u'\n').toStdString())
+                << "page " << page;
+        }
+    }
+}
+
+// The later pages set the header in the sheet's face and, for the letters it lacks, in the font
+// the sheet's own texts fall back to: no missing-glyph boxes, the credit's lines apart, and no two
+// header texts over each other.
+TEST(PdfExporter, LaterPagesSetTheHeaderWithTheSheetsFallbacksAndNothingOverlaps) {
+    ExportRun run;
+    const QString pdf = exportedThreePages(run, kTwoScriptTitle, kThreeLineCredit);
+
+    // Beside the three faces, a fallback font holds the Arabic letters, embedded too.
+    QStringList fallbacks;
+    for (const QString& font : pdfFonts(pdf)) {
+        EXPECT_TRUE(font.contains(QStringLiteral(" yes "))) << "embedded: " << font.toStdString();
+        if (!font.contains(QStringLiteral("IBMPlexSans"))) fallbacks << font;
+    }
+    EXPECT_EQ(fallbacks.size(), 1) << fallbacks.join(u'\n').toStdString();
+
+    for (int page = 2; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QList<PdfWord> words = pdfWords(pdf, page);
+        QList<PdfWord> header;
+        for (const PdfWord& w : words)
+            if (w.box.bottom() <= kPdfHeaderHeight) header << w;
+        // The word boxes list a right-to-left word's letters in the order they stand on the page,
+        // from the left: such a word is compared in its reading order.
+        QStringList texts;
+        for (const PdfWord& w : header) {
+            const bool rightToLeft = !w.text.isEmpty() && w.text.isRightToLeft();
+            QString word = w.text;
+            if (rightToLeft) std::reverse(word.begin(), word.end());
+            texts << word;
+        }
+        // Both lines, every word of them, in the band.
+        for (const QString& expected : (kTwoScriptTitle + u' ' + kCreditOnOneLine).split(u' '))
+            EXPECT_TRUE(texts.contains(expected))
+                << expected.toStdString() << " in " << texts.join(u'|').toStdString();
+        for (int i = 0; i < header.size(); ++i) {
+            EXPECT_GE(header[i].box.left(), kPdfBandInsetX - 0.5) << header[i].text.toStdString();
+            EXPECT_LE(header[i].box.right(), kPdfPageWidth - kPdfBandInsetX + 0.5)
+                << header[i].text.toStdString();
+            EXPECT_GE(header[i].box.top(), 0) << header[i].text.toStdString();
+            for (int j = i + 1; j < header.size(); ++j)
+                EXPECT_FALSE(header[i].box.intersects(header[j].box))
+                    << header[i].text.toStdString() << " and " << header[j].text.toStdString();
+        }
+    }
+}
+
+// Joined Arabic letters are glyphs built from parts, and their parts from parts again: the
+// embedded fallback font holds every one of them, so no letter prints with pieces missing.
+TEST(PdfExporter, EmbeddedFallbackGlyphsKeepEveryPart) {
+    ExportRun run;
+    const QString pdf = exportedThreePages(run, kTwoScriptTitle, kThreeLineCredit);
+    const PdfFontFiles faces = PdfFontFiles::plexSansIn(fontFolder());
+    PdfTextShaper shaper(faces.fallbackFolders);
+    const PdfTextLine line = shaper.shape(kTwoScriptTitle, faces.semiBold, 11);
+    QList<PdfTextRun> fallbackRuns;
+    for (const PdfTextRun& run : line.runs)
+        if (run.fontFile != faces.semiBold) fallbackRuns << run;
+    ASSERT_FALSE(fallbackRuns.isEmpty());
+    QFile file(fallbackRuns[0].fontFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const QRawFont raw(fallbackRuns[0].fontFile, 12);
+    const QByteArray embedded = embeddedFontProgram(pdf, raw.familyName().remove(u' '));
+    ASSERT_FALSE(embedded.isEmpty());
+
+    int deepParts = 0; // parts of parts, the ones a one-level subset leaves out
+    for (const PdfTextRun& run : fallbackRuns) {
+        QList<quint32> glyphs(run.codes.size());
+        int n = int(glyphs.size());
+        ASSERT_TRUE(
+            raw.glyphIndexesForChars(run.codes.constData(), int(run.codes.size()), glyphs.data(), &n));
+        for (quint32 glyph : glyphs) {
+            const QList<quint16> parts = trueTypeGlyphParts(original, quint16(glyph));
+            for (quint16 part : parts) {
+                deepParts += trueTypeGlyphParts(original, part).isEmpty() ? 0 : 1;
+                EXPECT_EQ(trueTypeGlyphSize(embedded, part), trueTypeGlyphSize(original, part))
+                    << "part " << part << " of glyph " << glyph;
+            }
+            EXPECT_EQ(trueTypeGlyphSize(embedded, quint16(glyph)),
+                      trueTypeGlyphSize(original, quint16(glyph)));
+        }
+    }
+    EXPECT_GT(deepParts, 0) << "the title shows no glyph built in two levels";
 }
 
 // Each page holds its slice's rows from the top of the image band; below the last rows the band is

@@ -58,6 +58,21 @@ TEST_F(PrintTitleBlockTest, ScreenShowsTitleAndComposerOnly) {
     EXPECT_EQ(l.composerBox->top(), 12);
 }
 
+// A title or credit typed over several lines prints on one line with separators, at the right
+// edge as one text, never its lines run together.
+TEST_F(PrintTitleBlockTest, LinesOfACreditPrintWithSeparators) {
+    TitleBlockInputs in = song(true);
+    in.title = QStringLiteral("Lamma Bada\nYatathanna");
+    in.composer = QStringLiteral("by David Rehorick\nwww.davidrehorick.com\nJune 2021");
+    const TitleBlockLayout l = layoutTitleBlock(in, look(), kColumn);
+    ASSERT_NE(textOf(l, QStringLiteral("Lamma Bada · Yatathanna")), nullptr);
+    const TitleBlockText* composer =
+        textOf(l, QStringLiteral("by David Rehorick · www.davidrehorick.com · June 2021"));
+    ASSERT_NE(composer, nullptr);
+    EXPECT_NEAR(composer->baseline.x() + composer->width, kColumn, 1e-6);
+    EXPECT_NEAR(l.composerBox->width(), composer->width, 1e-6);
+}
+
 TEST_F(PrintTitleBlockTest, TitleIsCentredInItsArea) {
     TitleBlockLook big = look();
     big.titleFontSize = 60;
