@@ -317,9 +317,11 @@ bool CvWorkspace::eventFilter(QObject* watched, QEvent* event) {
         onLayout();
         break;
     case QEvent::MouseMove:
-    case QEvent::MouseButtonPress:
         lastPointer_ = static_cast<QMouseEvent*>(event)->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
         break;
+    case QEvent::MouseButtonPress:
+        lastPointer_ = static_cast<QMouseEvent*>(event)->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
+        return backgroundPress(static_cast<QMouseEvent*>(event));
     case QEvent::HoverMove:
         lastPointer_ = static_cast<QHoverEvent*>(event)->position() - QPointF(ScaledSheetLayout::kInsetX, 0);
         break;
@@ -332,6 +334,16 @@ bool CvWorkspace::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return false;
+}
+
+bool CvWorkspace::backgroundPress(const QMouseEvent* event) {
+    for (const QGraphicsItem* item : view_->items(event->position().toPoint())) {
+        if (item->isEnabled() && (item->acceptedMouseButtons() & event->button())) return false;
+    }
+    // The scene takes the focus from its items on such a press. Not in note entry, and not on the
+    // first one after a mark was placed: the placing click leaves the focus where it wants it.
+    DokumentTab& tab = *inputs_.tab;
+    return tab.noteEdit().active() || tab.markerPlace().takeSuppressBackgroundUnfocus();
 }
 
 bool CvWorkspace::keepsSceneActive(const QEvent* event) const {

@@ -121,6 +121,9 @@ class CvWorkspace : public QWidget {
     void zoomStauAnwenden();
     // Shift with the wheel or a trackpad pan zooms; true when the event was taken.
     bool wheelZoom(QWheelEvent* event);
+    // A press that no item of the sheet takes; true when it is kept from the sheet so that the
+    // focus stays where it is.
+    bool backgroundPress(const QMouseEvent* event);
     void bindZoomKeys();
     QKeySequence plusKeys();
     void makePage();

@@ -226,3 +226,63 @@ TEST(Workspace, ScrollingALongSongBuildsTheBarsThatComeIntoView) {
     EXPECT_NE(page.barView(bars - 1), nullptr);
     EXPECT_EQ(page.barView(bars / 2), nullptr);
 }
+
+// A click on the workspace that no part of the sheet takes gives the focus back to the sheet, away
+// from a chord field being edited; the first such click after a mark was placed, and any in note
+// entry, leave it there.
+TEST(Workspace, TheFirstBackgroundClickAfterAPlacedMarkLeavesTheFocus) {
+    const struct {
+        const char* what;
+        bool placeMark;
+        bool noteEdit;
+        QList<bool> fieldKeepsFocus; // per background click
+    } cases[] = {
+        {"no mark placed", false, false, {false}},
+        {"a mark placed", true, false, {true, false}},
+        {"in note entry", false, true, {true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShownWorkspace s;
+        PageSheet& page = s.workspace->page();
+        page.setSong(
+            Song::make({.bars = {Bar::make(), Bar::make(), Bar::make(), Bar::make()}, .barsPerLine = 4}));
+        s.f.settle();
+        QGraphicsView& view = *s.workspace->view();
+        const auto clickScene = [&](QPointF scenePoint) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(scenePoint));
+            s.f.settle();
+        };
+        if (c.placeMark) {
+            s.tab.markerPlace().activate(MarkerKind::segno);
+            s.f.settle();
+            const auto* bar = qobject_cast<const BarView*>(page.barView(2));
+            ASSERT_NE(bar, nullptr);
+            clickScene(bar->mapToScene(bar->boundingRect().center()));
+            ASSERT_TRUE(page.song()->bars[2]->segnoMarker);
+        }
+        // A chord field opened in bar 1.
+        auto* bar = qobject_cast<BarView*>(page.barView(1));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(bar->chordsRow(), nullptr);
+        QGraphicsObject* gap = bar->chordsRow()->cell(bar->chordsRow()->segments().first().key());
+        ASSERT_NE(gap, nullptr);
+        clickScene(gap->mapToScene(gap->boundingRect().center()));
+        if (c.noteEdit) {
+            s.tab.noteEdit().toggle();
+            s.f.settle();
+        }
+        QGraphicsItem* field = view.scene()->focusItem();
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(view.hasFocus());
+
+        const QPoint background(3, view.viewport()->height() / 2);
+        ASSERT_TRUE(view.items(background).isEmpty());
+        for (const bool keeps : c.fieldKeepsFocus) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, background);
+            s.f.settle();
+            EXPECT_EQ(view.scene()->focusItem() == field, keeps);
+            EXPECT_TRUE(view.hasFocus());
+        }
+    }
+}

@@ -3,7 +3,6 @@
 #include "model/bar_rules.h"
 #include "model/multi_rest.h"
 #include "model/song_geometry.h"
-#include "sheet/edit/bar_mutation_dispatcher.h"
 #include "sheet/edit/chord_slots.h"
 
 #include <algorithm>
@@ -233,10 +232,6 @@ EditOutcome applyNoChordToSelection(const Song& song, const Selection& selection
         }
     };
     return o;
-}
-
-void registerChordOps(BarMutationDispatcher& dispatcher) {
-    dispatcher.setEditHandler(BarMutationIntent::noChord, applyNoChordToSelection);
 }
 
 void copyChordsToClipboard(const Song& song, const QList<ChordRef>& refs, NotenAblage& clipboard) {

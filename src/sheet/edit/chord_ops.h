@@ -12,8 +12,6 @@
 
 namespace cv {
 
-class BarMutationDispatcher;
-
 // Page requests of the chord operations.
 struct EndCutMode {};     // the scissors are put away
 struct FocusSheetNode {}; // keyboard focus to the tab's focus node now
@@ -30,8 +28,6 @@ QList<ChordRef> chordActionTargets(const Selection& selection, int bar, int slot
 
 // Selected chord slots (or, without any, whole selected bars) switch to "N.C."; a "N.C." slot goes.
 EditOutcome applyNoChordToSelection(const Song& song, const Selection& selection);
-// Registers the "N.C." request of the tab's bar-mutation bus.
-void registerChordOps(BarMutationDispatcher& dispatcher);
 
 // The named slots, in the order of `refs`, become the clipboard's chord list.
 void copyChordsToClipboard(const Song& song, const QList<ChordRef>& refs, NotenAblage& clipboard);

@@ -18,14 +18,14 @@ namespace {
 // The plain fields in key order: the equality and hash basis; voicings, selected chords and the
 // incoming chord are compared apart, in content.
 auto plainFields(const BarKey& k) {
-    return std::tie(k.bar, k.lengthInBeats, k.beatUnit, k.timeSig, k.hidden, k.multiRestSpan,
-                    k.previousHidden, k.globalIndex, k.isLastInLine, k.isFirstInLine, k.followsPrintHeader,
-                    k.lineInModeB, k.autoChordNotesMode, k.startBarline, k.nextStartsSection,
-                    k.sectionAtLineHead, k.barSelected, k.endBarlineSelected, k.startRepeatSelected,
-                    k.selectedNoteIndex, k.cursorBeat, k.cursorStep, k.cursorAccidental, k.noteEditMode,
-                    k.cursorHidden, k.noteNameFlash, k.nextFirstNote, k.cutMode, k.trailingPreExtensionBeats,
-                    k.trailingPreExtensionChord, k.chartPreExtensionChord, k.hasClipboard, k.canAddNote,
-                    k.canTapNote);
+    return std::tie(
+        k.bar, k.lengthInBeats, k.beatUnit, k.timeSig, k.hidden, k.multiRestSpan, k.previousHidden,
+        k.globalIndex, k.isLastInLine, k.isFirstInLine, k.followsPrintHeader, k.lineInModeB,
+        k.autoChordNotesMode, k.startBarline, k.nextStartsSection, k.sectionAtLineHead, k.visibleNumber,
+        k.barSelected, k.endBarlineSelected, k.startRepeatSelected, k.markerSelection, k.selectedNoteIndex,
+        k.noteMovedHere, k.cursorBeat, k.cursorStep, k.cursorAccidental, k.noteEditMode, k.cursorHidden,
+        k.noteNameFlash, k.nextFirstNote, k.cutMode, k.trailingPreExtensionBeats, k.trailingPreExtensionChord,
+        k.chartPreExtensionChord, k.hasClipboard, k.canAddNote, k.canTapNote);
 }
 
 template <typename T> size_t hashOptional(const std::optional<T>& v, size_t seed) {
@@ -75,10 +75,15 @@ size_t qHash(const BarKey& k, size_t seed) noexcept {
     seed = combine(seed, k.startBarline ? static_cast<int>(*k.startBarline) : -1);
     seed = combine(seed, k.nextStartsSection);
     seed = combine(seed, k.sectionAtLineHead);
+    seed = combine(seed, k.visibleNumber);
     seed = combine(seed, k.barSelected);
     seed = combine(seed, k.endBarlineSelected);
     seed = combine(seed, k.startRepeatSelected);
+    seed = combine(seed, k.markerSelection
+                             ? k.markerSelection->bar * 64 + static_cast<int>(k.markerSelection->kind)
+                             : -1);
     seed = hashOptional(k.selectedNoteIndex, seed);
+    seed = combine(seed, k.noteMovedHere);
     seed = hashOptional(k.cursorBeat, seed);
     seed = hashOptional(k.cursorStep, seed);
     seed = hashOptional(k.cursorAccidental, seed);

@@ -7,6 +7,7 @@
 #include "model/bar.h"
 #include "model/song_bar_table.h"
 #include "sheet/edit/chord_span_ops.h"
+#include "sheet/edit/selection.h"
 #include "sheet/engrave/notes_row.h"
 
 #include <QList>
@@ -77,10 +78,13 @@ struct BarKey {
     std::optional<Barline> startBarline;
     bool nextStartsSection = false;
     bool sectionAtLineHead = false;
+    int visibleNumber = 1; // the bar's number among the bars that are not hidden
     bool barSelected = false;
     bool endBarlineSelected = false;
     bool startRepeatSelected = false;
+    std::optional<MarkerRef> markerSelection; // the page's selected marker, the same in every bar
     std::optional<int> selectedNoteIndex;
+    bool noteMovedHere = false; // the selected note lies in this bar and was moved since selected
     std::optional<double> cursorBeat;
     std::optional<int> cursorStep;
     std::optional<int> cursorAccidental;

@@ -78,10 +78,14 @@ const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
 
 namespace {
 
-// Two keys that differ at most in which chords and whether the bar are selected.
+// Two keys that differ at most in which chords and whether the bar are selected, or in inputs the
+// bar holds without drawing from them (its visible number, the selected marker, the moved note).
 bool sameButSelection(const BarKey& a, BarKey b) {
     b.barSelected = a.barSelected;
     b.selectedChordIndices = a.selectedChordIndices;
+    b.visibleNumber = a.visibleNumber;
+    b.markerSelection = a.markerSelection;
+    b.noteMovedHere = a.noteMovedHere;
     return a == b;
 }
 

@@ -39,12 +39,17 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
     k.startBarline = i == 0 ? in.barlineBeforeLine : std::optional(in.bars[i - 1]->endBarline);
     k.nextStartsSection = i + 1 < count && in.bars[i + 1]->sectionLabel.has_value();
     k.sectionAtLineHead = i == 0 && bar->sectionLabel.has_value() && !opensRepeat(in.barlineBeforeLine);
+    k.visibleNumber = at(in.visibleBarNumbers, i, g + 1);
 
     k.barSelected = in.selectedBars.contains(g);
     k.endBarlineSelected = in.selectedBarline == g || in.selectedRepeatBars.contains(g);
     k.startRepeatSelected =
         (in.selectedBarline == g - 1 || in.selectedRepeatBars.contains(g - 1)) && opensRepeat(k.startBarline);
-    if (in.selectedNote && in.selectedNote->bar == g) k.selectedNoteIndex = in.selectedNote->note;
+    k.markerSelection = in.selectedMarker;
+    if (in.selectedNote && in.selectedNote->bar == g) {
+        k.selectedNoteIndex = in.selectedNote->note;
+        k.noteMovedHere = in.noteMoved;
+    }
     if (in.stepCursor && in.stepCursor->bar == g) {
         k.cursorBeat = in.stepCursor->beat;
         k.cursorStep = in.stepCursor->step;

@@ -29,6 +29,7 @@ struct LineBarKeyInputs {
     QList<double> barLengths;
     QList<double> beatUnits;
     QList<std::optional<TimeSig>> shownTimeSigs;
+    QList<int> visibleBarNumbers;
     bool lineInModeB = false;
     bool printHeaderGiven = false;
     QList<AutoChordNotesMode> chordNotesModes;
@@ -42,6 +43,8 @@ struct LineBarKeyInputs {
     std::optional<int> selectedBarline;
     QList<int> selectedRepeatBars;
     std::optional<NoteRef> selectedNote;
+    bool noteMoved = false; // the selected note was moved since it was selected
+    std::optional<MarkerRef> selectedMarker;
     std::optional<StepCursor> stepCursor;
     std::optional<int> cursorAccidental;
     bool noteEditMode = false;

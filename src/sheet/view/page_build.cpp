@@ -170,6 +170,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
         .selectedNote = sel.note,
         .selectedMarker = sel.marker,
+        .noteMoved = sel.noteMoved,
         .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
         .kompassParked = state_.kompassParked,
         .noteNameFlash = std::nullopt,
@@ -292,6 +293,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.barLengths = data.barLengths;
         keys.beatUnits = data.beatUnits;
         keys.shownTimeSigs = data.shownTimeSigs;
+        keys.visibleBarNumbers = data.visibleBarNumbers;
         keys.lineInModeB = data.lineInModeB;
         keys.chordNotesModes = data.chordNotesModes;
         keys.voicings = data.voicings;
@@ -302,6 +304,8 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.selectedBarline = sel.barline;
         keys.selectedRepeatBars = sel.repeatBars;
         keys.selectedNote = sel.note;
+        keys.noteMoved = sel.noteMoved;
+        keys.selectedMarker = sel.marker;
         keys.stepCursor = state_.stepCursor;
         keys.cursorAccidental = cursorAccidentalShown(state_);
         keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();

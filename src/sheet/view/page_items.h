@@ -82,6 +82,7 @@ struct PageItems {
         std::vector<int> selectedRepeatBars;
         std::optional<NoteRef> selectedNote;
         std::optional<MarkerRef> selectedMarker;
+        bool noteMoved = false;
         bool noteEditMode = false;
         bool kompassParked = false;
         std::optional<std::tuple<int, double, QString, int>> noteNameFlash;

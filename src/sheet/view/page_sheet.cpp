@@ -27,7 +27,6 @@
 #include "sheet/edit/bar_mutation_dispatcher.h"
 #include "sheet/edit/chord_ops.h"
 #include "sheet/edit/commit_ops.h"
-#include "sheet/edit/edit_intents.h"
 #include "sheet/edit/transpose_ops.h"
 #include "sheet/view/page_bar_renumbering.h"
 
@@ -192,6 +191,23 @@ void PageSheet::connectBuses() {
         l.clipboard = connect(inputs_.clipboard, &RequestBus::changed, this, &PageSheet::onAblageChanged);
 }
 
+namespace {
+
+// The bar-mutation requests that change no bars: the page's dialogs and its keyboard bar marking.
+class PageSheetBarMutations final : public BarMutationPage {
+  public:
+    explicit PageSheetBarMutations(PageSheet& page) : page_(page) {}
+    void moveBarMarking(int direction) override { page_.barSelect().startBarMarkMove(direction); }
+    void openHeaderSettings() override { page_.dialogs().openHeaderSettings(); }
+    void openHarmonyAnalysis() override { page_.dialogs().openHarmonyAnalysis(); }
+    void openArrangementCheck() override { page_.dialogs().openArrangementCheck(); }
+
+  private:
+    PageSheet& page_;
+};
+
+} // namespace
+
 // The edit requests of the bar-mutation, undo and transposition buses go through the editing
 // layer's handlers, which commit on the document.
 void PageSheet::makeBusHelpers() {
@@ -199,15 +215,9 @@ void PageSheet::makeBusHelpers() {
     busLink_.reset();
     transposeHandler_.reset();
     if (inputs_.barMutationBus) {
-        dispatcher_ = std::make_unique<BarMutationDispatcher>(*inputs_.barMutationBus, *document_);
-        installEditIntents(*dispatcher_);
-        registerChordOps(*dispatcher_);
-        dispatcher_->setActionHandler(BarMutationIntent::openSongHeader,
-                                      [this] { dialogs_->openHeaderSettings(); });
-        dispatcher_->setActionHandler(BarMutationIntent::openHarmonyAnalysis,
-                                      [this] { dialogs_->openHarmonyAnalysis(); });
-        dispatcher_->setActionHandler(BarMutationIntent::openArrangementCheck,
-                                      [this] { dialogs_->openArrangementCheck(); });
+        barMutationPage_ = std::make_unique<PageSheetBarMutations>(*this);
+        dispatcher_ =
+            std::make_unique<BarMutationDispatcher>(*inputs_.barMutationBus, *document_, *barMutationPage_);
         connect(dispatcher_.get(), &BarMutationDispatcher::outcomeApplied, this,
                 &PageSheet::onOutcomeApplied);
         connect(dispatcher_.get(), &BarMutationDispatcher::focusReturnRequested, this,

@@ -38,6 +38,7 @@ namespace cv {
 class AppSettingsScope;
 class AudioEngine;
 class BarMutationDispatcher;
+class BarMutationPage;
 class DocumentBusLink;
 class FrameScheduler;
 class NotenAblage;
@@ -300,6 +301,7 @@ class PageSheet : public QObject {
     PageSheetServices services_;
     PageFileSide fileSide_;
     std::unique_ptr<EditDocument> document_;
+    std::unique_ptr<BarMutationPage> barMutationPage_;
     std::unique_ptr<BarMutationDispatcher> dispatcher_;
     std::unique_ptr<DocumentBusLink> busLink_;
     std::unique_ptr<TransposeRequestHandler> transposeHandler_;

@@ -73,6 +73,19 @@ double lineNumberRight(int firstBarIndex) {
     return kNumberLeft + textWidth(QString::number(firstBarIndex + 1), numberStyle());
 }
 
+// An ending that opens the line pulls the strip 4 px out to the left, so the number stands under
+// the bracket's hook, and leaves more room behind the number.
+NumberStripBox numberStripBox(double width, double numberWidth, bool endingAtStart) {
+    constexpr double kInset = 2;
+    const double outset = endingAtStart ? 4 : 0;
+    NumberStripBox b;
+    b.left = -outset;
+    b.right = width - outset;
+    b.numberLeft = b.left + kInset + 5;
+    b.contentRight = b.numberLeft + numberWidth + (endingAtStart ? 26 : 10) + kInset;
+    return b;
+}
+
 // One of the two line-break buttons: a small framed label that calls its action while enabled.
 class LineBreakButton : public QGraphicsObject {
   public:
@@ -457,6 +470,11 @@ bool SystemView::voltaAtRowStart() const {
     return cv::voltaAtRowStart(in_.voltaStrip.voltas, in_.data.firstBarIndex);
 }
 
+NumberStripBox SystemView::numberStrip() const {
+    const double numberWidth = textWidth(QString::number(in_.data.firstBarIndex + 1), numberStyle());
+    return numberStripBox(std::max(in_.width, 0.0), numberWidth, voltaAtRowStart());
+}
+
 void SystemView::retire(QGraphicsProxyWidget* proxy) {
     proxy->setVisible(false);
     proxy->deleteLater();
@@ -547,7 +565,7 @@ void SystemView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     // stand above them.
     const double stripTop = d.print ? rows_.barRowTop + kPrintNumberTop : rows_.aboveRow;
     paintTextLine(*p, QString::number(d.firstBarIndex + 1), number,
-                  QPointF(kNumberLeft, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
+                  QPointF(numberStrip().numberLeft, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
 
     // The lyrics row: one cell per slot head, empty for a multi-bar rest.
     if (rows_.lyrics > 0) {

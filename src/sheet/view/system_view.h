@@ -29,6 +29,16 @@ class LineBreakButton;
 // Where the bar number of a line whose first bar is `firstBarIndex` ends, from the line's left edge.
 double lineNumberRight(int firstBarIndex);
 
+// The strip that shows a line's first bar number, in the line's coordinates.
+struct NumberStripBox {
+    double left = 0;
+    double right = 0;
+    double numberLeft = 0;   // where the number's text begins
+    double contentRight = 0; // the number, the gap behind it and the inset
+};
+// A line `width` wide whose number is `numberWidth` wide; `endingAtStart`: an ending opens the line.
+NumberStripBox numberStripBox(double width, double numberWidth, bool endingAtStart);
+
 struct LineBreakControls {
     bool canPullUp = false;
     bool canPushDown = false;
@@ -107,6 +117,7 @@ class SystemView : public QGraphicsObject {
     VoltaStrip* voltaStrip() const { return voltaStrip_ && voltaStrip_->isVisible() ? voltaStrip_ : nullptr; }
     // Whether a volta ending, or its second segment, starts at the line's first bar.
     bool voltaAtRowStart() const;
+    NumberStripBox numberStrip() const;
 
     // The boxes of the line's section labels, in bar order.
     QList<SectionLabelBox*> sectionLabelBoxes() const;

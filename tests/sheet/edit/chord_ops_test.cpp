@@ -2,6 +2,7 @@
 // selected afterwards, the scissors, the chord menu and the Tab walk.
 #include "sheet/edit/chord_ops.h"
 
+#include "bar_mutation_page_log.h"
 #include "chord_fixtures.h"
 #include "model/multi_rest.h"
 #include "sheet/edit/bar_mutation_dispatcher.h"
@@ -101,8 +102,8 @@ TEST(NoChordToggle, WithoutSelectionAsksForOne) {
 TEST(NoChordToggle, ReachedThroughTheBarMutationBus) {
     BarMutationBus bus;
     EditDocument doc(chordSong("C@0+4 | -"));
-    BarMutationDispatcher dispatcher(bus, doc);
-    registerChordOps(dispatcher);
+    BarMutationPageLog page;
+    BarMutationDispatcher dispatcher(bus, doc, page);
     doc.selection().bars = {1};
     bus.request(BarMutationIntent::noChord);
     EXPECT_EQ(chordsText(*doc.song()), QStringLiteral("C@0+4 | N.C.@0+4"));

@@ -62,10 +62,16 @@ TEST(BarKey, EveryFieldChangesTheKey) {
         {"startBarline", [](BarKey& k) { k.startBarline = Barline::repeatStart; }},
         {"nextStartsSection", [](BarKey& k) { k.nextStartsSection = true; }},
         {"sectionAtLineHead", [](BarKey& k) { k.sectionAtLineHead = true; }},
+        {"visibleNumber", [](BarKey& k) { k.visibleNumber = 7; }},
         {"barSelected", [](BarKey& k) { k.barSelected = true; }},
         {"endBarlineSelected", [](BarKey& k) { k.endBarlineSelected = true; }},
         {"startRepeatSelected", [](BarKey& k) { k.startRepeatSelected = true; }},
+        {"markerSelection",
+         [](BarKey& k) {
+             k.markerSelection = MarkerRef{2, MarkerKind::coda};
+         }},
         {"selectedNoteIndex", [](BarKey& k) { k.selectedNoteIndex = 0; }},
+        {"noteMovedHere", [](BarKey& k) { k.noteMovedHere = true; }},
         {"cursorBeat", [](BarKey& k) { k.cursorBeat = 1.5; }},
         {"cursorStep", [](BarKey& k) { k.cursorStep = -2; }},
         {"cursorAccidental", [](BarKey& k) { k.cursorAccidental = 1; }},
@@ -93,7 +99,7 @@ TEST(BarKey, EveryFieldChangesTheKey) {
         {"canAddNote", [](BarKey& k) { k.canAddNote = false; }},
         {"canTapNote", [](BarKey& k) { k.canTapNote = true; }},
     };
-    ASSERT_EQ(changes.size(), 38u); // one per field of the key
+    ASSERT_EQ(changes.size(), 41u); // one per field of the key
     const BarKey base = baseKey(bar);
     ASSERT_TRUE(base == baseKey(bar));
     for (const auto& c : changes) {

@@ -135,3 +135,22 @@ TEST(LineBarKeys, AChordEditInChordNotesModeKeepsTheBarsNotes) {
     EXPECT_EQ(handedOn->chordBars.first().chord, "Cmaj7");
     EXPECT_EQ(withSourceNotes(edited, source, false), edited);
 }
+
+TEST(LineBarKeys, TheVisibleNumberTheSelectedMarkerAndTheMovedNote) {
+    LineBarKeyInputs in = fourBars();
+    in.visibleBarNumbers = {7, 8, 9, 9};
+    in.selectedMarker = MarkerRef{3, MarkerKind::fine};
+    in.selectedNote = NoteRef{10, 1};
+    in.noteMoved = true;
+    for (int i = 0; i < 4; ++i) {
+        const BarKey k = keyAt(in, i);
+        EXPECT_EQ(k.visibleNumber, in.visibleBarNumbers[i]) << i;
+        EXPECT_EQ(k.markerSelection, in.selectedMarker) << "the same in every bar";
+        EXPECT_EQ(k.noteMovedHere, i == 2) << "only the selected note's bar";
+    }
+    in.noteMoved = false;
+    EXPECT_FALSE(keyAt(in, 2).noteMovedHere);
+    // Without the list a bar counts by its song index.
+    in.visibleBarNumbers.clear();
+    EXPECT_EQ(keyAt(in, 1).visibleNumber, 10);
+}

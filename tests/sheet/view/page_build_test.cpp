@@ -439,3 +439,70 @@ TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
     EXPECT_LE(mostLaidOut, 20) << "a step lays out the lines that came into reach, not the song";
     EXPECT_EQ(fx.page->geometry().lineCache(), column) << "the line facts were computed once";
 }
+
+// The visible number, the selected marker and the moved-note flag reach the bars through their keys:
+// a change of one gives new keys to the bars it concerns and to no other; the bar items stay.
+TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBars) {
+    PageFixture fx;
+    SongFields f;
+    f.barsPerLine = 4;
+    for (int i = 0; i < 8; ++i) {
+        Bar bar;
+        if (i == 2) bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 60}};
+        bar.segnoMarker = i == 3;
+        f.bars.append(Bar::make(std::move(bar)));
+    }
+    fx.page->setSong(Song::make(f));
+    fx.page->document().selection().note = NoteRef{2, 0};
+    fx.page->markNeedsBuild();
+    fx.frame(6);
+
+    const MarkerRef marker{3, MarkerKind::segno};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::set<int> newKeys;
+        std::function<bool(int bar, const BarKey&)> holds;
+    } cases[] = {
+        {"a marker selected: every bar",
+         [&] { fx.page->document().selection().marker = marker; },
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         [&](int, const BarKey& k) { return k.markerSelection == marker; }},
+        {"the selected note moved: its bar",
+         [&] { fx.page->document().selection().noteMoved = true; },
+         {2},
+         [](int bar, const BarKey& k) { return k.noteMovedHere == (bar == 2); }},
+        {"bar 5 hidden: the numbers after it drop",
+         [&] {
+             SongFields g = fx.page->song()->fields();
+             g.bars[5] = g.bars[5]->copyWith({.hidden = true});
+             fx.page->setSong(Song::make(std::move(g)));
+         },
+         {5, 6, 7},
+         [](int bar, const BarKey& k) { return k.visibleNumber == (bar < 5 ? bar + 1 : bar); }},
+    };
+    // The bar items by song index.
+    const auto barItems = [&fx] {
+        QMap<int, const BarView*> bars;
+        for (const BarView* bar : builtBars(*fx.page))
+            bars.insert(bar->key().globalIndex, bar);
+        return bars;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<int, const BarView*> before = barItems();
+        ASSERT_EQ(before.size(), 8);
+        QMap<int, BarKey> keys;
+        for (const BarView* bar : before)
+            keys.insert(bar->key().globalIndex, bar->key());
+        c.change();
+        fx.page->markNeedsBuild();
+        fx.frame(6);
+        const QMap<int, const BarView*> after = barItems();
+        ASSERT_EQ(after, before) << "the bar items are kept";
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(!(after[i]->key() == keys[i]), c.newKeys.contains(i)) << "bar " << i;
+            EXPECT_TRUE(c.holds(i, after[i]->key())) << "bar " << i;
+        }
+    }
+}

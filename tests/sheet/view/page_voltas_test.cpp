@@ -4,10 +4,12 @@
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_items.h"
 #include "sheet/view/page_tools.h"
+#include "sheet/view/system_view.h"
 #include "sheet/view/view_test_support.h"
 
 #include "model/song_builders.h"
 #include "theme/cv_colors.h"
+#include "widgets/text_paint.h"
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -260,4 +262,60 @@ TEST_F(VoltaPage, ResizingKeepsEachEndingsPasses) {
     EXPECT_EQ(fx.page->song()->voltaPairs[0], installed);
     EXPECT_EQ(installed->endings[0]->passes, (QList<int>{1, 2}));
     EXPECT_EQ(installed->endings[1]->passes, (QList<int>{3}));
+}
+
+// The bar-number strip of a line whose first bar opens an ending, whichever ending or segment it is,
+// reaches 4 px out to the left and leaves a wider gap behind the number.
+TEST_F(VoltaPage, TheNumberStripMakesRoomForAnEndingThatOpensTheLine) {
+    const struct {
+        const char* what;
+        VoltaPairPtr pair;
+        bool atStart;
+    } cases[] = {
+        {"first ending", VoltaPair::make(4, 5, 6, 6), true},
+        {"second ending", VoltaPair::make(2, 3, 4, 5), true},
+        {"first ending's second segment",
+         VoltaPair::make(2, 3, 6, 6, {.volta1FirstBar2 = 4, .volta1LastBar2 = 5}), true},
+        {"second ending's second segment",
+         VoltaPair::make(1, 1, 2, 3, {.volta2FirstBar2 = 4, .volta2LastBar2 = 5}), true},
+        {"endings later in the line", VoltaPair::make(5, 5, 6, 6), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(songOf(plainBars(12), {.barsPerLine = 4, .voltaPairs = {c.pair}}));
+        ASSERT_GE(fx.page->items().lines.size(), 2u);
+        SystemView* line = fx.page->items().lines[1].view;
+        EXPECT_EQ(line->voltaAtRowStart(), c.atStart);
+        const NumberStripBox strip = line->numberStrip();
+        const double width = line->boundingRect().width();
+        const double numberWidth =
+            textWidth(QStringLiteral("5"), {.size = 9, .lineHeight = 1.0, .weight = 500});
+        EXPECT_DOUBLE_EQ(strip.left, c.atStart ? -4 : 0);
+        EXPECT_DOUBLE_EQ(strip.right, c.atStart ? width - 4 : width);
+        EXPECT_DOUBLE_EQ(strip.numberLeft, strip.left + 2 + 5);
+        EXPECT_DOUBLE_EQ(strip.contentRight, strip.numberLeft + numberWidth + (c.atStart ? 26 : 10) + 2);
+
+        // The number is painted where the strip puts it: its first inked column (the strip's middle
+        // rows, clear of the ending's hook just above it).
+        const QPointF origin = line->mapToScene(QPointF(0, line->layout().aboveRow + 3));
+        const QImage image = renderScene(*fx.page, QRectF(origin, QSizeF(30, 11)));
+        int firstInk = -1;
+        for (int x = 0; x < image.width() && firstInk < 0; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y).lightness() < 160) {
+                    firstInk = x;
+                    break;
+                }
+        ASSERT_GE(firstInk, 0);
+        EXPECT_NEAR(firstInk, strip.numberLeft, 1.5);
+    }
+}
+
+TEST_F(VoltaPage, ALineThatOpensWithAnEnding) {
+    show(songOf(plainBars(8), {.barsPerLine = 4, .voltaPairs = {VoltaPair::make(2, 3, 4, 5)}}));
+    const SystemView* line = fx.page->items().lines[1].view;
+    ASSERT_TRUE(line->voltaAtRowStart());
+    const QPointF origin = line->mapToScene(QPointF(-12, 0));
+    expectMatchesReference(renderScene(*fx.page, QRectF(origin, QSizeF(420, line->boundingRect().height()))),
+                           QStringLiteral("volta_line_start"));
 }
