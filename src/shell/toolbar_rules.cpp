@@ -1,7 +1,5 @@
 #include "shell/toolbar_rules.h"
 
-#include "model/song_bounds.h"
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 // the state of the global display switches.
 
 #include "model/model_enums.h"
+#include "model/song_bounds.h"
 #include "settings/app_settings.h"
 
 #include <QString>
@@ -46,8 +47,6 @@ struct TempoCommit {
     std::optional<int> request;
     bool operator==(const TempoCommit&) const = default;
 };
-inline constexpr int kMinTempoBpm = 20;
-inline constexpr int kMaxTempoBpm = 400;
 // The trimmed text read as a decimal integer and clamped to 20 .. 400; a text that is no integer
 // keeps `given`; only a value other than `given` is requested.
 TempoCommit commitTempoText(const QString& text, int given);
