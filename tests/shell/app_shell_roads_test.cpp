@@ -11,6 +11,7 @@
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
+#include "support/full_disk.h"
 #include "widgets/small_controls.h"
 
 #include <QAbstractButton>
@@ -232,6 +233,44 @@ TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {
     EXPECT_EQ(reread->title, QStringLiteral("Kept"));
     EXPECT_EQ(reread->bars.size(), edited->bars.size());
     EXPECT_EQ(edited->bars.size(), 6);
+}
+
+// Ctrl+S of an opened song on a disk that has filled up since: the message bar says in the user's
+// language that the disk is full, the tab stays dirty (closing still asks), and the file keeps its
+// bytes.
+TEST(AppShellShortcuts, CtrlSOntoAFullDiskSaysSoKeepsTheTabDirtyAndTheOldFile) {
+    FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    const QString path = disk.filePath(QStringLiteral("kept.cvt"));
+    writeTextFile(path,
+                  CvtFile::encode(*Song::make({.title = QStringLiteral("Kept"), .bars = {Bar::make()}})));
+    const QByteArray before = readUserFile(path);
+    shell.dateiInTabOeffnen(path);
+    f.settle();
+    ASSERT_EQ(f.page(0).song()->title, QStringLiteral("Kept"));
+    ASSERT_TRUE(disk.fill());
+
+    shell.tab(0).barMutation().request(BarMutationIntent::insertLineAtEnd);
+    f.settle();
+    ASSERT_TRUE(shell.tab(0).songInfo().dirty());
+    const SongPtr edited = f.page(0).song();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    f.settle();
+
+    const CvStrings strings(AppLanguage::de);
+    EXPECT_TRUE(shell.messageBar().isVisible());
+    const QString shown = shell.messageBar().text();
+    EXPECT_TRUE(shown.startsWith(strings.saveError(strings.diskFull()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    EXPECT_TRUE(shell.tab(0).songInfo().dirty()) << "not reported saved";
+    EXPECT_EQ(f.page(0).song(), edited);
+    EXPECT_EQ(readUserFile(path), before) << "the file keeps its bytes";
 }
 
 TEST(AppShellLayout, TheTopToolbarAtTheDefaultWindowWidthInEveryLanguage) {
