@@ -3,6 +3,8 @@
 #include "model/cvt_file.h"
 #include "platform/text_file.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "sheet/view/backup_queue.h"
+#include "sheet/view/document_io.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
 #include "shell/dokument_tab_leiste.h"
@@ -271,6 +273,38 @@ TEST(AppShellShortcuts, CtrlSOntoAFullDiskSaysSoKeepsTheTabDirtyAndTheOldFile) {
     EXPECT_TRUE(shell.tab(0).songInfo().dirty()) << "not reported saved";
     EXPECT_EQ(f.page(0).song(), edited);
     EXPECT_EQ(readUserFile(path), before) << "the file keeps its bytes";
+}
+
+// The runner's call when the program is told to end: every dirty tab's backup is written at once,
+// without waiting for the timer, a clean tab's is not; then the close is asked as ever.
+TEST(AppShellWindowChannel, WriteBackupsWritesEveryDirtyTabsBackupAtOnce) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.neuerTab();
+    shell.neuerTab();
+    f.settle();
+    for (const int tab : {0, 2}) {
+        shell.tab(tab).barMutation().request(BarMutationIntent::insertLineAtEnd);
+        f.settle();
+        ASSERT_TRUE(shell.tab(tab).songInfo().dirty());
+    }
+    ASSERT_FALSE(shell.tab(1).songInfo().dirty());
+    ASSERT_TRUE(f.backups.liste().isEmpty()) << "no backup tick yet";
+
+    MethodChannel runner(CvAppShell::kWindowChannel, f.channels.first());
+    auto written = runner.invokeMethod(CvAppShell::kWriteBackupsMethod);
+    f.settle();
+    ASSERT_TRUE(written.isComplete());
+    EXPECT_EQ(written.value()->value(), QVariant(true));
+    QMap<QString, int> barsBackedUp;
+    for (const Sicherung& backup : f.backups.liste())
+        barsBackedUp.insert(backup.id, int(CvtFile::decode(readTextFile(backup.dateiPfad))->bars.size()));
+    QMap<QString, int> barsOfDirtyTabs;
+    for (const int tab : {0, 2}) {
+        barsOfDirtyTabs.insert(shell.workspaceOf(shell.tab(tab))->documentIo().backup().id(),
+                               int(f.page(tab).song()->bars.size()));
+    }
+    EXPECT_EQ(barsBackedUp, barsOfDirtyTabs) << "each dirty tab's edited song, and only theirs";
 }
 
 TEST(AppShellLayout, TheTopToolbarAtTheDefaultWindowWidthInEveryLanguage) {

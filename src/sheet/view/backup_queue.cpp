@@ -65,6 +65,11 @@ void BackupQueue::tick() {
     });
 }
 
+AsyncResult<Done> BackupQueue::writeNow() {
+    if (minutes_.value_or(0) > 0) tick();
+    return chain_;
+}
+
 AsyncResult<Done> BackupQueue::enqueue(std::function<void()> task) {
     AsyncCompleter<Done> next;
     // The queue's context is the application: a task queued before the page went still runs.

@@ -48,6 +48,8 @@ class BackupQueue : public QObject {
     void setInterval(int minutes);
     // One tick of the timer.
     void tick();
+    // The tick's write at once, when backups are on; completes once it has run.
+    AsyncResult<Done> writeNow();
     // Appends a task to the queue; completes once it and every earlier task have run.
     AsyncResult<Done> enqueue(std::function<void()> task);
     // Deletes the backup when one may exist; completes once the deletion has run.
