@@ -23,11 +23,12 @@ int main(int argc, char** argv) {
         [library](const cv::AppHost& host) { return cv::startAppLibrary(library, host); }, bridge, frames);
     window.setWindowTitle(QStringLiteral("Corvantis Pro"));
     cv::installFrameReportWhenAsked(&window);
-    // SIGTERM (a desktop logging out) closes the window as its close button does: the library asks
-    // about unsaved work first.
+    // SIGTERM (a desktop logging out, which sends SIGKILL soon after) has the library back up the
+    // unsaved work at once, then closes the window as its close button does: the library asks about
+    // that work first.
     cv::TerminationRequests termination;
     QObject::connect(&termination, &cv::TerminationRequests::requested, &window,
-                     [&window] { window.close(); });
+                     [&window] { window.closeForTermination(); });
     window.show();
     return app.exec();
 }

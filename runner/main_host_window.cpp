@@ -69,6 +69,17 @@ void MainHostWindow::closeEvent(QCloseEvent* event) {
     });
 }
 
+void MainHostWindow::closeForTermination() {
+    if (forceClose_ || !closeChannel_) {
+        close();
+        return;
+    }
+    QPointer<MainHostWindow> self(this);
+    closeChannel_->invokeMethod(QStringLiteral("writeBackups")).then(this, [self](const MethodResult&) {
+        if (self) self->close();
+    });
+}
+
 void MainHostWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
     saveFrame();

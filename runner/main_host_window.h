@@ -39,6 +39,11 @@ class MainHostWindow : public QMainWindow {
     ~MainHostWindow() override;
 
     bool forceClose() const { return forceClose_; }
+    // The program is told to end (SIGTERM, as a desktop logging out sends): the library writes the
+    // crash backups of unsaved work first ("writeBackups"), then the window is closed as by its
+    // close button, so the library still asks about that work. A library that does not know the
+    // call answers without writing, and the close goes on all the same.
+    void closeForTermination();
     const PluginRegistry& plugins() const { return registry_; }
     // The library's end of the channels (for tests standing in for the library).
     BinaryMessenger& libraryMessenger() { return engine_.second(); }

@@ -15,12 +15,15 @@ namespace cv {
 struct PdfExportResult {
     enum class Kind { success, cancelled, failure };
     Kind kind = Kind::cancelled;
-    QString path;        // success only
-    QString failureText; // failure only
+    QString path;          // success only
+    QString failureText;   // failure only
+    bool diskFull = false; // a failure because the disk had no room for the file
 
     static PdfExportResult success(QString path) { return {Kind::success, std::move(path), {}}; }
     static PdfExportResult cancelled() { return {}; }
-    static PdfExportResult failure(QString text) { return {Kind::failure, {}, std::move(text)}; }
+    static PdfExportResult failure(QString text, bool diskFull = false) {
+        return {Kind::failure, {}, std::move(text), diskFull};
+    }
     friend bool operator==(const PdfExportResult&, const PdfExportResult&) = default;
 };
 

@@ -86,6 +86,7 @@ class CvStrings {
     QString invalidFile(const QString& message) const;
     QString readError(const QString& detail) const;
     QString fileTooLarge(int megabytes) const;
+    QString backupFailed(const QString& detail) const;
     QString midiInputModeHint(MidiInputMode mode) const;
     QString labelForMultiRestBlock(MultiRestBlock block) const;
     QString labelForBarRepeatBlock(BarRepeatBlock block) const;

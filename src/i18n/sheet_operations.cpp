@@ -45,6 +45,10 @@ QString CvStrings::fileTooLarge(int megabytes) const {
     return fill(pick(catalogue::fileTooLargePattern), {{u"size", number(megabytes)}});
 }
 
+QString CvStrings::backupFailed(const QString& detail) const {
+    return fill(pick(catalogue::backupFailedPattern), {{u"detail", detail}});
+}
+
 QString CvStrings::midiRecordArmedStatus() const {
     return fill(pick(catalogue::midiRecordArmedStatusPattern),
                 {{u"key", kbd(QStringLiteral("⌘R"), QStringLiteral("R"))}});

@@ -23,6 +23,12 @@ void log(const QString& line) {
     qWarning().noquote() << QStringLiteral("[Zwischenspeicher] ") + line;
 }
 
+// One line: the error, the system's words and code, the file.
+void logBackupWriteFailure(const FileError& error, const QString& path) {
+    log(QStringLiteral("Schreiben fehlgeschlagen: ") +
+        fileErrorDetail(error, path).replace(u'\n', QStringLiteral(": ")));
+}
+
 // Local time with milliseconds and, when not zero, microseconds; no zone designator.
 QString isoLocal(std::chrono::system_clock::time_point at) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
@@ -73,13 +79,14 @@ QString Zwischenspeicher::neueId() const {
     return QString::number(micros) + u'-' + QString::number(random_(), 36);
 }
 
-bool Zwischenspeicher::schreiben(const QString& id, const QString& songText,
-                                 const std::optional<QString>& originalPfad,
-                                 const std::optional<QString>& anzeigeName) const {
+SchreibErgebnis Zwischenspeicher::schreiben(const QString& id, const QString& songText,
+                                            const std::optional<QString>& originalPfad,
+                                            const std::optional<QString>& anzeigeName) const {
     const auto folder = ordner();
     if (!folder) {
         log(QStringLiteral("Schreiben fehlgeschlagen: no backup folder"));
-        return false;
+        return {FileError{QStringLiteral("no backup folder"), std::nullopt, std::nullopt},
+                pathJoin({folders_.appSupportDir(), QStringLiteral("Sicherungskopien")})};
     }
     Json record = Json::object();
     record["originalPfad"] = originalPfad ? Json(originalPfad->toStdString()) : Json(nullptr);
@@ -89,16 +96,16 @@ bool Zwischenspeicher::schreiben(const QString& id, const QString& songText,
     // Song first, record second: a record never points at a song that is not complete.
     const QString songPath = pathJoin({*folder, id + QStringLiteral(".cvt")});
     if (auto error = writeFileAtomically(songPath, songText.toUtf8())) {
-        log(QStringLiteral("Schreiben fehlgeschlagen: ") + error->message);
-        return false;
+        logBackupWriteFailure(*error, songPath);
+        return {error, songPath};
     }
     const QString recordPath = pathJoin({*folder, id + QStringLiteral(".json")});
     if (auto error = writeFileAtomically(recordPath, QByteArray::fromStdString(record.dump()))) {
-        log(QStringLiteral("Schreiben fehlgeschlagen: ") + error->message);
-        return false;
+        logBackupWriteFailure(*error, recordPath);
+        return {error, recordPath};
     }
     log(QStringLiteral("geschrieben: ") + songPath);
-    return true;
+    return {};
 }
 
 QList<Sicherung> Zwischenspeicher::liste() const {

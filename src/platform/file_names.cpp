@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
+#include <cerrno>
 
 namespace cv {
 
@@ -112,6 +113,13 @@ QString fileErrorDetail(const FileError& error, const QString& path) {
         text += QStringLiteral(": %1 [%2]").arg(*error.osMessage).arg(error.osCode.value_or(0));
     }
     return text + u'\n' + path;
+}
+
+bool isDiskFull(const FileError& error) {
+#ifdef EDQUOT
+    if (error.osCode == EDQUOT) return true;
+#endif
+    return error.osCode == ENOSPC;
 }
 
 std::optional<QString> exportInitialDir(const std::optional<QString>& projectFolderPath,

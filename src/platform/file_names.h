@@ -61,6 +61,9 @@ class FileAccessError : public std::runtime_error {
 // "message: os message [code]" (the part after the message only with an OS error), a line break
 // and the path.
 QString fileErrorDetail(const FileError& error, const QString& path);
+// Whether the system refused the write for want of space: the disk is full or the user's quota is
+// used up.
+bool isDiskFull(const FileError& error);
 
 // The folder export dialogs start in: <project>/Export/<safe name>, created when missing. None
 // without a project folder; the project folder itself when the folder cannot be made.

@@ -66,6 +66,34 @@ void openRegularFile(QFile& file, const QString& path) {
 #endif
 }
 
+// Puts every byte into the open file and onto the disk. Qt's own write of a small text only fills
+// its buffer, and the failing flush inside QSaveFile::commit() is not reported by every Qt (6.4
+// renames the short file over the target); so the bytes go straight to the descriptor, each error
+// with the system's code, and the file is synced, which also reports errors a file system defers.
+std::optional<FileError> textFileWriteAll(QSaveFile& file, const QByteArray& bytes) {
+#ifdef Q_OS_UNIX
+    const int fd = file.handle();
+    const auto systemError = [](int code) {
+        return FileError{QStringLiteral("Cannot write the file"), QString::fromLocal8Bit(std::strerror(code)),
+                         code};
+    };
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return systemError(errno);
+        if (n == 0) return systemError(EIO);
+        done += n;
+    }
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return systemError(errno);
+    }
+#else
+    if (file.write(bytes) != bytes.size() || !file.flush()) return fileError(file);
+#endif
+    return std::nullopt;
+}
+
 } // namespace
 
 QByteArray readUserFile(const QString& path) {
@@ -97,8 +125,8 @@ QString readTextFile(const QString& path) {
 std::optional<FileError> writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fileError(file);
-    if (file.write(bytes) != bytes.size()) {
-        FileError error = fileError(file);
+    // A failure here leaves the target as it was: the temporary file is dropped.
+    if (std::optional<FileError> error = textFileWriteAll(file, bytes)) {
         file.cancelWriting();
         return error;
     }

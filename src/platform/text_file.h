@@ -24,7 +24,8 @@ QByteArray readUserFile(const QString& path);
 QString readTextFile(const QString& path);
 // Replaces the file's content by the text in UTF-8. Throws FileAccessError.
 void writeTextFile(const QString& path, const QString& text);
-// The same for bytes; answers the error instead of throwing.
+// The same for bytes; answers the error instead of throwing. Every byte is on the disk before the
+// rename, so a full disk answers an error (isDiskFull) and leaves the old file as it was.
 std::optional<FileError> writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace cv

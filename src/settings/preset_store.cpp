@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace cv {
@@ -70,19 +69,16 @@ std::optional<QString> PresetStore::werksvorgabeSichern(const QString& folder) {
     const QString path = werksvorgabePfad(folder);
     if (QFileInfo::exists(path)) return path;
     QFile asset(kFactoryPresetResource);
-    if (asset.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = asset.readAll();
-        QSaveFile file(path);
+    std::optional<FileError> error;
+    if (!asset.open(QIODevice::ReadOnly)) {
+        error = FileError{asset.errorString(), std::nullopt, std::nullopt};
+    } else if (const QByteArray bytes = asset.readAll(); !QFileInfo::exists(path)) {
         // Not over a file that appeared meanwhile: the user's file always wins.
-        if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly) &&
-            file.write(bytes) == bytes.size()) {
-            file.commit();
-        } else {
-            file.cancelWriting();
-        }
+        error = writeFileAtomically(path, bytes);
     }
-    if (QFileInfo::exists(path)) return path;
-    qWarning().noquote() << QStringLiteral("[PresetStore] Werksvorgabe nicht geschrieben: ") + path;
+    if (!error && QFileInfo::exists(path)) return path;
+    qWarning().noquote() << QStringLiteral("[PresetStore] Werksvorgabe nicht geschrieben: ") +
+                                (error ? fileErrorDetail(*error, path) : path);
     return std::nullopt;
 }
 

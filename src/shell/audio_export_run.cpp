@@ -9,6 +9,7 @@
 #include "platform/file_names.h"
 #include "platform/text_file.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/document_io.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/modal_host.h"
@@ -215,7 +216,8 @@ void AudioExportRuns::written(const QString& path, const std::optional<FileError
     if (writer_.joinable()) writer_.join(); // it has nothing left to do but end
     writing_ = false;
     if (error) {
-        s_.message(CvStrings::of(s_.settings).saveError(fileErrorDetail(*error, path)));
+        const CvStrings strings = CvStrings::of(s_.settings);
+        s_.message(strings.saveError(writeFailureDetail(strings, *error, path)));
     } else if (StatusOverlayController* status = StatusOverlayScope::maybeOf(s_.status)) {
         status->show(CvStrings::live(s_.settings, [name = path.section(QLatin1Char('/'), -1)](
                                                       const CvStrings& t) { return t.savedPrefix(name); }),

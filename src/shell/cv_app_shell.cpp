@@ -14,6 +14,8 @@
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/view/backup_queue.h"
+#include "sheet/view/document_io.h"
 #include "sheet/view/page_keys.h"
 #include "sheet/view/page_sheet.h"
 #include "sheet/view/page_type_ahead.h"
@@ -416,6 +418,10 @@ void CvAppShell::installWindowChannel() {
     if (!messenger_) return;
     windowChannel_.emplace(kWindowChannel, *messenger_);
     windowChannel_->setMethodCallHandler([this](const MethodCall& call, MethodChannel::Answer answer) {
+        if (call.method == kWriteBackupsMethod) {
+            writeBackupsNow().then(this, [answer](const Done&) { answer(MethodResult::success(true)); });
+            return;
+        }
         if (call.method != QLatin1String("confirmClose")) {
             answer(MethodResult::success());
             return;
@@ -778,6 +784,22 @@ AsyncResult<bool> CvAppShell::alleTabsDuerfenSchliessen() {
     for (const auto& t : tabs_)
         buses.append(QPointer<TabAktionBus>(&t->tabAktion()));
     return alleDuerfenSchliessen(buses);
+}
+
+AsyncResult<Done> CvAppShell::writeBackupsNow() {
+    AsyncCompleter<Done> all;
+    std::vector<AsyncResult<Done>> writes;
+    for (CvWorkspace* workspace : workspaces_) {
+        if (workspace->hasDocumentIo()) writes.push_back(workspace->documentIo().backup().writeNow());
+    }
+    auto left = std::make_shared<size_t>(writes.size());
+    if (writes.empty()) all.complete(Done{});
+    for (const AsyncResult<Done>& write : writes) {
+        write.then([all, left](const Done&) mutable {
+            if (--*left == 0) all.complete(Done{});
+        });
+    }
+    return all.result();
 }
 
 AsyncResult<AppExitResponse> CvAppShell::didRequestAppExit() {

@@ -95,6 +95,9 @@ class CvAppShell : public QWidget {
     Q_OBJECT
   public:
     static inline const QString kWindowChannel = QStringLiteral("qx/window");
+    // The runner's call on kWindowChannel when the program is told to end (SIGTERM): the crash
+    // backups of every dirty tab are written before the close is asked, answered true once written.
+    static inline const QString kWriteBackupsMethod = QStringLiteral("writeBackups");
 
     explicit CvAppShell(ShellServices services, QWidget* parent = nullptr);
     ~CvAppShell() override;
@@ -180,6 +183,9 @@ class CvAppShell : public QWidget {
     AsyncResult<bool> alleTabsDuerfenSchliessen();
     // A cancellable request to end the application.
     AsyncResult<AppExitResponse> didRequestAppExit();
+    // Writes the crash backup of every dirty tab now (where backups are on); completes once all are
+    // written or have failed.
+    AsyncResult<Done> writeBackupsNow();
 
   signals:
     // After every change of the tab list or the active tab.

@@ -86,6 +86,8 @@ class CvWorkspace : public QWidget {
     MidiInputController* midiInput() const { return midi_; }
     PageSheet& page() const { return *page_; }
     DocumentIo& documentIo() const { return *io_; }
+    // Whether the page has its file side (it has none without bookmarks and timers).
+    bool hasDocumentIo() const { return io_ != nullptr; }
     const WorkspaceInputs& inputs() const { return inputs_; }
 
     double availableWidth() const { return availableWidth_; }

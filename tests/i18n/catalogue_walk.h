@@ -50,6 +50,7 @@ inline std::vector<CatalogueMember> catalogueOperations() {
     withName("fileNotFound", &CvStrings::fileNotFound);
     withName("invalidFile", &CvStrings::invalidFile);
     withName("readError", &CvStrings::readError);
+    withName("backupFailed", &CvStrings::backupFailed);
     m.push_back({"fileTooLarge", [](const CvStrings& s) { return s.fileTooLarge(64); }});
     withName("voltaFirstEndingPassesLabel", &CvStrings::voltaFirstEndingPassesLabel);
     m.push_back({"accidentalModeCurrent", [](const CvStrings& s) {

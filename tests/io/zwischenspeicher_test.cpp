@@ -1,4 +1,5 @@
 #include "io/zwischenspeicher.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -173,16 +174,54 @@ TEST(Zwischenspeicher, AWriteThatFailsHalfWayKeepsTheOldFilesAndReportsTheError)
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     WarningCapture log;
-    const bool written = f.store.schreiben(u"tab"_s, QString(100'000, u'x'), std::nullopt, u"neu"_s);
+    const SchreibErgebnis written =
+        f.store.schreiben(u"tab"_s, QString(100'000, u'x'), std::nullopt, u"neu"_s);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
+    EXPECT_EQ(written.pfad, QDir(f.folder()).filePath(u"tab.cvt"_s)) << "the file that could not be written";
     EXPECT_EQ(f.read(u"tab.cvt"_s), "alt");
     EXPECT_EQ(f.read(u"tab.json"_s), oldRecord);
     EXPECT_EQ(f.files(), (QStringList{u"tab.cvt"_s, u"tab.json"_s})) << "nothing temporary left behind";
     ASSERT_EQ(log.warnings().size(), 1);
     EXPECT_TRUE(log.warnings()[0].startsWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s));
+}
+
+// A backup folder on a disk that has no room left: the tick's backup fails as a full disk, the pair
+// written before keeps its bytes (a start after a crash still offers it), and the log never says
+// "geschrieben".
+TEST(Zwischenspeicher, OnAFullDiskTheBackupWrittenBeforeStaysWhole) {
+    test::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    const FixedStandardFolders folders{disk.filePath(u"docs"_s), disk.filePath(u"app"_s)};
+    const Zwischenspeicher store{folders};
+    const QString folder = disk.filePath(u"app/Sicherungskopien"_s);
+    ASSERT_TRUE(store.schreiben(u"tab"_s, u"{\"song\": \"alt\"}"_s, u"/songs/a.cvt"_s, u"a"_s));
+    const auto bytes = [&](const QString& name) {
+        QFile f(QDir(folder).filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray oldSong = bytes(u"tab.cvt"_s), oldRecord = bytes(u"tab.json"_s);
+    ASSERT_TRUE(disk.fill());
+
+    WarningCapture log;
+    const SchreibErgebnis written =
+        store.schreiben(u"tab"_s, u"{\"song\": \"neu\"}"_s, u"/songs/a.cvt"_s, u"a"_s);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(written.fehler);
+    EXPECT_TRUE(isDiskFull(*written.fehler)) << fileErrorDetail(*written.fehler, written.pfad).toStdString();
+    EXPECT_EQ(written.pfad, QDir(folder).filePath(u"tab.cvt"_s));
+    EXPECT_EQ(bytes(u"tab.cvt"_s), oldSong);
+    EXPECT_EQ(bytes(u"tab.json"_s), oldRecord);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{u"tab.cvt"_s, u"tab.json"_s}));
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings()[0].startsWith(u"[Zwischenspeicher] Schreiben fehlgeschlagen: "_s))
+        << log.warnings()[0].toStdString();
+    const QList<Sicherung> offered = store.liste();
+    ASSERT_EQ(offered.size(), 1) << "the earlier backup is still offered";
+    EXPECT_EQ(offered[0].originalPfad, u"/songs/a.cvt"_s);
 }
 
 TEST(Zwischenspeicher, DeletingRemovesLeftoversOfInterruptedWrites) {

@@ -2,6 +2,8 @@
 // device or an endless file can neither block the program nor fill its memory.
 #include "platform/text_file.h"
 
+#include "support/full_disk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -118,4 +120,55 @@ TEST(UserFiles, RegularFilesUpToTheCapAreReadWhole) {
     EXPECT_TRUE(readUserFile(empty).isEmpty());
     const QString full = sparseFile(dir, "full.cvt", kMaxUserFileBytes);
     EXPECT_EQ(readUserFile(full).size(), kMaxUserFileBytes);
+}
+
+// Writing onto a disk that runs out of space: the write reports it as a full disk and the song that
+// was there keeps every byte; no temporary file is left behind. With room enough the same write
+// goes through, so the refusal is the disk's, not the helper's.
+TEST(UserFiles, AWriteThatMeetsAFullDiskFailsAndKeepsTheOldFile) {
+    const QByteArray old = QByteArrayLiteral("{\"formatVersion\": 1, \"song\": {\"title\": \"Old\"}}\n");
+    const struct {
+        const char* what;
+        qint64 keepFree;
+        qsizetype newBytes;
+        bool fits;
+    } cases[] = {
+        {"no byte free, a short text that fits Qt's buffer", 0, 300, false},
+        {"8 KB free, a text of 20 KB", 8192, 20000, false},
+        {"64 KB free, a text of 20 KB", 65536, 20000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FullDisk disk;
+        if (!disk.ready())
+            GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+        const QString song = disk.filePath(QStringLiteral("song.cvt"));
+        {
+            QFile f(song);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        ASSERT_TRUE(disk.fill(c.keepFree)) << "the disk filled up";
+        const QByteArray text(c.newBytes, 'n');
+
+        const std::optional<FileError> error = writeFileAtomically(song, text);
+        EXPECT_EQ(!error, c.fits) << (error ? fileErrorDetail(*error, song).toStdString() : std::string());
+        if (error) {
+            EXPECT_TRUE(isDiskFull(*error)) << fileErrorDetail(*error, song).toStdString();
+        }
+        QFile kept(song);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.fits ? text : old);
+        const QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        EXPECT_EQ(left, (QStringList{QStringLiteral(".filler"), QStringLiteral("song.cvt")}));
+
+        // The text writer throws the same error.
+        if (!c.fits) {
+            try {
+                writeTextFile(song, QString::fromLatin1(text));
+                ADD_FAILURE() << "the text was reported written";
+            } catch (const FileAccessError& e) {
+                EXPECT_TRUE(isDiskFull(e.error()));
+            }
+        }
+    }
 }

@@ -2379,6 +2379,77 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
         << "saved and closed: nothing is offered again at the next start";
 }
 
+// A desktop that logs out sends SIGTERM and, soon after, SIGKILL. The unsaved edit is backed up at
+// the SIGTERM, long before the backup timer's ten minutes, while the window still asks about it; the
+// start after the kill offers the edit back.
+TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start());
+    Display* d = x.display();
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+    Program program;
+    program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 10;
+    ASSERT_TRUE(program.start(x, {song}));
+    const QImage shown = eveningSongShown(d, program);
+    const std::optional<FoundLine> line = firstLine(shown);
+    ASSERT_TRUE(line) << "the first line's bar row on the page";
+    const std::optional<QPoint> minus = pushDownControl(shown, *line);
+    ASSERT_TRUE(minus) << "the first line's \"−\" button";
+    click(d, *program.window, minus->x(), minus->y());
+    bool moved = false;
+    const QImage edited = program.changedFrom(d, shown, &moved);
+    EXPECT_TRUE(moved) << "the bar moved";
+    const auto backups = [&] {
+        return QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
+    };
+    ASSERT_TRUE(backups().isEmpty()) << "no backup tick before the signal";
+
+    program.process.terminate();
+    const QByteArray report = "[Zwischenspeicher] geschrieben: ";
+    EXPECT_TRUE(program.waitFor([&] { return program.errors.contains(report); }, 20'000))
+        << "the backup is written at the signal";
+    bool asked = false;
+    const QImage question = program.changedFrom(d, edited, &asked);
+    question.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-1-asked.png"));
+    EXPECT_TRUE(asked) << "the close question lies over the window";
+    EXPECT_EQ(program.process.state(), QProcess::Running) << "the unsaved work keeps the window";
+    ASSERT_EQ(backups().size(), 1);
+
+    program.process.kill();
+    ASSERT_TRUE(program.process.waitForFinished(10'000));
+    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
+
+    // The next start offers the backup; restored, the page shows the edit again.
+    ASSERT_TRUE(program.start(x, {}));
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+    ASSERT_TRUE(program.waitForReport("page-visible")) << "the splash has gone";
+    const QImage offer = waitForQuestion(d, program, 0, {}, 30'000);
+    ASSERT_FALSE(offer.isNull());
+    offer.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-2-restore-question.png"));
+    const QRect panel = questionPanel(offer);
+    ASSERT_GT(panel.width(), 300) << "the restore question";
+    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
+    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
+    movePointer(d, w, 5, 5);
+    const QRect lines(0, line->top, edited.width(), 400);
+    bool back = false;
+    const QImage restored = program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s.copy(lines), edited.copy(lines)); }, &back);
+    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-3-restored.png"));
+    EXPECT_TRUE(back) << "the restored page shows the edit made before the signal";
+    program.process.kill();
+    program.process.waitForFinished(10'000);
+}
+
 namespace {
 
 // A setting of the program as its settings file holds it ("cv." and the field's name), once it

@@ -28,6 +28,8 @@ struct Host {
     // The library's end of "qx/window": answers confirmClose with the given reply.
     std::optional<MethodChannel> windowEnd;
     std::function<MethodResult()> reply = [] { return MethodResult::success(true); };
+    // Every method the runner called on "qx/window", in order.
+    QStringList called;
 
     std::unique_ptr<MainHostWindow> open() {
         return std::make_unique<MainHostWindow>(
@@ -35,6 +37,7 @@ struct Host {
                 started = host;
                 windowEnd.emplace(QStringLiteral("qx/window"), *host.messenger);
                 windowEnd->setMethodCallHandler([this](const MethodCall& call, MethodChannel::Answer answer) {
+                    called << call.method;
                     answer(call.method == QLatin1String("confirmClose") ? reply() : MethodResult::success());
                 });
                 return new QLabel(QStringLiteral("library"));
@@ -144,15 +147,11 @@ TEST(MainHostWindow, WithoutALibraryEndTheWindowStaysOpen) {
     EXPECT_TRUE(window->isVisible()) << "no reply is no consent";
 }
 
-TEST(TerminationRequests, SigtermClosesTheWindowAsItsCloseButtonDoes) {
+TEST(TerminationRequests, SigtermBacksUpTheWorkThenClosesTheWindowAsItsCloseButtonDoes) {
     for (const bool libraryAgrees : {false, true}) {
         SCOPED_TRACE(libraryAgrees ? "the library agrees" : "the library keeps the window");
         Host host;
-        int asked = 0;
-        host.reply = [&] {
-            ++asked;
-            return MethodResult::success(libraryAgrees);
-        };
+        host.reply = [&] { return MethodResult::success(libraryAgrees); };
         auto window = host.open();
         window->show();
         runPosted();
@@ -162,13 +161,16 @@ TEST(TerminationRequests, SigtermClosesTheWindowAsItsCloseButtonDoes) {
             TerminationRequests termination;
             ASSERT_TRUE(termination.active());
             QObject::connect(&termination, &TerminationRequests::requested, window.get(),
-                             [&window] { window->close(); });
+                             [&window] { window->closeForTermination(); });
             // Two signals before the event loop runs again make one request; the test process lives
             // on, since the signal only asks.
             ASSERT_EQ(std::raise(SIGTERM), 0);
             ASSERT_EQ(std::raise(SIGTERM), 0);
             runPosted();
-            EXPECT_EQ(asked, 1) << "the library is asked, as for the close button";
+            // The backups first, so a SIGKILL that follows while the question stands loses nothing;
+            // then the library is asked, as for the close button.
+            EXPECT_EQ(host.called,
+                      (QStringList{QStringLiteral("writeBackups"), QStringLiteral("confirmClose")}));
             EXPECT_EQ(window->isVisible(), !libraryAgrees);
         }
         struct sigaction after {};

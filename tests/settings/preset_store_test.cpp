@@ -1,4 +1,5 @@
 #include "settings/preset_store.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 #include <QDir>
@@ -114,6 +115,27 @@ TEST(PresetStore, TheFactoryPresetIsWrittenOnceAndNeverOverAUsersFile) {
     EXPECT_EQ(readAll(*written), "the user's own default");
 
     EXPECT_EQ(PresetStore::werksvorgabeSichern(f.dir.filePath(u"missing/folder"_s)), std::nullopt);
+}
+
+// On a full disk no empty preset takes the factory preset's place: nothing is answered, the reason
+// is logged, and the next start with room writes it whole.
+TEST(PresetStore, TheFactoryPresetIsNotLeftEmptyOnAFullDisk) {
+    test::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    ASSERT_TRUE(disk.fill());
+    WarningCapture log;
+    EXPECT_EQ(PresetStore::werksvorgabeSichern(disk.path()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(PresetStore::werksvorgabePfad(disk.path())));
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings()[0].startsWith(u"[PresetStore] Werksvorgabe nicht geschrieben: "_s))
+        << log.warnings()[0].toStdString();
+
+    ASSERT_TRUE(QFile::remove(disk.filePath(u".filler"_s)));
+    const auto written = PresetStore::werksvorgabeSichern(disk.path());
+    ASSERT_TRUE(written);
+    QFile asset(PresetStore::kFactoryPresetResource);
+    ASSERT_TRUE(asset.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readAll(*written), asset.readAll());
 }
 
 TEST(PresetStore, TheFactoryPresetIsAPlainSongWithoutEditorSettings) {

@@ -3,6 +3,8 @@
 #include "model/cvt_file.h"
 #include "platform/text_file.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "sheet/view/backup_queue.h"
+#include "sheet/view/document_io.h"
 #include "shell/cv_status_bar.h"
 #include "shell/cv_workspace.h"
 #include "shell/dokument_tab_leiste.h"
@@ -11,6 +13,7 @@
 #include "shell/top_toolbar.h"
 #include "shell/transient_message_bar.h"
 #include "shell_fixture.h"
+#include "support/full_disk.h"
 #include "widgets/small_controls.h"
 
 #include <QAbstractButton>
@@ -232,6 +235,76 @@ TEST(AppShellShortcuts, CtrlSSavesAnOpenedSongInPlace) {
     EXPECT_EQ(reread->title, QStringLiteral("Kept"));
     EXPECT_EQ(reread->bars.size(), edited->bars.size());
     EXPECT_EQ(edited->bars.size(), 6);
+}
+
+// Ctrl+S of an opened song on a disk that has filled up since: the message bar says in the user's
+// language that the disk is full, the tab stays dirty (closing still asks), and the file keeps its
+// bytes.
+TEST(AppShellShortcuts, CtrlSOntoAFullDiskSaysSoKeepsTheTabDirtyAndTheOldFile) {
+    FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.resize(1000, 700);
+    shell.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
+    const QString path = disk.filePath(QStringLiteral("kept.cvt"));
+    writeTextFile(path,
+                  CvtFile::encode(*Song::make({.title = QStringLiteral("Kept"), .bars = {Bar::make()}})));
+    const QByteArray before = readUserFile(path);
+    shell.dateiInTabOeffnen(path);
+    f.settle();
+    ASSERT_EQ(f.page(0).song()->title, QStringLiteral("Kept"));
+    ASSERT_TRUE(disk.fill());
+
+    shell.tab(0).barMutation().request(BarMutationIntent::insertLineAtEnd);
+    f.settle();
+    ASSERT_TRUE(shell.tab(0).songInfo().dirty());
+    const SongPtr edited = f.page(0).song();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &shell;
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    f.settle();
+
+    const CvStrings strings(AppLanguage::de);
+    EXPECT_TRUE(shell.messageBar().isVisible());
+    const QString shown = shell.messageBar().text();
+    EXPECT_TRUE(shown.startsWith(strings.saveError(strings.diskFull()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(path)) << shown.toStdString();
+    EXPECT_TRUE(shell.tab(0).songInfo().dirty()) << "not reported saved";
+    EXPECT_EQ(f.page(0).song(), edited);
+    EXPECT_EQ(readUserFile(path), before) << "the file keeps its bytes";
+}
+
+// The runner's call when the program is told to end: every dirty tab's backup is written at once,
+// without waiting for the timer, a clean tab's is not; then the close is asked as ever.
+TEST(AppShellWindowChannel, WriteBackupsWritesEveryDirtyTabsBackupAtOnce) {
+    ShellFixture f;
+    CvAppShell& shell = *f.shell;
+    shell.neuerTab();
+    shell.neuerTab();
+    f.settle();
+    for (const int tab : {0, 2}) {
+        shell.tab(tab).barMutation().request(BarMutationIntent::insertLineAtEnd);
+        f.settle();
+        ASSERT_TRUE(shell.tab(tab).songInfo().dirty());
+    }
+    ASSERT_FALSE(shell.tab(1).songInfo().dirty());
+    ASSERT_TRUE(f.backups.liste().isEmpty()) << "no backup tick yet";
+
+    MethodChannel runner(CvAppShell::kWindowChannel, f.channels.first());
+    auto written = runner.invokeMethod(CvAppShell::kWriteBackupsMethod);
+    f.settle();
+    ASSERT_TRUE(written.isComplete());
+    EXPECT_EQ(written.value()->value(), QVariant(true));
+    QMap<QString, int> barsBackedUp;
+    for (const Sicherung& backup : f.backups.liste())
+        barsBackedUp.insert(backup.id, int(CvtFile::decode(readTextFile(backup.dateiPfad))->bars.size()));
+    QMap<QString, int> barsOfDirtyTabs;
+    for (const int tab : {0, 2}) {
+        barsOfDirtyTabs.insert(shell.workspaceOf(shell.tab(tab))->documentIo().backup().id(),
+                               int(f.page(tab).song()->bars.size()));
+    }
+    EXPECT_EQ(barsBackedUp, barsOfDirtyTabs) << "each dirty tab's edited song, and only theirs";
 }
 
 TEST(AppShellLayout, TheTopToolbarAtTheDefaultWindowWidthInEveryLanguage) {

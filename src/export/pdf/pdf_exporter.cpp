@@ -89,7 +89,7 @@ AsyncResult<PdfExportResult> PdfExporter::exportSheet(const PdfExportInputs& inp
             // Through a temporary file beside the target, renamed over it once complete: a failed
             // write leaves no partial PDF and keeps any file that was there.
             if (const std::optional<FileError> error = writeFileAtomically(path, bytes)) {
-                done.complete(PdfExportResult::failure(fileErrorDetail(*error, path)));
+                done.complete(PdfExportResult::failure(fileErrorDetail(*error, path), isDiskFull(*error)));
                 return;
             }
             if (viewer) viewer->openWithSystem(path);

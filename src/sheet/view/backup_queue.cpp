@@ -3,6 +3,7 @@
 #include "buses/song_info_bus.h"
 #include "io/zwischenspeicher.h"
 
+#include <QPointer>
 #include <chrono>
 
 namespace cv {
@@ -48,7 +49,25 @@ void BackupQueue::tick() {
     const QString id = id_;
     lastBackedUp_ = song;
     written_ = true;
-    enqueue([store = store_, id, text, path, name] { store->schreiben(id, text, path, name); });
+    QPointer<BackupQueue> self(this);
+    enqueue([self, store = store_, id, text, path, name, song] {
+        const SchreibErgebnis result = store->schreiben(id, text, path, name);
+        if (!self) return;
+        if (result) {
+            self->failureReported_ = false;
+            return;
+        }
+        // The next tick tries the same song again.
+        if (self->lastBackedUp_ == song) self->lastBackedUp_.reset();
+        if (self->failureReported_) return;
+        self->failureReported_ = true;
+        if (self->source_.failed) self->source_.failed(*result.fehler, result.pfad);
+    });
+}
+
+AsyncResult<Done> BackupQueue::writeNow() {
+    if (minutes_.value_or(0) > 0) tick();
+    return chain_;
 }
 
 AsyncResult<Done> BackupQueue::enqueue(std::function<void()> task) {

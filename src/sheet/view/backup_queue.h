@@ -1,10 +1,13 @@
 #pragma once
 // A tab's crash-recovery backup: written at the ticks of a periodic timer while the tab is dirty and
 // its song changed since the last write, deleted when the tab turns clean, adopted from a restored
-// backup. Writes and deletions run strictly one after another, in the order they were queued.
+// backup. Writes and deletions run strictly one after another, in the order they were queued. A write
+// that fails keeps the backup written before, is tried again at the next tick and is reported once
+// until a write succeeds again.
 
 #include "model/song.h"
 #include "platform/async_result.h"
+#include "platform/file_names.h"
 #include "platform/timer_source.h"
 
 #include <QObject>
@@ -24,6 +27,8 @@ struct BackupSource {
     // The song file text of the song, with the editor settings of the moment.
     std::function<QString(const Song&)> encode;
     std::function<std::optional<QString>()> filePath;
+    // A write failed (the first of a run of failures): the error and the file it met.
+    std::function<void(const FileError&, const QString& path)> failed;
 };
 
 class BackupQueue : public QObject {
@@ -43,6 +48,8 @@ class BackupQueue : public QObject {
     void setInterval(int minutes);
     // One tick of the timer.
     void tick();
+    // The tick's write at once, when backups are on; completes once it has run.
+    AsyncResult<Done> writeNow();
     // Appends a task to the queue; completes once it and every earlier task have run.
     AsyncResult<Done> enqueue(std::function<void()> task);
     // Deletes the backup when one may exist; completes once the deletion has run.
@@ -63,6 +70,7 @@ class BackupQueue : public QObject {
     SongPtr lastBackedUp_;
     bool written_ = false;
     bool dirtySeen_ = false;
+    bool failureReported_ = false;
     AsyncResult<Done> chain_ = AsyncResult<Done>::completed(Done{});
     std::optional<int> minutes_;
     QMetaObject::Connection listener_;

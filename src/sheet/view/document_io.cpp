@@ -61,12 +61,22 @@ QString readFailureDetail(const CvStrings& strings, const FileError& error, cons
     return why + u'\n' + path;
 }
 
+QString writeFailureDetail(const CvStrings& strings, const FileError& error, const QString& path) {
+    const QString detail = fileErrorDetail(error, path);
+    return isDiskFull(error) ? strings.diskFull() + u'\n' + detail : detail;
+}
+
 DocumentIo::DocumentIo(DocumentIoServices services, DocumentPageHooks hooks, QObject* parent)
     : QObject(parent), s_(services), hooks_(std::move(hooks)),
       backup_(services.backups, services.timers, services.songInfo,
               BackupSource{hooks_.mounted, [this] { return s_.document.song(); },
                            [this](const Song& song) { return CvtFile::encode(song, captureEditorState()); },
-                           [this] { return filePath_; }},
+                           [this] { return filePath_; },
+                           [this](const FileError& error, const QString& path) {
+                               if (mounted())
+                                   s_.dialogs.snackBar(
+                                       strings().backupFailed(writeFailureDetail(strings(), error, path)));
+                           }},
               this) {
     listeners_ << connect(&s_.songIo, &RequestBus::changed, this, [this] { onSongIoBusChanged(); });
     // The bus carries the tab's dirty flag; every undo push of the document sets it.
@@ -217,7 +227,8 @@ void DocumentIo::writeSong(const QString& target, AsyncCompleter<bool> done) {
             s_.bookmarks, bookmarkFor(target), /*folder=*/false,
             [&](const std::optional<QString>& accessed) { writeTextFile(accessed.value_or(target), text); });
     } catch (const FileAccessError& e) {
-        if (mounted()) s_.dialogs.snackBar(strings().saveError(fileErrorDetail(e.error(), target)));
+        if (mounted())
+            s_.dialogs.snackBar(strings().saveError(writeFailureDetail(strings(), e.error(), target)));
         done.complete(false);
         return;
     }
@@ -442,7 +453,8 @@ AsyncResult<Done> DocumentIo::runSavePreset() {
         folder = s_.presets->withPresetsDir(a.presetsFolderPath, a.presetsFolderBookmark,
                                             [](const QString& dir) { return dir; });
     } catch (const FileAccessError& e) {
-        if (mounted()) s_.dialogs.snackBar(strings().saveError(fileErrorDetail(e.error(), e.path())));
+        if (mounted())
+            s_.dialogs.snackBar(strings().saveError(writeFailureDetail(strings(), e.error(), e.path())));
     }
     if (!folder || !mounted()) {
         done.complete(Done{});
@@ -463,7 +475,8 @@ AsyncResult<Done> DocumentIo::runSavePreset() {
                                      false, kStatusDuration);
                 } catch (const FileAccessError& e) {
                     if (mounted())
-                        s_.dialogs.snackBar(strings().saveError(fileErrorDetail(e.error(), target)));
+                        s_.dialogs.snackBar(
+                            strings().saveError(writeFailureDetail(strings(), e.error(), target)));
                 }
             }
             done.complete(Done{});
@@ -521,7 +534,9 @@ AsyncResult<bool> DocumentIo::transposeAndSaveAs(int semitones, const QString& s
             try {
                 writeTextFile(target, CvtFile::encode(*copy, captureEditorState()));
             } catch (const FileAccessError& e) {
-                if (mounted()) s_.dialogs.snackBar(strings().saveError(fileErrorDetail(e.error(), target)));
+                if (mounted())
+                    s_.dialogs.snackBar(
+                        strings().saveError(writeFailureDetail(strings(), e.error(), target)));
                 return;
             }
             if (!mounted()) return;

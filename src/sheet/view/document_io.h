@@ -37,6 +37,9 @@ struct FileError;
 
 // The detail of a read that failed: a refused file says why in the user's language, with the path.
 QString readFailureDetail(const CvStrings& strings, const FileError& error, const QString& path);
+// The detail of a write that failed: a full disk is said in the user's language before the
+// system's words and the path.
+QString writeFailureDetail(const CvStrings& strings, const FileError& error, const QString& path);
 
 struct DocumentIoServices {
     EditDocument& document;

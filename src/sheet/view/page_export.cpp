@@ -200,7 +200,9 @@ void PageExport::finishPdf(const PdfExportResult& result, AsyncCompleter<Done> d
         const CvStrings strings = CvStrings::of(page_->services().settings);
         switch (result.kind) {
         case PdfExportResult::Kind::failure:
-            snack(strings.pdfExportFailedPrefix() + result.failureText);
+            // A full disk is said in the user's language before the system's words.
+            snack(strings.pdfExportFailedPrefix() +
+                  (result.diskFull ? strings.diskFull() + u'\n' : QString()) + result.failureText);
             break;
         case PdfExportResult::Kind::success:
             snack(strings.pdfExportSavedPrefix() + result.path, kSavedDuration);
@@ -236,7 +238,7 @@ AsyncResult<Done> PageExport::runMusicXmlExport() {
         if (page_) {
             const CvStrings strings = CvStrings::of(page_->services().settings);
             if (error) {
-                snack(strings.saveError(fileErrorDetail(*error, target)));
+                snack(strings.saveError(writeFailureDetail(strings, *error, target)));
             } else if (s_.documentIo) {
                 s_.documentIo->showSavedConfirmation(lastSegment(target));
             }

@@ -9,6 +9,7 @@
 #include "export/pdf/pdf_text_shaper.h"
 #include "pdf_tools.h"
 #include "platform/system_viewer.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -429,6 +430,30 @@ TEST(PdfExporter, AnUnwritableTargetFailsWithItsPathAndLeavesNoFile) {
     EXPECT_TRUE(result->failureText.contains(*run.answer)) << result->failureText.toStdString();
     EXPECT_EQ(run.files(), QStringList{QStringLiteral("Export")});
     EXPECT_EQ(QFileInfo(blocker.fileName()).size(), 0);
+    EXPECT_TRUE(run.viewer.opened.isEmpty());
+}
+
+// A PDF that does not fit on the disk any more: a failure marked as a full disk (the page says so in
+// the user's language), the earlier PDF keeps its bytes and the viewer opens nothing.
+TEST(PdfExporter, AFullDiskFailsAndKeepsTheEarlierPdf) {
+    test::FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    ExportRun run;
+    const QString path = disk.filePath(QStringLiteral("Blue.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.3 the earlier export");
+    old.close();
+    ASSERT_TRUE(disk.fill());
+    run.answer = path;
+    BandRaster raster(2600, 5800);
+    const auto result = run.run(threeLines("Blue", ""), &raster);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->kind, PdfExportResult::Kind::failure);
+    EXPECT_TRUE(result->diskFull);
+    EXPECT_TRUE(result->failureText.contains(path)) << result->failureText.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "%PDF-1.3 the earlier export");
     EXPECT_TRUE(run.viewer.opened.isEmpty());
 }
 

@@ -17,6 +17,7 @@
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/edit_document.h"
 #include "sheet/view/document_io.h"
+#include "support/full_disk.h"
 #include "support/gui_app.h"
 
 #include <QDir>
@@ -95,8 +96,7 @@ struct DocumentFixture {
     MemoryPreferenceStore preferences;
     PathBookmarkService bookmarkService;
     CvSecureBookmarks bookmarks{bookmarkService};
-    FixedStandardFolders folders{dir.filePath(QStringLiteral("docs")),
-                                 dir.filePath(QStringLiteral("support"))};
+    FixedStandardFolders folders;
     Zwischenspeicher backups{folders};
     ManualTimerSource timers;
     AppSettingsController settings{AppSettings{}, preferences};
@@ -112,7 +112,10 @@ struct DocumentFixture {
     bool mounted = true;
     std::unique_ptr<DocumentIo> io;
 
-    DocumentFixture() {
+    // `support`: the application-support folder (where backups go); one in the fixture's folder when empty.
+    explicit DocumentFixture(const QString& support = {})
+        : folders(dir.filePath(QStringLiteral("docs")),
+                  support.isEmpty() ? dir.filePath(QStringLiteral("support")) : support) {
         io = std::make_unique<DocumentIo>(DocumentIoServices{.document = document,
                                                              .songInfo = songInfo,
                                                              .songIo = songIo,
@@ -133,9 +136,8 @@ struct DocumentFixture {
         document.setSong(document.song()->copyWith({.title = title}));
         songInfo.setInfo(title, QString(), 96); // the page's header mirror
     }
-    QStringList backupFiles() const {
-        return QDir(dir.filePath(QStringLiteral("support/Sicherungskopien"))).entryList(QDir::Files);
-    }
+    QString backupFolder() const { return folders.appSupportDir() + QStringLiteral("/Sicherungskopien"); }
+    QStringList backupFiles() const { return QDir(backupFolder()).entryList(QDir::Files); }
     CvStrings strings() const { return CvStrings::of(scope); }
 };
 
@@ -431,6 +433,64 @@ TEST(DocumentIo, TheBackupIsWrittenWhileDirtyAndGoesWhenTheTabTurnsClean) {
     runPosted();
     EXPECT_TRUE(f.backupFiles().isEmpty()) << "interval 0 deletes the backup";
     EXPECT_FALSE(f.io->backup().timerRunning());
+}
+
+// The backup folder on a disk that fills up: the failed backup keeps the pair written before, says
+// so once in the window (a full disk in the user's language), is tried again at the next tick, and
+// is reported again only after a backup went through in between.
+TEST(DocumentIo, ABackupThatMeetsAFullDiskKeepsTheLastGoodOneAndSaysSoOnce) {
+    FullDisk disk;
+    if (!disk.ready()) GTEST_SKIP() << "no small file system to fill here: " << disk.whyNot().toStdString();
+    DocumentFixture f(disk.filePath(QStringLiteral("support")));
+    f.io->backup().setInterval(2);
+    const auto tick = [&] {
+        f.timers.advance(std::chrono::minutes(2));
+        runPosted();
+    };
+    const auto backedUpTitle = [&]() -> QString {
+        const QList<Sicherung> listed = f.backups.liste();
+        if (listed.size() != 1) return QStringLiteral("%1 backups").arg(listed.size());
+        return CvtFile::decode(readTextFile(listed[0].dateiPfad))->title;
+    };
+    f.edit(QStringLiteral("First"));
+    tick();
+    ASSERT_EQ(backedUpTitle(), QStringLiteral("First"));
+    const QString id = f.io->backup().id();
+    const QByteArray song = bytesOf(f.backupFolder() + u'/' + id + QStringLiteral(".cvt"));
+    const QByteArray record = bytesOf(f.backupFolder() + u'/' + id + QStringLiteral(".json"));
+    ASSERT_TRUE(disk.fill());
+
+    f.edit(QStringLiteral("Second"));
+    tick();
+    ASSERT_EQ(f.dialogs.snacks.size(), 1) << "the failure is shown in the window";
+    const QString shown = f.dialogs.snacks[0];
+    EXPECT_TRUE(shown.startsWith(f.strings().backupFailed(QString()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(f.strings().diskFull())) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(f.backupFolder())) << shown.toStdString();
+    EXPECT_EQ(bytesOf(f.backupFolder() + u'/' + id + QStringLiteral(".cvt")), song);
+    EXPECT_EQ(bytesOf(f.backupFolder() + u'/' + id + QStringLiteral(".json")), record);
+    EXPECT_EQ(backedUpTitle(), QStringLiteral("First")) << "the last good backup is still offered";
+
+    tick();
+    f.edit(QStringLiteral("Third"));
+    tick();
+    EXPECT_EQ(f.dialogs.snacks.size(), 1) << "shown once while the disk stays full";
+
+    // Room again: the next tick writes the song that could not be written.
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral(".filler"))));
+    tick();
+    EXPECT_EQ(backedUpTitle(), QStringLiteral("Third"));
+    EXPECT_EQ(f.dialogs.snacks.size(), 1);
+
+    ASSERT_TRUE(disk.fill());
+    f.edit(QStringLiteral("Fourth"));
+    tick();
+    EXPECT_EQ(f.dialogs.snacks.size(), 2) << "a new failure after a good backup is shown again";
+    EXPECT_EQ(backedUpTitle(), QStringLiteral("Third"));
+    // The backup goes while its store and disk are still there, not in a later test's event loop.
+    f.io->backup().setInterval(0);
+    runPosted();
+    EXPECT_TRUE(f.backupFiles().isEmpty());
 }
 
 TEST(DocumentIo, TheQuitQuestionNamesTheSongOrTheUntitledWord) {
