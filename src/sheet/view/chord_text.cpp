@@ -54,6 +54,22 @@ double chordNameWidth(const QString& display, const ChordTextStyle& style) {
     return measureText(display, style.family(), style.size(), style.weight()).width();
 }
 
+double chordNameSizeWithin(const QString& display, const ChordTextStyle& style, double room) {
+    const auto advance = [&](double size) {
+        return chordRunsAdvance(
+            typesetChordName(boundedText(display, kMaxDrawnChordLength), size, style.print), style.family(),
+            style.weight(), qtRunMeasure());
+    };
+    double size = style.size();
+    const double natural = advance(size);
+    if (natural <= room || !(room > 0)) return size;
+    // Widths grow about in step with the size; the measure settles the rounding of the glyphs.
+    size *= room / natural;
+    while (size > 1 && advance(size) > room)
+        size *= 0.97;
+    return size;
+}
+
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
     // Keyed by the font the family resolves to now: a process that measured before the chord fonts
     // were installed must not keep that measure.
