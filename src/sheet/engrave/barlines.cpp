@@ -3,6 +3,7 @@
 #include "model/bar_rules.h"
 
 #include <QSizeF>
+#include <algorithm>
 #include <cmath>
 
 namespace cv {
@@ -59,6 +60,15 @@ double repeatWingReach(double scale) {
     // The tip rises the wing's length at its angle, plus the half thickness of the tip across it.
     const double thick = 2.5 * scale;
     return (kWingLength * std::sin(kWingAngle) - kWingInset) * scale + 0.62 * 0.95 * thick;
+}
+
+double lineStartRepeatRight(double scale) {
+    // The wing's far corner lies its length along its angle plus half the tip's thickness across it.
+    const double x = 1.25 * scale;
+    const double tip = 0.62 * 0.95 * 2.5 * scale;
+    const double wing = kWingLength * scale * std::cos(kWingAngle) + tip * std::sin(kWingAngle);
+    const double dots = (9.25 + 1.5) * scale;
+    return x + std::max(wing, dots);
 }
 
 DisplayList barlineItems(const BarlineInput& in, double width, double height, const TextMeasure& measure) {

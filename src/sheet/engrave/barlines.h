@@ -50,6 +50,9 @@ inline double barlineHalfHeight(double scale) {
 }
 // How far the wings of a repeat sign reach beyond the ends of its barline.
 double repeatWingReach(double scale);
+// The right edge of the start-repeat sign a bar draws at the head of a line, wings included, from the
+// bar's left edge.
+double lineStartRepeatRight(double scale);
 // Each piece a bar 1.5 × scale wide and 37 × scale tall from 18.5 × scale above the middle line.
 DisplayList printBarlinePartItems(const QSet<PrintBarlinePart>& parts, double width, double middleY,
                                   double scale, double inset);

@@ -110,15 +110,33 @@ quint32 chordNameColor(bool print) {
     return print ? 0xFF1A1A1A : 0xFF3D3D3D;
 }
 
+namespace {
+
+QString chordRunFamily(const ChordRun& r, const QString& family) {
+    const QString f = r.family.isEmpty() ? family : r.family;
+    // The formal look's face has no sharp and flat of its own; the music text font draws them.
+    if (f == QLatin1String("Norfolk PlainChords Std") && (r.text == kSharp || r.text == kFlat))
+        return QStringLiteral("BravuraText");
+    return f;
+}
+
+} // namespace
+
+double chordRunsAdvance(const QList<ChordRun>& runs, const QString& family, int weight,
+                        const RunMeasure& measure) {
+    double x = 0;
+    for (const ChordRun& r : runs)
+        x +=
+            measure(r.text, chordRunFamily(r, family), r.size, weight).width() + (r.placed ? r.shift.x() : 0);
+    return x;
+}
+
 DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, int weight,
                            QPointF baselineLeft, Argb color, const RunMeasure& measure) {
     DisplayList items;
     double x = baselineLeft.x();
     for (const ChordRun& r : runs) {
-        QString f = r.family.isEmpty() ? family : r.family;
-        // The formal look's face has no sharp and flat of its own; the music text font draws them.
-        if (f == QLatin1String("Norfolk PlainChords Std") && (r.text == kSharp || r.text == kFlat))
-            f = QStringLiteral("BravuraText");
+        const QString f = chordRunFamily(r, family);
         const QSizeF natural = measure(r.text, f, r.size, weight);
         const double size = r.size * r.scale;
         const QSizeF scaled = measure(r.text, f, size, weight);

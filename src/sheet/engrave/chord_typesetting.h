@@ -57,6 +57,9 @@ using RunMeasure = std::function<QSizeF(const QString& text, const QString& fami
 // their centre. Runs without a family take `family`.
 DisplayList chordNameItems(const QList<ChordRun>& runs, const QString& family, int weight,
                            QPointF baselineLeft, Argb color, const RunMeasure& measure);
+// How far the runs laid out as above advance from the baseline's left end.
+double chordRunsAdvance(const QList<ChordRun>& runs, const QString& family, int weight,
+                        const RunMeasure& measure);
 
 // Number of rhythm slashes over a chord block: its length rounded, at least one, at most the beats
 // of the longest bar (32 whole notes).

@@ -436,7 +436,7 @@ NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
     in.sectionAtLineHead = key_.sectionAtLineHead;
     in.firstInLine = key_.isFirstInLine;
     if (print_ && key_.isFirstInLine && !key_.followsPrintHeader)
-        in.lineNumberRight = lineNumberRight(key_.globalIndex);
+        in.lineNumberRight = lineNumberRight(key_.globalIndex, true, opensRepeat(key_.startBarline));
     in.lastInLine = key_.isLastInLine;
     in.previousHidden = key_.previousHidden;
     in.endBarline = effectiveEndBarline();

@@ -166,6 +166,12 @@ void ChordBlockItem::setCell(const BarSegment& segment, const ChordsRowInput& ro
     readSelection();
 }
 
+void ChordBlockItem::setNameRoom(double room) {
+    if (room == nameRoom_) return;
+    nameRoom_ = room;
+    if (bar_->print()) update();
+}
+
 void ChordBlockItem::setPlace(const ChordBlockPlace& place) {
     place_ = place;
     if (!placed_) {
@@ -308,6 +314,7 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         } else {
             style.color = chordTextColor(false, true);
         }
+        if (print) style.printSize = chordNameSizeWithin(text, style, nameRoom_);
         const QRectF zone(0, 0, size_.width(), zoneH);
         p.save();
         if (!print) p.setClipRect(zone);

@@ -47,6 +47,8 @@ class ChordBlockItem : public ChordCellItem {
                  double pxPerBeat) override;
     bool isSelected() const { return selected_; }
     void setPlace(const ChordBlockPlace& place);
+    // How far the name may run from where it starts (print only: a name reaching further is set smaller).
+    void setNameRoom(double room);
     const ChordBlockPlace& place() const { return place_; }
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override;
     QRectF boundingRect() const override;
@@ -129,6 +131,7 @@ class ChordBlockItem : public ChordCellItem {
     void leftResizeEnd();
 
     ChordBlockPlace place_;
+    double nameRoom_ = 0;
     bool placed_ = false;
     bool selected_ = false;
     bool hovered_ = false;

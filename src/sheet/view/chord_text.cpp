@@ -54,6 +54,34 @@ double chordNameWidth(const QString& display, const ChordTextStyle& style) {
     return measureText(display, style.family(), style.size(), style.weight()).width();
 }
 
+double chordNameSizeWithin(const QString& display, const ChordTextStyle& style, double room) {
+    const auto advance = [&](double size) {
+        return chordRunsAdvance(
+            typesetChordName(boundedText(display, kMaxDrawnChordLength), size, style.print), style.family(),
+            style.weight(), qtRunMeasure());
+    };
+    // Every repaint of a printed page asks again: the answer is kept per name, look and room.
+    thread_local QHash<QString, double> kept;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                            .arg(display, style.family())
+                            .arg(style.size())
+                            .arg(style.weight())
+                            .arg(room)
+                            .arg(fontRegistrations());
+    if (const auto hit = kept.constFind(key); hit != kept.cend()) return *hit;
+    if (kept.size() >= 2048) kept.clear();
+    double size = style.size();
+    const double natural = advance(size);
+    if (natural > room && room > 0) {
+        // Widths grow about in step with the size; the measure settles the rounding of the glyphs.
+        size *= room / natural;
+        while (size > 1 && advance(size) > room)
+            size *= 0.97;
+    }
+    kept.insert(key, size);
+    return size;
+}
+
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
     // Keyed by the font the family resolves to now: a process that measured before the chord fonts
     // were installed must not keep that measure.

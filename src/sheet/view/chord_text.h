@@ -42,6 +42,9 @@ inline constexpr qsizetype kMaxDrawnChordLength = 256;
 DisplayList chordNameInZone(const QString& display, const ChordTextStyle& style, const QRectF& zone,
                             double inset, bool right = false, bool keepRightEnd = false);
 double chordNameWidth(const QString& display, const ChordTextStyle& style);
+// The size, at most the style's, at which the name as typeset advances no more than `room`: in print a
+// name may run past its block but is set smaller where it would reach the next name.
+double chordNameSizeWithin(const QString& display, const ChordTextStyle& style, double room);
 // In print a name stands on its zone's bottom: how far the ink of the tallest names reaches above it.
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style);
 

@@ -150,11 +150,25 @@ void ChordsRowItem::setInputs(const ChordsRowInput& in, QSizeF size) {
     for (int f : flexes)
         total += f;
 
+    QList<double> lefts{0};
+    for (int i = 0; i < segments_.size(); ++i) {
+        const double w = total > 0 ? std::max(size.width() - gaps, 0.0) * flexes[i] / total : 0;
+        lefts << lefts.last() + w + kChordCellGap;
+    }
+    // A printed name may reach up to where the next name of the row starts (the next bar's first name
+    // starts no nearer than a cell gap after the row), keeping a gap.
+    const auto nameRoom = [&](int i) {
+        int next = i + 1;
+        while (next < segments_.size() && segments_[next].kind != BarSegment::Kind::chord)
+            ++next;
+        return lefts[next] - lefts[i] - kPrintChordNameGap;
+    };
+
     QHash<QString, QPointer<QGraphicsObject>> kept;
-    double x = 0;
     for (int i = 0; i < segments_.size(); ++i) {
         const BarSegment& seg = segments_[i];
-        const double w = total > 0 ? std::max(size.width() - gaps, 0.0) * flexes[i] / total : 0;
+        const double x = lefts[i];
+        const double w = lefts[i + 1] - x - kChordCellGap;
         const QString key = seg.key();
         ChordCellItem* cell = nullptr;
         if (seg.kind != BarSegment::Kind::gap || seg.interactive) {
@@ -166,11 +180,12 @@ void ChordsRowItem::setInputs(const ChordsRowInput& in, QSizeF size) {
             }
             cell->setPos(x, 0);
             cell->setCell(seg, in, QSizeF(w, size.height()), pxPerBeat_);
-            if (auto* block = qobject_cast<ChordBlockItem*>(cell))
+            if (auto* block = qobject_cast<ChordBlockItem*>(cell)) {
                 block->setPlace(chordBlockPlace(segments_, i, in.barBeats, in.hasOutgoingContinuation));
+                block->setNameRoom(nameRoom(i));
+            }
             kept.insert(key, cell);
         }
-        x += w + kChordCellGap;
     }
     // A cell may be the one whose drag led here: out of sight now, deleted after the frame.
     QList<QGraphicsObject*> gone;

@@ -45,6 +45,8 @@ QList<BarSegment> chordRowSegments(const Bar& bar, double barBeats, double trail
 QList<int> chordRowFlexes(const QList<BarSegment>& segments, const BeatSpacing& spacing, double barBeats,
                           double width);
 inline constexpr double kChordCellGap = 2;
+// The least room between two printed chord names.
+inline constexpr double kPrintChordNameGap = 6;
 
 // Where a chord block may move and whether its box is open to a neighbour.
 struct ChordBlockPlace {

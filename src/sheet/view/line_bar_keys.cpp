@@ -37,8 +37,12 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
     for (const std::optional<QList<int>>& v : at(in.voicings, i, QList<std::optional<QList<int>>>()))
         k.voicings.append(v.value_or(QList<int>()));
     k.startBarline = i == 0 ? in.barlineBeforeLine : std::optional(in.bars[i - 1]->endBarline);
+    // A bar's own start repeat (an import sets it on any bar) opens the repeat whatever ends the bar
+    // before it.
+    if (bar->leadingRepeat && !opensRepeat(k.startBarline))
+        k.startBarline = k.startBarline == Barline::repeatEnd ? Barline::repeatBoth : Barline::repeatStart;
     k.nextStartsSection = i + 1 < count && in.bars[i + 1]->sectionLabel.has_value();
-    k.sectionAtLineHead = i == 0 && bar->sectionLabel.has_value() && !opensRepeat(in.barlineBeforeLine);
+    k.sectionAtLineHead = i == 0 && bar->sectionLabel.has_value() && !opensRepeat(k.startBarline);
     k.visibleNumber = at(in.visibleBarNumbers, i, g + 1);
 
     k.barSelected = in.selectedBars.contains(g);

@@ -18,6 +18,10 @@ namespace {
 constexpr double kMarkerZ = 20;
 const QColor kMarkerInk = QColor::fromRgba(0xFF1A1A1A);
 
+double markerSignSize(bool print) {
+    return print ? 48 : 32;
+}
+
 CvTextStyle fineStyle() {
     return {.color = kMarkerInk, .size = 14, .lineHeight = 1.0, .weight = 600, .italic = true};
 }
@@ -60,6 +64,17 @@ class SymbolGlyph : public QWidget {
 };
 
 } // namespace
+
+double markerPrintTop(bool lineInModeB) {
+    return (lineInModeB ? 21 : 4) - 10;
+}
+
+double markerSignInkBottom(bool print) {
+    const double size = markerSignSize(print);
+    const double segno = SmuflText(QStringLiteral("\uE047"), size).inkRect().bottom();
+    const double coda = SmuflText(QStringLiteral("\uE048"), size).inkRect().bottom();
+    return MarkerHitGlyph::kInsets.top() + std::max(segno, coda);
+}
 
 MarkerAnchorItem::MarkerAnchorItem() {
     setAcceptedMouseButtons(Qt::NoButton);
@@ -159,7 +174,7 @@ MarkerGlyphLayer::Entry MarkerGlyphLayer::make(const MarkerGlyphSpec& spec) {
     if (spec.ref.kind == MarkerKind::fine) {
         child = new FineGlyph(spec.fineBoxHeight);
     } else {
-        const double size = spec.print ? 48 : 32;
+        const double size = markerSignSize(spec.print);
         child = new SymbolGlyph(
             spec.ref.kind == MarkerKind::segno ? QStringLiteral("\uE047") : QStringLiteral("\uE048"), size);
     }

@@ -18,6 +18,12 @@ class QGraphicsScene;
 
 namespace cv {
 
+// In print, how far below its line's top a marker glyph's box stands without a stored offset (above
+// it when negative): a line in mode B puts it lower.
+double markerPrintTop(bool lineInModeB);
+// How far below the top of its box the ink of a segno or coda reaches, the deeper of the two.
+double markerSignInkBottom(bool print);
+
 // One glyph as the page places it.
 struct MarkerGlyphSpec {
     MarkerRef ref;

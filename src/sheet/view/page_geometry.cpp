@@ -7,6 +7,7 @@
 #include "sheet/edit/volta_ops.h"
 #include "sheet/view/bar_view.h"
 #include "sheet/view/chord_text.h"
+#include "sheet/view/marker_glyphs.h"
 #include "sheet/view/page_line_cache.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr double kMarkerRowHeight = 20;
 constexpr double kPrintLabelRowHeight = 23;
+constexpr double kPrintSignClearance = 4; // between a printed segno or coda and what stands below it
 constexpr double kVoltaRowHeight = 16;
 constexpr double kPrintVoltaLabelRise = 4; // a printed volta label stands this far above its row
 constexpr double kJumpRowHeight = 21;
@@ -143,6 +145,7 @@ PageGeometry::LineFacts PageGeometry::computeFacts(int line) const {
     for (int i = b; i <= e; ++i) {
         const Bar& bar = *s.bars[i];
         f.marker = f.marker || bar.segnoMarker || bar.codaMarker || bar.fineMarker;
+        f.sign = f.sign || ((bar.segnoMarker || bar.codaMarker) && !bar.hidden);
         f.section = f.section || (bar.sectionLabel && !bar.sectionLabel->isEmpty());
         f.jump = f.jump || bar.jumpInstruction.has_value();
         f.repeatBarline = f.repeatBarline || bar.leadingRepeat || opensRepeat(bar.endBarline) ||
@@ -198,9 +201,17 @@ bool PageGeometry::lineHasSectionLabel(int line) const {
 }
 
 double PageGeometry::lineMarkerHeight(int line) const {
+    double row = lineHasMarker(line) || lineHasSectionLabel(line) ? kMarkerRowHeight : 0;
+    if (!in_.print) return row;
     // A printed label's box is a little taller than the row; it stands above the chord names.
-    if (in_.print && lineHasSectionLabel(line)) return kPrintLabelRowHeight;
-    return lineHasMarker(line) || lineHasSectionLabel(line) ? kMarkerRowHeight : 0;
+    if (lineHasSectionLabel(line)) row = kPrintLabelRowHeight;
+    if (!facts(line).sign) return row;
+    // A printed segno or coda is taller than the row: the row reaches as far down as the glyph at its
+    // place does, so the volta row and the chord names below it keep clear of the glyph.
+    std::optional<double>& inkBottom = cache_->printSignInkBottom;
+    if (!inkBottom) inkBottom = markerSignInkBottom(true);
+    const double reach = markerPrintTop(lineHasEffectiveModeB(line)) + *inkBottom + kPrintSignClearance;
+    return std::max(row, reach - lineTopGap(line));
 }
 
 bool PageGeometry::lineHasVolta(int line) const {

@@ -55,6 +55,7 @@ bool PageLineCache::sameFrame(const PageGeometryInputs& in) const {
 
 void PageLineCache::keepFrom(const PageLineCache& previous) {
     printChordNameExtent = previous.printChordNameExtent; // the fonts' measure only
+    printSignInkBottom = previous.printSignInkBottom;
     if (!previous.song_ || !song_ || !previous.sameFrame(frame_) || !sameTitleRoom(*previous.song_, *song_))
         return;
     const Song& before = *previous.song_;

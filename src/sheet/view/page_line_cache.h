@@ -17,6 +17,7 @@ struct PageLineFacts {
     int first = 0;
     int count = 0;
     bool marker = false;
+    bool sign = false; // a shown segno or coda
     bool section = false;
     bool volta = false;
     bool modeB = false;
@@ -41,6 +42,7 @@ class PageLineCache {
     std::vector<std::optional<PageLineFacts>> facts; // per line, filled as asked
     std::vector<double> topYs;                       // lineTopY of lines 0, 1, ... as far as asked
     std::optional<double> printChordNameExtent;      // measured once
+    std::optional<double> printSignInkBottom;        // measured once
 
   private:
     // The inputs the facts and heights read (the settings' fields among them), apart from the song.

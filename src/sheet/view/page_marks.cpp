@@ -102,7 +102,7 @@ void PageMarks::place(const PageGeometry& g, bool print) {
         const QList<double> lefts = laidOut ? it->barLefts : g.ersatzBarLefts(line);
         const double leadIn = laidOut ? it->outerHeaderW : 0;
         const double top = g.lineTopY(line);
-        const double lift = print ? (g.lineHasEffectiveModeB(line) ? 21 : 4) : 0;
+        const double lift = print ? markerPrintTop(g.lineHasEffectiveModeB(line)) + 10 : 0;
         const double strip = print ? 0 : 17;
         for (const MarkerKind kind : {MarkerKind::segno, MarkerKind::coda, MarkerKind::fine}) {
             const bool has = kind == MarkerKind::segno  ? b.segnoMarker

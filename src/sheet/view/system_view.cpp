@@ -2,6 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "model/bar_rules.h"
+#include "sheet/engrave/barlines.h"
 #include "sheet/interaction/marker_drag.h"
 #include "sheet/view/bar_parts.h"
 #include "sheet/view/bar_view.h"
@@ -27,6 +28,7 @@ constexpr double kSystemJumpRowHeight = 21;
 constexpr double kBreakButtonRoom = 17;
 constexpr double kPrintNumberTop = 65;
 constexpr double kNumberLeft = 2 + 5;
+constexpr double kNumberAfterRepeat = 3;
 const QColor kStripInk = QColor::fromRgba(0xFF555555);
 
 CvTextStyle jumpStyle() {
@@ -69,8 +71,14 @@ class JumpTextLabel : public QWidget {
 
 } // namespace
 
-double lineNumberRight(int firstBarIndex) {
-    return kNumberLeft + textWidth(QString::number(firstBarIndex + 1), numberStyle());
+double lineNumberLeft(bool print, bool afterStartRepeat) {
+    // The sign's wings rise into the number strip on screen; in print its dots stand at the number's height.
+    return afterStartRepeat ? lineStartRepeatRight(print ? 1.5 : 1.0) + kNumberAfterRepeat : kNumberLeft;
+}
+
+double lineNumberRight(int firstBarIndex, bool print, bool afterStartRepeat) {
+    return lineNumberLeft(print, afterStartRepeat) +
+           textWidth(QString::number(firstBarIndex + 1), numberStyle());
 }
 
 // An ending that opens the line pulls the strip 4 px out to the left, so the number stands under
@@ -564,8 +572,11 @@ void SystemView::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
     // In print the number stands at the same height beside the bars of every line, whatever rows
     // stand above them.
     const double stripTop = d.print ? rows_.barRowTop + kPrintNumberTop : rows_.aboveRow;
+    const bool afterRepeat = !d.printHeader && (opensRepeat(d.barlineBeforeLine) ||
+                                                (!d.bars.isEmpty() && d.bars[0]->leadingRepeat));
     paintTextLine(*p, QString::number(d.firstBarIndex + 1), number,
-                  QPointF(numberStrip().numberLeft, stripTop + (kNumberStripHeight - number.lineBox()) / 2));
+                  QPointF(afterRepeat ? lineNumberLeft(d.print, true) : numberStrip().numberLeft,
+                          stripTop + (kNumberStripHeight - number.lineBox()) / 2));
 
     // The lyrics row: one cell per slot head, empty for a multi-bar rest.
     if (rows_.lyrics > 0) {

@@ -26,8 +26,10 @@ class FrameScheduler;
 class LineBreakButton;
 
 // The two buttons that move a bar across the line's end (screen only).
-// Where the bar number of a line whose first bar is `firstBarIndex` ends, from the line's left edge.
-double lineNumberRight(int firstBarIndex);
+// Where the bar number of a line whose first bar is `firstBarIndex` starts and ends, from the line's
+// left edge: after the start-repeat sign when the line's first bar draws one.
+double lineNumberLeft(bool print, bool afterStartRepeat);
+double lineNumberRight(int firstBarIndex, bool print, bool afterStartRepeat);
 
 // The strip that shows a line's first bar number, in the line's coordinates.
 struct NumberStripBox {

@@ -72,6 +72,34 @@ TEST(LineBarKeys, ASectionAtTheLineHeadGivesWayToAnOpeningRepeat) {
     EXPECT_FALSE(keyAt(in, 0).sectionAtLineHead);
 }
 
+// A bar with a start repeat of its own (as an import stores it on any bar) opens the repeat, at the
+// line's head and further in, whatever barline stands before it.
+TEST(LineBarKeys, ABarsOwnStartRepeatOpensTheRepeat) {
+    struct Case {
+        int at;
+        std::optional<Barline> before;
+        Barline expected;
+    };
+    const QList<Case> cases{
+        {0, std::nullopt, Barline::repeatStart},           {0, Barline::normal, Barline::repeatStart},
+        {0, Barline::doubleBarline, Barline::repeatStart}, {0, Barline::repeatEnd, Barline::repeatBoth},
+        {0, Barline::repeatStart, Barline::repeatStart},   {1, Barline::normal, Barline::repeatStart},
+        {1, Barline::repeatEnd, Barline::repeatBoth},      {1, Barline::repeatBoth, Barline::repeatBoth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at * 100 + (c.before ? int(*c.before) : -1));
+        LineBarKeyInputs in = fourBars();
+        in.bars[c.at] = Bar::make({.leadingRepeat = true, .sectionLabel = QStringLiteral("A")});
+        if (c.at == 0)
+            in.barlineBeforeLine = c.before;
+        else
+            in.bars[c.at - 1] = Bar::make({.endBarline = *c.before});
+        const BarKey key = keyAt(in, c.at);
+        EXPECT_EQ(key.startBarline, c.expected);
+        EXPECT_FALSE(key.sectionAtLineHead) << "the repeat stands in place of the section's double barline";
+    }
+}
+
 TEST(LineBarKeys, SelectionsAndTheCursorMarkOnlyTheBarsTheyTouch) {
     LineBarKeyInputs in = fourBars();
     in.selectedBars = {9, 20};

@@ -183,7 +183,8 @@ TEST(LineInputs, RowsFromThePageGeometry) {
                                 {.voltaPairs = {VoltaPair::make(4, 4, 5, 5)}});
     const PageGeometry g(PageGeometryInputs{.song = song, .print = true, .voltaPairs = song->voltaPairs});
     const LineData d = buildLineData(*song, 1, {}, true, g, {});
-    EXPECT_EQ(d.markerRowHeight, 20);
+    EXPECT_EQ(d.markerRowHeight, g.lineMarkerHeight(1));
+    EXPECT_GT(d.markerRowHeight, 20); // a printed segno is deeper than the plain row
     EXPECT_EQ(d.voltaRowHeight, 16);
     EXPECT_TRUE(d.lineInModeB);
     EXPECT_EQ(d.barHeight, 160);

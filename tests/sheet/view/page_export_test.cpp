@@ -5,6 +5,7 @@
 
 #include "sheet/view/page_export.h"
 
+#include "sheet/view/crowded_songs.h"
 #include "sheet/view/page_capture.h"
 #include "sheet/view/page_fixture.h"
 #include "sheet/view/page_songs.h"
@@ -651,4 +652,27 @@ TEST_F(PageExportTest, HoverLooksStayOutOfTheCapture) {
         for (int x = 0; x < hovered.width(); ++x)
             if (hovered.pixel(x, y) != untouched.pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+// The crowded songs as a reader of the PDF sees them: segno and coda above the names, printed names
+// narrowed before their neighbours, bar numbers after the start repeats; in both display modes.
+TEST_F(PageExportTest, CrowdedLinesReadCleanlyInThePdf) {
+    const QList<std::pair<const char*, SongPtr>> songs{
+        {"markers", crowdedMarkerSong()}, {"dense", crowdedDenseSong()}, {"repeats", crowdedRepeatSong()}};
+    for (const auto& [modeName, mode] :
+         {std::pair{"a", SongModus::modeA}, std::pair{"b", SongModus::modeB}}) {
+        settings().setGlobalModus(mode);
+        for (const auto& [songName, song] : songs) {
+            const QString name = QStringLiteral("pdf_crowded_%1_%2").arg(songName, modeName);
+            SCOPED_TRACE(name.toStdString());
+            show(song);
+            fx->buses.pdfExport.requestExport();
+            settle();
+            ASSERT_TRUE(files.answer(path(name)));
+            settle();
+            const QImage page = pdfPageImage(path(name + QStringLiteral(".pdf")), 1, 100);
+            ASSERT_FALSE(page.isNull());
+            expectMatchesReference(page, name);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "buses/tool_mode_controllers.h"
 #include "model/song_builders.h"
+#include "sheet/view/marker_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,41 @@ TEST(PrintNameRoom, EveryPrintedLineHoldsItsChordNamesBelowItsTop) {
     EXPECT_DOUBLE_EQ(two.lineBarRowTop(1) - two.lineTopY(1), room);
     // Marker and volta rows stand above that room.
     const PageGeometry marked = geometryOf(songOf(barsWith(8, {{5, {.segnoMarker = true}}})), true, compact);
-    EXPECT_DOUBLE_EQ(marked.lineBarRowTop(1) - marked.lineTopY(1), 20 + room);
+    EXPECT_DOUBLE_EQ(marked.lineBarRowTop(1) - marked.lineTopY(1), marked.lineMarkerHeight(1) + room);
     // The pad below a line covers only what that line draws below its rows.
     EXPECT_GE(two.linePrintBottomPad(0), 30);
     EXPECT_EQ(two.linePrintBottomPad(1), 30);
     // None on screen, where the names stand inside their boxes.
     EXPECT_EQ(geometryOf(songOf(barsWith(8, {})), false, compact).linePrintNameRoom(1), 0);
+}
+
+// A printed segno or coda is taller than the marker row: the row reaches as deep as the glyph at its
+// place, so what stands below keeps clear of it. A Fine and the screen keep the plain row.
+TEST(PrintMarkerRow, ReachesAsDeepAsThePrintedSignAtItsPlace) {
+    struct Case {
+        const char* name;
+        Bar::Changes marks;
+        bool print;
+        bool modeB;
+    };
+    const QList<Case> cases{
+        {"segno", {.segnoMarker = true}, true, false},
+        {"coda", {.codaMarker = true}, true, false},
+        {"segno in mode B", {.segnoMarker = true}, true, true},
+        {"fine", {.fineMarker = true}, true, false},
+        {"segno on screen", {.segnoMarker = true}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bar::Changes marks = c.marks;
+        if (c.modeB) marks.modus = BarModus::modeB;
+        const PageGeometry g = geometryOf(songOf(barsWith(8, {{5, marks}})), c.print);
+        const bool sign = c.print && !c.marks.fineMarker;
+        const double reach = markerPrintTop(c.modeB) + markerSignInkBottom(true) + 4;
+        EXPECT_GT(reach, 20) << "the printed glyph reaches below the plain row";
+        EXPECT_DOUBLE_EQ(g.lineMarkerHeight(1), sign ? reach : 20);
+        EXPECT_EQ(g.lineMarkerHeight(0), 0);
+    }
 }
 
 struct PrintPadCase {
@@ -367,7 +397,8 @@ TEST(LineTopY, PrintBarsStandRightUnderTheRowsAbove) {
     const PageGeometry print = geometryOf(song, true);
     EXPECT_DOUBLE_EQ(screen.lineBarRowTop(0), 32 + 20 + 17);
     EXPECT_DOUBLE_EQ(print.lineBarRowTop(0),
-                     64 + 32 + 20 + print.linePrintNameRoom(0)); // below the print title room
+                     64 + 32 + print.lineMarkerHeight(0) +
+                         print.linePrintNameRoom(0)); // below the print title room
     EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) + 1)), 0);
     EXPECT_FALSE(print.barIdxAt(QPointF(100, print.lineBarRowTop(0) - 1)));
     EXPECT_EQ(print.barIdxAt(QPointF(100, print.lineTopY(0)), 17), 0);
