@@ -87,7 +87,6 @@ AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvS
             auto* list = new RestoreLinesScrollArea(panel);
             list->setObjectName(QStringLiteral("RestoreQuestionList"));
             auto* listBody = new QWidget;
-            listBody->setAutoFillBackground(false);
             auto* listLayout = new QVBoxLayout(listBody);
             listLayout->setContentsMargins(0, 0, 0, 0);
             listLayout->setSpacing(2);
@@ -97,6 +96,8 @@ AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvS
                 listLayout->addWidget(line);
             }
             list->setWidget(listBody);
+            // The list lies on the panel's own fill (setWidget turns the body's fill on).
+            listBody->setAutoFillBackground(false);
             layout->addWidget(list, 1);
             layout->addSpacing(18);
             auto* buttons = new QHBoxLayout;
