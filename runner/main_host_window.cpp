@@ -2,6 +2,7 @@
 
 #include "runner/file_open_bridge.h"
 #include "runner/runner_plugins.h"
+#include "runner/window_frame_fit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -25,9 +26,14 @@ MainHostWindow::MainHostWindow(AppStarter starter, CvFileOpenBridge& bridge, QSe
     } else {
         resize(kFirstSize);
     }
-    // A frame kept from an earlier run wins; from now on every move and resize is kept.
+    // A frame kept from an earlier run wins, kept inside the screen it lies on now; from now on every
+    // move and resize is kept.
     const QByteArray kept = frames_.value(kFrameName).toByteArray();
-    if (!kept.isEmpty()) restoreGeometry(kept);
+    if (!kept.isEmpty() && restoreGeometry(kept)) {
+        const QScreen* screen = QGuiApplication::screenAt(geometry().center());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) setGeometry(fitFrameInto(geometry(), screen->availableGeometry(), minimumSize()));
+    }
     autosaveFrame_ = true;
 
     pluginServices_ = registerGeneratedPlugins(registry_);

@@ -104,6 +104,7 @@ class FluidSoundFontSynth final : public SoundFontSynth {
         if (!settings_) throw SoundFontError("FluidSynth settings could not be created");
         fluid_settings_setnum(settings_, "synth.sample-rate", kSampleRate);
         fluid_settings_setint(settings_, "synth.polyphony", std::max(1, options.polyphony));
+        fluid_settings_setnum(settings_, "synth.gain", kSynthGain);
         fluid_settings_setint(settings_, "synth.reverb.active", options.reverb ? 1 : 0);
         fluid_settings_setint(settings_, "synth.chorus.active", options.chorus ? 1 : 0);
         // Samples are read when a preset is selected, not all at load: the General MIDI SoundFont's

@@ -45,6 +45,10 @@ class SoundFontSource {
     std::shared_ptr<MemoryEntry> memoryKey_;
 };
 
+// The synthesiser's output gain, for playback and WAV export alike. FluidSynth's own 0.2 left a dense
+// song of chords and melody peaking near -21 dBFS; at this gain it peaks near -3 dBFS.
+inline constexpr double kSynthGain = 1.5;
+
 struct SynthOptions {
     int polyphony = 64;
     bool reverb = true;

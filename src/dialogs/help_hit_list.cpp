@@ -155,7 +155,7 @@ void HelpHitList::measureFonts() {
 
 int HelpHitList::rowHeight(const HelpSearchHit& hit) {
     const int path = linesOf(hit.node->path, plainMetrics_, textWidth_);
-    const int snippet = hit.titleHit ? 0 : linesOf(hit.snippet, italicMetrics_, textWidth_);
+    const int snippet = hit.titleHit ? 0 : linesOf(helpShownText(hit.snippet), italicMetrics_, textWidth_);
     pathLines_.push_back(path);
     snippetLines_.push_back(snippet);
     int h = kRowPadding + heights_.title + kTextGap + heights_.small[path] + kRowPadding;
@@ -261,7 +261,7 @@ void HelpHitList::fill(HelpHitRow* row, int index) {
     row->set(hit, hit.node == selected_, textWidth_,
              titleMetrics_.elidedText(hit.node->title, Qt::ElideRight, textWidth_),
              laidOut(hit.node->path, false), heights_.small[pathLines_[index]],
-             snippetLines > 0 ? laidOut(hit.snippet, true) : QString(),
+             snippetLines > 0 ? laidOut(helpShownText(hit.snippet), true) : QString(),
              snippetLines > 0 ? heights_.italic[snippetLines] : 0, heights_.title);
 }
 

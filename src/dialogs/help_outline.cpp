@@ -264,4 +264,15 @@ QString helpKeysForPlatform(const QString& text, AppLanguage language, bool isMa
     return out;
 }
 
+QString helpShownText(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('`'));
+    QString shown;
+    for (int i = 0; i < parts.size(); ++i) {
+        const bool unpaired = i % 2 == 1 && i + 1 == parts.size();
+        if (unpaired) shown += QLatin1Char('`');
+        shown += parts[i];
+    }
+    return shown;
+}
+
 } // namespace cv

@@ -83,6 +83,10 @@ QString helpSlug(const QString& part);
 // word "Cmd" becomes the control word everywhere.
 QString helpKeysForPlatform(const QString& text, AppLanguage language, bool isMac);
 
+// A paragraph as plain text the way a topic shows it: the backticks around keys dropped, a lone
+// backtick without its partner kept.
+QString helpShownText(const QString& text);
+
 // The problem texts, fixed German in every interface language.
 namespace helpproblem {
 inline const QString spaceIndent = QStringLiteral("Einzug mit Leerzeichen statt Tab");

@@ -8,7 +8,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace cv {
 
@@ -26,6 +28,24 @@ QLabel* restoreTextLabel(const QString& text, double size, int weight, QWidget* 
     label->setWordWrap(true);
     return label;
 }
+
+// The list of backups, as tall as its lines until the window cuts the dialog; then it scrolls.
+class RestoreLinesScrollArea : public QScrollArea {
+  public:
+    explicit RestoreLinesScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QWidget* inner = widget();
+        if (!inner) return {};
+        const int w = kRestoreMaxWidth - 2 * kRestorePadding;
+        return {w, inner->hasHeightForWidth() ? inner->heightForWidth(w) : inner->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(48, sizeHint().height())}; }
+};
 
 } // namespace
 
@@ -64,12 +84,21 @@ AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvS
             layout->addSpacing(12);
             layout->addWidget(restoreTextLabel(text, 13, QFont::Normal, panel));
             layout->addSpacing(10);
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                if (i > 0) layout->addSpacing(2);
-                auto* line = restoreTextLabel(lines[i], 13, QFont::Normal, panel);
+            auto* list = new RestoreLinesScrollArea(panel);
+            list->setObjectName(QStringLiteral("RestoreQuestionList"));
+            auto* listBody = new QWidget;
+            auto* listLayout = new QVBoxLayout(listBody);
+            listLayout->setContentsMargins(0, 0, 0, 0);
+            listLayout->setSpacing(2);
+            for (const QString& text : lines) {
+                auto* line = restoreTextLabel(text, 13, QFont::Normal, listBody);
                 line->setObjectName(QStringLiteral("RestoreQuestionLine"));
-                layout->addWidget(line);
+                listLayout->addWidget(line);
             }
+            list->setWidget(listBody);
+            // The list lies on the panel's own fill (setWidget turns the body's fill on).
+            listBody->setAutoFillBackground(false);
+            layout->addWidget(list, 1);
             layout->addSpacing(18);
             auto* buttons = new QHBoxLayout;
             buttons->setSpacing(8);

@@ -88,8 +88,11 @@ QPoint SettingsDialog::shownPosition(QSize area) const {
 
 QSize SettingsDialog::sizeHint() const {
     const QSize hint = QWidget::sizeHint();
-    const int cap = static_cast<int>(settingsPanelMaxHeight(areaSize().height()));
-    return {static_cast<int>(kSettingsPanelWidth), std::min(hint.height(), cap)};
+    const QSize area = areaSize();
+    const int cap = static_cast<int>(settingsPanelHeightAt(area.height(), shownPosition(area).y()));
+    // The body scrolls; grip, title, tabs and buttons always keep their room.
+    return {static_cast<int>(kSettingsPanelWidth),
+            std::max(minimumSizeHint().height(), std::min(hint.height(), cap))};
 }
 
 void SettingsDialog::setTabIndex(int index) {
@@ -254,6 +257,8 @@ void SettingsDialog::panUpdate(QPointF delta) {
     const QSize area = areaSize();
     dragged_ = clampSettingsPanelPosition(QPointF(shownPosition(area)) + delta, area);
     move(shownPosition(area));
+    // The room below the panel changed with its top.
+    updateGeometry();
 }
 
 void SettingsDialog::panEnd() {

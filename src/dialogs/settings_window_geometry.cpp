@@ -19,6 +19,11 @@ double settingsPanelMaxHeight(double windowHeight) {
     return clampTo(0.85 * windowHeight, 360, 900);
 }
 
+double settingsPanelHeightAt(double windowHeight, double top) {
+    constexpr double kBottomGap = 12;
+    return std::min(settingsPanelMaxHeight(windowHeight), windowHeight - top - kBottomGap);
+}
+
 QPointF clampSettingsPanelPosition(QPointF position, QSizeF window) {
     return {clampTo(position.x(), -480, window.width() - 60), clampTo(position.y(), 0, window.height() - 60)};
 }

@@ -487,7 +487,10 @@ void CvTopToolbar::refresh() {
     grid_->setToolTip(t.tipGrid());
     QStringList zoomLabels{t.zoomFitWidth()};
     zoomLabels << zoomPercentChoices();
-    const int zoomWidth = flyoutWidthFor(zoomLabels, 11);
+    // The column also holds its header whole, at the widest factor it shows (three digits).
+    const int zoomHeaderWidth = static_cast<int>(std::ceil(
+        QFontMetricsF(toolbarCaptionFont()).horizontalAdvance(t.topGroupZoom() + QStringLiteral("  888%"))));
+    const int zoomWidth = std::max(flyoutWidthFor(zoomLabels, 11), zoomHeaderWidth);
     zoomFlyout_->setBoxWidth(zoomWidth);
     zoomFlyout_->setChoices(zoomLabels);
     const double factor = in_.zoom ? in_.zoom->zoom() : 1.0;

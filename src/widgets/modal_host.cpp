@@ -19,6 +19,9 @@ namespace cv {
 
 namespace {
 
+// The least room kept between a dialog and the window's edges when the dialog had to be cut.
+constexpr int kModalMargin = 16;
+
 // Whether keys typed into `widget` belong to a text that Enter must not close.
 bool inEditableText(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -81,6 +84,13 @@ class ModalLayer : public QWidget {
             return;
         }
         content_->adjustSize();
+        // A centred content larger than the window is cut to it, less a margin: its own scroll view
+        // takes what does not fit, so its buttons stay on the screen. What cannot shrink keeps its
+        // size; a content that places itself sizes itself too.
+        const QSize room =
+            this->size().shrunkBy(QMargins(kModalMargin, kModalMargin, kModalMargin, kModalMargin));
+        if (!options_.place && (content_->width() > room.width() || content_->height() > room.height()))
+            content_->resize(content_->size().boundedTo(room));
         const QSize size = content_->size();
         const QPoint at = options_.place
                               ? options_.place(this->size(), size)

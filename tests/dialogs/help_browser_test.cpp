@@ -194,6 +194,29 @@ TEST(HelpBrowser, SearchShowsTitleHitsFirstAndClearingBringsTheTreeBack) {
     EXPECT_FALSE(clear->isHidden());
 }
 
+TEST(HelpBrowser, ASearchSnippetShowsKeysAsTheTopicDoesWithoutBackticks) {
+    struct Case {
+        QString paragraph;
+        QString shown;
+    };
+    const QList<Case> cases = {
+        {"Mit `Ctrl+A` wählst du alles.", "Mit Ctrl+A wählst du alles."},
+        {"`Ctrl+C` und `Ctrl+V` für alles.", "Ctrl+C und Ctrl+V für alles."},
+        {"Ein einzelnes ` bleibt für alles stehen.", "Ein einzelnes ` bleibt für alles stehen."},
+        {"Alles ohne Tasten.", "Alles ohne Tasten."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paragraph.toStdString());
+        BrowserFixture f;
+        f.text = QStringLiteral("Kapitel\n\t- ") + c.paragraph + QStringLiteral("\n");
+        HelpBrowser* b = f.open();
+        b->setSearchText(QStringLiteral("alles"));
+        settle();
+        ASSERT_EQ(b->rows().size(), 1);
+        EXPECT_EQ(b->rows()[0]->findChild<QLabel*>(QStringLiteral("HelpHitSnippet"))->text(), c.shown);
+    }
+}
+
 // A search over a long outline: 120 chapters named "Takt …" (title hits) and 120 topics that name a
 // bar only in their text. The list makes rows only near what the pane shows, yet scrolling through
 // it meets every hit once, title hits first, each row's texts within its height, and a click on a

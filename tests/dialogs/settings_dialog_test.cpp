@@ -90,16 +90,26 @@ TEST(SettingsWindow, EnterInATextFieldDoesNotCloseItEnterElsewhereDoes) {
 }
 
 TEST(SettingsWindow, TheHeightIsCappedByTheWindowAndTheBodyScrolls) {
-    for (const auto& [windowHeight, cap] : {std::pair{1000, 850}, std::pair{300, 360}, std::pair{700, 595}}) {
+    // The limit (0.85 × the window, within 360 .. 900), and the panel at y = 150 ends 12 px above
+    // the window's bottom at the latest; in a window too low for that it keeps what it needs.
+    struct Case {
+        int window;
+        std::optional<int> height;
+    };
+    const Case cases[] = {{1200, 900}, {1000, 838}, {700, 538}, {640, 478}, {300, std::nullopt}};
+    for (const Case& c : cases) {
         SettingsFixture f;
-        f.w.window.resize(900, windowHeight);
+        f.w.window.resize(900, c.window);
         settle();
         f.open();
         SettingsDialog* d = f.dialog();
         ASSERT_NE(d, nullptr);
         // The General tab is longer than any of these limits.
-        EXPECT_EQ(d->height(), cap) << windowHeight;
-        EXPECT_TRUE(d->scrollArea()->verticalScrollBar()->maximum() > 0) << windowHeight;
+        EXPECT_EQ(d->height(), c.height.value_or(d->minimumSizeHint().height())) << c.window;
+        EXPECT_TRUE(d->scrollArea()->verticalScrollBar()->maximum() > 0) << c.window;
+        if (c.height) {
+            EXPECT_LE(d->geometry().bottom(), c.window - 12) << c.window;
+        }
     }
 }
 

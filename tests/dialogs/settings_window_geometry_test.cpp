@@ -16,6 +16,23 @@ TEST(SettingsWindowGeometry, TheHeightLimitFollowsTheWindowWithinItsRange) {
         EXPECT_DOUBLE_EQ(settingsPanelMaxHeight(c.window), c.limit) << c.window;
 }
 
+TEST(SettingsWindowGeometry, ThePanelEndsAboveTheWindowsBottomWhereItsLimitWouldReachBelow) {
+    struct Case {
+        double window;
+        double top;
+        double height;
+    };
+    const Case cases[] = {
+        {640, 150, 478},  // the smallest main window: 0.85 × 640 = 544 would end 54 px below it
+        {800, 150, 638},  // 680 would end 30 px below
+        {1200, 150, 900}, // room enough: the limit itself
+        {1000, 0, 850},
+        {640, 580, 48}, // dragged low: what the panel needs at the least is its own business
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(settingsPanelHeightAt(c.window, c.top), c.height) << c.window << " " << c.top;
+}
+
 TEST(SettingsWindowGeometry, PositionsAreResolvedAndClampedByTheirSource) {
     const QSizeF window(1000, 700);
     const struct {

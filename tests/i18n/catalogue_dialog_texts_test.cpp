@@ -197,7 +197,7 @@ TEST(DialogTexts, TutorialNamesEntriesAsTheyAppear) {
          "Trasporto, Loop, Arr."},
         {"MIDI step title", [](const CvStrings& s) { return s.tutMidiTitle(); },
          "MIDI-Eingabe, Instrument, Akkord-Audio", "MIDI Input, Instrument, Chord audio",
-         "Entrada MIDI, Instrumento, Audio de acordes", "Ingresso MIDI, Strumento, Audio accordi"},
+         "Entrada MIDI, Instrumento, Acordes", "Ingresso MIDI, Strumento, Accordi"},
         {"header step title", [](const CvStrings& s) { return s.tutHeaderTitle(); }, "Song-Header",
          "Song header", "Encabezado de la canción", "Intestazione del brano"},
         {"bar selection key", [](const CvStrings& s) { return s.scBarMarkClickKey(); }, "⇧ ⌘ Klick",

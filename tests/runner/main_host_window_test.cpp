@@ -85,6 +85,40 @@ TEST(MainHostWindow, AFrameKeptFromAnEarlierRunIsRestoredAlsoWhenSmaller) {
     EXPECT_EQ(third->geometry(), moved) << "every move is kept";
 }
 
+TEST(MainHostWindow, AKeptFrameComesBackInsideTheScreenMovedFirstThenShrunk) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.height(), 800) << "the runner's tests run on the screen of runner_screen.json";
+    struct Case {
+        const char* name;
+        QRect kept;
+        QRect restored;
+    };
+    const QList<Case> cases = {
+        {"as high as the screen, 20 px down", QRect(100, screen.y() + 20, 1280, screen.height()),
+         QRect(100, screen.y(), 1280, screen.height())},
+        {"taller than the screen", QRect(100, screen.y() + 20, 1280, screen.height() + 300),
+         QRect(100, screen.y(), 1280, screen.height())},
+        {"half below the bottom", QRect(200, screen.bottom() - 300, 1000, 700),
+         QRect(200, screen.bottom() + 1 - 700, 1000, 700)},
+        {"beyond the right edge", QRect(screen.right() - 100, 40, 1000, 700),
+         QRect(screen.right() + 1 - 1000, 40, 1000, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        {
+            auto first = host.open();
+            first->show();
+            first->setGeometry(c.kept);
+            runPosted();
+            ASSERT_EQ(first->geometry(), c.kept);
+        }
+        auto second = host.open();
+        EXPECT_EQ(second->geometry(), c.restored);
+        EXPECT_TRUE(screen.contains(second->geometry())) << "the status bar at its bottom is on the screen";
+    }
+}
+
 TEST(MainHostWindow, TheLibraryStartsOnceThePlugInsAndChannelsExist) {
     Host host;
     host.bridge.handleOpen({QUrl::fromLocalFile(QStringLiteral("/songs/launch.cvt"))});

@@ -308,16 +308,15 @@ TEST(AppShellWindowChannel, WriteBackupsWritesEveryDirtyTabsBackupAtOnce) {
 }
 
 TEST(AppShellLayout, TheTopToolbarAtTheDefaultWindowWidthInEveryLanguage) {
-    // The program's own faces, as the real window draws with them. German and English show every
-    // group; the longer Spanish and Italian captions make the row scroll behind its arrows, which is
-    // how the toolbar meets a row wider than itself: the first group in view, the last one reached by
-    // the right arrow.
+    // The program's own faces, as the real window draws with them: every language shows every group,
+    // no arrow. A row wider than the toolbar would scroll behind its arrows, the first group in view
+    // and the last one reached by the right arrow.
     ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty());
     const struct {
         AppLanguage language;
         bool fits;
     } cases[] = {
-        {AppLanguage::de, true}, {AppLanguage::en, true}, {AppLanguage::es, false}, {AppLanguage::it, false}};
+        {AppLanguage::de, true}, {AppLanguage::en, true}, {AppLanguage::es, true}, {AppLanguage::it, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.language));
         ShellFixture f;

@@ -7,8 +7,10 @@
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
+#include "sheet/engrave/paint/music_fonts.h"
 #include "shell/dokument_tab.h"
 #include "shell/metro_group.h"
+#include "shell/toolbar_controls.h"
 #include "shell/toolbar_rules.h"
 #include "shell/top_toolbar.h"
 #include "support/gui_app.h"
@@ -579,6 +581,34 @@ TEST(TopToolbar, AfterATabSwitchOnlyTheNewTabsChangesReachTheToolbar) {
     other.chordNotesMode().setValue(true);
     EXPECT_TRUE(f.toolbar->notationButton()->disabled());
     f.toolbar->setInputs(f.inputsFor(f.tab)); // as the shell does before a tab's objects go
+}
+
+TEST(TopToolbar, EveryControlFitsAWindow1280PixelsWideInEveryLanguage) {
+    ASSERT_TRUE(registerMusicFonts(defaultFontFolder()).isEmpty()) << "the toolbar is measured in its fonts";
+    for (const AppLanguage language : {AppLanguage::de, AppLanguage::en, AppLanguage::es, AppLanguage::it}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        ToolbarFixture f;
+        f.settings.setLanguage(language);
+        // The widest the zoom label gets: the page width's name (the start state of a tab).
+        f.tab.zoom().fitWidth();
+        f.window.resize(1280, 120);
+        f.settle();
+        const QWidget* row = f.toolbar->scrollArea()->widget();
+        const int needed = row->sizeHint().width();
+        EXPECT_LE(needed, f.toolbar->scrollArea()->viewport()->width())
+            << "the row needs " << needed << " px";
+        EXPECT_FALSE(f.toolbar->canScrollRight());
+        EXPECT_FALSE(f.toolbar->rightAffordance()->isVisible());
+        // The zoom header is never cut by its column.
+        const QWidget* zoom = f.toolbar->group(QStringLiteral("tt.zoom"));
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_GE(zoom->width(), QFontMetrics(toolbarCaptionFont())
+                                     .horizontalAdvance(CvStrings(language).topGroupZoom() + "  100%"));
+        // The last control, the PDF button, stands whole inside the toolbar.
+        const QRect pdf(f.toolbar->pdfButton()->mapTo(f.toolbar, QPoint(0, 0)),
+                        f.toolbar->pdfButton()->size());
+        EXPECT_TRUE(f.toolbar->rect().contains(pdf));
+    }
 }
 
 TEST(TopToolbar, ANarrowToolbarScrollsWithItsAffordances) {
