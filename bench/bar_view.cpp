@@ -1,14 +1,14 @@
 // One bar item of a lead sheet with eight notes and two chords: built and painted from its key, and
 // shown again for an equal key (which keeps the item as it is).
-#include "sheet/view/bar_view.h"
+#include "page/bar_view.h"
 #include "buses/frame_scheduler.h"
 #include "buses/view_flags.h"
 #include "gui_bench_main.h"
+#include "page/bar_memo.h"
+#include "page/selection_model.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/bar_memo.h"
-#include "sheet/view/selection_model.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>

@@ -6,14 +6,14 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/bar_view.h"
+#include "page/chord_cells.h"
+#include "page/chords_row.h"
+#include "page/page_items.h"
+#include "page/page_sheet.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/bar_view.h"
-#include "sheet/view/chord_cells.h"
-#include "sheet/view/chords_row.h"
-#include "sheet/view/page_items.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QGraphicsScene>
 #include <QImage>

@@ -5,11 +5,11 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/page_free_texts.h"
+#include "page/page_sheet.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/page_free_texts.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QGraphicsScene>
 #include <QImage>

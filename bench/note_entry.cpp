@@ -6,13 +6,13 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/bar_view.h"
+#include "page/page_midi_entry.h"
+#include "page/page_note_keys.h"
+#include "page/page_sheet.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/bar_view.h"
-#include "sheet/view/page_midi_entry.h"
-#include "sheet/view/page_note_keys.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QGraphicsScene>
 #include <QImage>

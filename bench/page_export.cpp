@@ -1,19 +1,19 @@
 // The sheet's PDF export through the page (print preview, capture band by band, JPEG, libharu,
 // file) for the 64-bar test song and a 300-bar song, with the memory the export adds at its peak;
 // and the page's cost per playback position tick while a 300-bar song plays.
-#include "sheet/view/page_export.h"
+#include "page/page_export.h"
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/page_playback.h"
+#include "page/page_sheet.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
-#include "sheet/view/page_playback.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,16 +2,16 @@
 // painted, and a one-bar edit from its commit through the relayout to the repainted window (which
 // must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window, and a scroll
 // step and a jump across songs of 10,000 and 100,000 bars (each must fit into one frame as well).
-#include "sheet/view/page_sheet.h"
+#include "page/page_sheet.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/bar_view.h"
+#include "page/page_items.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/bar_view.h"
-#include "sheet/view/page_items.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,6 +9,7 @@
 #include "gui_bench_main.h"
 #include "io/zwischenspeicher.h"
 #include "model/cvt_file.h"
+#include "page/page_sheet.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
@@ -20,7 +21,6 @@
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "settings/preset_store.h"
-#include "sheet/view/page_sheet.h"
 #include "shell/cv_app_shell.h"
 #include "shell/cv_workspace.h"
 

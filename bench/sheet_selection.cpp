@@ -7,14 +7,14 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/page_bar_select.h"
+#include "page/page_geometry.h"
+#include "page/page_sheet.h"
+#include "page/page_sheet_menus.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/structure_ops.h"
-#include "sheet/view/page_bar_select.h"
-#include "sheet/view/page_geometry.h"
-#include "sheet/view/page_sheet.h"
-#include "sheet/view/page_sheet_menus.h"
 #include "widgets/popup_overlay.h"
 
 #include <QCoreApplication>

@@ -5,14 +5,14 @@
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
+#include "page/bar_view.h"
+#include "page/page_sheet.h"
+#include "page/staff_click_layer.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/normalize.h"
 #include "sheet/engrave/cross_bar_ties.h"
-#include "sheet/view/bar_view.h"
-#include "sheet/view/page_sheet.h"
-#include "sheet/view/staff_click_layer.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>

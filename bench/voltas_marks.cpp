@@ -6,12 +6,12 @@
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "model/song_geometry.h"
+#include "page/page_items.h"
+#include "page/page_marks.h"
+#include "page/page_sheet.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "sheet/view/page_items.h"
-#include "sheet/view/page_marks.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QGraphicsScene>
 #include <QImage>

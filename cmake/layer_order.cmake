@@ -26,7 +26,7 @@ set(CV_LAYER_ORDER
   "sheet/engrave"
   "sheet/engrave/paint sheet/interaction"
   "dialogs"
-  "sheet/view"
+  "page"
   "shell"
   "platform/desktop"
   "app"

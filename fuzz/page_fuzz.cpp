@@ -7,12 +7,12 @@
 #include "model/cvt_file.h"
 #include "model/song_geometry.h"
 #include "model/song_json.h"
+#include "page/page_items.h"
+#include "page/page_sheet.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
-#include "sheet/view/page_items.h"
-#include "sheet/view/page_sheet.h"
 
 #include <QApplication>
 #include <QGraphicsScene>

@@ -5,8 +5,8 @@
 #include "shell_fixture.h"
 
 #include "model/song_geometry.h"
-#include "sheet/view/page_items.h"
-#include "sheet/view/page_note_keys.h"
+#include "page/page_items.h"
+#include "page/page_note_keys.h"
 #include "shell/workspace_geometry.h"
 
 #include <QGraphicsScene>

@@ -4,8 +4,8 @@
 #include "shell_fixture.h"
 
 #include "i18n/cv_strings.h"
-#include "sheet/view/chord_menu_popup.h"
-#include "sheet/view/page_sheet_menus.h"
+#include "page/chord_menu_popup.h"
+#include "page/page_sheet_menus.h"
 #include "widgets/popup_rows.h"
 
 #include <QGraphicsRectItem>

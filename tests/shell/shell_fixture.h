@@ -20,8 +20,8 @@
 #include "support/gui_app.h"
 
 #include "model/cvt_file.h"
+#include "page/page_sheet.h"
 #include "platform/text_file.h"
-#include "sheet/view/page_sheet.h"
 #include "shell/cv_workspace.h"
 
 #include <QTemporaryDir>

@@ -7,7 +7,7 @@
 #include "shell/cv_workspace.h"
 #include <QGraphicsView>
 
-#include "sheet/view/chord_cells.h"
+#include "page/chord_cells.h"
 #include "shell/dokument_tab_leiste.h"
 
 #include "dialogs/help_controller.h"

@@ -6,8 +6,8 @@
 #include "shell/song_toolbar.h"
 
 #include "i18n/cv_strings.h"
-#include "sheet/view/chord_cells.h"
-#include "sheet/view/page_free_texts.h"
+#include "page/chord_cells.h"
+#include "page/page_free_texts.h"
 #include "shell/section_label_popup.h"
 #include "widgets/popup_overlay.h"
 #include "widgets/popup_rows.h"

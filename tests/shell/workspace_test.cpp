@@ -1,7 +1,7 @@
 #include "shell/cv_workspace.h"
 #include "shell_fixture.h"
 
-#include "sheet/view/bar_view.h"
+#include "page/bar_view.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>

@@ -1,4 +1,4 @@
 // An editing operation that reaches up to the views and the frame (once relative to this folder).
 #include "../../shell/app_frame.h"
 #include "model/song.h"
-#include "sheet/view/page_view.h"
+#include "page/page_view.h"

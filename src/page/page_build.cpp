@@ -1,0 +1,449 @@
+// The build of the page: the scopes its bars read, the paper with its height, the title block and
+// the lines in their column, then the publications that follow every build.
+
+#include "audio/audio_engine.h"
+#include "buses/frame_scheduler.h"
+#include "buses/noten_ablage.h"
+#include "model/bar_rules.h"
+#include "model/free_text_links.h"
+#include "model/song_geometry.h"
+#include "page/page_dialogs.h"
+#include "page/page_free_texts.h"
+#include "page/page_items.h"
+#include "page/page_marks.h"
+#include "page/page_playback.h"
+#include "page/page_selection.h"
+#include "page/page_sheet.h"
+#include "page/page_tools.h"
+#include "settings/app_settings_scope.h"
+
+#include "sheet/edit/structure_ops.h"
+
+#include <QGraphicsScene>
+
+namespace cv {
+
+namespace {
+// On screen the paper never shows fewer line slots than this.
+constexpr int kScreenLineSlots = 13;
+
+const AppSettingsFields kBuildReads{AppSettingsField::showRepeatedHeaders,
+                                    AppSettingsField::globalModus,
+                                    AppSettingsField::showNotationInModeA,
+                                    AppSettingsField::showNotationInModeB,
+                                    AppSettingsField::chordVoicing,
+                                    AppSettingsField::slashesActive,
+                                    AppSettingsField::showTitleAndComposerInPrint,
+                                    AppSettingsField::titleFontSize,
+                                    AppSettingsField::useInternationalNoteNames,
+                                    AppSettingsField::language,
+                                    AppSettingsField::showLyricsRaw,
+                                    AppSettingsField::lyricsFontSize,
+                                    AppSettingsField::lyricsFont,
+                                    AppSettingsField::printRowDensity,
+                                    AppSettingsField::schemeName};
+} // namespace
+
+PageGeometry PageSheet::geometry() const {
+    PageGeometryInputs in;
+    in.song = song();
+    in.settings = services_.settings.controllerOf().settings();
+    in.print = variant_ != PrintModeVariant::off;
+    in.voltaPairs = song()->voltaPairs;
+    if (inputs_.voltaMode) in.takeVoltaTool(*inputs_.voltaMode);
+    if (const std::optional<VoltaPreviewSpan> span = tools_->voltaPreviewSpan())
+        in.voltaPreviewSpan = BarSpan{span->first, span->last};
+    PageGeometry g(std::move(in), &lineLayouts_, &beatAnchors_, lineCache_);
+    lineCache_ = g.lineCache(); // kept for the next geometry while it fits
+    return g;
+}
+
+void PageSheet::build() {
+    // Single items whose object the song no longer holds go, once the change that installed the song
+    // has moved the selection along.
+    selection_->songInstalled();
+    building_ = true;
+    ++buildCount_;
+    variant_ = PrintModeScope::variantOf(services_.printMode, this, [this] { markNeedsBuild(); });
+    const bool print = variant_ != PrintModeVariant::off;
+    chordNotesMode_ = ChordNotesModeScope::of(services_.chordNotesMode, this, [this] { markNeedsBuild(); });
+    const AppSettings& settings = services_.settings.of(this, kBuildReads, [this] { markNeedsBuild(); });
+    // The engine plays what the page shows.
+    if (inputs_.audioEngine) inputs_.audioEngine->song = song();
+    playback_->afterBuild();
+    buildScene(geometry(), settings, print);
+    emit built(); // still inside the build: what listeners publish waits for the frame's end
+    building_ = false;
+
+    // After the frame: the selection (with the selection's publishing), the header mirror, and the
+    // playback start beat (with the playback follow).
+    services_.frames.afterFrame(this, [this] {
+        selection_->publish();
+        pushSongInfoToBus();
+    });
+}
+
+void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& settings, bool print) {
+    if (!items_) {
+        items_ = std::make_unique<PageItems>(tupletBuildup_, [this](int bar, const ChordBar& chord) {
+            return chordHasCtBox(*song(), bar, chord);
+        });
+        PageItems& it = *items_;
+        it.scopes.settings = &services_.settings;
+        it.scopes.printMode = services_.printMode;
+        it.scopes.tupletBuildup = &it.tupletScope;
+        it.scopes.selection = &it.selection;
+        it.scopes.keySig = &it.keySigScope;
+        it.scopes.ctBox = &it.ctBoxScope;
+        it.scopes.frames = &services_.frames;
+        it.scopes.timers = services_.timers;
+        it.scopes.nowMs = services_.nowMs;
+        it.paper = new PagePaper(PagePaper::Layer::background);
+        QPointer<PageSelection> selection(selection_);
+        it.paper->setPointer({.down =
+                                  [selection](QPointF p, bool second) {
+                                      if (selection) selection->sheetTapDown(p, second);
+                                  },
+                              .tap =
+                                  [selection] {
+                                      if (selection) selection->sheetTap();
+                                  }});
+        it.edge = new PagePaper(PagePaper::Layer::edge);
+        scene_->addItem(it.paper);
+        scene_->addItem(it.edge);
+    }
+    PageItems& it = *items_;
+    const Song& s = *song();
+    it.keySigScope.setValue(StaffKeySig{s.clef == Clef::bass ? 12 : 0, s.keySigFlats, s.keySigSharps});
+    it.selection.setState(document_->selection().state());
+
+    // The page's height: on screen at least the slots of an empty page, in print exactly its lines.
+    const int lines = print ? lineCount(s) : std::max(lineCount(s), kScreenLineSlots);
+    const double heightBefore = heightPx_;
+    heightPx_ = geometry.lineTopY(lines) + kPageBottomPad;
+    it.paper->setPage(inputs_.pageWidth, heightPx_, print);
+    it.edge->setPage(inputs_.pageWidth, heightPx_, print);
+    scene_->setSceneRect(0, 0, inputs_.pageWidth, heightPx_);
+
+    // The title block stands in the column above the first line while it takes room.
+    const double left = geometry.sheetLeftPad();
+    if (geometry.printTitleBlockOffsetY() > 0) {
+        if (!it.titleBlock) {
+            it.titleBlock = new PrintTitleBlock;
+            scene_->addItem(it.titleBlock);
+        }
+        it.titleBlock->setInputs(TitleBlockInputs::ofSong(s, print), TitleBlockLook::of(settings, variant_),
+                                 inputs_.pageWidth - left - kPageRightPad);
+        it.titleBlock->setPos(left, kPageTopPad);
+        it.titleBlock->setVisible(true);
+    } else if (it.titleBlock) {
+        it.titleBlock->setVisible(false);
+    }
+    buildLines(geometry, settings, print);
+    placeHeadBar(geometry, settings, print);
+    marks_->place(geometry, print);
+    freeTexts_->place(geometry, print, inputs_.pageWidth, heightPx_);
+    tools_->place(inputs_.pageWidth, heightPx_);
+    if (heightPx_ != heightBefore) emit heightChanged();
+}
+
+void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& settings, bool print) {
+    PageItems& it = *items_;
+    const Song& s = *song();
+    const int count = lineCount(s);
+    const QList<BarVoicings> voicings = chordVoicingsCached(settings.chordVoicing);
+    const double left = geometry.sheetLeftPad();
+    const double width = inputs_.pageWidth - left - kPageRightPad;
+    const Selection& sel = document_->selection();
+    QPointer<PageSheet> self(this);
+
+    // The volta strip's inputs are the page's: every line reads the same.
+    const VoltaStripInputs voltaStrip = tools_->voltaStripInputs(geometry.inputs().voltaPairs, print);
+    const SectionLabelInputs sectionLabels = marks_->sectionLabelInputs();
+    PageItems::LineContext context{
+        .settings = settings,
+        .print = print,
+        .width = width,
+        .selectedBars = {sel.bars.begin(), sel.bars.end()},
+        .selectedChords = sel.chords,
+        .selectedBarline = sel.barline,
+        .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
+        .selectedNote = sel.note,
+        .selectedMarker = sel.marker,
+        .noteMoved = sel.noteMoved,
+        .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
+        .kompassParked = state_.kompassParked,
+        .noteNameFlash = std::nullopt,
+        .cutMode = inputs_.cutMode && inputs_.cutMode->active(),
+        .hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt(),
+        .chordNotesMode = chordNotesMode_,
+        .voltas = voltaStrip.voltas,
+        .voltaPreview = voltaStrip.preview,
+        .selectedVolta = voltaStrip.selected,
+        .refusedVolta = voltaStrip.invalid,
+        .sectionSelected = sectionLabels.selected,
+        .sectionEditing = sectionLabels.editing,
+        .sectionHovered = sectionLabels.hovered,
+    };
+    if (const auto& f = state_.noteNameFlash)
+        context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
+    if (it.lineContext != context) {
+        for (const int line : it.madeLines)
+            it.lines[std::size_t(line)].stamp.reset();
+        it.lineContext = std::move(context);
+    }
+    const SongBarTable& table = songBarTable(s);
+    if (int(it.lines.size()) < count) it.lines.resize(std::size_t(count));
+
+    // After this step `walk` holds the lines to make or update: every line, or for a very long song
+    // the lines near the shown part and those that hold the focus or the pointer. Lines further away
+    // go, so a build and the scene stay the size of a window whatever the song's length; the page's
+    // height and every line's place come from the geometry, so the lines made later stand where they
+    // belong.
+    std::vector<int> walk;
+    const bool lazy = shownRect_ && everyLineHolds_ == 0 && count > kLazyLines;
+    if (lazy) {
+        builtBand_ = std::pair(shownRect_->top() - kShownMargin, shownRect_->bottom() + kShownMargin);
+        const auto band = geometry.linesWithin(builtBand_->first, builtBand_->second);
+        // A jump lands where few lines are made: the shown lines come first, so the frame the user waits
+        // for makes three or four lines, and the margins follow a few lines a frame, nearest first.
+        std::set<int> make;
+        if (const auto shown = geometry.linesWithin(shownRect_->top(), shownRect_->bottom()); band && shown) {
+            for (int line = shown->first; line <= shown->second; ++line)
+                make.insert(line);
+            int left = kMarginLinesPerFrame;
+            for (int step = 1; left > 0; ++step) {
+                const int above = shown->first - step;
+                const int below = shown->second + step;
+                if (above < band->first && below > band->second) break;
+                for (const int line : {below, above})
+                    if (left > 0 && line >= band->first && line <= band->second) {
+                        make.insert(line);
+                        if (!it.madeLines.contains(line)) --left;
+                    }
+            }
+            for (int line = band->first; line <= band->second && left == 0; ++line)
+                if (!make.contains(line) && !it.madeLines.contains(line)) {
+                    builtBand_ = std::pair(shownRect_->top(), shownRect_->bottom());
+                    markNeedsBuild();
+                    break;
+                }
+        } else if (band) {
+            for (int line = band->first; line <= band->second; ++line)
+                make.insert(line);
+        }
+        const auto within = [](const auto& range, int line) {
+            return range && range->first <= line && line <= range->second;
+        };
+        for (auto made = it.madeLines.begin(); made != it.madeLines.end();) {
+            const int line = *made;
+            if (line < count && !within(band, line) && !holdsInput(*it.lines[std::size_t(line)].view)) {
+                it.dropLine(line);
+                made = it.madeLines.erase(made);
+            } else {
+                ++made;
+            }
+        }
+        walk.assign(make.begin(), make.end());
+        for (const int line : it.madeLines)
+            if (line < count && !make.contains(line)) walk.push_back(line);
+    } else {
+        builtBand_.reset();
+        walk.reserve(std::size_t(count));
+        for (int line = 0; line < count; ++line)
+            walk.push_back(line);
+    }
+
+    for (const int line : walk) {
+        PageItems::Line& l = it.lines[std::size_t(line)];
+        if (!l.view) {
+            l.view = new SystemView;
+            l.bars = std::make_unique<LineBarItems>(it.scopes);
+            scene_->addItem(l.view);
+            it.madeLines.insert(line);
+        }
+        SystemView* view = l.view;
+        LineData data = buildLineData(s, line, settings, print, geometry, voicings);
+
+        // A line made from the same inputs stays as it is: a one-bar edit lays out the bar's line alone.
+        PageItems::LineStamp stamp{.data = data};
+        const int first = data.firstBarIndex;
+        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
+            stamp.chordSourceBefore = s.bars[source];
+            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
+        }
+        if (validBar(s, first + int(data.bars.size())))
+            stamp.barAfter = s.bars[first + int(data.bars.size())];
+        if (state_.stepCursor && validBar(s, state_.stepCursor->bar) &&
+            lineOfBar(s, state_.stepCursor->bar) == line) {
+            stamp.stepCursor = state_.stepCursor;
+            stamp.cursorAccidental = cursorAccidentalShown(state_);
+        }
+        const bool unchanged = l.stamp == stamp;
+        view->setPos(left, geometry.lineTopY(line));
+        view->setVisible(true);
+        if (unchanged) continue;
+        l.stamp = std::move(stamp);
+        ++lineLayoutCount_;
+
+        LineBarKeyInputs keys;
+        keys.bars = data.bars;
+        keys.firstBarIndex = data.firstBarIndex;
+        keys.slotSpans = data.slotSpans;
+        keys.barLengths = data.barLengths;
+        keys.beatUnits = data.beatUnits;
+        keys.shownTimeSigs = data.shownTimeSigs;
+        keys.visibleBarNumbers = data.visibleBarNumbers;
+        keys.lineInModeB = data.lineInModeB;
+        keys.chordNotesModes = data.chordNotesModes;
+        keys.voicings = data.voicings;
+        keys.barlineBeforeLine = data.barlineBeforeLine;
+        keys.nextLineFirstNote = data.nextLineFirstNote;
+        keys.selectedBars = sel.bars;
+        keys.selectedChords = sel.chords;
+        keys.selectedBarline = sel.barline;
+        keys.selectedRepeatBars = sel.repeatBars;
+        keys.selectedNote = sel.note;
+        keys.noteMoved = sel.noteMoved;
+        keys.selectedMarker = sel.marker;
+        keys.stepCursor = state_.stepCursor;
+        keys.cursorAccidental = cursorAccidentalShown(state_);
+        keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
+        keys.kompassParked = state_.kompassParked;
+        keys.noteNameFlash = state_.noteNameFlash;
+        keys.cutMode = inputs_.cutMode && inputs_.cutMode->active();
+        keys.hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt();
+        keys.chordNotesMode = chordNotesMode_;
+        keys.noteTapGiven = keys.noteEditMode; // the page takes note taps in note edit mode
+        keys.liveTail = &liveTail_;
+        const SongPtr at = song();
+        keys.incomingContinuation = [at, sel, voicings](int bar) -> std::optional<VoicedContinuation> {
+            const std::optional<ChordContinuation> c = incomingChordContinuation(*at, sel, bar);
+            if (!c) return std::nullopt;
+            VoicedContinuation v{*c, std::nullopt};
+            if (c->sourceBar >= 0 && c->sourceBar < voicings.size())
+                v.voicing = voicings[c->sourceBar].value(c->sourceSlot);
+            return v;
+        };
+        keys.trailingPreExtensionBeats = [at](int bar) { return trailingPreExtensionBeats(*at, bar); };
+        keys.trailingPreExtensionChord = [at](int bar) { return trailingPreExtensionChord(*at, bar); };
+        keys.chartPreExtensionChord = [at](int bar) { return chartPreExtensionChord(*at, bar); };
+        QPointer<SystemView> guard(view);
+        l.bars->setInputs(std::move(keys), barPageHandlers(), [guard](int bar, int slot, double x) {
+            return guard ? guard->crossBarLengthForX(bar, slot, x) : std::nullopt;
+        });
+
+        SystemViewInputs in;
+        in.data = std::move(data);
+        in.settings = settings;
+        in.width = width;
+        if (!print) {
+            in.lineBreakControls = LineBreakControls{
+                .canPullUp = canPullUp(s, line),
+                .canPushDown = in.data.canPushDown,
+                .pullUp =
+                    [self, line] {
+                        if (self) self->applyOutcome(pullBarUpToLine(*self->song(), line));
+                    },
+                .pushDown =
+                    [self, line] {
+                        if (self) self->applyOutcome(pushBarDownFromLine(*self->song(), line));
+                    },
+            };
+        }
+        in.selectedMarker = sel.marker;
+        in.voltaStrip = voltaStrip;
+        in.sectionLabels = sectionLabels;
+        in.markerHandlers = marks_->jumpHandlers();
+        in.timers = &marks_->timers();
+        in.frames = &services_.frames;
+        in.onLayout = [self, line](const LineLayout& layout) {
+            if (self) self->reportLineLayout(line, layout);
+        };
+        LineBarItems* bars = l.bars.get();
+        in.barItem = [bars, guard](int place, bool header, QSizeF size) -> QGraphicsItem* {
+            return guard ? bars->barItem(place, header, size, guard) : nullptr;
+        };
+        in.printHeaderItem = [self, line](const PrintHeaderSpec& h, QSizeF size) -> QGraphicsItem* {
+            if (!self || !self->items_ || int(self->items_->lines.size()) <= line) return nullptr;
+            PageItems::Line& owner = self->items_->lines[std::size_t(line)];
+            if (!owner.printHeader)
+                owner.printHeader = new PrintHeaderLeading(
+                    [self] {
+                        if (self) self->dialogs().openHeaderSettings();
+                    },
+                    owner.view);
+            owner.printHeader->setInputs({.height = h.height,
+                                          .staff = h.modeB,
+                                          .bassClef = h.bassClef,
+                                          .sharps = h.sharps,
+                                          .flats = h.flats,
+                                          .timeSigNumerator = h.numerator,
+                                          .timeSigDenominator = h.denominator,
+                                          .showTimeSig = h.firstLine,
+                                          .startsWithRepeat = h.repeatStart},
+                                         size);
+            return owner.printHeader;
+        };
+        view->setInputs(std::move(in));
+    }
+    // Lines past the song's end go; their bars report nothing any more.
+    while (!it.madeLines.empty() && *it.madeLines.rbegin() >= count) {
+        it.dropLine(*it.madeLines.rbegin());
+        it.madeLines.erase(std::prev(it.madeLines.end()));
+    }
+    if (int(it.lines.size()) > count) it.lines.resize(std::size_t(count));
+}
+
+bool PageSheet::holdsInput(const QGraphicsItem& line) const {
+    const QGraphicsItem* focus = scene_->focusItem();
+    const QGraphicsItem* grabber = scene_->mouseGrabberItem();
+    return (focus && line.isAncestorOf(focus)) ||
+           (grabber && (grabber == &line || line.isAncestorOf(grabber)));
+}
+
+void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print) {
+    PageItems& it = *items_;
+    if (print) {
+        if (it.headBar) it.headBar->setVisible(false);
+        return;
+    }
+    const Song& s = *song();
+    const HeadBarInputs in{.sharps = s.keySigSharps,
+                           .flats = s.keySigFlats,
+                           .timeSigNumerator = s.timeSigNumerator,
+                           .timeSigDenominator = s.timeSigDenominator,
+                           .keyName = s.keyName,
+                           .bassClef = s.clef == Clef::bass,
+                           .transpose = s.transpose,
+                           .internationalNames = settings.useInternationalNoteNames,
+                           .language = settings.language};
+    if (!it.headBar) {
+        it.headBar = new HeadBar(in, [this] { dialogs_->openHeaderSettings(); });
+        scene_->addItem(it.headBar);
+        if (services_.help) services_.help->registerArea(QStringLiteral("sheet.headbar"), it.headBar);
+    }
+    it.headBar->setInputs(in);
+    it.headBar->setSize(QSizeF(sheetLeftPad(false), geometry.barHeight()));
+    // The header stays beside line 0's bar row; with a title block above, it moves down with it.
+    const double modeB = geometry.lineHasEffectiveModeB(0) ? 14 : 0;
+    it.headBar->setPos(0, geometry.lineBarRowTop(0) + modeB);
+    it.headBar->setVisible(true);
+}
+
+void PageSheet::reportLineLayout(int line, const LineLayout& layout) {
+    if (!storeLineLayout(lineLayouts_, line, layout)) return;
+    state_.cursorSnapshotStaleLines.insert(line);
+    // A layout other than the one the line has now is laid over by the line's own at the next build.
+    if (items_ && line >= 0 && line < int(items_->lines.size())) {
+        PageItems::Line& l = items_->lines[std::size_t(line)];
+        if (l.view && !sameLineLayout(l.view->layout(), layout)) l.stamp.reset();
+    }
+    markNeedsBuild();
+}
+
+void PageSheet::handleBeatAnchors(int bar, QList<BeatAnchor> anchors) {
+    beatAnchors_.insert(bar, std::move(anchors));
+}
+
+} // namespace cv

@@ -1,0 +1,130 @@
+#include "page/page_cursor_geometry.h"
+
+#include "model/bar_rules.h"
+#include "model/song_geometry.h"
+#include "page/bar_view.h"
+#include "page/page_sheet.h"
+#include "settings/app_settings_scope.h"
+#include "sheet/engrave/beat_spacing.h"
+
+#include <QGraphicsScene>
+#include <tuple>
+
+namespace cv {
+
+namespace {
+// Left margin of the snapshot: the screen header, or the print margin.
+constexpr double kScreenLeftPad = 88;
+constexpr double kPrintLeftPad = 36;
+
+// The bar's item when it stands on the page's scene with a size.
+const BarView* laidOutBar(const PageSheet& page, int bar) {
+    const auto* view = qobject_cast<const BarView*>(page.barView(bar));
+    if (!view || view->scene() != page.scene() || !view->isVisible() || view->size().width() <= 0)
+        return nullptr;
+    return view;
+}
+
+struct BarPlace {
+    double left = 0;
+    double width = 0;
+};
+
+std::optional<BarPlace> barPlace(const PageSheet& page, int bar) {
+    const Song& song = *page.song();
+    const PageState& s = page.state();
+    if (!validBar(song.bars, bar)) return std::nullopt;
+    const int line = lineOfBar(song, bar);
+    if (line < 0 || line >= s.cursorLineTops.size() || line >= s.cursorBarWidths.size() ||
+        line >= s.cursorHeaderWidths.size())
+        return std::nullopt;
+    if (const BarView* view = laidOutBar(page, bar))
+        return BarPlace{view->scenePos().x(), view->size().width()};
+    const double width = s.cursorBarWidths[line];
+    return BarPlace{s.cursorLeftPad + s.cursorHeaderWidths[line] + colOfBar(song, bar) * width, width};
+}
+} // namespace
+
+void refreshCursorLayoutSnapshot(PageSheet& page) {
+    PageState& s = page.state();
+    const PageGeometry geometry = page.geometry();
+    const Song& song = *page.song();
+    const int lines = lineCount(song);
+    const double leftPad = geometry.print() ? kPrintLeftPad : kScreenLeftPad;
+    const auto widthsOf = [&](int line) -> std::pair<double, double> {
+        const auto layout = page.lineLayouts().constFind(line);
+        if (layout != page.lineLayouts().cend()) return {layout->barWidth, layout->outerHeaderW};
+        const int bars = barsInLine(song, line);
+        return {bars > 0 ? (kPageWidth - leftPad - kPageRightPad) / bars : 0.0, 0.0};
+    };
+    // The same column (song, look and line heights): the lines that reported a layout since are
+    // taken again, so a build costs the same on a song of any length.
+    if (s.cursorSnapshotColumn == geometry.lineCache() && s.cursorLineTops.size() == lines &&
+        s.cursorLeftPad == leftPad) {
+        for (const int line : std::as_const(s.cursorSnapshotStaleLines)) {
+            if (line < 0 || line >= lines) continue;
+            std::tie(s.cursorBarWidths[line], s.cursorHeaderWidths[line]) = widthsOf(line);
+        }
+        s.cursorSnapshotStaleLines.clear();
+        return;
+    }
+    s.cursorSnapshotColumn = geometry.lineCache();
+    s.cursorSnapshotStaleLines.clear();
+    s.cursorLeftPad = leftPad;
+    s.cursorBarHeight = geometry.barHeight();
+    s.cursorLineTops.clear();
+    s.cursorBarWidths.clear();
+    s.cursorHeaderWidths.clear();
+    for (int line = 0; line < lines; ++line) {
+        // The bar row's top as the line draws it (in print there is no number strip above it).
+        s.cursorLineTops << geometry.lineBarRowTop(line);
+        const auto [width, header] = widthsOf(line);
+        s.cursorBarWidths << width;
+        s.cursorHeaderWidths << header;
+    }
+}
+
+std::optional<double> barLeftOnPage(const PageSheet& page, int bar) {
+    const std::optional<BarPlace> box = barPlace(page, bar);
+    return box ? std::optional(box->left) : std::nullopt;
+}
+
+std::optional<CursorGeometry> cursorGeometryForBeat(const PageSheet& page, double beat) {
+    const Song& song = *page.song();
+    const int bars = int(song.bars.size());
+    if (!(beat >= 0) || beat >= barStartBeat(song, bars)) return std::nullopt;
+    const int bar = barIndexAtBeat(song, beat);
+    const std::optional<BarPlace> box = barPlace(page, bar);
+    if (!box) return std::nullopt;
+    const PageState& s = page.state();
+    const int line = lineOfBar(song, bar);
+    const double inBar = beat - barStartBeat(song, bar);
+    const PageGeometry geometry = page.geometry();
+    CursorGeometry g{box->width, s.cursorBarHeight, s.cursorLineTops[line], 0};
+    if (const std::optional<double> anchored = geometry.anchorXFor(bar, inBar)) {
+        g.x = box->left + *anchored;
+        return g;
+    }
+    // The bar's beat area without reported anchors: after the insets of a time signature, a
+    // leading repeat and a section label, before a closing repeat.
+    const Bar& b = *song.bars[bar];
+    const bool print = geometry.print();
+    double inset = 4;
+    if (showsTimeSigAt(song, bar)) inset += timeSigInsetFor(timeSigAt(song, bar), print ? 1.5 : 1.0);
+    if (repeatStartsAt(song.bars, bar)) inset += 16;
+    if (bar == firstBarOfLine(song, line) && b.sectionLabel &&
+        !(bar > 0 && opensRepeat(song.bars[bar - 1]->endBarline)))
+        inset += 8;
+    const double length = barLengthInBeatsAt(song, bar);
+    const double usable = box->width - 8 - inset - 4 - (closesRepeat(b.endBarline) ? 18 : 0);
+    const double perBeat = usable > 0 && length > 0 ? usable / length : 0;
+    const AppSettings& settings = page.services().settings.controllerOf().settings();
+    const bool modeB = b.effectiveModeB(settings.globalModus);
+    const bool notation =
+        b.effectiveShowNotation(modeB, settings.showNotationInModeA, settings.showNotationInModeB);
+    const BeatSpacing spacing = barBeatSpacing(b, !modeB && !notation, length);
+    g.x = box->left + 4 + inset + spacing.effBeat(inBar) * perBeat + 7;
+    return g;
+}
+
+} // namespace cv

@@ -1,0 +1,317 @@
+#include "page/section_labels.h"
+
+#include "buses/frame_scheduler.h"
+#include "theme/cv_colors.h"
+#include "theme/cv_text_style.h"
+#include "widgets/text_paint.h"
+
+#include <QCursor>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <cmath>
+
+namespace cv {
+
+namespace {
+
+constexpr std::chrono::milliseconds kLabelLongPress{100};
+constexpr double kLabelSlop = 18;
+constexpr double kInsetX = 5;
+constexpr double kInsetY = 1;
+
+CvTextStyle labelStyle(SectionLabelSize size, bool print) {
+    return {.color = QColor::fromRgba(0xFF1A1A1A),
+            .size = sectionLabelTextSize(size, print),
+            .lineHeight = 1.1,
+            .weight = 700,
+            .italic = true};
+}
+
+} // namespace
+
+double sectionLabelTextSize(SectionLabelSize size, bool print) {
+    const double base = size == SectionLabelSize::small ? 10 : size == SectionLabelSize::large ? 16 : 12;
+    return print ? base * 1.5 : base;
+}
+
+double measureSectionLabelWidth(const QString& text, SectionLabelSize size) {
+    return textWidth(text, labelStyle(size, false)) + 12;
+}
+
+void drawDashedLine(QPainter& p, QPointF from, QPointF to) {
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    if (length <= 0.5) return;
+    const QPointF unit = d / length;
+    double h = 0;
+    for (; h + 2.5 <= length; h += 5)
+        p.drawLine(from + unit * h, from + unit * (h + 2.5));
+    if (h < length) p.drawLine(from + unit * h, to);
+}
+
+SectionLabelBox::SectionLabelBox(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
+    : QGraphicsObject(parent), timers_(timers), frames_(frames) {
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+}
+
+SectionLabelBox::~SectionLabelBox() = default;
+
+QLineEdit* SectionLabelBox::editor() const {
+    return editProxy_ ? qobject_cast<QLineEdit*>(editProxy_->widget()) : nullptr;
+}
+
+void SectionLabelBox::setInputs(Look look, int bar, QList<double> edges,
+                                const SectionLabelHandlers* handlers) {
+    const bool wasEditing = look_.editing;
+    const bool firstBuild = handlers_ == nullptr;
+    prepareGeometryChange();
+    look_ = std::move(look);
+    bar_ = bar;
+    edges_ = std::move(edges);
+    handlers_ = handlers;
+    // Only a change to editing opens the field: a box built already editing shows its text.
+    if (look_.editing && !wasEditing && !firstBuild) startEditing();
+    if (!look_.editing && editProxy_) stopEditing();
+    updateCursor();
+    update();
+}
+
+QSizeF SectionLabelBox::contentSize() const {
+    const CvTextStyle style = labelStyle(look_.size, look_.print);
+    if (QLineEdit* edit = editor()) {
+        const QString text = edit->text().isEmpty() ? QStringLiteral(" ") : edit->text();
+        return {std::max(18.0, textWidth(text, style) + 6), style.lineBox()};
+    }
+    return {textWidth(look_.text, style), style.lineBox()};
+}
+
+QRectF SectionLabelBox::boundingRect() const {
+    const QSizeF c = contentSize();
+    return QRectF(0, 0, c.width() + 2 * kInsetX, c.height() + 2 * kInsetY);
+}
+
+void SectionLabelBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    const bool highlighted = look_.selected || look_.editing || dragging_;
+    QColor border;
+    QColor fill;
+    if (look_.print) {
+        border = QColor::fromRgba(0xFF1A1A1A);
+        fill = Qt::transparent;
+    } else {
+        border = highlighted || hovered_ ? CvColors::accent() : CvColors::sheetChordBorder();
+        fill = highlighted ? CvColors::accentLight() : CvColors::sheetChord();
+    }
+    const double width = look_.print ? 1.5 : 1.0;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::TextAntialiasing);
+    p->setPen(QPen(border, width));
+    p->setBrush(fill);
+    p->drawRoundedRect(boundingRect().adjusted(width / 2, width / 2, -width / 2, -width / 2), 3, 3);
+    if (!editProxy_)
+        paintTextLine(*p, look_.text, labelStyle(look_.size, look_.print), QPointF(kInsetX, kInsetY));
+    p->restore();
+}
+
+void SectionLabelBox::updateCursor() {
+    if (dragging_) {
+        setCursor(Qt::ClosedHandCursor);
+    } else if (look_.editing) {
+        setCursor(Qt::IBeamCursor);
+    } else {
+        setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void SectionLabelBox::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
+    if (hovered_) return;
+    hovered_ = true;
+    update();
+    if (handlers_ && handlers_->hover) handlers_->hover(bar_, true);
+}
+
+void SectionLabelBox::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
+    if (!hovered_) return;
+    hovered_ = false;
+    update();
+    if (handlers_ && handlers_->hover) handlers_->hover(bar_, false);
+}
+
+void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
+    e->accept();
+    // While editing, the field has the gestures.
+    if (look_.editing || !handlers_ || !timers_) return;
+    if (e->button() == Qt::RightButton) {
+        QWidget* context = e->widget();
+        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
+        if (handlers_->contextMenu) handlers_->contextMenu(bar_, context, windowPos);
+        return;
+    }
+    pressAt_ = e->scenePos();
+    longPress_ = timers_->startOneShot(kLabelLongPress, [this] {
+        longPress_.reset();
+        lastDrag_ = {};
+        dragging_ = true;
+        updateCursor();
+        update();
+        if (handlers_ && handlers_->dragStart) handlers_->dragStart(bar_);
+    });
+}
+
+void SectionLabelBox::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
+    if (!pressAt_) return;
+    const QPointF offset = e->scenePos() - *pressAt_;
+    if (!dragging_) {
+        if (std::hypot(offset.x(), offset.y()) > kLabelSlop) {
+            longPress_.reset();
+            pressAt_.reset();
+        }
+        return;
+    }
+    const QPointF delta = offset - lastDrag_;
+    lastDrag_ = offset;
+    if (handlers_ && handlers_->drag) handlers_->drag(bar_, delta, edges_);
+}
+
+void SectionLabelBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
+    if (e->button() != Qt::LeftButton || !pressAt_) return;
+    pressAt_.reset();
+    if (dragging_) {
+        endDrag();
+    } else if (longPress_) {
+        longPress_.reset();
+        if (handlers_ && handlers_->select) handlers_->select(bar_);
+    }
+}
+
+void SectionLabelBox::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
+    e->accept();
+    if (look_.editing || !handlers_ || e->button() != Qt::LeftButton) return;
+    longPress_.reset();
+    pressAt_.reset();
+    if (handlers_->setEditing) handlers_->setEditing(bar_);
+}
+
+bool SectionLabelBox::sceneEvent(QEvent* e) {
+    if (e->type() == QEvent::UngrabMouse) {
+        longPress_.reset();
+        pressAt_.reset();
+        endDrag();
+    }
+    return QGraphicsObject::sceneEvent(e);
+}
+
+void SectionLabelBox::endDrag() {
+    if (!dragging_) return;
+    dragging_ = false;
+    updateCursor();
+    update();
+}
+
+void SectionLabelBox::startEditing() {
+    auto* edit = new QLineEdit(look_.text);
+    edit->setObjectName(QStringLiteral("SectionLabel-Edit"));
+    edit->setFrame(false);
+    edit->setTextMargins(0, 0, 0, 0);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setAttribute(Qt::WA_TranslucentBackground);
+    edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #1A1A1A; }"));
+    edit->setFont(labelStyle(look_.size, look_.print).font());
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] { fitEditor(); });
+    editProxy_ = new QGraphicsProxyWidget(this);
+    editProxy_->setWidget(edit);
+    editProxy_->setPos(kInsetX, kInsetY);
+    fitEditor();
+    QPointer<QLineEdit> field(edit);
+    QPointer<SectionLabelBox> self(this);
+    const auto focus = [field, self] {
+        if (!field) return;
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        if (self && self->handlers_ && self->handlers_->editorFocused)
+            self->handlers_->editorFocused(self->bar_);
+    };
+    if (frames_) {
+        frames_->afterFrame(edit, focus);
+    } else {
+        focus();
+    }
+}
+
+void SectionLabelBox::fitEditor() {
+    QLineEdit* edit = editor();
+    if (!edit) return;
+    prepareGeometryChange();
+    const QSizeF c = contentSize();
+    edit->setFixedSize(QSizeF(c.width(), c.height()).toSize());
+    update();
+}
+
+void SectionLabelBox::stopEditing() {
+    QGraphicsProxyWidget* proxy = std::exchange(editProxy_, nullptr);
+    prepareGeometryChange();
+    if (QWidget* w = proxy->widget()) w->removeEventFilter(this);
+    proxy->setVisible(false);
+    proxy->deleteLater();
+}
+
+void SectionLabelBox::submitEdit() {
+    QLineEdit* edit = editor();
+    const QString text = edit ? edit->text().trimmed() : QString();
+    if (!handlers_) return;
+    if (text.isEmpty()) {
+        if (handlers_->cancel) handlers_->cancel(bar_);
+    } else if (handlers_->submit) {
+        handlers_->submit(bar_, text);
+    }
+}
+
+bool SectionLabelBox::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && watched == editor()) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape) {
+            if (handlers_ && handlers_->cancel) handlers_->cancel(bar_);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            submitEdit();
+            return true;
+        }
+    }
+    return QGraphicsObject::eventFilter(watched, e);
+}
+
+SectionAnchorItem::SectionAnchorItem(QGraphicsItem* parent) : QGraphicsItem(parent) {
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void SectionAnchorItem::setLine(QPointF from, QPointF dot) {
+    prepareGeometryChange();
+    from_ = from;
+    dot_ = dot;
+    update();
+}
+
+QRectF SectionAnchorItem::boundingRect() const {
+    return QRectF(from_, dot_).normalized().adjusted(-4, -4, 4, 4);
+}
+
+void SectionAnchorItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(CvColors::accent(), 1.0));
+    drawDashedLine(*p, from_, dot_);
+    p->setPen(Qt::NoPen);
+    p->setBrush(CvColors::accent());
+    p->drawEllipse(dot_, 3, 3);
+    p->restore();
+}
+
+} // namespace cv
