@@ -36,11 +36,6 @@ constexpr double kHandleWidth = 8;
 constexpr double kEditorHeight = 20;
 constexpr std::chrono::milliseconds kFlashDuration{1500};
 
-QtTimerSource& blockEventLoopTimers() {
-    static QtTimerSource timers;
-    return timers;
-}
-
 } // namespace
 
 const BarCallbacks& ChordBlockItem::page() const {
@@ -172,7 +167,9 @@ void ChordBlockItem::fieldOpened() {
 void ChordBlockItem::flashError() {
     errorFlash_ = true;
     update();
-    TimerSource& timers = bar_->scopes().timers ? *bar_->scopes().timers : blockEventLoopTimers();
+    // A bar outside a page has no timers of the page: the block keeps event-loop timers of its own.
+    if (!bar_->scopes().timers && !ownTimers_) ownTimers_ = std::make_unique<QtTimerSource>();
+    TimerSource& timers = bar_->scopes().timers ? *bar_->scopes().timers : *ownTimers_;
     QPointer<ChordBlockItem> self(this);
     // A second rejection starts the full time again.
     flashTimer_ = timers.startOneShot(kFlashDuration, [self] {

@@ -141,6 +141,7 @@ class ChordBlockItem : public ChordCellItem {
     bool editing_ = false;
     bool errorFlash_ = false;
     std::unique_ptr<PendingTimer> flashTimer_;
+    std::unique_ptr<TimerSource> ownTimers_; // only for a bar outside a page
     bool hoverSuppressed_ = false;
     std::optional<QPointF> suppressionOrigin_;
     QGraphicsProxyWidget* proxy_ = nullptr;

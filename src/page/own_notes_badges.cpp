@@ -14,13 +14,6 @@
 
 namespace cv {
 
-namespace {
-QtTimerSource& eventLoopTimers() {
-    static QtTimerSource timers;
-    return timers;
-}
-} // namespace
-
 // The badge times its own tooltip: the application's tooltip delay is longer than a badge's.
 OwnNotesBadgeItem::OwnNotesBadgeItem(const QString& text, const QString& tooltip, std::function<void()> onTap,
                                      TimerSource* timers, QGraphicsItem* parent)
@@ -40,7 +33,9 @@ OwnNotesBadgeItem::~OwnNotesBadgeItem() {
 void OwnNotesBadgeItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event) {
     viewport_ = event->widget();
     screenPos_ = event->screenPos();
-    TimerSource& timers = timers_ ? *timers_ : eventLoopTimers();
+    // A badge given no timers keeps event-loop timers of its own.
+    if (!timers_ && !ownTimers_) ownTimers_ = std::make_unique<QtTimerSource>();
+    TimerSource& timers = timers_ ? *timers_ : *ownTimers_;
     QPointer<OwnNotesBadgeItem> self(this);
     tipTimer_ = timers.startOneShot(kTooltipDelay, [self] {
         if (self) self->showTip();

@@ -3,6 +3,8 @@
 // chord boxes: "M" says the bar has own notes, "?" opens the help on them. Each shows its tooltip
 // once the pointer has rested on it for 300 ms.
 
+#include "platform/timer_source.h"
+
 #include <QGraphicsObject>
 #include <QPoint>
 #include <QPointer>
@@ -48,6 +50,7 @@ class OwnNotesBadgeItem : public QGraphicsObject {
     std::function<void()> onTap_;
     TimerSource* timers_;
     std::unique_ptr<PendingTimer> tipTimer_;
+    std::unique_ptr<TimerSource> ownTimers_;
     // Where the pointer rests, for the tooltip: the view's viewport and the global position.
     QPointer<QWidget> viewport_;
     QPoint screenPos_;

@@ -96,7 +96,8 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
         it.scopes.keySig = &it.keySigScope;
         it.scopes.ctBox = &it.ctBoxScope;
         it.scopes.frames = &services_.frames;
-        it.scopes.timers = services_.timers;
+        // The page's timers: the application's, or the page's own event-loop timers without them.
+        it.scopes.timers = &marks_->timers();
         it.scopes.nowMs = services_.nowMs;
         it.paper = new PagePaper(PagePaper::Layer::background);
         QPointer<PageSelection> selection(selection_);
