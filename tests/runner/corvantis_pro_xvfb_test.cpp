@@ -2275,6 +2275,79 @@ TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
     QDir(dir).removeRecursively();
 }
 
+namespace {
+
+// The evening song copied into `dir` and opened; its first line's "−" pushed, so the song is unsaved
+// and its last bar stands on the next line. Fails the test (and answers no picture) when a step fails.
+struct EditedEveningSong {
+    QString path;
+    FoundLine line;
+    QImage edited;
+};
+std::optional<EditedEveningSong> openAndEditTheEveningSong(VirtualDisplay& x, Display* d, Program& program,
+                                                           const QTemporaryDir& dir) {
+    EditedEveningSong e;
+    e.path = dir.filePath(QStringLiteral("evening_song.cvt"));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), e.path));
+    QFile::setPermissions(e.path, QFile::ReadOwner | QFile::WriteOwner);
+    if (!program.start(x, {e.path})) {
+        ADD_FAILURE() << "the program starts";
+        return std::nullopt;
+    }
+    const QImage shown = eveningSongShown(d, program);
+    const std::optional<FoundLine> line = firstLine(shown);
+    if (!line) {
+        ADD_FAILURE() << "the first line's bar row on the page";
+        return std::nullopt;
+    }
+    e.line = *line;
+    const std::optional<QPoint> minus = pushDownControl(shown, *line);
+    if (!minus) {
+        ADD_FAILURE() << "the first line's \"−\" button";
+        return std::nullopt;
+    }
+    click(d, *program.window, minus->x(), minus->y());
+    bool moved = false;
+    e.edited = program.changedFrom(d, shown, &moved);
+    EXPECT_TRUE(moved) << "the bar moved";
+    return e;
+}
+
+// The start after a kill: once the splash has gone the restore question is answered with
+// "Wiederherstellen" (the right one of the two buttons at the panel's foot), and the page below the
+// first line's top shows `edited` again. The question and the page are kept under `shots`-2 and -3.
+bool restoreOfferedAtTheNextStart(VirtualDisplay& x, Display* d, Program& program, const EditedEveningSong& e,
+                                  const QString& shots) {
+    if (!program.start(x, {})) return false;
+    const Window w = *program.window;
+    movePointer(d, w, 5, 5);
+    if (!program.waitForReport("page-visible")) {
+        ADD_FAILURE() << "the splash has gone";
+        return false;
+    }
+    const QImage asked = waitForQuestion(d, program, 0, {}, 30'000);
+    if (asked.isNull()) {
+        ADD_FAILURE() << "the restore question";
+        return false;
+    }
+    asked.save(shots + QStringLiteral("-2-restore-question.png"));
+    const QRect panel = questionPanel(asked);
+    if (panel.width() <= 300) {
+        ADD_FAILURE() << "the restore question's panel";
+        return false;
+    }
+    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
+    movePointer(d, w, 5, 5);
+    const QRect lines(0, e.line.top, e.edited.width(), 400);
+    bool back = false;
+    const QImage restored = program.waitForPicture(
+        d, [&](const QImage& s) { return picturesMatch(s.copy(lines), e.edited.copy(lines)); }, &back);
+    restored.save(shots + QStringLiteral("-3-restored.png"));
+    return back;
+}
+
+} // namespace
+
 // Unsaved work, a backup a minute later, the program killed; the next start offers to restore it, and
 // the restored song is the unsaved work of its file, which Ctrl+S then writes.
 TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
@@ -2287,23 +2360,12 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
     ASSERT_TRUE(x.start());
     Display* d = x.display();
     QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
     Program program;
     program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 1;
-    ASSERT_TRUE(program.start(x, {song}));
-    const QImage shown = eveningSongShown(d, program);
-    // The line's "−": its last bar goes down to the next line; the song is unsaved now.
-    const std::optional<FoundLine> line = firstLine(shown);
-    ASSERT_TRUE(line) << "the first line's bar row on the page";
-    const std::optional<QPoint> minus = pushDownControl(shown, *line);
-    ASSERT_TRUE(minus) << "the first line's \"−\" button";
-    click(d, *program.window, minus->x(), minus->y());
-    bool moved = false;
-    const QImage edited = program.changedFrom(d, shown, &moved);
-    EXPECT_TRUE(moved) << "the bar moved";
-    edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
+    const std::optional<EditedEveningSong> e = openAndEditTheEveningSong(x, d, program, dir);
+    ASSERT_TRUE(e);
+    const QString& song = e->path;
+    e->edited.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-1-edited.png"));
 
     // The backup of the minute, once the program reports it whole: the song first, then the record
     // that lists it (a kill between the two leaves nothing to restore).
@@ -2342,26 +2404,11 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
     EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
     ASSERT_TRUE(QFileInfo::exists(backup)) << "the backup outlives the crash";
 
-    // The next start: the restore question once the splash is gone.
-    ASSERT_TRUE(program.start(x, {}));
+    // The next start offers the backup; restored, the page shows the unsaved work again.
+    ASSERT_TRUE(restoreOfferedAtTheNextStart(x, d, program, *e,
+                                             QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash")))
+        << "the question is gone and the page shows the unsaved work again";
     const Window w = *program.window;
-    movePointer(d, w, 5, 5);
-    ASSERT_TRUE(program.waitForReport("page-visible")) << "the splash has gone";
-    const QImage asked = waitForQuestion(d, program, 0, {}, 30'000);
-    ASSERT_FALSE(asked.isNull());
-    asked.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-2-restore-question.png"));
-    const QRect panel = questionPanel(asked);
-    ASSERT_GT(panel.width(), 300) << "the restore question";
-    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
-    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
-    movePointer(d, w, 5, 5);
-    // The page below the first line's top as it was with the unsaved work.
-    const QRect lines(0, line->top, edited.width(), 400);
-    bool back = false;
-    const QImage restored = program.waitForPicture(
-        d, [&](const QImage& s) { return picturesMatch(s.copy(lines), edited.copy(lines)); }, &back);
-    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-crash-3-restored.png"));
-    EXPECT_TRUE(back) << "the question is gone and the page shows the unsaved work again";
 
     // The restored song belongs to its file: Ctrl+S writes the work there.
     pressKey(d, XK_Control_L, true);
@@ -2392,21 +2439,10 @@ TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
     ASSERT_TRUE(x.start());
     Display* d = x.display();
     QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
     Program program;
     program.preferences[QStringLiteral("cv.zwischenspeicherMinuten")] = 10;
-    ASSERT_TRUE(program.start(x, {song}));
-    const QImage shown = eveningSongShown(d, program);
-    const std::optional<FoundLine> line = firstLine(shown);
-    ASSERT_TRUE(line) << "the first line's bar row on the page";
-    const std::optional<QPoint> minus = pushDownControl(shown, *line);
-    ASSERT_TRUE(minus) << "the first line's \"−\" button";
-    click(d, *program.window, minus->x(), minus->y());
-    bool moved = false;
-    const QImage edited = program.changedFrom(d, shown, &moved);
-    EXPECT_TRUE(moved) << "the bar moved";
+    const std::optional<EditedEveningSong> e = openAndEditTheEveningSong(x, d, program, dir);
+    ASSERT_TRUE(e);
     const auto backups = [&] {
         return QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files);
     };
@@ -2417,7 +2453,7 @@ TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
     EXPECT_TRUE(program.waitFor([&] { return program.errors.contains(report); }, 20'000))
         << "the backup is written at the signal";
     bool asked = false;
-    const QImage question = program.changedFrom(d, edited, &asked);
+    const QImage question = program.changedFrom(d, e->edited, &asked);
     question.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-1-asked.png"));
     EXPECT_TRUE(asked) << "the close question lies over the window";
     EXPECT_EQ(program.process.state(), QProcess::Running) << "the unsaved work keeps the window";
@@ -2428,24 +2464,9 @@ TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
     EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit);
 
     // The next start offers the backup; restored, the page shows the edit again.
-    ASSERT_TRUE(program.start(x, {}));
-    const Window w = *program.window;
-    movePointer(d, w, 5, 5);
-    ASSERT_TRUE(program.waitForReport("page-visible")) << "the splash has gone";
-    const QImage offer = waitForQuestion(d, program, 0, {}, 30'000);
-    ASSERT_FALSE(offer.isNull());
-    offer.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-2-restore-question.png"));
-    const QRect panel = questionPanel(offer);
-    ASSERT_GT(panel.width(), 300) << "the restore question";
-    // "Wiederherstellen", the right one of the two buttons at the panel's foot.
-    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
-    movePointer(d, w, 5, 5);
-    const QRect lines(0, line->top, edited.width(), 400);
-    bool back = false;
-    const QImage restored = program.waitForPicture(
-        d, [&](const QImage& s) { return picturesMatch(s.copy(lines), edited.copy(lines)); }, &back);
-    restored.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term-3-restored.png"));
-    EXPECT_TRUE(back) << "the restored page shows the edit made before the signal";
+    EXPECT_TRUE(restoreOfferedAtTheNextStart(x, d, program, *e,
+                                             QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-term")))
+        << "the restored page shows the edit made before the signal";
     program.process.kill();
     program.process.waitForFinished(10'000);
 }
