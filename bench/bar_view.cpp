@@ -71,7 +71,7 @@ BarKey keyOf(const BarPtr& bar) {
 void buildAndPaintOneBar(benchmark::State& state) {
     Page page;
     const BarPtr bar = eightNotesTwoChords();
-    const BarCallbacks callbacks = BarCallbacks(page.link, 0);
+    const LineBarCallbacks callbacks(page.link, 0);
     for (auto _ : state) {
         BarMemo memo;
         BarView* view = memo.show(keyOf(bar), callbacks, page.scopes(), page.line);
@@ -86,7 +86,7 @@ BENCHMARK(buildAndPaintOneBar)->Unit(benchmark::kMicrosecond);
 void reuseForAnEqualKey(benchmark::State& state) {
     Page page;
     const BarPtr bar = eightNotesTwoChords();
-    const BarCallbacks callbacks = BarCallbacks(page.link, 0);
+    const LineBarCallbacks callbacks(page.link, 0);
     BarMemo memo;
     memo.show(keyOf(bar), callbacks, page.scopes(), page.line)->setSize(QSizeF(280, 140));
     for (auto _ : state) {

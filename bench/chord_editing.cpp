@@ -129,7 +129,7 @@ BENCHMARK(rightEdgeStepAcrossTheBarline)->Unit(benchmark::kMillisecond);
 
 void chordArrowStep(benchmark::State& state) {
     Tab tab;
-    const BarPageHandlers h = tab.page->barPageHandlers();
+    LineHost& h = tab.page->barHost();
     h.selectionRequest(150, 0, SelectionMode::single);
     tab.settle();
     bool back = false;
@@ -145,7 +145,7 @@ BENCHMARK(chordArrowStep)->Unit(benchmark::kMillisecond);
 
 void selectAndExtendOverFiftyBars(benchmark::State& state) {
     Tab tab;
-    const BarPageHandlers h = tab.page->barPageHandlers();
+    LineHost& h = tab.page->barHost();
     int rebuilt = 0;
     int rounds = 0;
     for (auto _ : state) {

@@ -103,7 +103,7 @@ void textToolHoverStep(benchmark::State& state) {
         ++i;
         tab.page->freeTexts().toolHover(p);
         tab.settle();
-        benchmark::DoNotOptimize(tab.page->state().hoveredFreeTextId);
+        benchmark::DoNotOptimize(tab.page->freeTexts().state().hoveredFreeTextId);
     }
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }

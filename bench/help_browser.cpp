@@ -1,7 +1,7 @@
 // The help browser: its first opening with the full German outline (read, parse, build and paint the
 // window), and one keystroke in its search field (search, rebuild the hit list, paint what changed, and
 // for comparison the whole window), which must stay within a frame.
-#include "dialogs/help_browser.h"
+#include "dialogs/help/help_browser.h"
 #include "gui_bench_main.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"

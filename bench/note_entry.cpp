@@ -128,7 +128,7 @@ BENCHMARK(midiStepKeyToRepaintedNote)->Unit(benchmark::kMillisecond);
 
 void recordedNoteOff(benchmark::State& state) {
     Tab tab;
-    PageState& st = tab.page->state();
+    LiveTake& st = tab.page->midiEntry().take();
     st.recordArmed = true;
     double beat = 4.0 * 150;
     for (auto _ : state) {

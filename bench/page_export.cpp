@@ -135,7 +135,7 @@ void positionTick(benchmark::State& state) {
         return;
     }
     const int builds = tab.page->buildCount();
-    const double startBeat = tab.page->state().audioCursorBeat;
+    const double startBeat = tab.page->playback().state().audioCursorBeat;
     for (auto _ : state) {
         // 16 ms of playing between ticks, so that every tick brings a new position.
         state.PauseTiming();
@@ -146,10 +146,10 @@ void positionTick(benchmark::State& state) {
         state.ResumeTiming();
         engine.positionTick();
         tab.frames.flush(); // the follow's scrolling after the frame
-        benchmark::DoNotOptimize(tab.page->state().audioCursorBeat);
+        benchmark::DoNotOptimize(tab.page->playback().state().audioCursorBeat);
     }
     state.counters["page_builds"] = tab.page->buildCount() - builds;
-    state.counters["beats_moved"] = tab.page->state().audioCursorBeat - startBeat;
+    state.counters["beats_moved"] = tab.page->playback().state().audioCursorBeat - startBeat;
     engine.stop();
 }
 BENCHMARK(positionTick)->Unit(benchmark::kMicrosecond)->Iterations(300);

@@ -231,8 +231,7 @@ void oneBarEdit(benchmark::State& state) {
         // Through the bar's own callback, as a typed lyric reaches the page.
         BarView* bar = static_cast<BarView*>(tab.page->barView(count / 2));
         const double top = bar->scenePos().y() - 400;
-        bar->callbacks().call(&BarPageHandlers::updateBar,
-                              bar->key().bar->copyWith({.lyrics = QStringLiteral("take %1").arg(++n)}));
+        bar->callbacks().updateBar(bar->key().bar->copyWith({.lyrics = QStringLiteral("take %1").arg(++n)}));
         tab.settle();
         paintWindow(*tab.page->scene(), image, top);
         benchmark::DoNotOptimize(image.bits());

@@ -1,7 +1,10 @@
 // What the settings cost with a 300-bar song open in the shell. BM_SchemeSwitchRepainted and
 // BM_LanguageSwitchRepainted: a colour-scheme or language change from the setter until the whole
-// window has been painted again in it. BM_ReverbSliderStep: one drag step of a reverb slider, from
-// the pointer event to the engine's new values; "page_builds" counts the page builds it caused (0).
+// window has been painted again in it. BM_SchemeTransitionFrame: one frame of the window easing into
+// a new colour scheme (16 ms of its clock, then the whole window painted); "switch_frame_ms" is the
+// frame of the switch itself, "page_builds" and "bar_builds" count what a switch rebuilt (0).
+// BM_ReverbSliderStep: one drag step of a reverb slider, from the pointer event to the engine's new values;
+// "page_builds" counts the page builds it caused (0).
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
@@ -9,6 +12,7 @@
 #include "gui_bench_main.h"
 #include "io/zwischenspeicher.h"
 #include "model/cvt_file.h"
+#include "page/bar_view.h"
 #include "page/page_sheet.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_dialogs.h"
@@ -23,8 +27,10 @@
 #include "settings/preset_store.h"
 #include "shell/cv_app_shell.h"
 #include "shell/cv_workspace.h"
+#include "widgets/cv_theme_applier.h"
 
 #include <QElapsedTimer>
+#include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -114,6 +120,61 @@ void BM_SchemeSwitchRepainted(benchmark::State& state) {
     state.counters["until_painting_ms"] = settleMs / double(state.iterations());
 }
 BENCHMARK(BM_SchemeSwitchRepainted)->Unit(benchmark::kMillisecond);
+
+// Each bar item of the page with its build count.
+QHash<const BarView*, int> barBuilds(const QGraphicsScene& scene) {
+    QHash<const BarView*, int> builds;
+    for (const QGraphicsItem* item : scene.items())
+        if (const auto* bar = dynamic_cast<const BarView*>(item)) builds.insert(bar, bar->buildCount());
+    return builds;
+}
+
+// Builds since `before`: a bar item made since counts all of its builds.
+int barBuildsSince(const QHash<const BarView*, int>& before, const QGraphicsScene& scene) {
+    int builds = 0;
+    const QHash<const BarView*, int> now = barBuilds(scene);
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        builds += it.value() - before.value(it.key(), 0);
+    return builds;
+}
+
+void BM_SchemeTransitionFrame(benchmark::State& state) {
+    OpenShell s;
+    if (s.page().song()->bars.size() != 300) return state.SkipWithError("the song did not open");
+    std::chrono::milliseconds now{0};
+    CvThemeBinding binding(*qApp, s.settings, s.frames, [&now] { return now; });
+    s.settle();
+    s.shell->repaint();
+    const int pageBuilds = s.page().buildCount();
+    const QHash<const BarView*, int> bars = barBuilds(*s.page().scene());
+    bool dark = false;
+    int switches = 0;
+    double switchMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        if (!binding.transitioning()) {
+            state.PauseTiming();
+            dark = !dark;
+            ++switches;
+            clock.start();
+            s.settings.setSchemeName(dark ? CvSchemeName::dunkel : CvSchemeName::hell);
+            QCoreApplication::processEvents();
+            s.shell->repaint();
+            switchMs += clock.nsecsElapsed() / 1e6;
+            state.ResumeTiming();
+        }
+        now += std::chrono::milliseconds(16);
+        s.frames.flush();
+        // The frame marked every widget for painting: the posted events paint the whole window
+        // once. A repaint() beside them would paint it a second time in the same frame.
+        QCoreApplication::processEvents();
+    }
+    state.counters["switches"] = switches;
+    state.counters["switch_frame_ms"] = switchMs / std::max(1, switches);
+    state.counters["page_builds"] = double(s.page().buildCount() - pageBuilds) / std::max(1, switches);
+    state.counters["bar_builds"] = double(barBuildsSince(bars, *s.page().scene())) / std::max(1, switches);
+}
+BENCHMARK(BM_SchemeTransitionFrame)->Unit(benchmark::kMillisecond);
 
 void BM_LanguageSwitchRepainted(benchmark::State& state) {
     OpenShell s;

@@ -125,8 +125,8 @@ void extendMarkingWithScrolling(benchmark::State& state) {
         // Forward to the end of the song, then the marking starts again at the first bar.
         if (++steps % 290 == 0) {
             state.PauseTiming();
-            tab.page->state().barMarkAnchor.reset();
-            tab.page->state().barMarkHead.reset();
+            tab.page->barSelect().state().barMarkAnchor.reset();
+            tab.page->barSelect().state().barMarkHead.reset();
             tab.page->document().selection().bars.clear();
             tab.page->document().setCurrentBar(std::nullopt);
             tab.page->barSelect().startBarMarkMove(1);

@@ -1,8 +1,8 @@
 // The harmony analysis and the arrangement check on 300-bar songs: opening the analysis until its
 // window is laid out and painted, one candidate click until the repainted window, and the whole
 // arrangement check dialog of a song with repeats and jumps.
-#include "dialogs/arrangement_check_dialog.h"
-#include "dialogs/harmony_analysis_dialog.h"
+#include "dialogs/harmony/arrangement_check_dialog.h"
+#include "dialogs/harmony/harmony_analysis_dialog.h"
 #include "gui_bench_main.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"

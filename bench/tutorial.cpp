@@ -1,7 +1,7 @@
 // One step of the guided tour over the real window with a 300-bar song, from the key press through
 // the measuring of the new target (and, on the menu steps, the picture of the menu one frame later)
 // to the repainted window; the steps are taken in turn, so the mean covers all eleven moves.
-#include "dialogs/tutorial.h"
+#include "dialogs/tour/tutorial.h"
 #include "gui_bench_main.h"
 #include "shell_bench_frame.h"
 

@@ -1,7 +1,8 @@
 # A layer links only what it may use: a pure layer links Qt6::Core alone, so a QtGui or
 # QtWidgets include there fails to build.
-# cv_add_layer(<folder> LIBS <libs...> [TEST_LIBS <libs...>]): one static library per layer
-# folder, named cv_<folder with / as _>, from every .cpp in the folder. Includes resolve from
+# cv_add_layer(<folder> LIBS <libs...> [TEST_LIBS <libs...>] [FOLDERS <sub-folders...>]): one static
+# library per layer folder, named cv_<folder with / as _>, from every .cpp in the folder and in the
+# FOLDERS inside it that are parts of the layer, not layers of their own. Includes resolve from
 # src/. TEST_LIBS are linked into the layer's tests only (e.g. a real MIDI parser that checks
 # exported files).
 set(CV_LAYER_TARGETS "" CACHE INTERNAL "")
@@ -65,10 +66,16 @@ function(cv_unity_build target)
   endif()
 endfunction()
 function(cv_add_layer folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS;FOLDERS" ${ARGN})
   string(REPLACE "/" "_" name "cv_${folder}")
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(sources "")
+  set(headers "")
+  foreach(dir IN ITEMS . ${ARG_FOLDERS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB dir_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${dir_sources})
+    list(APPEND headers ${dir_headers})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources} ${headers})
     set(scope PUBLIC)

@@ -1,6 +1,6 @@
 # Fills a folder with the seeds of one fuzz target: every test file of the target's kind under
 # tests/data and assets (sub-folders included), named after its path so that files of one name in two
-# folders are both kept; the compressed target also gets each MusicXML test file packed into a container.
+# folders are both kept; the compressed target also gets each MusicXML test file packed into a container, in two layouts.
 #   cmake -DTARGET=<song_file|page|musicxml|mxl> -DSOURCE_DIR=<checkout> -DOUT=<folder> -P fuzz/seeds.cmake
 # Used by the test tree's smoke runs and by scripts/fuzz.sh.
 if(FUZZ_TARGET STREQUAL "song_file" OR FUZZ_TARGET STREQUAL "page")
@@ -44,18 +44,29 @@ foreach(file IN LISTS seeds)
 endforeach()
 
 if(FUZZ_TARGET STREQUAL "mxl")
+  # Each score in two layouts that files in the wild use: the score beside the description, and a
+  # "mimetype" entry first with the score in a folder of its own.
   test_files(scores musicxml)
   set(work ${OUT}/.pack)
-  file(WRITE ${work}/META-INF/container.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  file(WRITE ${work}/flat/META-INF/container.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<container><rootfiles><rootfile full-path=\"score.musicxml\"/></rootfiles></container>\n")
+  file(WRITE ${work}/nested/mimetype "application/vnd.recordare.musicxml")
+  file(WRITE ${work}/nested/META-INF/container.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<container><rootfiles><rootfile full-path=\"score/score.xml\" "
+    "media-type=\"application/vnd.recordare.musicxml+xml\"/></rootfiles></container>\n")
   foreach(file IN LISTS scores)
     file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
     string(REGEX REPLACE "\\.[^.]*$" "" rel "${rel}")
     string(REPLACE "/" "_" name "${rel}")
-    file(COPY_FILE ${file} ${work}/score.musicxml)
+    file(COPY_FILE ${file} ${work}/flat/score.musicxml)
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/${name}.mxl --format=zip
                     META-INF/container.xml score.musicxml
-      WORKING_DIRECTORY ${work} COMMAND_ERROR_IS_FATAL ANY)
+      WORKING_DIRECTORY ${work}/flat COMMAND_ERROR_IS_FATAL ANY)
+    file(MAKE_DIRECTORY ${work}/nested/score)
+    file(COPY_FILE ${file} ${work}/nested/score/score.xml)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${OUT}/${name}_nested.mxl --format=zip
+                    mimetype META-INF/container.xml score/score.xml
+      WORKING_DIRECTORY ${work}/nested COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
   file(REMOVE_RECURSE ${work})
 endif()

@@ -22,6 +22,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// A target's own mutation, when it has one (it mutates plain bytes through LLVMFuzzerMutate).
+extern "C" __attribute__((weak)) size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                                                unsigned int seed);
 // The sanitizers' runtime, when the build has one: called after a report, before the process ends.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
 
@@ -152,14 +155,27 @@ class Mutator {
             size_t maxSize)
         : seeds_(seeds), dictionary_(std::move(dictionary)), random_(seed), maxSize_(maxSize) {}
 
-    // A seed with one to five changes stacked, as libFuzzer's default mutation depth.
+    // A seed with one to five changes stacked, as libFuzzer's default mutation depth; through the
+    // target's own mutation when it has one.
     Bytes next() {
         Bytes data = seeds_[below(seeds_.size())];
+        if (LLVMFuzzerCustomMutator) {
+            const size_t size = std::min(data.size(), maxSize_);
+            data.resize(maxSize_);
+            data.resize(
+                LLVMFuzzerCustomMutator(data.data(), size, maxSize_, static_cast<unsigned>(random_())));
+            return data;
+        }
+        mutateBytes(data);
+        return data;
+    }
+
+    // One to five changes of plain bytes, within the largest size.
+    void mutateBytes(Bytes& data, size_t largest = SIZE_MAX) {
         const size_t depth = 1 + below(5);
         for (size_t i = 0; i < depth; ++i)
             mutate(data);
-        if (data.size() > maxSize_) data.resize(maxSize_);
-        return data;
+        data.resize(std::min({data.size(), maxSize_, largest}));
     }
 
   private:
@@ -256,6 +272,22 @@ class Mutator {
     size_t maxSize_;
 };
 
+// The mutator of the run, for LLVMFuzzerMutate.
+Mutator* activeMutator = nullptr;
+
+} // namespace
+
+// libFuzzer's mutation of plain bytes, which a target's own mutation calls.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) {
+    if (!activeMutator) return size;
+    Bytes bytes(data, data + size);
+    activeMutator->mutateBytes(bytes, maxSize);
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
+namespace {
+
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -332,6 +364,7 @@ int main(int argc, char** argv) {
     // Inputs may grow to twice the largest seed, which leaves room for long texts and many bars.
     Mutator mutator(seeds, options.dict.empty() ? std::vector<Bytes>{} : readDictionary(options.dict),
                     options.seed, std::max<size_t>(2 * largest, 4096));
+    activeMutator = &mutator;
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::duration<double>(options.seconds < 0 ? 5.0 : options.seconds);
     size_t runs = 0;

@@ -30,7 +30,7 @@ CorvantisApp::CorvantisApp(const AppSettings& settings, AppRootServices services
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The theme of the active scheme, applied again whenever the scheme changes.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        new CvThemeBinding(*application, *settingsController_, this);
+        new CvThemeBinding(*application, *settingsController_, frames_, {}, this);
 
     FileDialogs* fileDialogs = services.fileDialogs;
     if (!fileDialogs) {

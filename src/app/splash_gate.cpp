@@ -19,7 +19,8 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent) {
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), CvColors::appBg());
+    // The scheme in force, not the colours a transition shows on the way to it.
+    QPainter(this).fillRect(rect(), CvColors::inForce().appBg);
 }
 
 SplashGate::SplashGate(TimerSource& timers,

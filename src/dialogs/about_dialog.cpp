@@ -1,10 +1,10 @@
 #include "dialogs/about_dialog.h"
 
-#include "dialogs/cv_logo.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
+#include "widgets/cv_logo.h"
 #include "widgets/modal_host.h"
 #include "widgets/small_controls.h"
 

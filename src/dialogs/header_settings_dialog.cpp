@@ -1,14 +1,15 @@
 #include "dialogs/header_settings_dialog.h"
 
+#include "dialogs/dialog_frame.h"
 #include "dialogs/header_keys.h"
-#include "dialogs/help_browser.h"
-#include "dialogs/help_targets.h"
-#include "dialogs/number_stepper.h"
+#include "dialogs/help/help_browser.h"
+#include "dialogs/help/model/help_targets.h"
 #include "model/transpose.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/interaction/sheet_steps.h"
 #include "theme/cv_colors.h"
 #include "widgets/modal_host.h"
+#include "widgets/number_stepper.h"
 #include "widgets/small_controls.h"
 #include "widgets/text_paint.h"
 
@@ -99,15 +100,6 @@ QWidget* settingsRow(const QString& label, const QString& hint, int hintLines, Q
 }
 
 // A scroll area as tall as its content until the dialog's height is capped by the window.
-class HeaderFitScrollArea : public QScrollArea {
-  public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
-        return {inner.width(), inner.height()};
-    }
-};
-
 NumberStepperLook miniStepperLook() {
     return {.text = {.color = CvColors::text(), .size = 15, .lineHeight = 1.2, .weight = QFont::DemiBold},
             .valueBoxWidth = 26,
@@ -316,14 +308,27 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     setObjectName(QStringLiteral("HeaderSettingsDialog"));
     setMaximumWidth(kHeaderDialogMaxWidth);
     setMinimumWidth(kHeaderDialogMaxWidth);
-    const CvStrings& s = strings_;
+    QWidget* content = buildScrolledContent();
+    auto* column = static_cast<QVBoxLayout*>(content->layout());
+    QLabel* heading = headerTextLabel(strings_.headerTitle(), 15, CvColors::text(), QFont::DemiBold, content);
+    heading->setObjectName(QStringLiteral("HeaderTitle"));
+    column->addWidget(heading);
+    column->addSpacing(4); // 12 below the title with the rows' spacing
+    addTextRows(column, content, close);
+    addPlayStyleRow(column, content, close);
+    addFeelAndClefRows(column, content);
+    addKeyRow(column, content, std::move(showKeyHelp));
+    addTimeSigRow(column, content);
+    addPartAndTransposeRows(column, content);
+    addCloseRow(column, content, close);
+    refresh();
+    title_->edit()->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* HeaderSettingsDialog::buildScrolledContent() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new HeaderFitScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = new DialogScrollArea(this);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
@@ -331,12 +336,12 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
     column->setSpacing(8);
+    return content;
+}
 
-    QLabel* heading = headerTextLabel(s.headerTitle(), 15, CvColors::text(), QFont::DemiBold, content);
-    heading->setObjectName(QStringLiteral("HeaderTitle"));
-    column->addWidget(heading);
-    column->addSpacing(4); // 12 below the title with the rows' spacing
-
+void HeaderSettingsDialog::addTextRows(QVBoxLayout* column, QWidget* content,
+                                       const std::function<void()>& close) {
+    const CvStrings& s = strings_;
     const Song& now = *song_;
     title_ = new HeaderTextField(
         now.title,
@@ -368,7 +373,12 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
         close, content);
     tempo_->setObjectName(QStringLiteral("tempo"));
     column->addWidget(settingsRow(QStringLiteral("Tempo"), s.headerTempoHint(), 2, tempo_, {}, content));
+}
 
+void HeaderSettingsDialog::addPlayStyleRow(QVBoxLayout* column, QWidget* content,
+                                           const std::function<void()>& close) {
+    const CvStrings& s = strings_;
+    const Song& now = *song_;
     const auto commitStyle = [this](const QString& t) {
         Song::Changes c;
         c.playStyle = t;
@@ -394,7 +404,10 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
             [this, commitStyle](int index) { commitStyle(styleList_->itemData(index).toString()); });
     styleRow->addWidget(styleList_);
     column->addWidget(settingsRow(s.headerPlayStyle(), s.headerPlayStyleHint(), 2, styleBox, {}, content));
+}
 
+void HeaderSettingsDialog::addFeelAndClefRows(QVBoxLayout* column, QWidget* content) {
+    const CvStrings& s = strings_;
     feel_ = new QComboBox(content);
     feel_->setObjectName(QStringLiteral("feel"));
     styleCombo(feel_);
@@ -419,7 +432,11 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
         apply(song_->copyWith(c));
     });
     column->addWidget(settingsRow(s.headerClef(), s.headerClefHint(), 2, clef_, {}, content));
+}
 
+void HeaderSettingsDialog::addKeyRow(QVBoxLayout* column, QWidget* content,
+                                     std::function<void()> showKeyHelp) {
+    const CvStrings& s = strings_;
     auto* keyBox = new QWidget(content);
     auto* keyRow = new QHBoxLayout(keyBox);
     keyRow->setContentsMargins(0, 0, 0, 0);
@@ -450,7 +467,9 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     const bool locked = keyLocked();
     column->addWidget(settingsRow(s.headerKey(), locked ? s.headerKeyLockedHint() : s.headerKeyHint(), 3,
                                   keyBox, s.headerKeyTooltip(), content));
+}
 
+void HeaderSettingsDialog::addTimeSigRow(QVBoxLayout* column, QWidget* content) {
     auto* sigBox = new QWidget(content);
     auto* sigRow = new QHBoxLayout(sigBox);
     sigRow->setContentsMargins(0, 0, 0, 0);
@@ -466,9 +485,13 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     sigRow->addWidget(numerator_);
     sigRow->addWidget(headerTextLabel(QStringLiteral("/"), 14, CvColors::text(), QFont::Normal, sigBox));
     sigRow->addWidget(denominator_);
-    column->addWidget(settingsRow(s.headerTimeSig(), s.headerTimeSigHint(), 2, sigBox, {}, content));
+    column->addWidget(
+        settingsRow(strings_.headerTimeSig(), strings_.headerTimeSigHint(), 2, sigBox, {}, content));
+}
 
-    if (const std::optional<QString> part = transposeBadgeLabel(now.transpose)) {
+void HeaderSettingsDialog::addPartAndTransposeRows(QVBoxLayout* column, QWidget* content) {
+    const CvStrings& s = strings_;
+    if (const std::optional<QString> part = transposeBadgeLabel(song_->transpose)) {
         QLabel* badge = headerTextLabel(*part, 15, CvColors::text(), QFont::DemiBold, content);
         badge->setObjectName(QStringLiteral("part"));
         column->addWidget(settingsRow(s.headerVoice(), s.headerVoiceHint(), 2, badge, {}, content));
@@ -481,17 +504,17 @@ HeaderSettingsDialog::HeaderSettingsDialog(const CvStrings& strings, bool intern
     transpose_->setObjectName(QStringLiteral("transpose"));
     column->addWidget(
         settingsRow(s.menuTransposition(), s.headerTransposeHint(), 2, transpose_, {}, content));
+}
 
+void HeaderSettingsDialog::addCloseRow(QVBoxLayout* column, QWidget* content,
+                                       const std::function<void()>& close) {
     column->addSpacing(6); // 14 above the Close button with the rows' spacing
     auto* closeRow = new QHBoxLayout;
     closeRow->addStretch(1);
-    auto* closeButton = new CvDialogButton(s.reverbClose(), close, true, content);
+    auto* closeButton = new CvDialogButton(strings_.reverbClose(), close, true, content);
     closeButton->setObjectName(QStringLiteral("close"));
     closeRow->addWidget(closeButton);
     column->addLayout(closeRow);
-
-    refresh();
-    title_->edit()->setFocus(Qt::OtherFocusReason);
 }
 
 void HeaderSettingsDialog::apply(SongPtr song) {

@@ -14,6 +14,7 @@
 
 class QComboBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace cv {
 
@@ -139,6 +140,15 @@ class HeaderSettingsDialog : public QWidget {
     NumberStepper* transposeStepper() const { return transpose_; }
 
   private:
+    // The parts of the window, top to bottom; a scrolled column holds them.
+    QWidget* buildScrolledContent();
+    void addTextRows(QVBoxLayout* column, QWidget* content, const std::function<void()>& close);
+    void addPlayStyleRow(QVBoxLayout* column, QWidget* content, const std::function<void()>& close);
+    void addFeelAndClefRows(QVBoxLayout* column, QWidget* content);
+    void addKeyRow(QVBoxLayout* column, QWidget* content, std::function<void()> showKeyHelp);
+    void addTimeSigRow(QVBoxLayout* column, QWidget* content);
+    void addPartAndTransposeRows(QVBoxLayout* column, QWidget* content);
+    void addCloseRow(QVBoxLayout* column, QWidget* content, const std::function<void()>& close);
     void apply(SongPtr song);
     void refresh();
     void fillKeyList();

@@ -106,6 +106,32 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     layout->setContentsMargins(kFlyoutPadding, 16, kFlyoutPadding, kFlyoutPadding);
     layout->setSpacing(10);
 
+    addTitleRow(layout, s, reply);
+    addPositionRow(layout, s);
+    editor_ = new QPlainTextEdit(this);
+    editor_->setObjectName(QStringLiteral("LyricsText"));
+    editor_->setFont(cvFont({QStringLiteral("IBM Plex Sans")}, 12));
+    editor_->setPlaceholderText(s.lyricsFlyoutPlaceholder());
+    editor_->setMinimumHeight(140);
+    editor_->setMaximumHeight(240);
+    editor_->setPlainText(initialText_);
+    layout->addWidget(editor_);
+
+    addHints(layout, s);
+    addStyleRow(layout, s);
+    showSettings();
+
+    addButtons(layout, s, reply);
+    connect(editor_, &QPlainTextEdit::textChanged, this, &LyricsFlyout::recomputeCursor);
+    connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &LyricsFlyout::recomputeCursor);
+    chips_->setChips(lyricsSlotsInLine(inputs_.listing, 0), 1);
+    editor_->setFocus(Qt::OtherFocusReason);
+    // The field takes the keyboard after the first frame, once the flyout is on screen.
+    QTimer::singleShot(0, editor_, [e = editor_] { e->setFocus(Qt::OtherFocusReason); });
+}
+
+void LyricsFlyout::addTitleRow(QVBoxLayout* layout, const CvStrings& s,
+                               const ModalReply<QStringList>& reply) {
     auto* titleRow = new QHBoxLayout;
     QLabel* title = flyoutTextLabel(s.lyricsFlyoutTitle(), 15, CvColors::text(), this, QFont::DemiBold);
     title->setObjectName(QStringLiteral("LyricsFlyoutTitle"));
@@ -115,7 +141,10 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     connect(close, &QAbstractButton::clicked, this, [reply] { reply.dismiss(); });
     titleRow->addWidget(close);
     layout->addLayout(titleRow);
+}
 
+// Where the text cursor stands: its line and the bars of that line.
+void LyricsFlyout::addPositionRow(QVBoxLayout* layout, const CvStrings& s) {
     auto* position = new QHBoxLayout;
     position->setSpacing(6);
     position->addWidget(flyoutTextLabel(s.lyricsFlyoutLineLabel(), 12, CvColors::textSecondary(), this));
@@ -128,16 +157,9 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     position->addWidget(chips_);
     position->addStretch(1);
     layout->addLayout(position);
+}
 
-    editor_ = new QPlainTextEdit(this);
-    editor_->setObjectName(QStringLiteral("LyricsText"));
-    editor_->setFont(cvFont({QStringLiteral("IBM Plex Sans")}, 12));
-    editor_->setPlaceholderText(s.lyricsFlyoutPlaceholder());
-    editor_->setMinimumHeight(140);
-    editor_->setMaximumHeight(240);
-    editor_->setPlainText(initialText_);
-    layout->addWidget(editor_);
-
+void LyricsFlyout::addHints(QVBoxLayout* layout, const CvStrings& s) {
     if (inputs_.listing.fewerThanSong) {
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel(this);
@@ -153,7 +175,10 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     QLabel* syntax = flyoutTextLabel(s.lyricsFlyoutSyntaxHint(), 11, CvColors::textSecondary(), this);
     syntax->setWordWrap(true);
     layout->addWidget(syntax);
+}
 
+// The lyrics' look, written to the settings at once: size, font, shown or not.
+void LyricsFlyout::addStyleRow(QVBoxLayout* layout, const CvStrings& s) {
     auto* style = new QHBoxLayout;
     style->setSpacing(8);
     style->addWidget(flyoutTextLabel(s.lyricsFlyoutStyleLabel(), 12, CvColors::text(), this));
@@ -185,8 +210,9 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     style->addWidget(show_);
     style->addStretch(1);
     layout->addLayout(style);
-    showSettings();
+}
 
+void LyricsFlyout::addButtons(QVBoxLayout* layout, const CvStrings& s, const ModalReply<QStringList>& reply) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
@@ -205,13 +231,6 @@ LyricsFlyout::LyricsFlyout(AppSettingsScope& settings, LyricsFlyoutInputs inputs
     buttons->addWidget(cancel);
     buttons->addWidget(apply);
     layout->addLayout(buttons);
-
-    connect(editor_, &QPlainTextEdit::textChanged, this, &LyricsFlyout::recomputeCursor);
-    connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &LyricsFlyout::recomputeCursor);
-    chips_->setChips(lyricsSlotsInLine(inputs_.listing, 0), 1);
-    editor_->setFocus(Qt::OtherFocusReason);
-    // The field takes the keyboard after the first frame, once the flyout is on screen.
-    QTimer::singleShot(0, editor_, [e = editor_] { e->setFocus(Qt::OtherFocusReason); });
 }
 
 void LyricsFlyout::recomputeCursor() {

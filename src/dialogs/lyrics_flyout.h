@@ -14,11 +14,13 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace cv {
 
 class AppSettingsScope;
 class CvSizeStepper;
+class CvStrings;
 template <class T> class ModalReply;
 
 inline constexpr int kLyricsFlyoutMaxWidth = 520;
@@ -61,6 +63,12 @@ class LyricsFlyout : public QWidget {
 
   private:
     void recomputeCursor();
+    // The flyout's rows, top to bottom.
+    void addTitleRow(QVBoxLayout* layout, const CvStrings& s, const ModalReply<QStringList>& reply);
+    void addPositionRow(QVBoxLayout* layout, const CvStrings& s);
+    void addHints(QVBoxLayout* layout, const CvStrings& s);
+    void addStyleRow(QVBoxLayout* layout, const CvStrings& s);
+    void addButtons(QVBoxLayout* layout, const CvStrings& s, const ModalReply<QStringList>& reply);
     void showSettings();
 
     AppSettingsScope& settings_;

@@ -83,6 +83,87 @@ class KeepAskingRow : public QWidget {
     TickBox* box_;
 };
 
+// The texts of the question, read once when it is asked.
+struct NewSongTitleTexts {
+    QString heading;
+    QString hint;
+    QString keepAsking;
+    QString cancel;
+    QString next;
+};
+
+// The title field in the dialogs' field look.
+QLineEdit* newSongTitleField(const QString& hint, QWidget* panel) {
+    auto* field = new QLineEdit(panel);
+    field->setObjectName(QStringLiteral("NewSongTitleField"));
+    field->setPlaceholderText(hint);
+    field->setFont(CvTextStyles::uiFont(12));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                       " padding: 5px 8px; } QLineEdit:focus { border-color: %4; }")
+            .arg(CvColors::appBg().name(QColor::HexArgb), CvColors::text().name(QColor::HexArgb),
+                 CvColors::borderMid().name(QColor::HexArgb), CvColors::accent().name(QColor::HexArgb)));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, CvColors::textTertiary());
+    field->setPalette(palette);
+    return field;
+}
+
+// The heading, the title field, the keep-asking box and the buttons; Continue only with a title.
+QWidget* newSongTitlePanel(const NewSongTitleTexts& texts, const ModalReply<NewSongTitleAnswer>& reply) {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("NewSongTitlePanel"));
+    panel->setMaximumWidth(kTitleMaxWidth);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
+    layout->setSpacing(0);
+
+    auto* title = new QLabel(texts.heading, panel);
+    title->setObjectName(QStringLiteral("NewSongTitleHeading"));
+    QFont font = CvTextStyles::uiFont(13);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(CvColors::text().name(QColor::HexArgb)));
+    layout->addWidget(title);
+    layout->addSpacing(12);
+
+    QLineEdit* field = newSongTitleField(texts.hint, panel);
+    layout->addWidget(field);
+    layout->addSpacing(10);
+
+    auto* row = new KeepAskingRow(texts.keepAsking, panel);
+    layout->addWidget(row);
+    layout->addSpacing(18);
+
+    auto trimmed = [field] { return field->text().trimmed(); };
+    auto close = [reply, row](std::optional<QString> titel) {
+        reply.answer(NewSongTitleAnswer{std::move(titel), row->box()->isChecked()});
+    };
+    auto weiter = [trimmed, close] {
+        if (const QString t = trimmed(); !t.isEmpty()) close(t);
+    };
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancelButton = new CvDialogButton(
+        texts.cancel, [close] { close(std::nullopt); }, false, panel);
+    cancelButton->setObjectName(QStringLiteral("NewSongTitleCancel"));
+    auto* nextButton = new CvDialogButton(texts.next, weiter, true, panel);
+    nextButton->setObjectName(QStringLiteral("NewSongTitleContinue"));
+    nextButton->setEnabled(false);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(nextButton);
+    layout->addLayout(buttons);
+
+    QObject::connect(field, &QLineEdit::textChanged, nextButton,
+                     [nextButton, trimmed] { nextButton->setEnabled(!trimmed().isEmpty()); });
+    QObject::connect(field, &QLineEdit::returnPressed, panel, weiter);
+    reply.onEnter(weiter);
+    field->setFocus();
+    return panel;
+}
+
 } // namespace
 
 AsyncResult<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* context, const CvStrings& strings) {
@@ -90,80 +171,13 @@ AsyncResult<NewSongTitleAnswer> showNewSongTitleDialog(QWidget* context, const C
     options.dismissible = false;
     options.frameRadius = 8;
     options.name = QStringLiteral("NewSongTitle");
-    const QString heading = strings.newSongTitleDialogTitle();
-    const QString hint = strings.newSongTitleField();
-    const QString keepAsking = strings.askTitleOnNewSongLabel();
-    const QString cancel = strings.lyricsFlyoutCancel();
-    const QString next = strings.newSongTitleContinue();
+    const NewSongTitleTexts texts{strings.newSongTitleDialogTitle(), strings.newSongTitleField(),
+                                  strings.askTitleOnNewSongLabel(), strings.lyricsFlyoutCancel(),
+                                  strings.newSongTitleContinue()};
     AsyncCompleter<NewSongTitleAnswer> completer;
     showModal<NewSongTitleAnswer>(
         context,
-        [=](const ModalReply<NewSongTitleAnswer>& reply) -> QWidget* {
-            auto* panel = new QWidget;
-            panel->setObjectName(QStringLiteral("NewSongTitlePanel"));
-            panel->setMaximumWidth(kTitleMaxWidth);
-            auto* layout = new QVBoxLayout(panel);
-            layout->setContentsMargins(kTitlePadding, kTitlePadding, kTitlePadding, kTitlePadding);
-            layout->setSpacing(0);
-
-            auto* title = new QLabel(heading, panel);
-            title->setObjectName(QStringLiteral("NewSongTitleHeading"));
-            QFont font = CvTextStyles::uiFont(13);
-            font.setWeight(QFont::DemiBold);
-            title->setFont(font);
-            title->setStyleSheet(QStringLiteral("color: %1;").arg(CvColors::text().name(QColor::HexArgb)));
-            layout->addWidget(title);
-            layout->addSpacing(12);
-
-            auto* field = new QLineEdit(panel);
-            field->setObjectName(QStringLiteral("NewSongTitleField"));
-            field->setPlaceholderText(hint);
-            field->setFont(CvTextStyles::uiFont(12));
-            field->setStyleSheet(
-                QStringLiteral(
-                    "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                    " padding: 5px 8px; } QLineEdit:focus { border-color: %4; }")
-                    .arg(CvColors::appBg().name(QColor::HexArgb), CvColors::text().name(QColor::HexArgb),
-                         CvColors::borderMid().name(QColor::HexArgb),
-                         CvColors::accent().name(QColor::HexArgb)));
-            QPalette palette = field->palette();
-            palette.setColor(QPalette::PlaceholderText, CvColors::textTertiary());
-            field->setPalette(palette);
-            layout->addWidget(field);
-            layout->addSpacing(10);
-
-            auto* row = new KeepAskingRow(keepAsking, panel);
-            layout->addWidget(row);
-            layout->addSpacing(18);
-
-            auto trimmed = [field] { return field->text().trimmed(); };
-            auto close = [reply, row](std::optional<QString> titel) {
-                reply.answer(NewSongTitleAnswer{std::move(titel), row->box()->isChecked()});
-            };
-            auto weiter = [trimmed, close] {
-                if (const QString t = trimmed(); !t.isEmpty()) close(t);
-            };
-
-            auto* buttons = new QHBoxLayout;
-            buttons->setSpacing(8);
-            buttons->addStretch(1);
-            auto* cancelButton = new CvDialogButton(
-                cancel, [close] { close(std::nullopt); }, false, panel);
-            cancelButton->setObjectName(QStringLiteral("NewSongTitleCancel"));
-            auto* nextButton = new CvDialogButton(next, weiter, true, panel);
-            nextButton->setObjectName(QStringLiteral("NewSongTitleContinue"));
-            nextButton->setEnabled(false);
-            buttons->addWidget(cancelButton);
-            buttons->addWidget(nextButton);
-            layout->addLayout(buttons);
-
-            QObject::connect(field, &QLineEdit::textChanged, nextButton,
-                             [nextButton, trimmed] { nextButton->setEnabled(!trimmed().isEmpty()); });
-            QObject::connect(field, &QLineEdit::returnPressed, panel, weiter);
-            reply.onEnter(weiter);
-            field->setFocus();
-            return panel;
-        },
+        [texts](const ModalReply<NewSongTitleAnswer>& reply) { return newSongTitlePanel(texts, reply); },
         options)
         .then([completer](const std::optional<NewSongTitleAnswer>& answer) mutable {
             completer.complete(answer.value_or(NewSongTitleAnswer{}));

@@ -1,5 +1,6 @@
 #include "dialogs/restore_question_dialog.h"
 
+#include "dialogs/dialog_frame.h"
 #include "i18n/cv_strings.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
@@ -30,21 +31,16 @@ QLabel* restoreTextLabel(const QString& text, double size, int weight, QWidget* 
 }
 
 // The list of backups, as tall as its lines until the window cuts the dialog; then it scrolls.
-class RestoreLinesScrollArea : public QScrollArea {
+class RestoreLinesScrollArea : public DialogScrollArea {
   public:
-    explicit RestoreLinesScrollArea(QWidget* parent) : QScrollArea(parent) {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-    }
+    explicit RestoreLinesScrollArea(QWidget* parent) : DialogScrollArea(parent, 48) {}
+    // The lines wrap at the dialog's width.
     QSize sizeHint() const override {
         const QWidget* inner = widget();
         if (!inner) return {};
         const int w = kRestoreMaxWidth - 2 * kRestorePadding;
         return {w, inner->hasHeightForWidth() ? inner->heightForWidth(w) : inner->sizeHint().height()};
     }
-    QSize minimumSizeHint() const override { return {0, std::min(48, sizeHint().height())}; }
 };
 
 } // namespace
@@ -95,9 +91,7 @@ AsyncResult<std::optional<bool>> showRestoreQuestion(QWidget* context, const CvS
                 line->setObjectName(QStringLiteral("RestoreQuestionLine"));
                 listLayout->addWidget(line);
             }
-            list->setWidget(listBody);
-            // The list lies on the panel's own fill (setWidget turns the body's fill on).
-            listBody->setAutoFillBackground(false);
+            list->setContent(listBody);
             layout->addWidget(list, 1);
             layout->addSpacing(18);
             auto* buttons = new QHBoxLayout;

@@ -3,7 +3,7 @@
 // how many passes the first ending of a volta group covers. Each keeps its number inside its bounds
 // and hands every change on at once.
 
-#include "dialogs/number_stepper.h"
+#include "widgets/number_stepper.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 #include "dialogs/start_view_dialog.h"
 
-#include "dialogs/settings_kit.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/modal_host.h"
+#include "widgets/settings_kit.h"
 #include "widgets/tap_tile.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "dialogs/time_sig_dialogs.h"
 
-#include "dialogs/number_stepper.h"
 #include "sheet/interaction/sheet_steps.h"
 #include "theme/cv_colors.h"
 #include "widgets/modal_host.h"
+#include "widgets/number_stepper.h"
 #include "widgets/small_controls.h"
 
 #include <QHBoxLayout>

@@ -8,8 +8,6 @@
 
 namespace cv {
 
-using nlohmann::json;
-
 namespace {
 
 void writeEditorState(JsonTextWriter& w, const CvtEditorState& e) {
@@ -30,7 +28,7 @@ void writeEditorState(JsonTextWriter& w, const CvtEditorState& e) {
 
 // Opening a song writes these values into the user's preferences: each is brought into what the
 // program's own controls offer, and one they cannot express counts as not stated.
-CvtEditorState editorStateFromJson(const json& j) {
+CvtEditorState editorStateFromJson(JsonValue j) {
     using namespace json_read;
     CvtEditorState e;
     if (const auto grid = number(j, "subdivisionsPerBeat"))
@@ -49,16 +47,8 @@ CvtEditorState editorStateFromJson(const json& j) {
     return e;
 }
 
-// Parses without exceptions; nlohmann's parser keeps its own depth stack, so deep nesting
-// costs memory, not native stack.
-json parse(const QString& text, std::string* error) {
-    const QByteArray utf8 = text.toUtf8();
-    try {
-        return json::parse(utf8.constBegin(), utf8.constEnd());
-    } catch (const json::exception& e) {
-        if (error) *error = e.what();
-        return json(json::value_t::discarded);
-    }
+JsonDocument parse(const QString& text) {
+    return JsonDocument::parse(text.toStdString());
 }
 
 } // namespace
@@ -91,13 +81,13 @@ QString CvtFile::encode(const Song& song, const std::optional<CvtEditorState>& e
 }
 
 SongPtr CvtFile::decode(const QString& text) {
-    std::string error;
-    const json top = parse(text, &error);
-    if (top.is_discarded()) {
+    const JsonDocument doc = parse(text);
+    if (!doc.ok()) {
         throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON): ") +
-                              QString::fromStdString(error));
+                              QString::fromStdString(doc.error()));
     }
-    if (!top.is_object())
+    const JsonValue top = doc.root();
+    if (!top.isObject())
         throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein JSON-Objekt am Top-Level)"));
     const std::optional<int> version = json_read::integer(top, "formatVersion");
     if (!version) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein formatVersion-Feld)"));
@@ -105,20 +95,17 @@ SongPtr CvtFile::decode(const QString& text) {
         throw SongFormatError(QStringLiteral("Unbekannte Song-Format-Version ") + QString::number(*version) +
                               QStringLiteral(": App-Version aktualisieren"));
     }
-    const auto song = top.find("song");
-    if (song == top.end() || !song->is_object()) {
-        throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
-    }
-    return songFromJson(*song);
+    const JsonValue song = top.member("song");
+    if (!song.isObject()) throw SongFormatError(QStringLiteral("Ungültige Song-Datei (kein song-Objekt)"));
+    return songFromJson(song);
 }
 
 std::optional<CvtEditorState> CvtFile::decodeEditorState(const QString& text) {
-    const json top = parse(text, nullptr);
-    if (!top.is_object()) return std::nullopt;
-    const auto state = top.find("editorState");
-    if (state == top.end() || !state->is_object()) return std::nullopt;
+    const JsonDocument doc = parse(text);
+    const JsonValue state = doc.root().member("editorState");
+    if (!state.isObject()) return std::nullopt;
     try {
-        return editorStateFromJson(*state);
+        return editorStateFromJson(state);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace cv {
-
-using nlohmann::json;
 
 namespace {
 
@@ -25,78 +24,77 @@ void writeOffset(JsonTextWriter& w, std::string_view key, const Offset& o) {
     throw SongTypeError(std::string("\"") + key + "\": expected " + expected);
 }
 
-// The member, or nullptr when absent or null.
-const json* member(const json& obj, const char* key) {
-    const auto it = obj.find(key);
-    if (it == obj.end() || it->is_null()) return nullptr;
-    return &*it;
+// The member, or an absent value when there is none or it is null.
+JsonValue member(JsonValue obj, const char* key) {
+    const JsonValue v = obj.member(key);
+    return v.isNull() ? JsonValue() : v;
 }
 
-int saturatingInt(const json& v) {
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<std::uint64_t>();
+int saturatingInt(JsonValue v) {
+    if (v.isUnsigned()) {
+        const auto u = v.unsignedInteger();
         return u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                    ? std::numeric_limits<int>::max()
                    : static_cast<int>(u);
     }
-    if (v.is_number_integer()) {
-        const auto i = v.get<std::int64_t>();
+    if (v.isInteger()) {
+        const auto i = v.integer();
         if (i > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
         if (i < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
         return static_cast<int>(i);
     }
-    return truncToInt(v.get<double>());
+    return truncToInt(v.real());
 }
 
 // An enumeration read by name: absent or null gives `fallback`, an unknown name too. A value
 // that is not a text is a type error unless the key takes a value of any kind.
-template <typename E> E enumValue(const json& obj, const char* key, E fallback, bool anyKind = false) {
-    const json* v = member(obj, key);
-    if (!v) return fallback;
-    if (!v->is_string()) {
+template <typename E> E enumValue(JsonValue obj, const char* key, E fallback, bool anyKind = false) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return fallback;
+    if (!v.isString()) {
         if (anyKind) return fallback;
         typeError(key, "a text");
     }
-    return enumFromName<E>(v->get_ref<const std::string&>()).value_or(fallback);
+    return enumFromName<E>(v.string()).value_or(fallback);
 }
 
-std::optional<Offset> offsetValue(const json& obj, const char* key) {
-    const json* v = member(obj, key);
-    if (!v) return std::nullopt;
-    if (!v->is_object()) typeError(key, "an object");
-    const auto dx = json_read::number(*v, "dx");
-    const auto dy = json_read::number(*v, "dy");
+std::optional<Offset> offsetValue(JsonValue obj, const char* key) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return std::nullopt;
+    if (!v.isObject()) typeError(key, "an object");
+    const auto dx = json_read::number(v, "dx");
+    const auto dy = json_read::number(v, "dy");
     if (!dx || !dy) typeError(key, "an offset with \"dx\" and \"dy\"");
     return boundedOffset(Offset{*dx, *dy});
 }
 
-double requiredNumber(const json& obj, const char* key) {
+double requiredNumber(JsonValue obj, const char* key) {
     const auto v = json_read::number(obj, key);
     if (!v) typeError(key, "a number");
     return *v;
 }
 
-int requiredInt(const json& obj, const char* key) {
+int requiredInt(JsonValue obj, const char* key) {
     const auto v = json_read::integer(obj, key);
     if (!v) typeError(key, "a number");
     return *v;
 }
 
-void requireObject(const json& j, const char* what) {
-    if (!j.is_object()) typeError(what, "an object");
+void requireObject(JsonValue j, const char* what) {
+    if (!j.isObject()) typeError(what, "an object");
 }
 
 // Elements of an array member, each read by `read`; absent or null gives an empty list. Elements
 // past `maxCount` are not read.
 template <typename T, typename Read>
-QList<T> listValue(const json& obj, const char* key, Read read,
+QList<T> listValue(JsonValue obj, const char* key, Read read,
                    qsizetype maxCount = std::numeric_limits<qsizetype>::max()) {
     QList<T> out;
-    const json* v = member(obj, key);
-    if (!v) return out;
-    if (!v->is_array()) typeError(key, "an array");
-    out.reserve(std::min(static_cast<qsizetype>(v->size()), maxCount));
-    for (const json& e : *v) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return out;
+    if (!v.isArray()) typeError(key, "an array");
+    out.reserve(std::min(static_cast<qsizetype>(v.size()), maxCount));
+    for (const JsonValue e : v) {
         if (out.size() >= maxCount) break;
         out.push_back(read(e));
     }
@@ -149,34 +147,34 @@ void dropDanglingReferences(SongFields& f) {
 
 namespace json_read {
 
-std::optional<double> number(const json& obj, const char* key) {
-    const json* v = member(obj, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) typeError(key, "a number");
-    const double d = v->get<double>();
+std::optional<double> number(JsonValue obj, const char* key) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return std::nullopt;
+    if (!v.isNumber()) typeError(key, "a number");
+    const double d = v.real();
     if (!std::isfinite(d)) typeError(key, "a finite number");
     return d;
 }
 
-std::optional<int> integer(const json& obj, const char* key) {
-    const json* v = member(obj, key);
-    if (!v) return std::nullopt;
-    if (!v->is_number()) typeError(key, "a number");
-    return saturatingInt(*v);
+std::optional<int> integer(JsonValue obj, const char* key) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return std::nullopt;
+    if (!v.isNumber()) typeError(key, "a number");
+    return saturatingInt(v);
 }
 
-std::optional<bool> boolean(const json& obj, const char* key) {
-    const json* v = member(obj, key);
-    if (!v) return std::nullopt;
-    if (!v->is_boolean()) typeError(key, "a bool");
-    return v->get<bool>();
+std::optional<bool> boolean(JsonValue obj, const char* key) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return std::nullopt;
+    if (!v.isBoolean()) typeError(key, "a bool");
+    return v.boolean();
 }
 
-std::optional<QString> text(const json& obj, const char* key, qsizetype maxLength) {
-    const json* v = member(obj, key);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) typeError(key, "a text");
-    const std::string& utf8 = v->get_ref<const std::string&>();
+std::optional<QString> text(JsonValue obj, const char* key, qsizetype maxLength) {
+    const JsonValue v = member(obj, key);
+    if (!v.isPresent()) return std::nullopt;
+    if (!v.isString()) typeError(key, "a text");
+    const std::string_view utf8 = v.string();
     // Each code unit needs at least one byte: a longer text is cut before it is decoded whole.
     const auto bytes = std::min(static_cast<qsizetype>(utf8.size()), 4 * maxLength);
     return boundedText(QString::fromUtf8(utf8.data(), bytes), maxLength);
@@ -353,7 +351,7 @@ void writeJson(JsonTextWriter& w, const Song& s) {
     w.endObject();
 }
 
-ChordBar chordBarFromJson(const json& j) {
+ChordBar chordBarFromJson(JsonValue j) {
     requireObject(j, "chordBars[]");
     ChordBar c;
     c.startBeat = requiredNumber(j, "startBeat");
@@ -366,19 +364,17 @@ ChordBar chordBarFromJson(const json& j) {
     return c;
 }
 
-Note noteFromJson(const json& j) {
+Note noteFromJson(JsonValue j) {
     requireObject(j, "notes[]");
     Note n;
     n.startBeat = requiredNumber(j, "startBeat");
     n.lengthBeats = requiredNumber(j, "lengthBeats");
     n.isRest = boolean(j, "isRest").value_or(false);
     if (const auto pitch = integer(j, "pitchMidi")) n.pitchMidi = midiPitchInRange(*pitch);
-    if (j.contains("bowToNext")) {
+    if (j.member("bowToNext").isPresent()) {
         n.bowToNext = enumValue(j, "bowToNext", BowToNext::none, /*anyKind=*/true);
     } else {
-        const auto tied = j.find("tiedToNext");
-        n.bowToNext =
-            (tied != j.end() && tied->is_boolean() && tied->get<bool>()) ? BowToNext::tie : BowToNext::none;
+        n.bowToNext = j.member("tiedToNext").boolean() ? BowToNext::tie : BowToNext::none;
     }
     n.tupletRatio = integer(j, "tupletRatio");
     n.tupletIndex = integer(j, "tupletIndex");
@@ -386,7 +382,7 @@ Note noteFromJson(const json& j) {
     return n;
 }
 
-BarPtr barFromJson(const json& j) {
+BarPtr barFromJson(JsonValue j) {
     requireObject(j, "bars[]");
     Bar b;
     b.chordBars = listValue<ChordBar>(j, "chordBars", chordBarFromJson, kMaxEntriesPerBar);
@@ -397,22 +393,22 @@ BarPtr barFromJson(const json& j) {
     b.showNotation = enumValue(j, "showNotation", BarShowNotation::inheritFromGlobal);
     b.bindingOverride = boolean(j, "bindingOverride");
     b.endBarline = enumValue(j, "endBarline", Barline::normal);
-    if (const json* rc = member(j, "repeatCount")) {
-        if (!rc->is_number_integer()) typeError("repeatCount", "an integer");
-        b.repeatCount = boundedRepeatCount(saturatingInt(*rc));
+    if (const JsonValue rc = member(j, "repeatCount"); rc.isPresent()) {
+        if (!rc.isInteger()) typeError("repeatCount", "an integer");
+        b.repeatCount = boundedRepeatCount(saturatingInt(rc));
     }
     b.leadingRepeat = boolean(j, "leadingRepeat").value_or(false);
     b.breakAfter = boolean(j, "breakAfter").value_or(false);
     b.fineMarker = boolean(j, "fineMarker").value_or(false);
     b.segnoMarker = boolean(j, "segnoMarker").value_or(false);
     b.codaMarker = boolean(j, "codaMarker").value_or(false);
-    if (member(j, "jumpInstruction")) {
+    if (member(j, "jumpInstruction").isPresent()) {
         b.jumpInstruction = enumFromName<JumpInstruction>(*text(j, "jumpInstruction"));
     }
     b.sectionLabel = text(j, "sectionLabel");
     b.sectionLabelOffset = offsetValue(j, "sectionLabelOffset");
     b.sectionLabelSize = enumValue(j, "sectionLabelSize", SectionLabelSize::medium);
-    if (member(j, "autoChordNotesMode")) {
+    if (member(j, "autoChordNotesMode").isPresent()) {
         b.autoChordNotesMode = enumValue(j, "autoChordNotesMode", AutoChordNotesMode::none);
     }
     b.jumpInstructionOffset = offsetValue(j, "jumpInstructionOffset");
@@ -432,17 +428,17 @@ BarPtr barFromJson(const json& j) {
     return Bar::make(std::move(b));
 }
 
-VoltaEndingPtr voltaEndingFromJson(const json& j) {
+VoltaEndingPtr voltaEndingFromJson(JsonValue j) {
     requireObject(j, "endings[]");
     VoltaEnding e;
     e.firstBar = requiredInt(j, "firstBar");
     e.lastBar = requiredInt(j, "lastBar");
     e.firstBar2 = integer(j, "firstBar2");
     e.lastBar2 = integer(j, "lastBar2");
-    if (const json* p = member(j, "passes")) {
-        if (!p->is_array()) typeError("passes", "an array");
-        for (const json& v : *p) {
-            if (!v.is_number()) typeError("passes[]", "a number");
+    if (const JsonValue p = member(j, "passes"); p.isPresent()) {
+        if (!p.isArray()) typeError("passes", "an array");
+        for (const JsonValue v : p) {
+            if (!v.isNumber()) typeError("passes[]", "a number");
             // Passes are counted from 1 and no repeat plays more often than the stepper offers.
             const int pass = saturatingInt(v);
             if (pass >= 1 && pass <= kMaxRepeatCount && e.passes.size() < kMaxRepeatCount)
@@ -452,12 +448,11 @@ VoltaEndingPtr voltaEndingFromJson(const json& j) {
     return VoltaEnding::make(std::move(e));
 }
 
-VoltaPairPtr voltaPairFromJson(const json& j) {
+VoltaPairPtr voltaPairFromJson(JsonValue j) {
     requireObject(j, "voltaPairs[]");
-    const auto endings = j.find("endings");
-    if (endings != j.end() && endings->is_array()) {
+    if (const JsonValue endings = j.member("endings"); endings.isArray()) {
         QList<VoltaEndingPtr> list;
-        for (const json& e : *endings)
+        for (const JsonValue e : endings)
             list.push_back(voltaEndingFromJson(e));
         return VoltaPair::make(std::move(list));
     }
@@ -470,7 +465,7 @@ VoltaPairPtr voltaPairFromJson(const json& j) {
                             .volta2LastBar2 = integer(j, "volta2LastBar2")});
 }
 
-FreeTextPtr freeTextFromJson(const json& j) {
+FreeTextPtr freeTextFromJson(JsonValue j) {
     requireObject(j, "freeTexts[]");
     FreeTextAnnotation t;
     const auto id = text(j, "id");
@@ -490,7 +485,7 @@ FreeTextPtr freeTextFromJson(const json& j) {
     return FreeTextAnnotation::make(std::move(t));
 }
 
-SongPtr songFromJson(const json& j) {
+SongPtr songFromJson(JsonValue j) {
     requireObject(j, "song");
     SongFields f;
     f.title = text(j, "title").value_or(QString());
@@ -520,17 +515,19 @@ SongPtr songFromJson(const json& j) {
     f.voltaPairs = listValue<VoltaPairPtr>(j, "voltaPairs", voltaPairFromJson);
     f.freeTexts = listValue<FreeTextPtr>(j, "freeTexts", freeTextFromJson);
     f.autoChordNotesMode = enumValue(j, "autoChordNotesMode", AutoChordNotesMode::none);
-    const auto lines = j.find("lineAutoChordNotes");
-    if (lines != j.end() && lines->is_object()) {
-        for (const auto& [key, value] : lines->items()) {
+    if (const JsonValue lines = j.member("lineAutoChordNotes"); lines.isObject()) {
+        // Taken in the order of their names, the last of equal names counting: where two names
+        // give the same line ("2", "02"), the one sorting last wins.
+        std::map<std::string_view, JsonValue> byName;
+        for (auto it = lines.begin(); it != lines.end(); ++it)
+            byName[it.name()] = *it;
+        for (const auto& [key, value] : byName) {
             bool ok = false;
-            const int line = QString::fromStdString(key).toInt(&ok, 10);
+            const int line = QString::fromUtf8(key.data(), qsizetype(key.size())).toInt(&ok, 10);
             if (!ok) continue;
             AutoChordNotesMode mode = AutoChordNotesMode::none;
-            if (value.is_string()) {
-                mode = enumFromName<AutoChordNotesMode>(value.get_ref<const std::string&>())
-                           .value_or(AutoChordNotesMode::none);
-            }
+            if (value.isString())
+                mode = enumFromName<AutoChordNotesMode>(value.string()).value_or(AutoChordNotesMode::none);
             f.lineAutoChordNotes.insert(line, mode);
         }
     }

@@ -8,7 +8,6 @@
 #include "page/staff_click_layer.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
-#include "theme/cv_colors.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -69,8 +68,6 @@ void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
     in.activeNoteValue = settings_.activeNoteValue;
     in.activeTupletRatio = settings_.activeTupletRatio;
     in.noteStyle = settings_.noteStyle;
-    in.accent = CvColors::accent().rgba();
-    in.danger = CvColors::danger().rgba();
     if (tupletBuildUp_) {
         in.tripletHere = TripletUnderWay{
             .startBeat = tupletBuildUp_->startBeat,
@@ -86,25 +83,23 @@ void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
     }
 
     QPointer<BarView> self(this);
-    const BarCallbacks cb = callbacks_;
+    const std::shared_ptr<const BarCallbacks> cb = callbacks_;
     StaffClickLayerHandlers h;
     h.addNote = adder;
-    h.removeNoteAt = [cb](double beat) { cb.call(&BarPageHandlers::removeManualNoteAt, beat); };
-    h.toggleTieAt = [cb](double beat) { cb.call(&BarPageHandlers::toggleTieAt, beat); };
-    if (cb.has(&BarPageHandlers::noteTap)) h.noteTap = [cb](int i) { cb.call(&BarPageHandlers::noteTap, i); };
-    h.noteDoubleTap = [cb](int i) { cb.call(&BarPageHandlers::noteDoubleTap, i); };
-    h.autoNoteDoubleTap = [cb](double beat, int step) {
-        cb.call(&BarPageHandlers::autoNoteDoubleTap, beat, step);
-    };
+    h.removeNoteAt = [cb](double beat) { cb->removeManualNoteAt(beat); };
+    h.toggleTieAt = [cb](double beat) { cb->toggleTieAt(beat); };
+    if (cb->canTapNote()) h.noteTap = [cb](int i) { cb->noteTap(i); };
+    h.noteDoubleTap = [cb](int i) { cb->noteDoubleTap(i); };
+    h.autoNoteDoubleTap = [cb](double beat, int step) { cb->autoNoteDoubleTap(beat, step); };
     h.hoverBar = [self, cb](bool hovered) {
         if (self) {
             self->setStaffHovered(hovered);
         } else {
-            cb.call(&BarPageHandlers::staffHover, hovered);
+            cb->staffHover(hovered);
         }
     };
-    h.hoverNote = [cb](std::optional<int> note) { cb.call(&BarPageHandlers::noteHover, note); };
-    h.hoverPitch = [cb](std::optional<int> pitch) { cb.call(&BarPageHandlers::pitchHover, pitch); };
+    h.hoverNote = [cb](std::optional<int> note) { cb->noteHover(note); };
+    h.hoverPitch = [cb](std::optional<int> pitch) { cb->pitchHover(pitch); };
     h.tuplets = tuplets_;
     h.settings = scopes_.settings ? &scopes_.settings->controllerOf() : nullptr;
     h.afterFrame = [frames = scopes_.frames](std::function<void()> work) {

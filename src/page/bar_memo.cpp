@@ -102,19 +102,25 @@ size_t qHash(const BarKey& k, size_t seed) noexcept {
     return seed;
 }
 
-BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+namespace {
+std::shared_ptr<const BarCallbacks> barMemoGated(const LineBarCallbacks& callbacks, const BarKey& key) {
+    return std::make_shared<const LineBarCallbacks>(callbacks.gatedBy(key));
+}
+} // namespace
+
+BarView* buildBarView(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
                       QGraphicsItem* parent, std::optional<QSizeF> size) {
-    return new BarView(key, callbacks.gatedBy(key), scopes, parent, size);
+    return new BarView(key, barMemoGated(callbacks, key), scopes, parent, size);
 }
 
-BarView* BarMemo::show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+BarView* BarMemo::show(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
                        QGraphicsItem* parent, std::optional<QSizeF> size) {
     if (view_ && key_ && *key_ == key) {
         if (size) view_->setSize(*size);
         return view_;
     }
     if (view_) {
-        view_->setInputs(key, callbacks.gatedBy(key), size);
+        view_->setInputs(key, barMemoGated(callbacks, key), size);
     } else {
         view_ = buildBarView(key, callbacks, scopes, parent, size);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // How a line shows its bars without rebuilding unchanged ones: a BarKey holds every display input of
 // one bar and decides by equality whether the bar's item must be updated; BarCallbacks is what a bar
-// may call, each call reaching the page's handler with the bar's global index as it is at that
-// moment; BarMemo keeps, per bar position of a line, the last key and the item built from it.
+// may call, each call reaching the line's host (the page) with the bar's global index as it is at
+// that moment; BarMemo keeps, per bar position of a line, the last key and the item built from it.
 
 #include "model/bar.h"
 #include "model/song_bar_table.h"
@@ -16,10 +16,8 @@
 #include <QSet>
 #include <QSizeF>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 class QGraphicsItem;
 
@@ -113,119 +111,235 @@ size_t qHash(const BarKey& key, size_t seed = 0) noexcept;
 bool sameVoicings(const QList<QList<int>>& a, const QList<QList<int>>& b);
 bool sameContinuation(const std::optional<VoicedContinuation>& a, const std::optional<VoicedContinuation>& b);
 
-// The page's handlers as the line view holds them, each spelt here once. A handler whose first
-// parameter is `bar` takes a song index. Empty handlers do nothing (an empty noteTap means the page
-// takes no note taps now).
-struct BarPageHandlers {
-    std::function<void(int bar, BarPtr newBar)> updateBar;
-    std::function<void(int bar, QObject* view)> registerBar;
-    std::function<void(int bar, QObject* view)> unregisterBar;
-    std::function<void(int bar, const Note& note)> addManualNote;
-    std::function<void(int bar, double beat)> removeManualNoteAt;
-    std::function<void(int bar, double beat)> toggleTieAt;
-    std::function<void(int bar, int note)> noteTap;
-    std::function<void(int bar, int note)> noteDoubleTap;
-    std::function<void(int bar, double beat, int step)> autoNoteDoubleTap;
-    std::function<void(int bar, bool hovered)> staffHover;
-    std::function<void(int bar, std::optional<int> note)> noteHover;
-    std::function<void(std::optional<int> pitch)> pitchHover;
-    std::function<void(int bar, const QList<BeatAnchor>& anchors)> beatAnchors;
-    std::function<void(int bar, int chord, bool backwards)> chordTab;
-    std::function<void(int bar, int chord, bool left)> chordArrow;
-    std::function<void(int bar, int chord, bool up)> chordVerticalArrow;
-    std::function<void(int bar, int chord)> preExtensionCycle;
-    std::function<void(int bar, int chord, double wholeNotes)> preExtensionChange;
-    std::function<void(bool running)> chordResizing;
-    std::function<void(int bar, int chord, double beat)> chordSplit;
-    std::function<void(int bar, int chord, double length)> chordResizeCrossBar;
-    std::function<void(int bar, int chord, SelectionMode mode)> selectionRequest;
-    std::function<void()> clearSelection;
-    std::function<void(int bar, int chord, ChordAction action)> chordAction;
-    std::function<void(int bar, double start, double length)> pasteIntoSlot;
-    std::function<void(int bar, int chord, QObject* view)> registerChord;
-    std::function<void(int bar, int chord, QObject* view)> unregisterChord;
-    std::function<void(int bar, int chord, bool editing)> chordEditingChanged;
+// What the bars of a line reach on the page, each call with the bar's song index: the page's side
+// of BarCallbacks, implemented once by the page. A handler not overridden does nothing.
+class LineHost {
+  public:
+    virtual void updateBar(int /*bar*/, BarPtr /*newBar*/) {}
+    virtual void registerBar(int /*bar*/, QObject* /*view*/) {}
+    virtual void unregisterBar(int /*bar*/, QObject* /*view*/) {}
+    virtual void addManualNote(int /*bar*/, const Note& /*note*/) {}
+    virtual void removeManualNoteAt(int /*bar*/, double /*beat*/) {}
+    virtual void toggleTieAt(int /*bar*/, double /*beat*/) {}
+    virtual void noteTap(int /*bar*/, int /*note*/) {}
+    virtual void noteDoubleTap(int /*bar*/, int /*note*/) {}
+    virtual void autoNoteDoubleTap(int /*bar*/, double /*beat*/, int /*step*/) {}
+    virtual void staffHover(int /*bar*/, bool /*hovered*/) {}
+    virtual void noteHover(int /*bar*/, std::optional<int> /*note*/) {}
+    virtual void pitchHover(std::optional<int> /*pitch*/) {}
+    virtual void beatAnchors(int /*bar*/, const QList<BeatAnchor>& /*anchors*/) {}
+    virtual void chordTab(int /*bar*/, int /*chord*/, bool /*backwards*/) {}
+    virtual void chordArrow(int /*bar*/, int /*chord*/, bool /*left*/) {}
+    virtual void chordVerticalArrow(int /*bar*/, int /*chord*/, bool /*up*/) {}
+    virtual void preExtensionCycle(int /*bar*/, int /*chord*/) {}
+    virtual void preExtensionChange(int /*bar*/, int /*chord*/, double /*wholeNotes*/) {}
+    virtual void chordResizing(bool /*running*/) {}
+    virtual void chordSplit(int /*bar*/, int /*chord*/, double /*beat*/) {}
+    virtual void chordResizeCrossBar(int /*bar*/, int /*chord*/, double /*length*/) {}
+    virtual void selectionRequest(int /*bar*/, int /*chord*/, SelectionMode /*mode*/) {}
+    virtual void clearSelection() {}
+    virtual void chordAction(int /*bar*/, int /*chord*/, ChordAction /*action*/) {}
+    // The own-notes badge's question mark: the page explains own notes, and its remove button runs
+    // `removeNotes`.
+    virtual void ownNotesHelp(std::function<void()> /*removeNotes*/) {}
+    virtual void pasteIntoSlot(int /*bar*/, double /*start*/, double /*length*/) {}
+    virtual void registerChord(int /*bar*/, int /*chord*/, QObject* /*view*/) {}
+    virtual void unregisterChord(int /*bar*/, int /*chord*/, QObject* /*view*/) {}
+    virtual void chordEditingChanged(int /*bar*/, int /*chord*/, bool /*editing*/) {}
     // A chord field starting at the beat is on its way (keys typed meanwhile are held for it) / has
     // the focus now (they go to it).
-    std::function<void(int bar, double startBeat)> chordFieldAwaited;
-    std::function<void(int bar, double startBeat)> chordFieldOpened;
+    virtual void chordFieldAwaited(int /*bar*/, double /*startBeat*/) {}
+    virtual void chordFieldOpened(int /*bar*/, double /*startBeat*/) {}
+
+  protected:
+    ~LineHost() = default;
 };
 
-// What the callbacks of one line read at the moment of each call. The line view owns it and keeps it
-// current (its first bar index after bars were inserted or deleted, its newest handlers); callbacks
-// made for the line hold it, so they stay right for the life of the line.
-struct BarLineLink {
+// One line as its bars reach it at the moment of each call: its first bar index after bars were
+// inserted or deleted, its host, and its own answers. The line owns it and keeps it current;
+// callbacks made for the line hold it, so they stay right for the life of the line.
+class BarLineLink {
+  public:
+    virtual ~BarLineLink() = default;
+
     int firstBarIndex = 0;
-    BarPageHandlers page;
-    // The line's own answer: the chord's length if it ended at global x; none while not laid out.
-    std::function<std::optional<double>(int bar, int chord, double globalX)> crossBarLengthForX;
+    std::weak_ptr<LineHost> host;
+
+    // The chord's length if it ended at global x; none while the line is not laid out.
+    virtual std::optional<double> crossBarLengthForX(int /*bar*/, int /*chord*/, double /*globalX*/) const {
+        return std::nullopt;
+    }
+    // The bar as the page is to get it after the bar item edited what it showed.
+    virtual BarPtr editedBar(int /*bar*/, BarPtr edited) const { return edited; }
 };
 
-namespace detail {
-template <typename F> struct TakesBar : std::false_type {};
-template <typename R, typename... A> struct TakesBar<std::function<R(int, A...)>> : std::true_type {};
-} // namespace detail
-
-// What one bar may call: its line's link and its place in the line. Made once per bar position of a
-// line; each call reads the line's first bar index and the page's handler when it runs, so the
-// callbacks stay right when bars before the line are inserted or deleted and when the page hands the
-// line newer handlers. A copy handed to a bar item may be closed for note adding and note taps.
+// What one bar item may call: its handlers, each reaching the page with the bar's song index as it
+// is at the moment of the call. A bar reaching no page does nothing.
 class BarCallbacks {
   public:
-    BarCallbacks() = default; // reaches no page
-    BarCallbacks(std::shared_ptr<const BarLineLink> link, int position)
-        : link_(std::move(link)), position_(position) {}
+    virtual ~BarCallbacks() = default;
 
     // The bar's song index now.
-    int bar() const { return link_ ? link_->firstBarIndex + position_ : position_; }
+    virtual int bar() const = 0;
+    // Whether a page hears this bar at all, and whether it takes new notes and note taps from it.
+    virtual bool reachesPage() const = 0;
+    virtual bool canAddNote() const = 0;
+    virtual bool canTapNote() const = 0;
+    // The line's answer for this bar: the chord's length if it ended at scene x; none while the line
+    // is not laid out.
+    virtual std::optional<double> crossBarLengthForX(int chord, double sceneX) const = 0;
 
-    // The page holds `handler` and this bar may call it.
-    template <typename F> bool has(F BarPageHandlers::*handler) const {
-        return link_ && open(handler) && bool(link_->page.*handler);
-    }
+    virtual void updateBar(BarPtr newBar) const = 0;
+    virtual void registerBar(QObject* view) const = 0;
+    virtual void unregisterBar(QObject* view) const = 0;
+    virtual void addManualNote(const Note& note) const = 0;
+    virtual void removeManualNoteAt(double beat) const = 0;
+    virtual void toggleTieAt(double beat) const = 0;
+    virtual void noteTap(int note) const = 0;
+    virtual void noteDoubleTap(int note) const = 0;
+    virtual void autoNoteDoubleTap(double beat, int step) const = 0;
+    virtual void staffHover(bool hovered) const = 0;
+    virtual void noteHover(std::optional<int> note) const = 0;
+    virtual void pitchHover(std::optional<int> pitch) const = 0;
+    virtual void chordTab(int chord, bool backwards) const = 0;
+    virtual void chordArrow(int chord, bool left) const = 0;
+    virtual void chordVerticalArrow(int chord, bool up) const = 0;
+    virtual void preExtensionCycle(int chord) const = 0;
+    virtual void preExtensionChange(int chord, double wholeNotes) const = 0;
+    virtual void chordResizing(bool running) const = 0;
+    virtual void chordSplit(int chord, double beat) const = 0;
+    virtual void chordResizeCrossBar(int chord, double length) const = 0;
+    virtual void selectionRequest(int chord, SelectionMode mode) const = 0;
+    virtual void clearSelection() const = 0;
+    virtual void chordAction(int chord, ChordAction action) const = 0;
+    virtual void ownNotesHelp(std::function<void()> removeNotes) const = 0;
+    virtual void pasteIntoSlot(double start, double length) const = 0;
+    virtual void registerChord(int chord, QObject* view) const = 0;
+    virtual void unregisterChord(int chord, QObject* view) const = 0;
+    virtual void chordEditingChanged(int chord, bool editing) const = 0;
+    virtual void chordFieldAwaited(double startBeat) const = 0;
+    virtual void chordFieldOpened(double startBeat) const = 0;
 
-    // Calls the page's `handler`; one that takes a bar gets this bar's index now before `args`.
-    template <typename F, typename... Args> void call(F BarPageHandlers::*handler, Args&&... args) const {
-        if (!has(handler)) return;
-        if constexpr (detail::TakesBar<F>::value) {
-            (link_->page.*handler)(bar(), std::forward<Args>(args)...);
-        } else {
-            (link_->page.*handler)(std::forward<Args>(args)...);
-        }
-    }
+    // For a bar the caller names: the bar where a chord reaching into this one begins, the bar after
+    // this one, the bar that reports its beat anchors.
+    virtual void selectionRequestAt(int bar, int chord, SelectionMode mode) const = 0;
+    virtual void chordResizeCrossBarAt(int bar, int chord, double length) const = 0;
+    virtual void beatAnchorsAt(int bar, const QList<BeatAnchor>& anchors) const = 0;
+};
 
-    // Calls the page's `handler` for a bar the caller names: the bar where a chord reaching into this
-    // one begins, the bar after this one, the bar that reports its beat anchors.
-    template <typename F, typename... Args>
-    void callAt(int barIndex, F BarPageHandlers::*handler, Args&&... args) const {
-        static_assert(detail::TakesBar<F>::value, "the handler takes no bar");
-        if (has(handler)) (link_->page.*handler)(barIndex, std::forward<Args>(args)...);
-    }
-
-    // The line's answer for this bar: the chord's length if it ended at scene x; none while the line is
-    // not laid out.
-    std::optional<double> crossBarLengthForX(int chord, double sceneX) const {
-        if (!link_ || !link_->crossBarLengthForX) return std::nullopt;
-        return link_->crossBarLengthForX(bar(), chord, sceneX);
-    }
+// The callbacks of one bar position of a line: every call passes on to the line's host with the
+// line's first bar index read when it runs, so the callbacks stay right when bars before the line
+// are inserted or deleted and when the line gets a newer host. A copy handed to a bar item may be
+// closed for note adding and note taps.
+class LineBarCallbacks final : public BarCallbacks {
+  public:
+    LineBarCallbacks() = default; // reaches no page
+    LineBarCallbacks(std::shared_ptr<const BarLineLink> link, int position)
+        : link_(std::move(link)), position_(position) {}
 
     // The same callbacks with note adding and note taps open only as far as the key allows them.
-    BarCallbacks gatedBy(const BarKey& key) const {
-        BarCallbacks c = *this;
+    LineBarCallbacks gatedBy(const BarKey& key) const {
+        LineBarCallbacks c = *this;
         c.addNote_ = key.canAddNote;
         c.tapNote_ = key.canTapNote;
         return c;
     }
 
+    int bar() const override { return link_ ? link_->firstBarIndex + position_ : position_; }
+    bool reachesPage() const override { return bool(host()); }
+    bool canAddNote() const override { return addNote_ && reachesPage(); }
+    bool canTapNote() const override { return tapNote_ && reachesPage(); }
+    std::optional<double> crossBarLengthForX(int chord, double sceneX) const override {
+        return link_ ? link_->crossBarLengthForX(bar(), chord, sceneX) : std::nullopt;
+    }
+
+    void updateBar(BarPtr newBar) const override {
+        if (!host()) return;
+        const int at = bar();
+        toHostAt<&LineHost::updateBar>(at, link_->editedBar(at, std::move(newBar)));
+    }
+    void registerBar(QObject* view) const override { toHost<&LineHost::registerBar>(view); }
+    void unregisterBar(QObject* view) const override { toHost<&LineHost::unregisterBar>(view); }
+    void addManualNote(const Note& note) const override {
+        if (addNote_) toHost<&LineHost::addManualNote>(note);
+    }
+    void removeManualNoteAt(double beat) const override { toHost<&LineHost::removeManualNoteAt>(beat); }
+    void toggleTieAt(double beat) const override { toHost<&LineHost::toggleTieAt>(beat); }
+    void noteTap(int note) const override {
+        if (tapNote_) toHost<&LineHost::noteTap>(note);
+    }
+    void noteDoubleTap(int note) const override { toHost<&LineHost::noteDoubleTap>(note); }
+    void autoNoteDoubleTap(double beat, int step) const override {
+        toHost<&LineHost::autoNoteDoubleTap>(beat, step);
+    }
+    void staffHover(bool hovered) const override { toHost<&LineHost::staffHover>(hovered); }
+    void noteHover(std::optional<int> note) const override { toHost<&LineHost::noteHover>(note); }
+    void pitchHover(std::optional<int> pitch) const override {
+        if (const auto h = host()) h->pitchHover(pitch);
+    }
+    void chordTab(int chord, bool backwards) const override { toHost<&LineHost::chordTab>(chord, backwards); }
+    void chordArrow(int chord, bool left) const override { toHost<&LineHost::chordArrow>(chord, left); }
+    void chordVerticalArrow(int chord, bool up) const override {
+        toHost<&LineHost::chordVerticalArrow>(chord, up);
+    }
+    void preExtensionCycle(int chord) const override { toHost<&LineHost::preExtensionCycle>(chord); }
+    void preExtensionChange(int chord, double wholeNotes) const override {
+        toHost<&LineHost::preExtensionChange>(chord, wholeNotes);
+    }
+    void chordResizing(bool running) const override {
+        if (const auto h = host()) h->chordResizing(running);
+    }
+    void chordSplit(int chord, double beat) const override { toHost<&LineHost::chordSplit>(chord, beat); }
+    void chordResizeCrossBar(int chord, double length) const override {
+        toHost<&LineHost::chordResizeCrossBar>(chord, length);
+    }
+    void selectionRequest(int chord, SelectionMode mode) const override {
+        toHost<&LineHost::selectionRequest>(chord, mode);
+    }
+    void clearSelection() const override {
+        if (const auto h = host()) h->clearSelection();
+    }
+    void chordAction(int chord, ChordAction action) const override {
+        toHost<&LineHost::chordAction>(chord, action);
+    }
+    void ownNotesHelp(std::function<void()> removeNotes) const override {
+        if (const auto h = host()) h->ownNotesHelp(std::move(removeNotes));
+    }
+    void pasteIntoSlot(double start, double length) const override {
+        toHost<&LineHost::pasteIntoSlot>(start, length);
+    }
+    void registerChord(int chord, QObject* view) const override {
+        toHost<&LineHost::registerChord>(chord, view);
+    }
+    void unregisterChord(int chord, QObject* view) const override {
+        toHost<&LineHost::unregisterChord>(chord, view);
+    }
+    void chordEditingChanged(int chord, bool editing) const override {
+        toHost<&LineHost::chordEditingChanged>(chord, editing);
+    }
+    void chordFieldAwaited(double startBeat) const override {
+        toHost<&LineHost::chordFieldAwaited>(startBeat);
+    }
+    void chordFieldOpened(double startBeat) const override { toHost<&LineHost::chordFieldOpened>(startBeat); }
+
+    void selectionRequestAt(int bar, int chord, SelectionMode mode) const override {
+        toHostAt<&LineHost::selectionRequest>(bar, chord, mode);
+    }
+    void chordResizeCrossBarAt(int bar, int chord, double length) const override {
+        toHostAt<&LineHost::chordResizeCrossBar>(bar, chord, length);
+    }
+    void beatAnchorsAt(int bar, const QList<BeatAnchor>& anchors) const override {
+        toHostAt<&LineHost::beatAnchors>(bar, anchors);
+    }
+
   private:
-    template <typename F> bool open(F BarPageHandlers::*handler) const {
-        if constexpr (std::is_same_v<F, decltype(BarPageHandlers::addManualNote)>) {
-            if (handler == &BarPageHandlers::addManualNote) return addNote_;
-        }
-        if constexpr (std::is_same_v<F, decltype(BarPageHandlers::noteTap)>) {
-            if (handler == &BarPageHandlers::noteTap) return tapNote_;
-        }
-        return true;
+    std::shared_ptr<LineHost> host() const { return link_ ? link_->host.lock() : nullptr; }
+    // The one way a call passes on: to the host, for this bar as it is now or for the bar named.
+    template <auto handler, typename... Args> void toHost(Args&&... args) const {
+        toHostAt<handler>(bar(), std::forward<Args>(args)...);
+    }
+    template <auto handler, typename... Args> void toHostAt(int barIndex, Args&&... args) const {
+        if (const auto h = host()) (h.get()->*handler)(barIndex, std::forward<Args>(args)...);
     }
 
     std::shared_ptr<const BarLineLink> link_;
@@ -235,7 +349,7 @@ class BarCallbacks {
 };
 
 // A new bar item showing `key` with the gated handlers of `callbacks`, owned by `parent` when given.
-BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+BarView* buildBarView(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
                       QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
 
 // One bar position of a line: the last key and the item shown for it. An equal key keeps the item as
@@ -244,7 +358,7 @@ BarView* buildBarView(const BarKey& key, const BarCallbacks& callbacks, const Sh
 class BarMemo {
   public:
     // The item for `key`, a child of `parent`, sized `size` when given (in the same build as the key).
-    BarView* show(const BarKey& key, const BarCallbacks& callbacks, const SheetScopes& scopes,
+    BarView* show(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
                   QGraphicsItem* parent, std::optional<QSizeF> size = std::nullopt);
     BarView* view() const { return view_; }
     const std::optional<BarKey>& key() const { return key_; }

@@ -9,6 +9,7 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/text_measure.h"
 #include "sheet/engrave/staff_painters.h"
+#include "theme/cv_colors.h"
 #include "widgets/smufl_glyphs.h"
 
 #include <QFont>
@@ -22,8 +23,12 @@ DisplayListItem::DisplayListItem(DisplayList items, QRectF bounds, QGraphicsItem
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
+InkRoles inkRolesOnShow() {
+    return {.accent = CvColors::accent().rgba(), .danger = CvColors::danger().rgba()};
+}
+
 void DisplayListItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    paintDisplayList(*p, items_);
+    paintDisplayList(*p, items_, inkRolesOnShow());
 }
 
 HoverStripItem::HoverStripItem(QRectF rect, std::function<void(bool)> onHover, QGraphicsItem* parent)
@@ -50,7 +55,7 @@ QPainterPath StaffRowItem::shape() const {
 }
 
 void StaffRowItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    paintDisplayList(*p, items_);
+    paintDisplayList(*p, items_, inkRolesOnShow());
 }
 
 void StaffRowItem::hoverEnterEvent(QGraphicsSceneHoverEvent*) {

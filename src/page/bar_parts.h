@@ -17,6 +17,10 @@ namespace cv {
 class BarView;
 
 // Paints a display list in its own coordinates; takes no pointer input.
+// The scheme's colours on show for ink a bar draws in a role: taken at paint time, so a scheme
+// switch repaints a bar without building it again.
+InkRoles inkRolesOnShow();
+
 class DisplayListItem : public QGraphicsItem {
   public:
     DisplayListItem(DisplayList items, QRectF bounds, QGraphicsItem* parent);

@@ -1,7 +1,6 @@
 #include "page/bar_view.h"
 
 #include "buses/frame_scheduler.h"
-#include "dialogs/own_notes_help_dialog.h"
 #include "i18n/cv_strings.h"
 #include "model/bar_rules.h"
 #include "page/bar_parts.h"
@@ -54,8 +53,9 @@ double printChordNameZoneBottom(bool modeBInLine) {
 namespace {
 
 // What a bar and its parts read of the settings, directly or through the process-wide values the
-// settings controller sets (colours of the scheme and the chord boxes, the chord notation). A change
-// of any other field (the zoom, the audio, the dialogs' places) leaves the bar as it is.
+// settings controller sets (the chord boxes' colours, the chord notation). A change of any other
+// field (the zoom, the audio, the dialogs' places) leaves the bar as it is; the colour scheme too:
+// its colours are taken at paint time.
 const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
                                   AppSettingsField::accidentalDisplayMode,
                                   AppSettingsField::syncopationSingleGlyph,
@@ -68,7 +68,6 @@ const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
                                   AppSettingsField::showNotationInModeB,
                                   AppSettingsField::showManualNotesHint,
                                   AppSettingsField::language,
-                                  AppSettingsField::schemeName,
                                   AppSettingsField::chordColorPreset,
                                   AppSettingsField::chordColorWithGradient,
                                   AppSettingsField::useInternationalNoteNames,
@@ -91,9 +90,10 @@ bool sameButSelection(const BarKey& a, BarKey b) {
 
 } // namespace
 
-BarView::BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes, QGraphicsItem* parent,
-                 std::optional<QSizeF> size)
+BarView::BarView(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks, const SheetScopes& scopes,
+                 QGraphicsItem* parent, std::optional<QSizeF> size)
     : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
+    if (!callbacks_) callbacks_ = std::make_shared<const LineBarCallbacks>();
     if (size) size_ = *size;
     connectLiveResize();
     registerAfterFrame();
@@ -110,17 +110,18 @@ BarView::~BarView() {
     flash_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
     qDeleteAll(childItems());
-    callbacks_.call(&BarPageHandlers::unregisterBar, this);
+    callbacks_->unregisterBar(this);
 }
 
-void BarView::setInputs(const BarKey& key, BarCallbacks callbacks, std::optional<QSizeF> size) {
+void BarView::setInputs(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks,
+                        std::optional<QSizeF> size) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
     const BarKey previous = key_;
     // The old handlers unregister the bar before the new ones take over.
-    if (indexChanged) callbacks_.call(&BarPageHandlers::unregisterBar, this);
+    if (indexChanged) callbacks_->unregisterBar(this);
     key_ = key;
-    callbacks_ = std::move(callbacks);
+    callbacks_ = callbacks ? std::move(callbacks) : std::make_shared<const LineBarCallbacks>();
     if (notifierChanged) connectLiveResize();
     editingChordFields_.removeIf([](const QPointer<QObject>& f) { return f.isNull(); });
     if (indexChanged) registerAfterFrame();
@@ -169,7 +170,7 @@ void BarView::afterFrame(std::function<void()> work) {
 }
 
 void BarView::registerAfterFrame() {
-    afterFrame([this] { callbacks_.call(&BarPageHandlers::registerBar, this); });
+    afterFrame([this] { callbacks_->registerBar(this); });
 }
 
 // ---- state changes ----
@@ -178,20 +179,20 @@ void BarView::onResizeBegin() {
     resizeSnapshot_ = key_.bar;
     resizing_ = true;
     rebuild();
-    callbacks_.call(&BarPageHandlers::chordResizing, true);
+    callbacks_->chordResizing(true);
 }
 
 void BarView::onResizeFinish() {
     resizeSnapshot_.reset();
     resizing_ = false;
     rebuild();
-    callbacks_.call(&BarPageHandlers::chordResizing, false);
+    callbacks_->chordResizing(false);
 }
 
 void BarView::handUp(QList<ChordBar> blocks, const BarPtr& from) {
     // A field that closes on a slot an undo already took away changes nothing: no undo entry for it.
     if (from == key_.bar && chordListsEqual(blocks, key_.bar->chordBars)) return;
-    callbacks_.call(&BarPageHandlers::updateBar, from->copyWith({.chordBars = std::move(blocks)}));
+    callbacks_->updateBar(from->copyWith({.chordBars = std::move(blocks)}));
 }
 
 void BarView::addChord(double start, double length) {
@@ -211,7 +212,7 @@ void BarView::resizeChord(int index, double length) {
     const auto result = resizedRight(from->chordBars, index, length, key_.lengthInBeats);
     if (!result) return;
     if (const auto* cross = std::get_if<CrossBarResize>(&*result)) {
-        callbacks_.call(&BarPageHandlers::chordResizeCrossBar, cross->index, cross->length);
+        callbacks_->chordResizeCrossBar(cross->index, cross->length);
         return;
     }
     handUp(std::get<QList<ChordBar>>(*result), from);
@@ -233,7 +234,7 @@ void BarView::onChordEditingChanged(int chord, bool editing, QObject* field) {
         suppressionOrigin_.reset();
     }
     if (changed) rebuild();
-    callbacks_.call(&BarPageHandlers::chordEditingChanged, chord, editing);
+    callbacks_->chordEditingChanged(chord, editing);
 }
 
 bool BarView::isEditing() const {
@@ -257,7 +258,7 @@ void BarView::setStaffHovered(bool hovered) {
     if (hovered == staffHovered_) return;
     staffHovered_ = hovered;
     if (dotsRow_) dotsRow_->setOpacity(isEditing() || resizing_ || staffHovered_ ? 1 : 0);
-    callbacks_.call(&BarPageHandlers::staffHover, hovered);
+    callbacks_->staffHover(hovered);
 }
 
 void BarView::chordRowHoverEntered() {
@@ -308,7 +309,7 @@ void BarView::tailHandleMoved(double x) {
     if (!tailHandleDragging_ || pxPerBeat_ <= 0 || key_.bar->chordBars.isEmpty()) return;
     const double value = leadInForHandleDrag(dragOriginBeats_, dragOriginX_, x, pxPerBeat_);
     if (std::abs(value - key_.bar->chordBars.first().preExtension) > 0.0001)
-        callbacks_.call(&BarPageHandlers::preExtensionChange, 0, value);
+        callbacks_->preExtensionChange(0, value);
 }
 
 void BarView::tailHandleReleased() {
@@ -319,15 +320,14 @@ void BarView::tailHandleReleased() {
 }
 
 std::function<void(const Note&)> BarView::noteAdder() const {
-    if (!callbacks_.has(&BarPageHandlers::addManualNote)) return nullptr;
+    if (!callbacks_->canAddNote()) return nullptr;
     QPointer<const BarView> self(this);
     return [self](const Note& note) {
         if (!self) return;
-        const BarCallbacks cb = self->callbacks_;
+        const std::shared_ptr<const BarCallbacks> cb = self->callbacks_;
         if (self->isEffectiveModeB() && !self->isEffectiveShowNotation())
-            cb.call(&BarPageHandlers::updateBar,
-                    self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
-        cb.call(&BarPageHandlers::addManualNote, note);
+            cb->updateBar(self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
+        cb->addManualNote(note);
     };
 }
 
@@ -634,12 +634,12 @@ void BarView::buildContainer() {
         // Each bar's notation repaints on its own on screen.
         editEbene(*item, print_);
         parts_ << item;
-        if (callbacks_.has(&BarPageHandlers::beatAnchors)) {
+        if (callbacks_->reachesPage()) {
             // The page keeps them in the bar item's coordinates.
             QList<BeatAnchor> anchors = notesRow_.beatAnchors;
             for (BeatAnchor& a : anchors)
                 a.x += staffRow_.left();
-            callbacks_.callAt(key_.globalIndex, &BarPageHandlers::beatAnchors, anchors);
+            callbacks_->beatAnchorsAt(key_.globalIndex, anchors);
         }
     } else {
         auto* item = new NoStaffRowItem(
@@ -665,8 +665,9 @@ void BarView::buildContainer() {
                           .startColor = startHighlighted() ? std::optional<Argb>(CvColors::accent().rgba())
                                                            : std::nullopt},
                          content_.width(), content_.height(), qtTextMeasure(QString()));
-        auto* item =
-            new DisplayListItem(translated(items, content_.left(), content_.top()), boundingRect(), this);
+        auto* item = new DisplayListItem(translated(inRole(items, InkRole::accent, CvColors::accent().rgba()),
+                                                    content_.left(), content_.top()),
+                                         boundingRect(), this);
         item->setZValue(2);
         parts_ << item;
     }
@@ -782,18 +783,10 @@ void BarView::placeOwnNotesBadges() {
     const bool clearTail = effectiveTrailingPreExt() > 0 || key_.trailingPreExtensionChord.has_value();
     const double right = size_.width() - (clearTail ? 32 : 4);
     const double top = content_.top() + 3;
-    QPointer<BarView> self(this);
-    const BarCallbacks cb = callbacks_;
+    const std::shared_ptr<const BarCallbacks> cb = callbacks_;
     auto* help = new OwnNotesBadgeItem(
         QStringLiteral("?"), t.tooltipManualNotesHelp(),
-        [self, cb, t] {
-            QWidget* context = nullptr;
-            if (self && self->scene() && !self->scene()->views().isEmpty())
-                context = self->scene()->views().first();
-            showOwnNotesHelpDialog(context, t, [cb] {
-                cb.call(&BarPageHandlers::chordAction, 0, ChordAction::clearManualNotes);
-            });
-        },
+        [cb] { cb->ownNotesHelp([cb] { cb->chordAction(0, ChordAction::clearManualNotes); }); },
         scopes_.timers, this);
     help->setPos(right - OwnNotesBadgeItem::kSize, top);
     auto* mark = new OwnNotesBadgeItem(QStringLiteral("M"), t.tooltipManualNotesPresent(), nullptr,

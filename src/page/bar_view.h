@@ -41,15 +41,19 @@ class BarView : public QGraphicsObject {
     Q_OBJECT
   public:
     // Built at `size` when given, so that a line's first placing does not build the bar twice.
-    BarView(const BarKey& key, BarCallbacks callbacks, const SheetScopes& scopes,
+    // Without callbacks the bar reaches no page.
+    BarView(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks, const SheetScopes& scopes,
             QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
     ~BarView() override;
 
     // New inputs for the same bar place: the state stays; a new global index registers the bar anew.
     // With a size the bar takes it in the same build.
-    void setInputs(const BarKey& key, BarCallbacks callbacks, std::optional<QSizeF> size = std::nullopt);
+    void setInputs(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks,
+                   std::optional<QSizeF> size = std::nullopt);
     const BarKey& key() const { return key_; }
-    const BarCallbacks& callbacks() const { return callbacks_; }
+    const BarCallbacks& callbacks() const { return *callbacks_; }
+    // The same callbacks for a call that may outlive the bar (an edit that rebuilds it).
+    std::shared_ptr<const BarCallbacks> sharedCallbacks() const { return callbacks_; }
     const SheetScopes& scopes() const { return scopes_; }
 
     // The bar's box, given by the line.
@@ -165,7 +169,7 @@ class BarView : public QGraphicsObject {
     void placeClickLayer(const BeatSpacing& spacing, bool staff);
 
     BarKey key_;
-    BarCallbacks callbacks_;
+    std::shared_ptr<const BarCallbacks> callbacks_;
     SheetScopes scopes_;
     QSizeF size_{240, 160};
     int buildCount_ = 0;

@@ -147,9 +147,9 @@ void ChordBlockItem::startEdit() {
     updateCursor();
     update();
     reportEditing(true);
-    page().call(&BarPageHandlers::clearSelection);
+    page().clearSelection();
     // The field takes the focus a frame later; keys typed meanwhile are held for it.
-    page().call(&BarPageHandlers::chordFieldAwaited, segment_.chord.startBeat);
+    page().chordFieldAwaited(segment_.chord.startBeat);
     QPointer<ChordBlockItem> self(this);
     bar_->afterFrame([self] {
         if (!self || !self->editing_) return;
@@ -161,7 +161,7 @@ void ChordBlockItem::startEdit() {
 void ChordBlockItem::fieldOpened() {
     // Keys typed ahead replace the chord's text, as they would once the field had selected it.
     if (edit_ && !edit_->isModified()) edit_->selectAll();
-    page().call(&BarPageHandlers::chordFieldOpened, segment_.chord.startBeat);
+    page().chordFieldOpened(segment_.chord.startBeat);
 }
 
 void ChordBlockItem::flashError() {
@@ -206,7 +206,7 @@ void ChordBlockItem::commit() {
     update();
     reportEditing(false);
     bar_->updateChord(index(), entry.stored);
-    page().call(&BarPageHandlers::selectionRequest, index(), SelectionMode::single);
+    page().selectionRequest(index(), SelectionMode::single);
     QPointer<ChordBlockItem> self(this);
     bar_->afterFrame([self] {
         if (self && self->selected_) self->setFocus(Qt::OtherFocusReason);
@@ -233,7 +233,7 @@ void ChordBlockItem::commitAndTab(bool reverse) {
     // An emptied field stores nothing: a new slot stays empty for the Tab step to remove, an
     // existing chord keeps its text.
     if (entry.kind == ChordEntry::Kind::accepted) bar_->updateChord(index(), entry.stored);
-    page().call(&BarPageHandlers::chordTab, index(), reverse);
+    page().chordTab(index(), reverse);
 }
 
 void ChordBlockItem::cancel() {
@@ -308,7 +308,7 @@ bool ChordBlockItem::sceneEventFilter(QGraphicsItem* watched, QEvent* event) {
         commit();
         break;
     case ChordFieldKey::deleteSlot:
-        page().call(&BarPageHandlers::chordAction, index(), ChordAction::delete_);
+        page().chordAction(index(), ChordAction::delete_);
         break;
     case ChordFieldKey::none:
         break;
@@ -346,34 +346,34 @@ void ChordBlockItem::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     case SelectedChordKey::deleteSlot:
-        page().call(&BarPageHandlers::chordAction, i, ChordAction::delete_);
+        page().chordAction(i, ChordAction::delete_);
         break;
     case SelectedChordKey::startEdit:
         startEdit();
         break;
     case SelectedChordKey::tabForward:
-        page().call(&BarPageHandlers::chordTab, i, false);
+        page().chordTab(i, false);
         break;
     case SelectedChordKey::tabReverse:
-        page().call(&BarPageHandlers::chordTab, i, true);
+        page().chordTab(i, true);
         break;
     case SelectedChordKey::arrowLeft:
-        page().call(&BarPageHandlers::chordArrow, i, true);
+        page().chordArrow(i, true);
         break;
     case SelectedChordKey::arrowRight:
-        page().call(&BarPageHandlers::chordArrow, i, false);
+        page().chordArrow(i, false);
         break;
     case SelectedChordKey::arrowUp:
-        page().call(&BarPageHandlers::chordVerticalArrow, i, true);
+        page().chordVerticalArrow(i, true);
         break;
     case SelectedChordKey::arrowDown:
-        page().call(&BarPageHandlers::chordVerticalArrow, i, false);
+        page().chordVerticalArrow(i, false);
         break;
     case SelectedChordKey::clearSelection:
-        page().call(&BarPageHandlers::clearSelection);
+        page().clearSelection();
         break;
     case SelectedChordKey::cycleAnticipation:
-        page().call(&BarPageHandlers::preExtensionCycle, i);
+        page().preExtensionCycle(i);
         break;
     }
     e->accept();
@@ -472,7 +472,7 @@ void ChordBlockItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (row_.cutMode) {
         const auto beat = snappedCutBeat(e->pos().x(), size_.width(), segment_.chord.startBeat,
                                          segment_.visibleLength, row_.gridBeats);
-        if (beat) page().call(&BarPageHandlers::chordSplit, index(), *beat);
+        if (beat) page().chordSplit(index(), *beat);
         return;
     }
     pressZone_ = zoneAt(e->pos());
@@ -550,14 +550,14 @@ void ChordBlockItem::tap(Qt::KeyboardModifiers mods) {
         startEdit();
         return;
     }
-    page().call(&BarPageHandlers::selectionRequest, index(),
-                mods.testFlag(Qt::ShiftModifier) ? SelectionMode::extend : SelectionMode::single);
+    page().selectionRequest(index(),
+                            mods.testFlag(Qt::ShiftModifier) ? SelectionMode::extend : SelectionMode::single);
 }
 
 void ChordBlockItem::selectViaGrip(Qt::KeyboardModifiers mods) {
     if (editing_) commit();
-    page().call(&BarPageHandlers::selectionRequest, index(),
-                mods.testFlag(Qt::ShiftModifier) ? SelectionMode::extend : SelectionMode::single);
+    page().selectionRequest(index(),
+                            mods.testFlag(Qt::ShiftModifier) ? SelectionMode::extend : SelectionMode::single);
 }
 
 void ChordBlockItem::showMenu(QPointF screenPos) {
@@ -565,11 +565,10 @@ void ChordBlockItem::showMenu(QPointF screenPos) {
         .emptySlot = false,
         .canPaste = row_.hasClipboard,
         .hasCtBox = CtBoxScope::hasBoxFor(bar_->scopes().ctBox, row_.barIndex, segment_.chord)};
-    const BarCallbacks callbacks = page();
+    const std::shared_ptr<const BarCallbacks> callbacks = bar_->sharedCallbacks();
     const int i = index();
-    showChordContextMenu(
-        this, screenPos, context, CvStrings(bar_->settings().language),
-        [callbacks, i](ChordAction a) { callbacks.call(&BarPageHandlers::chordAction, i, a); });
+    showChordContextMenu(this, screenPos, context, CvStrings(bar_->settings().language),
+                         [callbacks, i](ChordAction a) { callbacks->chordAction(i, a); });
 }
 
 // ---- move by the grip ----
@@ -601,7 +600,7 @@ void ChordBlockItem::dragEnd() {
     const ChordMoveRoom room{segment_.chord.startBeat, segment_.chord.lengthBeats, place_.moveMinStart,
                              place_.moveMaxEnd};
     if (const auto start = gripMoveTarget(dx, room, pxPerBeat_, row_.gridBeats)) {
-        const BarCallbacks callbacks = page();
+        const std::shared_ptr<const BarCallbacks> callbacks = bar_->sharedCallbacks();
         const int i = index();
         bar_->moveChord(i, *start);
         // The moved block may have a new index once the bar is sorted again.
@@ -615,7 +614,7 @@ void ChordBlockItem::dragEnd() {
                     ++moved;
             }
         }
-        callbacks.call(&BarPageHandlers::selectionRequest, moved, SelectionMode::single);
+        callbacks->selectionRequest(moved, SelectionMode::single);
     }
 }
 
@@ -713,8 +712,7 @@ void ChordBlockItem::leftResizeApply() {
         // The page holds the lead-in to the bar before's length.
         const double beats = anticipationBeats(b, row_.gridBeats, 4.0);
         const double fraction = beats / 4.0;
-        if (std::abs(fraction - c.preExtension) > kChordBeatEps)
-            page().call(&BarPageHandlers::preExtensionChange, index(), fraction);
+        if (std::abs(fraction - c.preExtension) > kChordBeatEps) page().preExtensionChange(index(), fraction);
     } else if (leftMode_ == LeftResizeMode::edge) {
         const double end = s + l;
         const auto n = snapLeftEdge(b, end, row_.gridBeats);

@@ -11,7 +11,7 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/text_measure.h"
 #include "theme/cv_colors.h"
-#include "widgets/kept_picture.h"
+#include "theme/picture_cache.h"
 #include "widgets/small_controls.h"
 
 #include <QCoreApplication>
@@ -117,7 +117,7 @@ ChordBlockItem::ChordBlockItem(BarView* bar, QGraphicsItem* parent) : ChordCellI
         if (!self) return;
         self->registered_ = true;
         self->registeredIndex_ = self->segment_.chordIndex;
-        self->bar_->callbacks().call(&BarPageHandlers::registerChord, self->registeredIndex_, self);
+        self->bar_->callbacks().registerChord(self->registeredIndex_, self);
     });
 }
 
@@ -127,7 +127,7 @@ ChordBlockItem::~ChordBlockItem() {
     const bool resizing = resizingLeft_ || resizingRight_;
     if (resizing || editing_) {
         QPointer<BarView> bar(bar_);
-        const BarCallbacks page = bar_->callbacks();
+        const std::shared_ptr<const BarCallbacks> page = bar_->sharedCallbacks();
         const int chord = segment_.chordIndex;
         const bool editing = editing_;
         afterFrameAnyway(bar_, [bar, page, resizing, editing, chord] {
@@ -135,19 +135,19 @@ ChordBlockItem::~ChordBlockItem() {
                 if (bar) {
                     bar->onResizeFinish();
                 } else {
-                    page.call(&BarPageHandlers::chordResizing, false);
+                    page->chordResizing(false);
                 }
             }
             if (editing) {
                 if (bar) {
                     bar->onChordEditingChanged(chord, false, nullptr);
                 } else {
-                    page.call(&BarPageHandlers::chordEditingChanged, chord, false);
+                    page->chordEditingChanged(chord, false);
                 }
             }
         });
     }
-    if (registered_) bar_->callbacks().call(&BarPageHandlers::unregisterChord, registeredIndex_, this);
+    if (registered_) bar_->callbacks().unregisterChord(registeredIndex_, this);
     flashTimer_.reset();
     if (edit_) edit_->removeEventFilter(this);
     delete proxy_;
@@ -277,9 +277,11 @@ void ChordBlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
         };
         // A page's boxes are of a few looks: each is filled and stroked once per zoom and place.
         PictureLook look;
+        // The ring and halo colours only where they are drawn: a scheme transition changes them at
+        // every frame, and a box without them keeps its picture.
         look << box << l << r << place_.openLeft << place_.openRight << fill << border.rgba() << accentRing
-             << ring.rgba() << shadow << halo.rgba();
-        if (!paintKeptPicture(p, box.adjusted(-3, -3, 3, 3), look.bytes(), paintBox)) paintBox(p);
+             << (accentRing ? ring.rgba() : 0u) << shadow << (shadow ? halo.rgba() : 0u);
+        if (!paintKeptPicture(p, box.adjusted(-3, -3, 3, 3), look.view(), paintBox)) paintBox(p);
         // The edge handles: stronger while their drag runs, faint under the pointer.
         const auto handle = [&](bool leftSide, bool running, bool hover) {
             QColor col = CvColors::accent();
@@ -351,12 +353,12 @@ ContinuationBlockItem::~ContinuationBlockItem() {
     if (!resizing_) return;
     // The bar and the page must leave the resize even when the block goes in the middle of it.
     QPointer<BarView> bar(bar_);
-    const BarCallbacks page = bar_->callbacks();
+    const std::shared_ptr<const BarCallbacks> page = bar_->sharedCallbacks();
     afterFrameAnyway(bar_, [bar, page] {
         if (bar) {
             bar->onResizeFinish();
         } else {
-            page.call(&BarPageHandlers::chordResizing, false);
+            page->chordResizing(false);
         }
     });
 }
@@ -392,8 +394,8 @@ void ContinuationBlockItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
 }
 
 void ContinuationBlockItem::tap(bool shift) {
-    bar_->callbacks().callAt(segment_.sourceBar, &BarPageHandlers::selectionRequest, segment_.chordIndex,
-                             shift ? SelectionMode::extend : SelectionMode::single);
+    bar_->callbacks().selectionRequestAt(segment_.sourceBar, segment_.chordIndex,
+                                         shift ? SelectionMode::extend : SelectionMode::single);
 }
 
 void ContinuationBlockItem::dragStart() {
@@ -411,8 +413,7 @@ void ContinuationBlockItem::dragUpdate(double dx) {
     const double steps = std::round(dragDx_ / (pxPerBeat_ * 0.5));
     const double length = std::max(*startLength_ + steps * 0.5, 0.5);
     if (std::abs(length - segment_.chord.lengthBeats) > 0.0001) {
-        bar_->callbacks().callAt(segment_.sourceBar, &BarPageHandlers::chordResizeCrossBar,
-                                 segment_.chordIndex, length);
+        bar_->callbacks().chordResizeCrossBarAt(segment_.sourceBar, segment_.chordIndex, length);
     }
 }
 
@@ -564,21 +565,21 @@ void EmptySlotItem::mouseReleaseEvent(QGraphicsSceneMouseEvent*) {
     const double start = range ? range->start : segment_.start;
     const double length = range ? range->length : segment_.length;
     // The new block's field opens a frame or two later; what the musician types at once is its.
-    const BarCallbacks page = bar_->callbacks();
+    const std::shared_ptr<const BarCallbacks> page = bar_->sharedCallbacks();
     bar_->addChord(start, length);
-    page.call(&BarPageHandlers::chordFieldAwaited, start);
+    page->chordFieldAwaited(start);
 }
 
 void EmptySlotItem::showMenu(QPointF screenPos) {
-    const BarCallbacks page = bar_->callbacks();
+    const std::shared_ptr<const BarCallbacks> page = bar_->sharedCallbacks();
     const double start = segment_.start;
     const double length = segment_.length;
     showChordContextMenu(this, screenPos, ChordMenuContext{.emptySlot = true, .canPaste = row_.hasClipboard},
                          CvStrings(bar_->settings().language), [page, start, length](ChordAction a) {
                              if (a == ChordAction::paste) {
-                                 page.call(&BarPageHandlers::pasteIntoSlot, start, length);
+                                 page->pasteIntoSlot(start, length);
                              } else {
-                                 page.call(&BarPageHandlers::chordAction, -1, a);
+                                 page->chordAction(-1, a);
                              }
                          });
 }

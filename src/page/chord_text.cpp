@@ -7,6 +7,7 @@
 #include "model/chord_syntax.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "theme/kept_store.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -61,15 +62,13 @@ double chordNameSizeWithin(const QString& display, const ChordTextStyle& style, 
             style.weight(), qtRunMeasure());
     };
     // Every repaint of a printed page asks again: the answer is kept per name, look and room.
-    thread_local QHash<QString, double> kept;
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6")
+    thread_local KeptStore<QString, double> kept(kept_bounds::kMeasureBytes);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(display, style.family())
                             .arg(style.size())
                             .arg(style.weight())
-                            .arg(room)
-                            .arg(fontRegistrations());
-    if (const auto hit = kept.constFind(key); hit != kept.cend()) return *hit;
-    if (kept.size() >= 2048) kept.clear();
+                            .arg(room);
+    if (const double* hit = kept.find(key)) return *hit;
     double size = style.size();
     const double natural = advance(size);
     if (natural > room && room > 0) {
@@ -78,14 +77,14 @@ double chordNameSizeWithin(const QString& display, const ChordTextStyle& style, 
         while (size > 1 && advance(size) > room)
             size *= 0.97;
     }
-    kept.insert(key, size);
+    kept.keep(key, size, keptCostOf(key) + kKeptEntryBytes);
     return size;
 }
 
 double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
     // Keyed by the font the family resolves to now: a process that measured before the chord fonts
     // were installed must not keep that measure.
-    static QHash<QString, double> measured;
+    thread_local KeptStore<QString, double> measured(kept_bounds::kMeasureBytes);
     QFont font(style.family().isEmpty() ? QStringLiteral("IBM Plex Sans") : style.family());
     font.setPixelSize(qMax(1, qRound(style.size())));
     font.setWeight(static_cast<QFont::Weight>(style.weight()));
@@ -95,7 +94,7 @@ double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
                             .arg(style.size())
                             .arg(style.weight())
                             .arg(resolved.family(), resolved.styleName());
-    if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
+    if (const double* hit = measured.find(key)) return *hit;
     // Drawn four times as large and scaled back (the names' glyphs are unhinted outlines): loading
     // the glyphs of the very sizes the sheet draws here, outside a paint of the sheet, leaves Qt's
     // font engine in a state that moves the sheet's later glyphs by a fraction of a pixel.
@@ -127,7 +126,7 @@ double chordNameExtentAboveZoneBottom(const ChordTextStyle& style) {
         }
     }
     const double extent = top == height ? 0.0 : (zone.bottom() - top) / kScale;
-    measured.insert(key, extent);
+    measured.keep(key, extent, keptCostOf(key) + kKeptEntryBytes);
     return extent;
 }
 
@@ -140,7 +139,6 @@ struct NameKey {
     double inset = 0;
     bool right = false;
     bool keepRightEnd = false;
-    int fonts = 0; // the font registrations the name was set under
     friend bool operator==(const NameKey&, const NameKey&) = default;
 };
 
@@ -148,7 +146,7 @@ size_t qHash(const NameKey& k, size_t seed = 0) noexcept {
     const ChordTextStyle& s = k.style;
     return qHashMulti(seed, k.text, s.print, int(s.look), s.screenSize, s.printSize, s.color, s.strikeThrough,
                       k.zone.x(), k.zone.y(), k.zone.width(), k.zone.height(), k.inset, k.right,
-                      k.keepRightEnd, k.fonts);
+                      k.keepRightEnd);
 }
 
 DisplayList setNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone, double inset,
@@ -161,18 +159,19 @@ DisplayList setNameInZone(const QString& whole, const ChordTextStyle& style, con
 DisplayList chordNameInZone(const QString& whole, const ChordTextStyle& style, const QRectF& zone,
                             double inset, bool right, bool keepRightEnd) {
     if (whole.isEmpty()) return {};
-    thread_local QHash<NameKey, DisplayList> kept;
+    thread_local KeptStore<NameKey, DisplayList> kept(kept_bounds::kMeasureBytes);
     const NameKey key{.text = whole,
                       .style = style,
                       .zone = zone,
                       .inset = inset,
                       .right = right,
-                      .keepRightEnd = keepRightEnd,
-                      .fonts = fontRegistrations()};
-    if (const auto hit = kept.constFind(key); hit != kept.cend()) return *hit;
-    if (kept.size() >= 2048) kept.clear();
+                      .keepRightEnd = keepRightEnd};
+    if (const DisplayList* hit = kept.find(key)) return *hit;
     DisplayList items = setNameInZone(whole, style, zone, inset, right, keepRightEnd);
-    kept.insert(key, items);
+    qsizetype cost = keptCostOf(whole) + kKeptEntryBytes;
+    for (const DrawItem& i : items)
+        cost += qsizetype(sizeof(DrawItem)) + keptCostOf(i.text) + keptCostOf(i.family);
+    kept.keep(key, items, cost);
     return items;
 }
 

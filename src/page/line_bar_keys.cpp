@@ -106,25 +106,23 @@ LineBarItems::~LineBarItems() {
         memo.clear();
 }
 
-void LineBarItems::setInputs(LineBarKeyInputs keys, BarPageHandlers page,
+void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host,
                              std::function<std::optional<double>(int, int, double)> crossBarLengthForX) {
     Shared& s = *shared_;
     s.keys = std::move(keys);
-    s.link.firstBarIndex = s.keys.firstBarIndex;
-    // A bar edited in chord-notes mode gets its notes back before it reaches the page.
-    if (page.updateBar) {
-        page.updateBar = [weak = std::weak_ptr<Shared>(shared_), update = page.updateBar](int bar,
-                                                                                          BarPtr edited) {
-            if (const auto s = weak.lock()) {
-                const int place = bar - s->keys.firstBarIndex;
-                if (validBar(s->keys.bars, place))
-                    edited = withSourceNotes(edited, s->keys.bars[place], s->keys.chordNotesMode);
-            }
-            update(bar, std::move(edited));
-        };
-    }
-    s.link.page = std::move(page);
-    s.link.crossBarLengthForX = std::move(crossBarLengthForX);
+    s.firstBarIndex = s.keys.firstBarIndex;
+    s.host = std::move(host);
+    s.crossBar = std::move(crossBarLengthForX);
+}
+
+std::optional<double> LineBarItems::Shared::crossBarLengthForX(int bar, int chord, double globalX) const {
+    return crossBar ? crossBar(bar, chord, globalX) : std::nullopt;
+}
+
+BarPtr LineBarItems::Shared::editedBar(int bar, BarPtr edited) const {
+    const int place = bar - keys.firstBarIndex;
+    if (validBar(keys.bars, place)) return withSourceNotes(edited, keys.bars[place], keys.chordNotesMode);
+    return edited;
 }
 
 BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent) {
@@ -134,8 +132,7 @@ BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphi
     const BarPtr shown = shown_.shown(place, s.keys.bars[place], s.keys.chordNotesMode);
     auto cb = callbacks_.find(place);
     if (cb == callbacks_.end())
-        cb = callbacks_.insert(place,
-                               BarCallbacks(std::shared_ptr<const BarLineLink>(shared_, &s.link), place));
+        cb = callbacks_.insert(place, LineBarCallbacks(std::shared_ptr<const BarLineLink>(shared_), place));
     BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent, size);
     if (item->parentItem() != parent) item->setParentItem(parent);
     return item;

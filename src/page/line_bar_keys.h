@@ -6,10 +6,11 @@
 #include "model/song_bar_table.h"
 #include "page/bar_memo.h"
 #include "page/line_bar_slots.h"
-#include "page/page_state.h"
+#include "page/note_name_flash.h"
 #include "page/sheet_scopes.h"
 #include "sheet/edit/chord_span_ops.h"
 #include "sheet/edit/selection.h"
+#include "sheet/interaction/step_cursor_rules.h"
 
 #include <QHash>
 #include <QSizeF>
@@ -83,9 +84,9 @@ class LineBarItems {
     explicit LineBarItems(const SheetScopes& scopes);
     ~LineBarItems();
 
-    // New inputs for the line. `crossBarLengthForX` answers, for a song bar and chord slot, the length
-    // under a scene x (the line's own geometry).
-    void setInputs(LineBarKeyInputs keys, BarPageHandlers page,
+    // New inputs for the line: its bars' keys and the host its bars reach. `crossBarLengthForX`
+    // answers, for a song bar and chord slot, the length under a scene x (the line's own geometry).
+    void setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host,
                    std::function<std::optional<double>(int bar, int slot, double sceneX)> crossBarLengthForX);
     const LineBarKeyInputs& keys() const { return shared_->keys; }
 
@@ -95,13 +96,17 @@ class LineBarItems {
     std::optional<BarKey> keyAt(int place) const;
 
   private:
-    struct Shared {
+    // The line as its bars reach it: in chord-notes mode a bar edit gets the notes back that the
+    // bar's item did not show.
+    struct Shared final : BarLineLink {
         LineBarKeyInputs keys;
-        BarLineLink link;
+        std::function<std::optional<double>(int bar, int slot, double sceneX)> crossBar;
+        std::optional<double> crossBarLengthForX(int bar, int chord, double globalX) const override;
+        BarPtr editedBar(int bar, BarPtr edited) const override;
     };
     std::shared_ptr<Shared> shared_;
     const SheetScopes& scopes_;
-    QHash<int, BarCallbacks> callbacks_;
+    QHash<int, LineBarCallbacks> callbacks_;
     QHash<int, BarMemo> memos_;
     DisplayBars shown_;
 };

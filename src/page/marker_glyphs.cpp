@@ -130,44 +130,13 @@ void MarkerAnchorItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidg
     p->restore();
 }
 
-MarkerGlyphLayer::MarkerGlyphLayer(QGraphicsScene& scene, TimerSource& timers)
-    : scene_(scene), timers_(timers), anchors_(new MarkerAnchorItem) {
+MarkerGlyphLayer::MarkerGlyphLayer(QGraphicsScene& scene, TimerSource& timers, HostRef<MarkerHost> host)
+    : scene_(scene), timers_(timers), host_(host), anchors_(new MarkerAnchorItem) {
     markScreenOnly(*anchors_);
     scene_.addItem(anchors_);
 }
 
-MarkerGlyphLayer::~MarkerGlyphLayer() {
-    *alive_ = false;
-}
-
-MarkerHandlers MarkerGlyphLayer::forwarding() {
-    // The glyphs outlive single builds: each call goes to the handlers of the latest build.
-    const std::weak_ptr<bool> alive = alive_;
-    const auto current = [this, alive]() -> const MarkerHandlers* {
-        return alive.lock() ? &handlers_ : nullptr;
-    };
-    MarkerHandlers h;
-    h.onTap = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onTap) m->onTap(bar, kind);
-    };
-    h.onContextMenu = [current](int bar, MarkerKind kind, QPoint at) {
-        if (const MarkerHandlers* m = current(); m && m->onContextMenu) m->onContextMenu(bar, kind, at);
-    };
-    h.onDragStart = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onDragStart) m->onDragStart(bar, kind);
-    };
-    h.onDragUpdate = [current](int bar, MarkerKind kind, QPointF movement) {
-        if (const MarkerHandlers* m = current(); m && m->onDragUpdate) m->onDragUpdate(bar, kind, movement);
-    };
-    h.onDragEnd = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onDragEnd) m->onDragEnd(bar, kind);
-    };
-    h.onHoverChanged = [current](int bar, MarkerKind kind, bool hovered) {
-        if (const MarkerHandlers* m = current(); m && m->onHoverChanged)
-            m->onHoverChanged(bar, kind, hovered);
-    };
-    return h;
-}
+MarkerGlyphLayer::~MarkerGlyphLayer() = default;
 
 MarkerGlyphLayer::Entry MarkerGlyphLayer::make(const MarkerGlyphSpec& spec) {
     QWidget* child = nullptr;
@@ -179,7 +148,7 @@ MarkerGlyphLayer::Entry MarkerGlyphLayer::make(const MarkerGlyphSpec& spec) {
             spec.ref.kind == MarkerKind::segno ? QStringLiteral("\uE047") : QStringLiteral("\uE048"), size);
     }
     Entry e;
-    e.glyph = new MarkerHitGlyph(spec.ref.bar, spec.ref.kind, spec.selected, child, forwarding(), timers_);
+    e.glyph = new MarkerHitGlyph(spec.ref.bar, spec.ref.kind, spec.selected, child, host_, timers_);
     e.glyph->setAttribute(Qt::WA_TranslucentBackground);
     e.glyph->adjustSize();
     e.proxy = new QGraphicsProxyWidget;
@@ -191,8 +160,7 @@ MarkerGlyphLayer::Entry MarkerGlyphLayer::make(const MarkerGlyphSpec& spec) {
     return e;
 }
 
-void MarkerGlyphLayer::setGlyphs(const QList<MarkerGlyphSpec>& glyphs, MarkerHandlers handlers) {
-    handlers_ = std::move(handlers);
+void MarkerGlyphLayer::setGlyphs(const QList<MarkerGlyphSpec>& glyphs) {
     QHash<QPair<int, int>, Entry> kept;
     for (const MarkerGlyphSpec& spec : glyphs) {
         const auto key = keyOf(spec.ref);

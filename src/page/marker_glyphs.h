@@ -64,11 +64,12 @@ class MarkerAnchorItem : public QGraphicsItem {
 
 class MarkerGlyphLayer {
   public:
-    MarkerGlyphLayer(QGraphicsScene& scene, TimerSource& timers);
+    // The glyphs' taps, drags and hover go to `host`.
+    MarkerGlyphLayer(QGraphicsScene& scene, TimerSource& timers, HostRef<MarkerHost> host);
     ~MarkerGlyphLayer();
 
     // The glyphs of this build; glyphs no longer asked for go after the event.
-    void setGlyphs(const QList<MarkerGlyphSpec>& glyphs, MarkerHandlers handlers);
+    void setGlyphs(const QList<MarkerGlyphSpec>& glyphs);
     // The glyph of `from` now stands for `to` (a drag re-anchored it).
     void retarget(MarkerRef from, MarkerRef to);
     MarkerHitGlyph* glyphOf(MarkerRef ref) const;
@@ -83,15 +84,13 @@ class MarkerGlyphLayer {
         double fineBoxHeight = 0;
     };
     static QPair<int, int> keyOf(MarkerRef ref) { return {ref.bar, int(ref.kind)}; }
-    MarkerHandlers forwarding();
     Entry make(const MarkerGlyphSpec& spec);
 
     QGraphicsScene& scene_;
     TimerSource& timers_;
-    MarkerHandlers handlers_;
+    HostRef<MarkerHost> host_;
     QHash<QPair<int, int>, Entry> entries_;
     MarkerAnchorItem* anchors_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace cv

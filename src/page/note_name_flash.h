@@ -1,7 +1,8 @@
 #pragma once
 // The name of a hovered or placed note shown for a moment over its bar: a small box in the accent's
 // light colours that stays three seconds at full opacity and then fades out over half a second. A new
-// flash (a new serial) is a new item that starts again at full opacity.
+// flash (a new serial) is a new item that starts again at full opacity. The page asks for one with a
+// NoteNameFlashAt.
 
 #include <QGraphicsObject>
 #include <QPointer>
@@ -10,6 +11,14 @@
 class QVariantAnimation;
 
 namespace cv {
+
+// The note name shown for a moment beside a note of a bar.
+struct NoteNameFlashAt {
+    int bar = 0;
+    double beat = 0;
+    QString text;
+    int generation = 0; // a newer flash of the same note shows again
+};
 
 class NoteNameFlashItem : public QGraphicsObject {
     Q_OBJECT

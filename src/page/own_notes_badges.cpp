@@ -3,7 +3,7 @@
 #include "platform/timer_source.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
-#include "widgets/kept_picture.h"
+#include "theme/picture_cache.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -86,8 +86,7 @@ void OwnNotesBadgeItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWid
     PictureLook look;
     look << text_ << border.rgba() << fill.rgba() << ink.rgba() << fontRegistrations();
     // Room around the box for a text wider than it.
-    if (!paintKeptPicture(*p, boundingRect().adjusted(-kSize, -kSize, kSize, kSize), look.bytes(),
-                          paintBadge))
+    if (!paintKeptPicture(*p, boundingRect().adjusted(-kSize, -kSize, kSize, kSize), look.view(), paintBadge))
         paintBadge(*p);
 }
 

@@ -3,9 +3,9 @@
 #include "buses/frame_scheduler.h"
 #include "buses/tool_mode_controllers.h"
 #include "model/song_geometry.h"
+#include "page/page_context.h"
 #include "page/page_geometry.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "sheet/interaction/bar_band.h"
 #include "sheet/interaction/bar_marking_keys.h"
 #include "sheet/interaction/selection_rules.h"
@@ -52,7 +52,7 @@ class RubberbandItem : public QGraphicsObject {
     QRectF rect_;
 };
 
-PageBarSelect::PageBarSelect(PageSheet& page) : QObject(&page), page_(page) {}
+PageBarSelect::PageBarSelect(PageContext& page) : QObject(&page), page_(page) {}
 
 PageBarSelect::~PageBarSelect() = default;
 
@@ -66,7 +66,7 @@ bool PageBarSelect::chordResizing() const {
 }
 
 void PageBarSelect::startBarMarkMove(int direction, bool extend) {
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     EditDocument& doc = page_.document();
     const Song& song = *page_.song();
     const std::optional<BarMarking> marking =
@@ -97,12 +97,12 @@ void PageBarSelect::startBarMarkMove(int direction, bool extend) {
 // Drags -----------------------------------------------------------------------------------------
 
 bool PageBarSelect::dragging() const {
-    const PageState& st = page_.state();
+    const BarSelectState& st = state_;
     return st.barDragSelecting || st.rubberbandOrigin.has_value();
 }
 
 std::optional<QRectF> PageBarSelect::bandRect() const {
-    const PageState& st = page_.state();
+    const BarSelectState& st = state_;
     if (!st.rubberbandOrigin || !st.rubberbandCurrent) return std::nullopt;
     return QRectF(*st.rubberbandOrigin, *st.rubberbandCurrent).normalized();
 }
@@ -122,7 +122,7 @@ void PageBarSelect::clearVoltaAndBarlineForDrag(QPointF p) {
 
 void PageBarSelect::bandStart(QPointF p, QPoint global) {
     if (chordResizing() || page_.lineLayouts().isEmpty()) return;
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     st.lastDragGlobalPosition = QPointF(global);
     clearVoltaAndBarlineForDrag(p);
     Selection& sel = page_.document().selection();
@@ -145,7 +145,7 @@ void PageBarSelect::bandStart(QPointF p, QPoint global) {
 
 void PageBarSelect::bandUpdate(QPointF p, QPoint global) {
     if (chordResizing() || page_.lineLayouts().isEmpty()) return;
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     st.lastDragGlobalPosition = QPointF(global);
     if (st.barDragSelecting && st.barDragAnchorBar) {
         const int last = static_cast<int>(page_.song()->bars.size()) - 1;
@@ -168,7 +168,7 @@ void PageBarSelect::setBars(QList<int> bars) {
 }
 
 void PageBarSelect::bandEnd() {
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     if (st.barDragSelecting) {
         st.barDragSelecting = false;
         st.barDragAnchorBar.reset();
@@ -187,7 +187,7 @@ void PageBarSelect::bandEnd() {
 }
 
 void PageBarSelect::bandCancel() {
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     st.lastDragGlobalPosition.reset();
     st.barDragSelecting = false;
     st.barDragAnchorBar.reset();
@@ -206,7 +206,7 @@ void PageBarSelect::bandCancel() {
 }
 
 void PageBarSelect::openMenuAfterDrag() {
-    const PageState& st = page_.state();
+    const BarSelectState& st = state_;
     const Selection& sel = page_.document().selection();
     if (sel.bars.isEmpty() || !st.lastDragGlobalPosition || !openBarMenu) return;
     const int lowest = *std::min_element(sel.bars.begin(), sel.bars.end());
@@ -289,7 +289,7 @@ void PageBarSelect::showBand() {
 void PageBarSelect::barClick(QPointF p) {
     const std::optional<int> bar = page_.geometry().barIdxAt(p);
     if (!bar) return;
-    PageState& st = page_.state();
+    BarSelectState& st = state_;
     Selection& sel = page_.document().selection();
     const BarClickResult r = cv::barClick(sel.bars, st.lastClickedBar, *bar);
     const bool noteEdit = noteEditMode();
@@ -304,6 +304,18 @@ void PageBarSelect::barClick(QPointF p) {
     e.changed = true;
     e.publishChords = true;
     page_.selection().apply(e);
+}
+
+void PageBarSelect::renumberBars(const BarIndexMap& map) {
+    BarSelectState& st = state_;
+    st.barDragAnchorBar = renumberedBar(st.barDragAnchorBar, map);
+    st.barDragCurrentBar = renumberedBar(st.barDragCurrentBar, map);
+    if (st.rubberbandBaseBars) st.rubberbandBaseBars = renumberedBars(*st.rubberbandBaseBars, map);
+    if (st.rubberbandBaseRepeatBars)
+        st.rubberbandBaseRepeatBars = renumberedBars(*st.rubberbandBaseRepeatBars, map);
+    st.lastClickedBar = renumberedBar(st.lastClickedBar, map);
+    st.barMarkAnchor = renumberedBar(st.barMarkAnchor, map);
+    st.barMarkHead = renumberedBar(st.barMarkHead, map);
 }
 
 } // namespace cv

@@ -4,6 +4,8 @@
 // with Command and Shift held (bar-click mode), and the keyboard bar marking ("<", ">", "≤", "≥").
 // A band or range drag that selected bars opens the bar menu where the pointer was let go.
 
+#include "sheet/edit/bar_renumbering.h"
+
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -15,13 +17,31 @@
 
 namespace cv {
 
-class PageSheet;
+class PageContext;
 class RubberbandItem;
+
+// The drags and markings of whole bars in progress.
+struct BarSelectState {
+    // The rubber band over the sheet, with the selection it started from.
+    std::optional<QPointF> rubberbandOrigin;
+    std::optional<QPointF> rubberbandCurrent;
+    std::optional<QList<int>> rubberbandBaseBars;
+    std::optional<QList<int>> rubberbandBaseRepeatBars;
+    // The drag that started on a bar.
+    bool barDragSelecting = false;
+    std::optional<int> barDragAnchorBar;
+    std::optional<int> barDragCurrentBar;
+    std::optional<QPointF> lastDragGlobalPosition;
+    // Bar-click mode and the keyboard bar marking.
+    std::optional<int> lastClickedBar;
+    std::optional<int> barMarkAnchor;
+    std::optional<int> barMarkHead;
+};
 
 class PageBarSelect : public QObject {
     Q_OBJECT
   public:
-    explicit PageBarSelect(PageSheet& page);
+    explicit PageBarSelect(PageContext& page);
     ~PageBarSelect() override;
 
     // One markable bar back (-1) or forward (+1), extending the marking or moving it; the head bar
@@ -48,6 +68,11 @@ class PageBarSelect : public QObject {
     // Opens the bar menu for a bar at a screen position (installed by the page's menus).
     std::function<void(int bar, QPoint global)> openBarMenu;
 
+    const BarSelectState& state() const { return state_; }
+    BarSelectState& state() { return state_; }
+    // Bars were inserted or deleted: the drag, the clicked bar and the marking follow their bars.
+    void renumberBars(const BarIndexMap& map);
+
   private:
     bool noteEditMode() const;
     bool chordResizing() const;
@@ -55,8 +80,9 @@ class PageBarSelect : public QObject {
     void setBars(QList<int> bars);
     void showBand();
     void openMenuAfterDrag();
-    PageSheet& page_;
+    PageContext& page_;
     QPointer<RubberbandItem> bandItem_; // owned by the page's scene
+    BarSelectState state_;
 };
 
 } // namespace cv

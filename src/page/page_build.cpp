@@ -9,8 +9,11 @@
 #include "model/song_geometry.h"
 #include "page/page_dialogs.h"
 #include "page/page_free_texts.h"
+#include "page/page_intents.h"
 #include "page/page_items.h"
 #include "page/page_marks.h"
+#include "page/page_note_keys.h"
+#include "page/page_note_taps.h"
 #include "page/page_playback.h"
 #include "page/page_selection.h"
 #include "page/page_sheet.h"
@@ -40,8 +43,7 @@ const AppSettingsFields kBuildReads{AppSettingsField::showRepeatedHeaders,
                                     AppSettingsField::showLyricsRaw,
                                     AppSettingsField::lyricsFontSize,
                                     AppSettingsField::lyricsFont,
-                                    AppSettingsField::printRowDensity,
-                                    AppSettingsField::schemeName};
+                                    AppSettingsField::printRowDensity};
 } // namespace
 
 PageGeometry PageSheet::geometry() const {
@@ -110,6 +112,9 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
                                       if (selection) selection->sheetTap();
                                   }});
         it.edge = new PagePaper(PagePaper::Layer::edge);
+        services_.settings.of(&it.schemeReader, {AppSettingsField::schemeName}, [this] {
+            if (items_) items_->paper->applyShadow();
+        });
         scene_->addItem(it.paper);
         scene_->addItem(it.edge);
     }
@@ -173,7 +178,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .selectedMarker = sel.marker,
         .noteMoved = sel.noteMoved,
         .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
-        .kompassParked = state_.kompassParked,
+        .kompassParked = noteKeys_->entry().kompassParked,
         .noteNameFlash = std::nullopt,
         .cutMode = inputs_.cutMode && inputs_.cutMode->active(),
         .hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt(),
@@ -186,7 +191,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .sectionEditing = sectionLabels.editing,
         .sectionHovered = sectionLabels.hovered,
     };
-    if (const auto& f = state_.noteNameFlash)
+    if (const auto& f = noteTaps_->hover().noteNameFlash)
         context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
     if (it.lineContext != context) {
         for (const int line : it.madeLines)
@@ -275,10 +280,10 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         }
         if (validBar(s, first + int(data.bars.size())))
             stamp.barAfter = s.bars[first + int(data.bars.size())];
-        if (state_.stepCursor && validBar(s, state_.stepCursor->bar) &&
-            lineOfBar(s, state_.stepCursor->bar) == line) {
-            stamp.stepCursor = state_.stepCursor;
-            stamp.cursorAccidental = cursorAccidentalShown(state_);
+        if (noteKeys_->entry().stepCursor && validBar(s, noteKeys_->entry().stepCursor->bar) &&
+            lineOfBar(s, noteKeys_->entry().stepCursor->bar) == line) {
+            stamp.stepCursor = noteKeys_->entry().stepCursor;
+            stamp.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
         }
         const bool unchanged = l.stamp == stamp;
         view->setPos(left, geometry.lineTopY(line));
@@ -307,11 +312,11 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.selectedNote = sel.note;
         keys.noteMoved = sel.noteMoved;
         keys.selectedMarker = sel.marker;
-        keys.stepCursor = state_.stepCursor;
-        keys.cursorAccidental = cursorAccidentalShown(state_);
+        keys.stepCursor = noteKeys_->entry().stepCursor;
+        keys.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
         keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
-        keys.kompassParked = state_.kompassParked;
-        keys.noteNameFlash = state_.noteNameFlash;
+        keys.kompassParked = noteKeys_->entry().kompassParked;
+        keys.noteNameFlash = noteTaps_->hover().noteNameFlash;
         keys.cutMode = inputs_.cutMode && inputs_.cutMode->active();
         keys.hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt();
         keys.chordNotesMode = chordNotesMode_;
@@ -330,7 +335,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.trailingPreExtensionChord = [at](int bar) { return trailingPreExtensionChord(*at, bar); };
         keys.chartPreExtensionChord = [at](int bar) { return chartPreExtensionChord(*at, bar); };
         QPointer<SystemView> guard(view);
-        l.bars->setInputs(std::move(keys), barPageHandlers(), [guard](int bar, int slot, double x) {
+        l.bars->setInputs(std::move(keys), barHost_, [guard](int bar, int slot, double x) {
             return guard ? guard->crossBarLengthForX(bar, slot, x) : std::nullopt;
         });
 
@@ -355,7 +360,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         in.selectedMarker = sel.marker;
         in.voltaStrip = voltaStrip;
         in.sectionLabels = sectionLabels;
-        in.markerHandlers = marks_->jumpHandlers();
+        in.markerHost = marks_->jumpHost();
         in.timers = &marks_->timers();
         in.frames = &services_.frames;
         in.onLayout = [self, line](const LineLayout& layout) {
@@ -434,7 +439,7 @@ void PageSheet::placeHeadBar(const PageGeometry& geometry, const AppSettings& se
 
 void PageSheet::reportLineLayout(int line, const LineLayout& layout) {
     if (!storeLineLayout(lineLayouts_, line, layout)) return;
-    state_.cursorSnapshotStaleLines.insert(line);
+    if (playback_) playback_->lineLaidOut(line);
     // A layout other than the one the line has now is laid over by the line's own at the next build.
     if (items_ && line >= 0 && line < int(items_->lines.size())) {
         PageItems::Line& l = items_->lines[std::size_t(line)];

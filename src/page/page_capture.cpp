@@ -26,31 +26,37 @@ QSize SceneSheetRaster::pixelSize() const {
     return QSize(int(std::lround(region_.width() * ratio_)), int(std::lround(region_.height() * ratio_)));
 }
 
+SceneSheetRaster::~SceneSheetRaster() {
+    for (QGraphicsItem* item : std::as_const(hidden_))
+        item->setVisible(true);
+}
+
+void SceneSheetRaster::hideScreenOnlyItems() {
+    if (screenOnlyHidden_) return;
+    screenOnlyHidden_ = true;
+    for (QGraphicsItem* item : scene_.items())
+        if (item->isVisible() && item->data(kScreenOnlyItemKey).toBool()) {
+            item->setVisible(false);
+            hidden_ << item;
+        }
+}
+
 bool SceneSheetRaster::drawRows(int top, int height, QImage& into) {
     const QSize size = pixelSize();
     if (size.isEmpty() || into.isNull() || top < 0 || height <= 0 || into.width() < size.width() ||
         into.height() < height)
         return false;
-    // Screen-only items step out for the band and come back as they were.
-    QList<QGraphicsItem*> hidden;
-    for (QGraphicsItem* item : scene_.items())
-        if (item->isVisible() && item->data(kScreenOnlyItemKey).toBool()) {
-            item->setVisible(false);
-            hidden << item;
-        }
+    // Screen-only items step out once for the whole capture and come back when it ends.
+    hideScreenOnlyItems();
     // Only the items that reach into the band are drawn: the scene's rows top .. top + height,
     // scaled by the ratio, land at the band's top.
     const double scale = double(size.width()) / region_.width();
     const QRectF source(region_.left(), region_.top() + top / scale, region_.width(), height / scale);
-    {
-        QPainter painter(&into);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        painter.setClipRect(QRect(0, 0, size.width(), height));
-        scene_.render(&painter, QRectF(0, 0, size.width(), height), source, Qt::IgnoreAspectRatio);
-    }
-    for (QGraphicsItem* item : hidden)
-        item->setVisible(true);
+    QPainter painter(&into);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.setClipRect(QRect(0, 0, size.width(), height));
+    scene_.render(&painter, QRectF(0, 0, size.width(), height), source, Qt::IgnoreAspectRatio);
     return true;
 }
 

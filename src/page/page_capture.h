@@ -1,10 +1,12 @@
 #pragma once
 // The page's scene as the PDF export reads it: a region of the scene drawn at a pixel ratio, one
-// band of rows at a time, so that only the slice being encoded is ever held as pixels. Items marked
-// as screen-only (the playback cursor, the start triangle) are left out of every band.
+// band of rows at a time, so that only the slices being encoded are ever held as pixels. Items
+// marked as screen-only (the playback cursor, the start triangle) step out at the first band and
+// come back when the raster goes.
 
 #include "export/pdf/pdf_exporter.h"
 
+#include <QList>
 #include <QRectF>
 
 class QGraphicsItem;
@@ -23,14 +25,21 @@ double capturePixelRatio(double width);
 class SceneSheetRaster final : public SheetRaster {
   public:
     SceneSheetRaster(QGraphicsScene& scene, QRectF region, double pixelRatio);
+    ~SceneSheetRaster() override;
+    SceneSheetRaster(const SceneSheetRaster&) = delete;
+    SceneSheetRaster& operator=(const SceneSheetRaster&) = delete;
 
     QSize pixelSize() const override;
     bool drawRows(int top, int height, QImage& into) override;
 
   private:
+    void hideScreenOnlyItems();
+
     QGraphicsScene& scene_;
     QRectF region_;
     double ratio_;
+    bool screenOnlyHidden_ = false;
+    QList<QGraphicsItem*> hidden_;
 };
 
 } // namespace cv

@@ -3,7 +3,7 @@
 #include "model/bar_rules.h"
 #include "model/song_geometry.h"
 #include "page/bar_view.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/beat_spacing.h"
 
@@ -18,7 +18,7 @@ constexpr double kScreenLeftPad = 88;
 constexpr double kPrintLeftPad = 36;
 
 // The bar's item when it stands on the page's scene with a size.
-const BarView* laidOutBar(const PageSheet& page, int bar) {
+const BarView* laidOutBar(const PageContext& page, int bar) {
     const auto* view = qobject_cast<const BarView*>(page.barView(bar));
     if (!view || view->scene() != page.scene() || !view->isVisible() || view->size().width() <= 0)
         return nullptr;
@@ -30,23 +30,20 @@ struct BarPlace {
     double width = 0;
 };
 
-std::optional<BarPlace> barPlace(const PageSheet& page, int bar) {
+std::optional<BarPlace> barPlace(const CursorLayoutSnapshot& s, const PageContext& page, int bar) {
     const Song& song = *page.song();
-    const PageState& s = page.state();
     if (!validBar(song.bars, bar)) return std::nullopt;
     const int line = lineOfBar(song, bar);
-    if (line < 0 || line >= s.cursorLineTops.size() || line >= s.cursorBarWidths.size() ||
-        line >= s.cursorHeaderWidths.size())
+    if (line < 0 || line >= s.lineTops.size() || line >= s.barWidths.size() || line >= s.headerWidths.size())
         return std::nullopt;
     if (const BarView* view = laidOutBar(page, bar))
         return BarPlace{view->scenePos().x(), view->size().width()};
-    const double width = s.cursorBarWidths[line];
-    return BarPlace{s.cursorLeftPad + s.cursorHeaderWidths[line] + colOfBar(song, bar) * width, width};
+    const double width = s.barWidths[line];
+    return BarPlace{s.leftPad + s.headerWidths[line] + colOfBar(song, bar) * width, width};
 }
 } // namespace
 
-void refreshCursorLayoutSnapshot(PageSheet& page) {
-    PageState& s = page.state();
+void refreshCursorLayoutSnapshot(CursorLayoutSnapshot& s, const PageContext& page) {
     const PageGeometry geometry = page.geometry();
     const Song& song = *page.song();
     const int lines = lineCount(song);
@@ -59,48 +56,47 @@ void refreshCursorLayoutSnapshot(PageSheet& page) {
     };
     // The same column (song, look and line heights): the lines that reported a layout since are
     // taken again, so a build costs the same on a song of any length.
-    if (s.cursorSnapshotColumn == geometry.lineCache() && s.cursorLineTops.size() == lines &&
-        s.cursorLeftPad == leftPad) {
-        for (const int line : std::as_const(s.cursorSnapshotStaleLines)) {
+    if (s.column == geometry.lineCache() && s.lineTops.size() == lines && s.leftPad == leftPad) {
+        for (const int line : std::as_const(s.staleLines)) {
             if (line < 0 || line >= lines) continue;
-            std::tie(s.cursorBarWidths[line], s.cursorHeaderWidths[line]) = widthsOf(line);
+            std::tie(s.barWidths[line], s.headerWidths[line]) = widthsOf(line);
         }
-        s.cursorSnapshotStaleLines.clear();
+        s.staleLines.clear();
         return;
     }
-    s.cursorSnapshotColumn = geometry.lineCache();
-    s.cursorSnapshotStaleLines.clear();
-    s.cursorLeftPad = leftPad;
-    s.cursorBarHeight = geometry.barHeight();
-    s.cursorLineTops.clear();
-    s.cursorBarWidths.clear();
-    s.cursorHeaderWidths.clear();
+    s.column = geometry.lineCache();
+    s.staleLines.clear();
+    s.leftPad = leftPad;
+    s.barHeight = geometry.barHeight();
+    s.lineTops.clear();
+    s.barWidths.clear();
+    s.headerWidths.clear();
     for (int line = 0; line < lines; ++line) {
         // The bar row's top as the line draws it (in print there is no number strip above it).
-        s.cursorLineTops << geometry.lineBarRowTop(line);
+        s.lineTops << geometry.lineBarRowTop(line);
         const auto [width, header] = widthsOf(line);
-        s.cursorBarWidths << width;
-        s.cursorHeaderWidths << header;
+        s.barWidths << width;
+        s.headerWidths << header;
     }
 }
 
-std::optional<double> barLeftOnPage(const PageSheet& page, int bar) {
-    const std::optional<BarPlace> box = barPlace(page, bar);
+std::optional<double> barLeftOnPage(const CursorLayoutSnapshot& s, const PageContext& page, int bar) {
+    const std::optional<BarPlace> box = barPlace(s, page, bar);
     return box ? std::optional(box->left) : std::nullopt;
 }
 
-std::optional<CursorGeometry> cursorGeometryForBeat(const PageSheet& page, double beat) {
+std::optional<CursorGeometry> cursorGeometryForBeat(const CursorLayoutSnapshot& s, const PageContext& page,
+                                                    double beat) {
     const Song& song = *page.song();
     const int bars = int(song.bars.size());
     if (!(beat >= 0) || beat >= barStartBeat(song, bars)) return std::nullopt;
     const int bar = barIndexAtBeat(song, beat);
-    const std::optional<BarPlace> box = barPlace(page, bar);
+    const std::optional<BarPlace> box = barPlace(s, page, bar);
     if (!box) return std::nullopt;
-    const PageState& s = page.state();
     const int line = lineOfBar(song, bar);
     const double inBar = beat - barStartBeat(song, bar);
     const PageGeometry geometry = page.geometry();
-    CursorGeometry g{box->width, s.cursorBarHeight, s.cursorLineTops[line], 0};
+    CursorGeometry g{box->width, s.barHeight, s.lineTops[line], 0};
     if (const std::optional<double> anchored = geometry.anchorXFor(bar, inBar)) {
         g.x = box->left + *anchored;
         return g;

@@ -1,15 +1,16 @@
 #include "page/page_dialogs.h"
 
 #include "buses/frame_scheduler.h"
-#include "dialogs/arrangement_check_dialog.h"
-#include "dialogs/harmony_analysis_dialog.h"
+#include "dialogs/harmony/arrangement_check_dialog.h"
+#include "dialogs/harmony/harmony_analysis_dialog.h"
 #include "dialogs/header_settings_dialog.h"
 #include "dialogs/lyrics_flyout.h"
+#include "dialogs/own_notes_help_dialog.h"
 #include "dialogs/sheet_steppers.h"
 #include "dialogs/time_sig_dialogs.h"
 #include "i18n/cv_strings.h"
 #include "model/song_geometry.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
 #include "page/page_tools.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/bar_content_ops.h"
@@ -41,7 +42,7 @@ void showStepperPopup(QWidget* context, QPoint global, std::function<QWidget*()>
 
 } // namespace
 
-PageDialogs::PageDialogs(PageSheet& page) : QObject(&page), page_(page) {
+PageDialogs::PageDialogs(PageContext& page) : QObject(&page), page_(page) {
     page_.tools().openTimeSigDialog = [this](int bar) { openTimeSigDialog(bar); };
     openers_.harmonyAnalysis = [this](QWidget* context, AudioEngine* engine, SongPtr song) {
         return showHarmonyAnalysisDialog(context, page_.settingsScope(), engine, std::move(song));
@@ -128,6 +129,10 @@ void PageDialogs::takeOutcomeRequests(const EditOutcome& outcome) {
 
 // ---------------------------------------------------------------------------------------------
 // Lyrics
+
+void PageDialogs::openOwnNotesHelp(std::function<void()> removeNotes) {
+    showOwnNotesHelpDialog(context(), CvStrings::of(page_.settingsScope()), std::move(removeNotes));
+}
 
 void PageDialogs::openLyricsFlyout() {
     page_.tools().cancelAllToolsForModal();

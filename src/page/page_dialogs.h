@@ -1,8 +1,8 @@
 #pragma once
 // What the page opens over the sheet and applies back: the time-signature dialog and its cut
 // question, the lyrics flyout, the repeat-count and volta-pass steppers, the song header with its
-// live edits, and the openings of the harmony analysis and the arrangement check. Each opening
-// records one undo entry at most, however many steps it makes.
+// live edits, the own-notes explanation, and the openings of the harmony analysis and the arrangement
+// check. Each opening records one undo entry at most, however many steps it makes.
 
 #include "model/song.h"
 #include "model/song_bar_table.h"
@@ -19,7 +19,7 @@ class QWidget;
 namespace cv {
 
 class AudioEngine;
-class PageSheet;
+class PageContext;
 struct TimeSigPlan;
 
 class PageDialogs : public QObject {
@@ -35,7 +35,7 @@ class PageDialogs : public QObject {
         std::function<AsyncResult<Done>(QWidget* context, SongPtr song)> arrangementCheck;
     };
 
-    explicit PageDialogs(PageSheet& page);
+    explicit PageDialogs(PageContext& page);
 
     void setSongToolOpeners(SongToolOpeners openers) { openers_ = std::move(openers); }
 
@@ -46,6 +46,8 @@ class PageDialogs : public QObject {
     void applyTimeSigChange(int bar, std::optional<TimeSig> sig);
 
     void openLyricsFlyout();
+    // What own notes are, with a button that runs `removeNotes`.
+    void openOwnNotesHelp(std::function<void()> removeNotes);
 
     // The steppers in a popup at a global position; every step is applied at once.
     void showRepeatCountStepper(int bar, QPoint global);
@@ -74,7 +76,7 @@ class PageDialogs : public QObject {
     // Installs a song the way the dialogs do: the first step of an opening pushes the undo entry.
     void installStep(SongPtr song, bool& pushed, std::function<void(Selection&, const Song&)> selection = {});
 
-    PageSheet& page_;
+    PageContext& page_;
     SongToolOpeners openers_;
     bool headerOpen_ = false;
 };

@@ -11,7 +11,8 @@
 #include "model/song_geometry.h"
 #include "page/document_io.h"
 #include "page/page_capture.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
+#include "page/page_marks.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_names.h"
 #include "platform/text_file.h"
@@ -38,7 +39,7 @@ FileTypeGroup PageExport::musicXmlFileType() {
     return {QStringLiteral("MusicXML"), {QStringLiteral("musicxml")}};
 }
 
-PageExport::PageExport(PageSheet& page, PageExportServices services)
+PageExport::PageExport(PageContext& page, PageExportServices services)
     : QObject(&page), page_(&page), s_(std::move(services)) {
     const PageSheetInputs& in = page.inputs();
     if (in.pdfExportBus)
@@ -84,13 +85,13 @@ void PageExport::snack(const QString& text, std::optional<std::chrono::milliseco
 }
 
 std::optional<QString> PageExport::initialFolder() const {
-    const PageSheet& page = *page_;
+    const PageContext& page = *page_;
     const AppSettings& settings = page.services().settings.controllerOf().settings();
     return exportInitialDir(settings.projectFolderPath,
                             page.currentFileBaseName().value_or(page.song()->title));
 }
 
-QList<double> PageExport::printBreakPositions(const PageSheet& page) {
+QList<double> PageExport::printBreakPositions(const PageContext& page) {
     const PageGeometry geometry = page.geometry();
     const int n = lineCount(*page.song());
     QList<double> breaks;
@@ -100,14 +101,14 @@ QList<double> PageExport::printBreakPositions(const PageSheet& page) {
 }
 
 void PageExport::clearDrawnSelections() {
-    PageSheet& page = *page_;
+    PageContext& page = *page_;
     Selection& sel = page.document().selection();
     const Selection before = sel;
     clearSelection(sel);
     setSelectedVolta(sel, nullptr, false);
     setSelectedBarline(sel, std::nullopt, false);
     setSelectedSection(sel, std::nullopt, false);
-    page.state().editingSection.reset();
+    page.marks().state().editingSection.reset();
     if (before.state() != sel.state() || before.volta != sel.volta || before.barline != sel.barline ||
         before.section != sel.section || before.repeatBars != sel.repeatBars)
         emit page.document().selectionChanged();
@@ -127,7 +128,7 @@ AsyncResult<Done> PageExport::runPdfExport() {
         done.complete(Done{});
         return done.result();
     }
-    PageSheet& page = *page_;
+    PageContext& page = *page_;
     clearDrawnSelections();
     // After this step the tab is at 100 % in print preview; restore_ undoes what was switched here.
     const std::function<void(bool)> exportZoom = page.inputs().onExportZoom;
@@ -138,7 +139,7 @@ AsyncResult<Done> PageExport::runPdfExport() {
     if (!printWasOn && printMode) printMode(true);
     // The picture holds every line, also of a song so long that the sheet builds only what is shown.
     page.holdEveryLine(true);
-    restore_ = [printWasOn, printMode, exportZoom, held = QPointer<PageSheet>(page_)] {
+    restore_ = [printWasOn, printMode, exportZoom, held = QPointer<PageContext>(page_)] {
         if (!printWasOn && printMode) printMode(false);
         if (exportZoom) exportZoom(false);
         if (held) held->holdEveryLine(false);
@@ -159,7 +160,7 @@ AsyncResult<Done> PageExport::runPdfExport() {
 }
 
 void PageExport::capture(AsyncCompleter<Done> done) {
-    PageSheet& page = *page_;
+    PageContext& page = *page_;
     const AppSettings settings = page.services().settings.controllerOf().settings();
     const CvStrings strings = CvStrings::of(page.services().settings);
     const QList<double> breaks = printBreakPositions(page);
@@ -252,7 +253,7 @@ AsyncResult<Done> PageExport::runMusicXmlImport(const QString& path) {
     AsyncCompleter<Done> done;
     done.complete(Done{});
     if (!page_) return done.result();
-    PageSheet& page = *page_;
+    PageContext& page = *page_;
     const CvStrings strings = CvStrings::of(page.services().settings);
     SongPtr song;
     try {

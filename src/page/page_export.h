@@ -18,7 +18,7 @@ namespace cv {
 
 class DocumentIo;
 class FileDialogs;
-class PageSheet;
+class PageContext;
 class SystemViewer;
 struct FileTypeGroup;
 
@@ -42,7 +42,7 @@ class PageExport : public QObject {
     static FileTypeGroup musicXmlFileType();
 
     // Listens to the page's buses; lives as a child of the page.
-    PageExport(PageSheet& page, PageExportServices services);
+    PageExport(PageContext& page, PageExportServices services);
     // An export still waiting switches print preview and zoom back.
     ~PageExport() override;
 
@@ -52,7 +52,7 @@ class PageExport : public QObject {
     AsyncResult<Done> runMusicXmlImport(const QString& path);
 
     // Logical y of every line's top in print, then the end of the last line.
-    static QList<double> printBreakPositions(const PageSheet& page);
+    static QList<double> printBreakPositions(const PageContext& page);
     bool exportRunning() const { return restore_ != nullptr; }
 
   private:
@@ -66,7 +66,7 @@ class PageExport : public QObject {
     std::optional<QString> initialFolder() const;
     void snack(const QString& text, std::optional<std::chrono::milliseconds> duration = {});
 
-    QPointer<PageSheet> page_;
+    QPointer<PageContext> page_;
     PageExportServices s_;
     // What undoes the print preview and zoom of a running PDF export; none while none runs.
     std::function<void()> restore_;

@@ -8,10 +8,10 @@
 #include "page/free_text_tool_layer.h"
 #include "page/menu_leadings.h"
 #include "page/page_capture.h"
+#include "page/page_context.h"
 #include "page/page_keys.h"
 #include "page/page_marks.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "page/page_type_ahead.h"
 #include "page/tool_layer.h"
 #include "settings/app_settings_scope.h"
@@ -38,7 +38,7 @@ bool sameId(const std::optional<QString>& a, const QString& b) {
 
 } // namespace
 
-PageFreeTexts::PageFreeTexts(PageSheet& page) : page_(page) {
+PageFreeTexts::PageFreeTexts(PageContext& page) : page_(page) {
     nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     makeHandlers();
     // The sheet's Delete and Escape reach the texts.
@@ -55,7 +55,7 @@ PageFreeTexts::PageFreeTexts(PageSheet& page) : page_(page) {
 PageFreeTexts::~PageFreeTexts() = default;
 
 bool PageFreeTexts::editing() const {
-    return page_.state().editingFreeTextId.has_value();
+    return state_.editingFreeTextId.has_value();
 }
 
 bool PageFreeTexts::toolOn() const {
@@ -90,7 +90,7 @@ void PageFreeTexts::makeHandlers() {
     handlers_.tap = [self](const QString& id) {
         if (!self) return;
         if (self->toolOn()) {
-            if (self->editing() && !sameId(self->page_.state().editingFreeTextId, id)) self->commitEdit();
+            if (self->editing() && !sameId(self->state_.editingFreeTextId, id)) self->commitEdit();
         } else {
             self->selectFreeText(id);
         }
@@ -126,14 +126,18 @@ void PageFreeTexts::makeHandlers() {
 
 // Build -----------------------------------------------------------------------------------------
 
-void PageFreeTexts::place(const PageGeometry& g, bool print, double pageWidth, double pageHeight) {
-    const Song& song = *page_.song();
-    PageState& st = page_.state();
+void PageFreeTexts::forgetGoneTexts(const Song& song) {
     // Ids whose text went (undo, bar deletion, another song) are dropped.
     const auto gone = [&](const std::optional<QString>& id) { return id && !findFreeText(song, *id); };
-    if (gone(st.editingFreeTextId)) st.editingFreeTextId.reset();
-    if (gone(st.hoveredFreeTextId)) st.hoveredFreeTextId.reset();
-    if (gone(st.draggedFreeTextId)) st.draggedFreeTextId.reset();
+    if (gone(state_.editingFreeTextId)) state_.editingFreeTextId.reset();
+    if (gone(state_.hoveredFreeTextId)) state_.hoveredFreeTextId.reset();
+    if (gone(state_.draggedFreeTextId)) state_.draggedFreeTextId.reset();
+}
+
+void PageFreeTexts::place(const PageGeometry& g, bool print, double pageWidth, double pageHeight) {
+    const Song& song = *page_.song();
+    FreeTextsState& st = state_;
+    forgetGoneTexts(song);
 
     const bool tool = toolOn();
     const std::optional<QString>& selected = page_.document().selection().freeTextId;
@@ -250,7 +254,7 @@ void PageFreeTexts::placeLayer(double pageWidth, double pageHeight, bool show) {
 
 void PageFreeTexts::updateCursor() {
     if (!cursor_ || !layer_ || !layer_->isVisible()) return;
-    const PageState& st = page_.state();
+    const FreeTextsState& st = state_;
     layer_->setOverText(st.hoveredFreeTextId.has_value());
     // Over a text the click cursor stands in for the tool's glyph.
     std::optional<ToolCursorGlyph> glyph;
@@ -267,7 +271,7 @@ std::optional<QString> PageFreeTexts::freeTextAt(QPointF p) const {
 }
 
 void PageFreeTexts::toolHover(QPointF p) {
-    PageState& st = page_.state();
+    FreeTextsState& st = state_;
     st.textToolPointer = p;
     if (toolOn()) {
         const std::optional<QString> under = freeTextAt(p);
@@ -280,7 +284,7 @@ void PageFreeTexts::toolHover(QPointF p) {
 }
 
 void PageFreeTexts::toolLeave() {
-    PageState& st = page_.state();
+    FreeTextsState& st = state_;
     st.textToolPointer.reset();
     if (st.hoveredFreeTextId) {
         st.hoveredFreeTextId.reset();
@@ -309,15 +313,15 @@ void PageFreeTexts::toolPanStart(QPointF p) {
     const std::optional<QString> id = freeTextAt(p);
     if (!id) return;
     page_.document().pushUndo();
-    page_.state().draggedFreeTextId = id;
+    state_.draggedFreeTextId = id;
 }
 
 void PageFreeTexts::toolPanUpdate(QPointF delta) {
-    if (const std::optional<QString> id = page_.state().draggedFreeTextId) moveFreeText(*id, delta);
+    if (const std::optional<QString> id = state_.draggedFreeTextId) moveFreeText(*id, delta);
 }
 
 void PageFreeTexts::toolPanEnd() {
-    page_.state().draggedFreeTextId.reset();
+    state_.draggedFreeTextId.reset();
 }
 
 // Operations -------------------------------------------------------------------------------------
@@ -330,7 +334,7 @@ void PageFreeTexts::placeFreeText(QPointF p) {
     const PageGeometry g = page_.geometry();
     const FreeTextPtr text = makeFreeText(id, p, g.barIdxAt(p, 200), defaults(g));
     page_.setSong(withFreeTextAdded(song, text));
-    page_.state().editingFreeTextId = id;
+    state_.editingFreeTextId = id;
     editorText_.clear();
     // The editor has the keyboard a few frames later; what is typed at once is its.
     page_.keys().typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
@@ -342,13 +346,13 @@ void PageFreeTexts::selectFreeText(const QString& id) {
     if (sameId(s.freeTextId, id)) return;
     const NoteEditModeController* noteEdit = page_.inputs().noteEditMode;
     page_.selection().apply(cv::selectFreeText(s, id, noteEdit && noteEdit->active()));
-    page_.state().hoveredFreeTextId.reset();
+    state_.hoveredFreeTextId.reset();
     rebuild();
     page_.focusSheet();
 }
 
 void PageFreeTexts::startEdit(const QString& id) {
-    PageState& st = page_.state();
+    FreeTextsState& st = state_;
     if (sameId(st.editingFreeTextId, id)) return;
     // A running edit ends first, so a new text is never left behind empty.
     commitEdit();
@@ -366,14 +370,14 @@ void PageFreeTexts::startEdit(const QString& id) {
 }
 
 void PageFreeTexts::focusSheetAfterFrame() {
-    QPointer<PageSheet> page(&page_);
+    QPointer<PageContext> page(&page_);
     page_.services().frames.afterFrame(this, [page] {
         if (page) page->focusSheet();
     });
 }
 
 void PageFreeTexts::commitEdit() {
-    PageState& st = page_.state();
+    FreeTextsState& st = state_;
     if (!st.editingFreeTextId) return;
     const QString id = *std::exchange(st.editingFreeTextId, std::nullopt);
     const FreeTextCommit c = commitFreeTextEdit(page_.song(), id, editorText_);
@@ -388,7 +392,7 @@ void PageFreeTexts::commitEdit() {
 }
 
 void PageFreeTexts::cancelEdit() {
-    PageState& st = page_.state();
+    FreeTextsState& st = state_;
     if (!st.editingFreeTextId) return;
     const QString id = *std::exchange(st.editingFreeTextId, std::nullopt);
     if (const SongPtr song = cancelFreeTextEdit(page_.song(), id)) page_.setSong(song);

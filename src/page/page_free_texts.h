@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointF>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -19,13 +20,22 @@ namespace cv {
 class FreeTextAnchorItem;
 class FreeTextToolLayer;
 class PageGeometry;
-class PageSheet;
+class PageContext;
+class Song;
 class ToolCursorItem;
+
+// The free text being edited, hovered by the text tool or dragged, and where the tool's pointer is.
+struct FreeTextsState {
+    std::optional<QString> editingFreeTextId;
+    std::optional<QString> hoveredFreeTextId;
+    std::optional<QPointF> textToolPointer;
+    std::optional<QString> draggedFreeTextId;
+};
 
 class PageFreeTexts : public QObject {
     Q_OBJECT
   public:
-    explicit PageFreeTexts(PageSheet& page);
+    explicit PageFreeTexts(PageContext& page);
     ~PageFreeTexts() override;
 
     // Part of a build: the views, the anchors, and the tool's layer while the tool is on, no text
@@ -65,6 +75,11 @@ class PageFreeTexts : public QObject {
     // The clock new ids are made from, in microseconds; the system clock unless a test sets one.
     std::function<qint64()> nowMicros;
 
+    const FreeTextsState& state() const { return state_; }
+    FreeTextsState& state() { return state_; }
+    // Texts that are gone from the song stop being edited, hovered or dragged.
+    void forgetGoneTexts(const Song& song);
+
   private:
     FreeTextDefault defaults(const PageGeometry& g) const;
     QSizeF measure(const QString& text, double size) const;
@@ -75,7 +90,8 @@ class PageFreeTexts : public QObject {
     void focusSheetAfterFrame();
     void rebuild();
 
-    PageSheet& page_;
+    PageContext& page_;
+    FreeTextsState state_;
     FreeTextHandlers handlers_;
     QHash<QString, FreeTextItem*> items_; // owned by the scene
     FreeTextAnchorItem* anchors_ = nullptr;

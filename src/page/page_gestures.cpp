@@ -2,8 +2,8 @@
 
 #include "buses/tool_mode_controllers.h"
 #include "page/page_bar_select.h"
+#include "page/page_context.h"
 #include "page/page_paper.h"
-#include "page/page_sheet.h"
 #include "page/page_sheet_menus.h"
 #include "page/staff_click_layer.h"
 #include "sheet/interaction/sheet_intents.h"
@@ -41,7 +41,7 @@ bool bothHeld(Qt::KeyboardModifiers m) {
 
 } // namespace
 
-PageGestures::PageGestures(PageSheet& page) : QObject(&page), page_(page) {
+PageGestures::PageGestures(PageContext& page) : QObject(&page), page_(page) {
     qApp->installEventFilter(this);
 }
 
@@ -70,7 +70,7 @@ void PageGestures::attach(QWidget* focus) {
 }
 
 bool PageGestures::barClickLayerActive() const {
-    if (!page_.state().taktKlickModus) return false;
+    if (!barClickMode_) return false;
     const PageSheetInputs& in = page_.inputs();
     if (in.noteEditMode && in.noteEditMode->active()) return false;
     if (in.textTool && in.textTool->active()) return false;
@@ -119,11 +119,11 @@ void PageGestures::onKey(QEvent* event) {
     } else {
         held &= ~own;
     }
-    page_.state().taktKlickModus = nextBarClickMode(page_.state().taktKlickModus, held);
+    barClickMode_ = nextBarClickMode(barClickMode_, held);
 }
 
 void PageGestures::endBarClickMode() {
-    page_.state().taktKlickModus = false;
+    barClickMode_ = false;
 }
 
 QPointF PageGestures::pagePos(const QMouseEvent* event) const {

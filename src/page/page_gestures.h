@@ -15,12 +15,12 @@ class QMouseEvent;
 
 namespace cv {
 
-class PageSheet;
+class PageContext;
 
 class PageGestures : public QObject {
     Q_OBJECT
   public:
-    explicit PageGestures(PageSheet& page);
+    explicit PageGestures(PageContext& page);
     ~PageGestures() override;
 
     // The page's view: the layer moves to its viewport.
@@ -41,7 +41,7 @@ class PageGestures : public QObject {
     QPointF pagePos(const QMouseEvent* event) const;
     void cancelDrag();
 
-    PageSheet& page_;
+    PageContext& page_;
     QGraphicsView* view() const; // none while the view is going away
     QPointer<QWidget> view_;
     QPointer<QWidget> viewport_;
@@ -51,6 +51,7 @@ class PageGestures : public QObject {
     QPointF pressPage_;
     QPoint pressGlobal_;
     QPoint pressView_;
+    bool barClickMode_ = false; // Command and Shift held over the sheet
 };
 
 } // namespace cv

@@ -5,7 +5,8 @@
 #include "model/bar_repeat.h"
 #include "model/multi_rest.h"
 #include "page/bar_memo.h"
-#include "page/page_sheet.h"
+#include "page/bar_view.h"
+#include "page/page_context.h"
 #include "settings/app_settings_scope.h"
 
 #include <QFont>
@@ -57,19 +58,12 @@ std::optional<QString> noticeText(const CvStrings& strings, const EditRefusal& n
     return std::nullopt;
 }
 
-PageIntents::PageIntents(PageSheet& page) : QObject(&page), page_(page) {
-    connect(&page, &PageSheet::noticeRequested, this, &PageIntents::showNotice);
+PageIntents::PageIntents(PageContext& page) : QObject(&page), page_(page) {
+    connect(&page, &PageContext::noticeRequested, this, &PageIntents::showNotice);
 }
 
 // The smiley belongs to the scene, which the page may have removed already.
 PageIntents::~PageIntents() = default;
-
-void PageIntents::addHandlers(BarPageHandlers& h) {
-    QPointer<PageIntents> self(this);
-    h.chordEditingChanged = [self](int bar, int chord, bool editing) {
-        if (self) self->chordEditingChanged({bar, chord}, editing);
-    };
-}
 
 void PageIntents::showNotice(const EditRefusal& notice) {
     const std::optional<QString> text = noticeText(CvStrings::of(page_.settingsScope()), notice);
@@ -97,7 +91,7 @@ void PageIntents::showNotice(const EditRefusal& notice) {
 }
 
 void PageIntents::chordEditingChanged(ChordRef ref, bool editing) {
-    PageState& state = page_.state();
+    ChordTypingState& state = chordTyping_;
     if (editing) {
         if (state.openChordFields.contains(ref)) return;
         state.openChordFields.append(ref);
@@ -120,7 +114,7 @@ void PageIntents::removeSmiley() {
 }
 
 void PageIntents::celebrate(int bar) {
-    page_.state().smileyBars.insert(bar);
+    chordTyping_.smileyBars.insert(bar);
     removeSmiley();
     QGraphicsScene* scene = page_.scene();
     smiley_ = new QGraphicsSimpleTextItem(QStringLiteral("\U0001F600"));
@@ -153,6 +147,11 @@ void PageIntents::celebrate(int bar) {
     smileyFade_ = fade;
     fade->start();
     emit celebrated(bar);
+}
+
+void PageIntents::renumberBars(const BarIndexMap& map) {
+    chordTyping_.smileyBars = renumberedBars(chordTyping_.smileyBars, map);
+    chordTyping_.openChordFields = renumberedRefs(chordTyping_.openChordFields, map);
 }
 
 } // namespace cv

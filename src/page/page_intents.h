@@ -3,11 +3,14 @@
 // editing layer shown in the interface language as the hint pill or the snack bar, the set of chord
 // fields being edited (the sheet's shortcuts pause meanwhile), and the product-word celebration.
 
+#include "sheet/edit/bar_renumbering.h"
 #include "sheet/edit/edit_outcome.h"
 #include "sheet/edit/selection.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -18,9 +21,8 @@ class QVariantAnimation;
 namespace cv {
 
 class CvStrings;
-class PageSheet;
+class PageContext;
 class StatusOverlayController;
-struct BarPageHandlers;
 
 // The text of a refusal or notice in the catalogue's language; none for an id the catalogue lacks.
 std::optional<QString> noticeText(const CvStrings& strings, const EditRefusal& notice);
@@ -31,6 +33,13 @@ struct NoticeDisplays {
     std::function<void(std::function<QString()>, std::optional<std::chrono::milliseconds>)> snackBar;
 };
 
+// The chord fields open for typing, and the bars that celebrated the product word since their field
+// last opened.
+struct ChordTypingState {
+    QSet<int> smileyBars;
+    QList<ChordRef> openChordFields;
+};
+
 class PageIntents : public QObject {
     Q_OBJECT
   public:
@@ -39,10 +48,9 @@ class PageIntents : public QObject {
     static constexpr std::chrono::milliseconds kSnackDuration{2000};
     static constexpr std::chrono::milliseconds kSmileyDuration{5000};
 
-    explicit PageIntents(PageSheet& page);
+    explicit PageIntents(PageContext& page);
     ~PageIntents() override;
 
-    void addHandlers(BarPageHandlers& h);
     void setDisplays(NoticeDisplays displays) { displays_ = std::move(displays); }
     // The status pill of the window; none before the displays are set.
     StatusOverlayController* statusOverlay() const { return displays_.pill; }
@@ -54,13 +62,18 @@ class PageIntents : public QObject {
     // The smiley over the page, fading out; a newer one replaces it.
     void celebrate(int bar);
     const QGraphicsSimpleTextItem* smiley() const { return smiley_; }
+    const ChordTypingState& chordTyping() const { return chordTyping_; }
+    ChordTypingState& chordTyping() { return chordTyping_; }
+    // Bars were inserted or deleted: the open fields and celebrated bars follow their bars.
+    void renumberBars(const BarIndexMap& map);
 
   signals:
     void celebrated(int bar);
 
   private:
     void removeSmiley();
-    PageSheet& page_;
+    PageContext& page_;
+    ChordTypingState chordTyping_;
     NoticeDisplays displays_;
     QGraphicsSimpleTextItem* smiley_ = nullptr;
     QPointer<QVariantAnimation> smileyFade_;

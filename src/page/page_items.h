@@ -33,6 +33,8 @@ struct PageItems {
     PagePaper* edge = nullptr;
     PrintTitleBlock* titleBlock = nullptr;
     HeadBar* headBar = nullptr;
+    // Follows the colour scheme for the paper's shadow: a switch repaints the page, it builds nothing.
+    QObject schemeReader;
 
     // What a line's view and its bar keys were last made from beside the page's context: its data, the
     // bar whose last chord may sound on into the line with the beats from its start to the line's, and

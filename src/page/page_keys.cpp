@@ -6,9 +6,13 @@
 #include "buses/view_flags.h"
 #include "model/pitch.h"
 #include "page/page_bar_select.h"
+#include "page/page_context.h"
+#include "page/page_free_texts.h"
+#include "page/page_intents.h"
 #include "page/page_marks.h"
+#include "page/page_note_keys.h"
+#include "page/page_note_taps.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "page/page_tools.h"
 #include "page/page_type_ahead.h"
 #include "settings/app_settings_scope.h"
@@ -45,7 +49,7 @@ QGraphicsScene* sceneOf(QWidget* w) {
 
 } // namespace
 
-PageKeys::PageKeys(PageSheet& page)
+PageKeys::PageKeys(PageContext& page)
     : QObject(&page), page_(page), typeAhead_(new PageTypeAhead(page, *this)) {}
 
 PageKeys::~PageKeys() {
@@ -95,21 +99,16 @@ void PageKeys::rebuild() {
 }
 
 bool PageKeys::editingInPlace() const {
-    const PageState& st = page_.state();
-    return st.editingSection.has_value() || st.editingFreeTextId.has_value();
+    return page_.marks().state().editingSection.has_value() || page_.freeTexts().editing();
 }
 
 bool PageKeys::editing() const {
-    return editingInPlace() || !page_.state().openChordFields.isEmpty();
+    return editingInPlace() || !page_.intents().chordTyping().openChordFields.isEmpty();
 }
 
 bool PageKeys::noteEditMode() const {
     const NoteEditModeController* m = page_.inputs().noteEditMode;
     return m && m->active();
-}
-
-void PageKeys::addHandlers(BarPageHandlers& h) {
-    typeAhead_->addHandlers(h);
 }
 
 void PageKeys::deliver(const HeldKey& held) {
@@ -204,7 +203,7 @@ bool PageKeys::handleKeyDown(QKeyEvent* event) {
 }
 
 void PageKeys::perform(const SheetIntent& intent) {
-    const bool sectionEdited = page_.state().editingSection.has_value();
+    const bool sectionEdited = page_.marks().state().editingSection.has_value();
     AppSettingsController& settings = page_.settingsScope().controllerOf();
     const PageSheetInputs& in = page_.inputs();
     if (std::holds_alternative<UndoIntent>(intent)) {
@@ -274,10 +273,9 @@ void PageKeys::clipboardCommand(const SheetIntent& intent) {
 }
 
 bool PageKeys::runDeleteChain() {
-    PageState& st = page_.state();
     Selection& sel = page_.document().selection();
     const bool noteEdit = noteEditMode();
-    const DeleteContext c{.lastPlacedMarker = st.lastPlacedMarker.has_value(),
+    const DeleteContext c{.lastPlacedMarker = page_.marks().state().lastPlacedMarker.has_value(),
                           .selectedMarker = sel.marker.has_value(),
                           .selectedSection = sel.section.has_value(),
                           .selectedVolta = sel.volta != nullptr,
@@ -286,7 +284,7 @@ bool PageKeys::runDeleteChain() {
                           .freeTextSelected = sel.freeTextId.has_value(),
                           .noteSelected = sel.note.has_value(),
                           .noteEditMode = noteEdit,
-                          .stepCursor = st.stepCursor.has_value(),
+                          .stepCursor = page_.noteKeys().entry().stepCursor.has_value(),
                           .barsSelected = !sel.bars.isEmpty()};
     DeleteStep step = deleteStep(c);
     if (step == DeleteStep::swallowRest) {
@@ -299,7 +297,7 @@ bool PageKeys::runDeleteChain() {
     case DeleteStep::ignore:
         return false;
     case DeleteStep::removeLastPlacedMarker: {
-        const MarkerRef m = *st.lastPlacedMarker;
+        const MarkerRef m = *page_.marks().state().lastPlacedMarker;
         page_.applyOutcome(removeMarker(song, m.bar, m.kind));
         return true;
     }
@@ -349,20 +347,19 @@ bool PageKeys::runDeleteChain() {
 }
 
 void PageKeys::runEscapeChain() {
-    PageState& st = page_.state();
     Selection& sel = page_.document().selection();
     const PageSheetInputs& in = page_.inputs();
     AppSettingsController& settings = page_.settingsScope().controllerOf();
     const bool noteEdit = noteEditMode();
     const EscapeContext c{
-        .editingSection = st.editingSection.has_value(),
-        .editingFreeText = st.editingFreeTextId.has_value(),
+        .editingSection = page_.marks().state().editingSection.has_value(),
+        .editingFreeText = page_.freeTexts().editing(),
         .recordArmed = in.midiInput && in.midiInput->mode() == MidiInputMode::record,
         .sectionPlacing = in.sectionMode && in.sectionMode->state() == SectionModeState::placing,
         .voltaActive = in.voltaMode && in.voltaMode->state() != VoltaModeState::idle,
         .markerPlacing = in.markerPlace && in.markerPlace->state() == MarkerPlaceState::placing,
         .tupletActive = settings.settings().activeTupletRatio != 1,
-        .lastPlacedMarker = st.lastPlacedMarker.has_value(),
+        .lastPlacedMarker = page_.marks().state().lastPlacedMarker.has_value(),
         .selectedMarker = sel.marker.has_value(),
         .textTool = in.textTool && in.textTool->active(),
         .selectedSection = sel.section.has_value(),
@@ -371,7 +368,7 @@ void PageKeys::runEscapeChain() {
         .selectedFreeText = sel.freeTextId.has_value(),
         .noteEditMode = noteEdit,
         .noteSelected = sel.note.has_value(),
-        .stepCursor = st.stepCursor.has_value()};
+        .stepCursor = page_.noteKeys().entry().stepCursor.has_value()};
     switch (escapeStep(c)) {
     case EscapeStep::endSectionEdit:
         page_.marks().setEditingSection(std::nullopt);
@@ -395,7 +392,7 @@ void PageKeys::runEscapeChain() {
         settings.setActiveTupletRatio(1);
         break;
     case EscapeStep::clearLastPlacedMarker:
-        st.lastPlacedMarker.reset();
+        page_.marks().state().lastPlacedMarker.reset();
         page_.markNeedsBuild();
         break;
     case EscapeStep::clearSelectedMarker:
@@ -428,13 +425,12 @@ void PageKeys::runEscapeChain() {
 
 void PageKeys::exitNoteEditMode() {
     // The mode's own listener drops its note and cursor; with the mode off they go here.
-    PageState& st = page_.state();
     Selection& sel = page_.document().selection();
     if (noteEditMode()) page_.inputs().noteEditMode->cancel();
-    if (sel.note || sel.noteMoved || st.stepCursor) {
+    if (sel.note || sel.noteMoved || page_.noteKeys().entry().stepCursor) {
         sel.note.reset();
         sel.noteMoved = false;
-        st.stepCursor.reset();
+        page_.noteKeys().entry().stepCursor.reset();
         emit page_.document().selectionChanged();
     }
 }
@@ -463,12 +459,12 @@ void PageKeys::removeSelectedNote() {
     Selection& after = page_.document().selection();
     after.note.reset();
     after.noteMoved = false;
-    if (step && noteEditMode()) page_.state().stepCursor = StepCursor{ref.bar, *start, *step};
+    if (step && noteEditMode()) page_.noteKeys().entry().stepCursor = StepCursor{ref.bar, *start, *step};
     emit page_.document().selectionChanged();
 }
 
 bool PageKeys::swallowRestAtCursor() {
-    const StepCursor cursor = *page_.state().stepCursor;
+    const StepCursor cursor = *page_.noteKeys().entry().stepCursor;
     const EditOutcome o = swallowRestAt(*page_.song(), cursor.bar, cursor.beat, restPieceLookup);
     if (!o.handled) return false;
     page_.applyOutcome(o);
@@ -493,11 +489,11 @@ bool PageKeys::handlerTakes(const QKeyEvent* event) const {
 
 EditOutcome PageKeys::accidentalCycle() const {
     const Selection& sel = page_.document().selection();
-    const PageState& st = page_.state();
-    return cycleForcedAccidental(*page_.song(), AccidentalTarget{.selected = sel.note,
-                                                                 .hovered = st.hoveredNote,
-                                                                 .noteEditActive = noteEditMode(),
-                                                                 .hasStepCursor = st.stepCursor.has_value()});
+    return cycleForcedAccidental(
+        *page_.song(), AccidentalTarget{.selected = sel.note,
+                                        .hovered = page_.noteTaps().hover().hoveredNote,
+                                        .noteEditActive = noteEditMode(),
+                                        .hasStepCursor = page_.noteKeys().entry().stepCursor.has_value()});
 }
 
 bool PageKeys::cycleAccidental() {
@@ -509,22 +505,22 @@ bool PageKeys::cycleAccidental() {
 
 void PageKeys::dotLastNote() {
     const Selection& sel = page_.document().selection();
-    const PageState& st = page_.state();
-    DotTarget target{.selected = sel.note, .hovered = st.hoveredNote};
-    if (st.stepCursor) target.cursor = std::pair{st.stepCursor->bar, st.stepCursor->beat};
+    DotTarget target{.selected = sel.note, .hovered = page_.noteTaps().hover().hoveredNote};
+    if (page_.noteKeys().entry().stepCursor)
+        target.cursor =
+            std::pair{page_.noteKeys().entry().stepCursor->bar, page_.noteKeys().entry().stepCursor->beat};
     page_.applyOutcome(dotNote(*page_.song(), target));
 }
 
 void PageKeys::runEnter() {
     const Selection& sel = page_.document().selection();
-    const PageState& st = page_.state();
     const std::optional<int> noteStep = staffStepOfSelectedNote();
     const EnterContext c{.editingInPlace = editingInPlace(),
                          .noteEditMode = noteEditMode(),
                          .tripletActiveOrBuilding =
                              page_.settingsNow().activeTupletRatio == 3 || page_.tupletBuildup().isActive(),
                          .noteSelected = noteStep.has_value(),
-                         .stepCursor = st.stepCursor.has_value()};
+                         .stepCursor = page_.noteKeys().entry().stepCursor.has_value()};
     switch (enterStep(c)) {
     case EnterStep::tupletEnter:
         if (!notes_.cursorTupletEnter) return;
@@ -533,7 +529,9 @@ void PageKeys::runEnter() {
             notes_.cursorTupletEnter(ref.bar, page_.song()->bars[ref.bar]->notes[ref.note].startBeat,
                                      *noteStep);
         } else {
-            notes_.cursorTupletEnter(st.stepCursor->bar, st.stepCursor->beat, st.stepCursor->step);
+            notes_.cursorTupletEnter(page_.noteKeys().entry().stepCursor->bar,
+                                     page_.noteKeys().entry().stepCursor->beat,
+                                     page_.noteKeys().entry().stepCursor->step);
         }
         return;
     case EnterStep::noteCommit:
@@ -548,9 +546,8 @@ void PageKeys::runEnter() {
 }
 
 void PageKeys::runArrow(const MoveNoteIntent& move) {
-    const PageState& st = page_.state();
     switch (arrowStep(editingInPlace(), page_.document().selection().note.has_value(),
-                      st.stepCursor.has_value(), noteEditMode())) {
+                      page_.noteKeys().entry().stepCursor.has_value(), noteEditMode())) {
     case ArrowStep::noteMove:
         if (notes_.moveSelectedNote)
             notes_.moveSelectedNote(move.staff, move.wholeGroup,

@@ -18,9 +18,8 @@ class QWidget;
 
 namespace cv {
 
-class PageSheet;
+class PageContext;
 class PageTypeAhead;
-struct BarPageHandlers;
 struct HeldKey;
 
 // The note operations behind the keys that note entry brings; a key whose operation is not
@@ -47,7 +46,7 @@ struct NoteKeyActions {
 class PageKeys : public QObject {
     Q_OBJECT
   public:
-    explicit PageKeys(PageSheet& page);
+    explicit PageKeys(PageContext& page);
     ~PageKeys() override;
 
     // The page's focus widget: the handler and the shortcuts move to it.
@@ -58,8 +57,6 @@ class PageKeys : public QObject {
     void setNoteActions(NoteKeyActions actions) { notes_ = std::move(actions); }
     NoteKeyActions& noteActions() { return notes_; }
 
-    // The handlers of the keys typed ahead of a chord field.
-    void addHandlers(BarPageHandlers& h);
     PageTypeAhead& typeAhead() const { return *typeAhead_; }
     // A key held for a field, offered to the page's focus widget as the window system offers a
     // typed key: the shortcut table unless the key is claimed, else the key press.
@@ -96,7 +93,7 @@ class PageKeys : public QObject {
     bool noteEditMode() const;
     std::optional<int> staffStepOfSelectedNote() const;
 
-    PageSheet& page_;
+    PageContext& page_;
     QPointer<QWidget> focus_;
     QList<QPointer<QShortcut>> shortcuts_; // children of the focus widget, which may go first
     QList<SheetShortcut> table_;

@@ -5,8 +5,8 @@
 #include "model/bar_rules.h"
 #include "model/song_geometry.h"
 #include "page/menu_leadings.h"
+#include "page/page_context.h"
 #include "page/page_keys.h"
-#include "page/page_sheet.h"
 #include "page/page_type_ahead.h"
 #include "sheet/edit/marks_ops.h"
 #include "sheet/engrave/marker_layout.h"
@@ -69,7 +69,7 @@ std::vector<CvMenuEntry<QString>> sectionLabelMenuEntries(const CvStrings& s, Se
     };
 }
 
-PageMarks::PageMarks(PageSheet& page) : page_(page) {}
+PageMarks::PageMarks(PageContext& page) : page_(page) {}
 
 PageMarks::~PageMarks() = default;
 
@@ -80,7 +80,8 @@ TimerSource& PageMarks::timers() {
 }
 
 MarkerGlyphLayer& PageMarks::glyphs() {
-    if (!glyphs_) glyphs_ = std::make_unique<MarkerGlyphLayer>(*page_.scene(), timers());
+    if (!glyphs_)
+        glyphs_ = std::make_unique<MarkerGlyphLayer>(*page_.scene(), timers(), HostRef<MarkerHost>(this));
     return *glyphs_;
 }
 
@@ -128,9 +129,9 @@ void PageMarks::place(const PageGeometry& g, bool print) {
             anchors.insert({bar, int(kind)}, MarkerAnchor{QPointF(x, y + down), zu});
         }
     }
-    glyphs().setGlyphs(specs, glyphHandlers());
+    glyphs().setGlyphs(specs);
     glyphs().anchors().setAnchors(anchors, selected);
-    glyphs().anchors().setHovered(page_.state().hoveredMarker);
+    glyphs().anchors().setHovered(state_.hoveredMarker);
 }
 
 const QList<int>& PageMarks::markedBars() {
@@ -145,74 +146,27 @@ const QList<int>& PageMarks::markedBars() {
     return markedBars_;
 }
 
-MarkerHandlers PageMarks::glyphHandlers() {
-    MarkerHandlers h = jumpHandlers();
-    QPointer<PageMarks> self(this);
-    h.onHoverChanged = [self](int bar, MarkerKind kind, bool hovering) {
-        if (self) self->setHoveredMarker(bar, kind, hovering);
-    };
-    return h;
-}
-
-MarkerHandlers PageMarks::jumpHandlers() {
-    QPointer<PageMarks> self(this);
-    MarkerHandlers h;
-    h.onTap = [self](int bar, MarkerKind kind) {
-        if (self) self->selectMarker(MarkerRef{bar, kind});
-    };
-    h.onContextMenu = [self](int bar, MarkerKind kind, QPoint at) {
-        if (self) self->showMarkerContextMenu(bar, kind, at);
-    };
-    h.onDragStart = [self](int bar, MarkerKind kind) {
-        if (self) self->markerDragStart(bar, kind);
-    };
-    h.onDragUpdate = [self](int bar, MarkerKind kind, QPointF delta) {
-        if (self) self->markerDragUpdate(bar, kind, delta);
-    };
-    h.onDragEnd = [self](int bar, MarkerKind kind) {
-        if (self) self->markerDragEnd(bar, kind);
-    };
-    return h;
+HostRef<MarkerHost> PageMarks::jumpHost() {
+    return HostRef<MarkerHost>(&jumpHost_, this);
 }
 
 SectionLabelInputs PageMarks::sectionLabelInputs() {
-    QPointer<PageMarks> self(this);
     SectionLabelInputs in;
     in.selected = page_.document().selection().section;
-    in.editing = page_.state().editingSection;
-    in.hovered = page_.state().hoveredSection;
+    in.editing = state_.editingSection;
+    in.hovered = state_.hoveredSection;
     in.timers = &timers();
     in.frames = &page_.services().frames;
-    SectionLabelHandlers& h = in.handlers;
-    h.select = [self](int bar) {
-        if (self) self->selectSection(bar);
-    };
-    h.setEditing = [self](std::optional<int> bar) {
-        if (self) self->setEditingSection(bar);
-    };
-    h.contextMenu = [self](int bar, QWidget* context, QPoint at) {
-        if (self) self->showSectionContextMenu(bar, context, at);
-    };
-    h.submit = [self](int bar, const QString& text) {
-        if (self) self->sectionSubmit(bar, text);
-    };
-    h.cancel = [self](int bar) {
-        if (self) self->sectionCancel(bar);
-    };
-    h.dragStart = [self](int bar) {
-        if (self) self->sectionDragStart(bar);
-    };
-    h.drag = [self](int bar, QPointF delta, const QList<double>& edges) {
-        if (self) self->sectionDrag(bar, delta, edges);
-    };
-    h.hover = [self](int bar, bool hovering) {
-        if (self) self->sectionHover(bar, hovering);
-    };
-    h.editorFocused = [self](int bar) {
-        if (self)
-            self->page_.keys().typeAhead().opened({.bar = bar, .kind = AwaitedField::Kind::sectionLabel});
-    };
+    in.host = HostRef<SectionLabelHost>(this);
     return in;
+}
+
+void PageMarks::sectionTap(int bar) {
+    selectSection(bar);
+}
+
+void PageMarks::sectionEditorFocused(int bar) {
+    page_.keys().typeAhead().opened({.bar = bar, .kind = AwaitedField::Kind::sectionLabel});
 }
 
 // Selection -------------------------------------------------------------------------------------
@@ -224,7 +178,7 @@ void PageMarks::applySelection(std::function<SelectionEffects(Selection&, bool)>
     EditOutcome o;
     o.selection = [&effects, rule, noteEdit](Selection& s, const Song&) { effects = rule(s, noteEdit); };
     page_.applyOutcome(o);
-    if (effects.dropLastPlacedMarker) page_.state().lastPlacedMarker.reset();
+    if (effects.dropLastPlacedMarker) state_.lastPlacedMarker.reset();
     if (effects.endNoteEditMode && in.noteEditMode) in.noteEditMode->cancel();
     if (effects.focusSheet) page_.focusSheet();
 }
@@ -239,8 +193,16 @@ void PageMarks::selectSection(std::optional<int> bar) {
 
 // Markers ---------------------------------------------------------------------------------------
 
+void PageMarks::markerTap(int bar, MarkerKind kind) {
+    selectMarker(MarkerRef{bar, kind});
+}
+
+void PageMarks::markerHoverChanged(int bar, MarkerKind kind, bool hovered) {
+    setHoveredMarker(bar, kind, hovered);
+}
+
 void PageMarks::setHoveredMarker(int bar, MarkerKind kind, bool hovering) {
-    std::optional<MarkerRef>& hovered = page_.state().hoveredMarker;
+    std::optional<MarkerRef>& hovered = state_.hoveredMarker;
     const MarkerRef ref{bar, kind};
     if (hovering) {
         hovered = ref;
@@ -253,12 +215,12 @@ void PageMarks::setHoveredMarker(int bar, MarkerKind kind, bool hovering) {
 
 void PageMarks::markerDragStart(int bar, MarkerKind kind) {
     page_.document().pushUndo();
-    page_.state().markerDragging = true;
+    state_.markerDragging = true;
     selectMarker(MarkerRef{bar, kind});
 }
 
 void PageMarks::markerDragEnd(int, MarkerKind) {
-    page_.state().markerDragging = false;
+    state_.markerDragging = false;
 }
 
 MarkLine PageMarks::markLineOf(int bar) const {
@@ -292,7 +254,7 @@ void PageMarks::markerDragUpdate(int bar, MarkerKind kind, QPointF delta) {
         };
         page_.setSong(step.song);
         page_.applyOutcome(o);
-        PageState& st = page_.state();
+        MarksState& st = state_;
         if (st.lastPlacedMarker == from) st.lastPlacedMarker = to;
         if (st.hoveredMarker == from) st.hoveredMarker = to;
         return;
@@ -328,8 +290,8 @@ void PageMarks::showMarkerContextMenu(int bar, MarkerKind kind, QPoint windowPos
 // Section labels --------------------------------------------------------------------------------
 
 void PageMarks::setEditingSection(std::optional<int> bar) {
-    if (page_.state().editingSection == bar) return;
-    page_.state().editingSection = bar;
+    if (state_.editingSection == bar) return;
+    state_.editingSection = bar;
     // The label's field has the keyboard a frame after the build; what is typed at once is its.
     if (bar) page_.keys().typeAhead().await({.bar = *bar, .kind = AwaitedField::Kind::sectionLabel});
     page_.markNeedsBuild();
@@ -348,7 +310,7 @@ void PageMarks::sectionCancel(int) {
 }
 
 void PageMarks::sectionHover(int bar, bool hovering) {
-    std::optional<int>& hovered = page_.state().hoveredSection;
+    std::optional<int>& hovered = state_.hoveredSection;
     if (hovering) {
         if (hovered == bar) return;
         hovered = bar;
@@ -388,7 +350,7 @@ void PageMarks::sectionDrag(int bar, QPointF delta, const QList<double>& edges) 
         EditOutcome o;
         o.selection = [to](Selection& s, const Song&) { s.section = to; };
         page_.applyOutcome(o);
-        PageState& st = page_.state();
+        MarksState& st = state_;
         if (st.hoveredSection == bar) st.hoveredSection = to;
     }
 }
@@ -406,7 +368,7 @@ void PageMarks::showSectionContextMenu(int bar, QWidget* context, QPoint windowP
                                {.passthroughOutsideTaps = true})
         .then(this, [self, bar](const std::optional<QString>& chosen) {
             if (!self) return;
-            PageSheet& page = self->page_;
+            PageContext& page = self->page_;
             if (chosen == QStringLiteral("size-small")) {
                 page.applyOutcome(setSectionLabelSize(*page.song(), bar, SectionLabelSize::small));
             } else if (chosen == QStringLiteral("size-medium")) {
@@ -419,7 +381,7 @@ void PageMarks::showSectionContextMenu(int bar, QWidget* context, QPoint windowP
                 const EditOutcome o = handleSectionDelete(*page.song(), bar);
                 page.applyOutcome(o);
                 if (o.effect<SectionEditingCleared>()) {
-                    PageState& st = page.state();
+                    MarksState& st = self->state_;
                     if (st.hoveredSection == bar) st.hoveredSection.reset();
                     if (st.editingSection == bar) st.editingSection.reset();
                 }
@@ -427,6 +389,13 @@ void PageMarks::showSectionContextMenu(int bar, QWidget* context, QPoint windowP
             }
             page.focusSheet();
         });
+}
+
+void PageMarks::renumberBars(const BarIndexMap& map) {
+    state_.lastPlacedMarker = renumberedRef(state_.lastPlacedMarker, map);
+    state_.hoveredMarker = renumberedRef(state_.hoveredMarker, map);
+    state_.editingSection = renumberedBar(state_.editingSection, map);
+    state_.hoveredSection = renumberedBar(state_.hoveredSection, map);
 }
 
 } // namespace cv

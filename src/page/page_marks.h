@@ -4,8 +4,10 @@
 // the delete menu), and the handlers of the section labels (select, edit in place, drag, hover,
 // the size and edit menu).
 
+#include "model/marker_kind.h"
 #include "page/marker_glyphs.h"
 #include "page/section_labels.h"
+#include "sheet/edit/bar_renumbering.h"
 #include "sheet/interaction/marker_drag.h"
 #include "sheet/interaction/selection_rules.h"
 
@@ -13,6 +15,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace cv {
 
@@ -23,42 +26,60 @@ class PageGeometry;
 std::vector<CvMenuEntry<QString>> markerMenuEntries(const CvStrings& strings, MarkerKind kind);
 // The menu of a section label: the three sizes (the current one ticked), edit and delete.
 std::vector<CvMenuEntry<QString>> sectionLabelMenuEntries(const CvStrings& strings, SectionLabelSize current);
-class PageSheet;
+class PageContext;
 
-class PageMarks : public QObject {
+// The marker and the section label that are hovered, dragged or being edited.
+struct MarksState {
+    std::optional<MarkerRef> lastPlacedMarker;
+    std::optional<MarkerRef> hoveredMarker;
+    bool markerDragging = false;
+    std::optional<int> editingSection;
+    std::optional<int> hoveredSection;
+};
+
+// The host of the glyphs and of the section labels; the lines' jump texts reach it without hover.
+class PageMarks : public QObject, public MarkerHost, public SectionLabelHost {
     Q_OBJECT
   public:
-    explicit PageMarks(PageSheet& page);
+    explicit PageMarks(PageContext& page);
     ~PageMarks() override;
 
     // Part of a build: places the glyphs of every shown bar's markers and their anchors.
     void place(const PageGeometry& geometry, bool print);
     MarkerGlyphLayer& glyphs();
     // What the lines give their jump texts and section labels.
-    MarkerHandlers jumpHandlers();
+    HostRef<MarkerHost> jumpHost();
     SectionLabelInputs sectionLabelInputs();
     TimerSource& timers();
 
     // Marker glyphs and jump texts.
     void selectMarker(std::optional<MarkerRef> marker);
     void setHoveredMarker(int bar, MarkerKind kind, bool hovering);
-    void markerDragStart(int bar, MarkerKind kind);
-    void markerDragUpdate(int bar, MarkerKind kind, QPointF delta);
-    void markerDragEnd(int bar, MarkerKind kind);
-    void showMarkerContextMenu(int bar, MarkerKind kind, QPoint windowPos);
+    void markerTap(int bar, MarkerKind kind) override;
+    void markerDragStart(int bar, MarkerKind kind) override;
+    void markerDragUpdate(int bar, MarkerKind kind, QPointF delta) override;
+    void markerDragEnd(int bar, MarkerKind kind) override;
+    void showMarkerContextMenu(int bar, MarkerKind kind, QPoint windowPos) override;
+    void markerHoverChanged(int bar, MarkerKind kind, bool hovered) override;
 
     // Section labels.
     void selectSection(std::optional<int> bar);
-    void setEditingSection(std::optional<int> bar);
-    void sectionSubmit(int bar, const QString& text);
-    void sectionCancel(int bar);
-    void sectionHover(int bar, bool hovering);
-    void sectionDragStart(int bar);
-    void sectionDrag(int bar, QPointF delta, const QList<double>& edges);
-    void showSectionContextMenu(int bar, QWidget* context, QPoint windowPos);
+    void sectionTap(int bar) override;
+    void setEditingSection(std::optional<int> bar) override;
+    void sectionSubmit(int bar, const QString& text) override;
+    void sectionCancel(int bar) override;
+    void sectionHover(int bar, bool hovering) override;
+    void sectionDragStart(int bar) override;
+    void sectionDrag(int bar, QPointF delta, const QList<double>& edges) override;
+    void showSectionContextMenu(int bar, QWidget* context, QPoint windowPos) override;
+    void sectionEditorFocused(int bar) override;
+
+    const MarksState& state() const { return state_; }
+    MarksState& state() { return state_; }
+    // Bars were inserted or deleted: the markers and labels follow their bars.
+    void renumberBars(const BarIndexMap& map);
 
   private:
-    MarkerHandlers glyphHandlers();
     MarkLine markLineOf(int bar) const;
     QWidget* menuContext() const;
     void applySelection(std::function<SelectionEffects(Selection&, bool noteEditMode)> rule);
@@ -66,9 +87,28 @@ class PageMarks : public QObject {
     // The shown bars of the song that carry a segno, coda or fine, found once per song object.
     const QList<int>& markedBars();
 
-    PageSheet& page_;
+    PageContext& page_;
+    MarksState state_;
     std::unique_ptr<TimerSource> ownTimers_;
     std::unique_ptr<MarkerGlyphLayer> glyphs_;
+    // The jump texts' host: every marker call but hover, which only the glyphs show.
+    class JumpTextHost final : public MarkerHost {
+      public:
+        explicit JumpTextHost(PageMarks& marks) : marks_(marks) {}
+        void markerTap(int bar, MarkerKind kind) override { marks_.markerTap(bar, kind); }
+        void showMarkerContextMenu(int bar, MarkerKind kind, QPoint at) override {
+            marks_.showMarkerContextMenu(bar, kind, at);
+        }
+        void markerDragStart(int bar, MarkerKind kind) override { marks_.markerDragStart(bar, kind); }
+        void markerDragUpdate(int bar, MarkerKind kind, QPointF delta) override {
+            marks_.markerDragUpdate(bar, kind, delta);
+        }
+        void markerDragEnd(int bar, MarkerKind kind) override { marks_.markerDragEnd(bar, kind); }
+
+      private:
+        PageMarks& marks_;
+    };
+    JumpTextHost jumpHost_{*this};
     std::weak_ptr<const Song> markedSong_;
     QList<int> markedBars_;
 };

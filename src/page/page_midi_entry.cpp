@@ -7,9 +7,10 @@
 #include "model/bar_rules.h"
 #include "model/pitch.h"
 #include "model/song_geometry.h"
+#include "page/page_context.h"
 #include "page/page_intents.h"
 #include "page/page_note_keys.h"
-#include "page/page_sheet.h"
+#include "page/page_note_taps.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/commit_ops.h"
 #include "sheet/edit/note_ops.h"
@@ -29,7 +30,7 @@ constexpr const char* kOwner = "cvMidiEntryPage";
 
 } // namespace
 
-PageMidiEntry::PageMidiEntry(PageSheet& page) : QObject(&page), page_(page) {}
+PageMidiEntry::PageMidiEntry(PageContext& page) : QObject(&page), page_(page) {}
 
 PageMidiEntry::~PageMidiEntry() {
     setInputs(nullptr, nullptr);
@@ -102,8 +103,7 @@ void PageMidiEntry::onMidiModeChanged() {
 void PageMidiEntry::handleStepNote(int pitch) {
     const SongPtr song = page_.song();
     const SongModus modus = page_.settingsNow().globalModus;
-    PageState& st = page_.state();
-    std::optional<StepCursor> cursor = st.stepCursor;
+    std::optional<StepCursor> cursor = page_.noteKeys().entry().stepCursor;
     if (!cursor) cursor = stepTimeStartCursor(*song, page_.document().selection(), modus);
     if (!cursor) return;
     if (!barShownInModeB(*song, cursor->bar, modus)) {
@@ -119,7 +119,7 @@ void PageMidiEntry::handleStepNote(int pitch) {
     if (settings.activeTupletRatio == 3 || (triplet.isActive() && triplet.barIdx() == cursor->bar)) {
         keys.cursorTupletEnter(*cursor, pitch);
         if (keys.noteEditMode()) {
-            st.kompassParked = true;
+            page_.noteKeys().entry().kompassParked = true;
             page_.markNeedsBuild();
         }
         return;
@@ -135,7 +135,7 @@ void PageMidiEntry::handleStepNote(int pitch) {
                       note.startBeat);
     keys.setSelectedNote(std::nullopt);
     keys.setCursor(next);
-    if (keys.noteEditMode()) st.kompassParked = true;
+    if (keys.noteEditMode()) page_.noteKeys().entry().kompassParked = true;
     page_.focusSheet();
 }
 
@@ -155,8 +155,18 @@ double PageMidiEntry::layoutBeat(double position) const {
     return playbackBeatToLayoutBeat(*page_.song(), takeOrder_, position);
 }
 
+void PageMidiEntry::startTake() {
+    take_ = LiveTake{.recordArmed = true};
+}
+
+void PageMidiEntry::endTake() {
+    if (!take_.recordArmed) return;
+    flushRecording();
+    take_.recordArmed = false;
+}
+
 void PageMidiEntry::handleRecordNoteOn(double position, int pitch) {
-    PageState& st = page_.state();
+    LiveTake& st = take_;
     if (!st.recordArmed) return;
     noteEnginePosition();
     const double beat = layoutBeat(position);
@@ -170,7 +180,7 @@ void PageMidiEntry::handleRecordNoteOn(double position, int pitch) {
 }
 
 void PageMidiEntry::handleRecordNoteOff(double position, int pitch) {
-    PageState& st = page_.state();
+    LiveTake& st = take_;
     if (!st.recordArmed) return;
     noteEnginePosition();
     const auto held = std::find_if(st.heldPitches.begin(), st.heldPitches.end(),
@@ -182,7 +192,7 @@ void PageMidiEntry::handleRecordNoteOff(double position, int pitch) {
 }
 
 void PageMidiEntry::flushRecording() {
-    PageState& st = page_.state();
+    LiveTake& st = take_;
     double end = 0;
     if (engine_) end = layoutBeat(lastPlayingPosition_.value_or(engine_->lastPosition()));
     const QList<std::pair<int, double>> held = std::exchange(st.heldPitches, {});
@@ -195,7 +205,7 @@ void PageMidiEntry::flushRecording() {
 void PageMidiEntry::placeRecordedNoteLive(int pitch, double start, double end) {
     const SongPtr song = page_.song();
     const AppSettings& settings = page_.settingsNow();
-    PageState& st = page_.state();
+    LiveTake& st = take_;
     const std::optional<RecordedPlacement> placed = placeRecordedKey(
         *song, RecordedKey{pitch, start, end}, engine_ ? takeLatency_ : 0.0,
         recordQuantum(settings.subdivisionsPerBeat), st.lastRecordedEnd, settings.globalModus);

@@ -15,12 +15,20 @@
 namespace cv {
 
 class AudioEngine;
-class PageSheet;
+class PageContext;
+
+// The live take while playback runs with the input recording.
+struct LiveTake {
+    bool recordArmed = false;
+    QList<std::pair<int, double>> heldPitches; // pitch and start beat, in the order pressed
+    bool takeUndoPushed = false;
+    std::optional<double> lastRecordedEnd;
+};
 
 class PageMidiEntry : public QObject {
     Q_OBJECT
   public:
-    explicit PageMidiEntry(PageSheet& page);
+    explicit PageMidiEntry(PageContext& page);
     ~PageMidiEntry() override;
 
     // The tab's MIDI input and engine while the tab is active (none otherwise): the callbacks and
@@ -36,12 +44,18 @@ class PageMidiEntry : public QObject {
     void flushRecording();
     // A key from raw start to raw end, in beats of the written song.
     void placeRecordedNoteLive(int pitch, double start, double end);
+    // Playback started while recording: a new take, armed.
+    void startTake();
+    // Playback stopped: a take running ends with the keys still held.
+    void endTake();
+    const LiveTake& take() const { return take_; }
+    LiveTake& take() { return take_; }
 
   private:
     double layoutBeat(double position) const;
     void noteEnginePosition();
 
-    PageSheet& page_;
+    PageContext& page_;
     QPointer<MidiInputController> midi_;
     QPointer<AudioEngine> engine_;
     QList<QMetaObject::Connection> connections_;
@@ -50,6 +64,7 @@ class PageMidiEntry : public QObject {
     std::optional<QList<int>> takeOrder_;
     double takeLatency_ = 0;
     std::optional<double> lastPlayingPosition_;
+    LiveTake take_;
 };
 
 } // namespace cv

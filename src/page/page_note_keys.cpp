@@ -8,10 +8,12 @@
 #include "model/pitch.h"
 #include "model/song_geometry.h"
 #include "page/kompass_glyph.h"
+#include "page/page_context.h"
+#include "page/page_free_texts.h"
 #include "page/page_intents.h"
+#include "page/page_marks.h"
 #include "page/page_note_taps.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/note_ops.h"
 #include "sheet/edit/note_place_rules.h"
@@ -38,9 +40,9 @@ std::optional<int> indexOfNote(const Song& song, int bar, const Note& note) {
 
 } // namespace
 
-PageNoteKeys::PageNoteKeys(PageSheet& page) : QObject(&page), page_(page) {
+PageNoteKeys::PageNoteKeys(PageContext& page) : QObject(&page), page_(page) {
     connect(&page.document(), &EditDocument::selectionChanged, this, &PageNoteKeys::onSelectionChanged);
-    connect(&page, &PageSheet::built, this, &PageNoteKeys::updateGlyph);
+    connect(&page, &PageContext::built, this, &PageNoteKeys::updateGlyph);
 }
 
 PageNoteKeys::~PageNoteKeys() {
@@ -71,25 +73,24 @@ void PageNoteKeys::wire() {
 // The compass glyph -----------------------------------------------------------------------------------
 
 bool PageNoteKeys::zeigtKompassGlyph() const {
-    return noteEditMode() && !page_.state().kompassParked;
+    return noteEditMode() && !entry_.kompassParked;
 }
 
 void PageNoteKeys::kompassCursorSetzen(std::optional<QPointF> scenePos) {
-    PageState& st = page_.state();
-    if (st.kompassPosition == scenePos) return;
-    st.kompassPosition = scenePos;
+    if (entry_.kompassPosition == scenePos) return;
+    entry_.kompassPosition = scenePos;
     updateGlyph();
 }
 
 void PageNoteKeys::updateGlyph() {
-    const PageState& st = page_.state();
-    const bool shown = zeigtKompassGlyph() && st.kompassPosition && st.hoveredBars.isEmpty();
+    const bool shown =
+        zeigtKompassGlyph() && entry_.kompassPosition && page_.noteTaps().hover().hoveredBars.isEmpty();
     if (!shown && !glyph_) return;
     if (!glyph_) {
         glyph_ = new KompassGlyphItem;
         page_.scene()->addItem(glyph_);
     }
-    glyph_->place(shown ? st.kompassPosition : std::nullopt);
+    glyph_->place(shown ? entry_.kompassPosition : std::nullopt);
 }
 
 bool PageNoteKeys::eventFilter(QObject* watched, QEvent* event) {
@@ -106,7 +107,7 @@ bool PageNoteKeys::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         // Once a note was selected or placed, the secondary button leaves the compass.
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && noteEditMode() &&
-            page_.state().kompassParked) {
+            entry_.kompassParked) {
             exitKompass();
             return true;
         }
@@ -144,7 +145,7 @@ void PageNoteKeys::toggleNoteEditMode() {
         if (in.sectionMode) in.sectionMode->complete();
         if (in.textTool) in.textTool->cancel();
         if (in.markerPlace) in.markerPlace->deactivate();
-        const std::optional<NoteRef> hovered = page_.state().hoveredNote;
+        const std::optional<NoteRef> hovered = page_.noteTaps().hover().hoveredNote;
         if (noteRefValid(*page_.song(), hovered)) {
             setSelectedNote(hovered);
         } else if (const std::optional<NoteRef> start = kompassStartAnker()) {
@@ -177,9 +178,8 @@ void PageNoteKeys::clearNoteState() {
         sel.noteMoved = false;
         emit page_.document().selectionChanged();
     }
-    PageState& st = page_.state();
-    st.stepCursor.reset();
-    st.kompassParked = false;
+    entry_.stepCursor.reset();
+    entry_.kompassParked = false;
     page_.markNeedsBuild();
 }
 
@@ -202,7 +202,7 @@ void PageNoteKeys::showKompassHint() {
 
 std::optional<NoteRef> PageNoteKeys::kompassStartAnker() const {
     const Song& song = *page_.song();
-    const std::optional<NoteRef>& last = page_.state().lastSelectedNote;
+    const std::optional<NoteRef>& last = entry_.lastSelectedNote;
     if (noteRefValid(song, last)) return last;
     const auto firstRealNote = [&song](int bar) -> std::optional<NoteRef> {
         if (!validBar(song.bars, bar) || song.bars[bar]->hidden) return std::nullopt;
@@ -249,23 +249,21 @@ void PageNoteKeys::installKeyActions(NoteKeyActions& a) {
 }
 
 void PageNoteKeys::moveAction(int columnStep, int staffStep, bool wholeGroup, bool fine) {
-    const PageState& st = page_.state();
-    if (st.editingSection || st.editingFreeTextId) return;
+    if (page_.marks().state().editingSection || page_.freeTexts().editing()) return;
     if (page_.document().selection().note) {
         const double grid = cursorGridBeats(fine, page_.settingsNow().subdivisionsPerBeat);
         noteMove(columnStep != 0 ? 0 : staffStep, wholeGroup, columnStep * grid);
-    } else if (st.stepCursor && noteEditMode()) {
+    } else if (entry_.stepCursor && noteEditMode()) {
         cursorMove(columnStep, fine, staffStep);
     }
 }
 
 void PageNoteKeys::enterAction() {
-    const PageState& st = page_.state();
-    if (st.editingSection || st.editingFreeTextId) return;
+    if (page_.marks().state().editingSection || page_.freeTexts().editing()) return;
     const Song& song = *page_.song();
     const std::optional<NoteRef> sel = page_.document().selection().note;
     if (noteEditMode() && (page_.settingsNow().activeTupletRatio == 3 || page_.tupletBuildup().isActive())) {
-        std::optional<StepCursor> ref = st.stepCursor;
+        std::optional<StepCursor> ref = entry_.stepCursor;
         if (noteRefValid(song, sel)) {
             const Note& n = song.bars[sel->bar]->notes[sel->note];
             const int step =
@@ -277,19 +275,19 @@ void PageNoteKeys::enterAction() {
     }
     if (sel) {
         noteCommit();
-    } else if (st.stepCursor && noteEditMode()) {
+    } else if (entry_.stepCursor && noteEditMode()) {
         cursorEnter();
     }
 }
 
 void PageNoteKeys::bowShortcut() {
-    const PageState& st = page_.state();
-    if (st.editingSection || st.editingFreeTextId || !noteEditMode()) return;
+    if (page_.marks().state().editingSection || page_.freeTexts().editing() || !noteEditMode()) return;
     const Song& song = *page_.song();
     const auto refuse = [this] {
         emit page_.noticeRequested(EditRefusal{.messageId = QStringLiteral("bowNotPossibleHint")});
     };
-    const std::optional<BowTarget> t = bowTargetOf(song, page_.document().selection().note, st.stepCursor);
+    const std::optional<BowTarget> t =
+        bowTargetOf(song, page_.document().selection().note, entry_.stepCursor);
     if (!t) {
         refuse();
         return;
@@ -324,12 +322,12 @@ void PageNoteKeys::setSelectedNoteLength(double beats) {
 // The step cursor ------------------------------------------------------------------------------------
 
 void PageNoteKeys::setCursor(std::optional<StepCursor> cursor) {
-    page_.state().stepCursor = cursor;
+    entry_.stepCursor = cursor;
     page_.markNeedsBuild();
 }
 
 void PageNoteKeys::cursorMove(int columnDelta, bool fine, int staffDelta) {
-    const std::optional<StepCursor> cursor = page_.state().stepCursor;
+    const std::optional<StepCursor> cursor = entry_.stepCursor;
     if (!cursor) return;
     const StepCursor next = movedCursor(*page_.song(), *cursor, columnDelta, fine, staffDelta,
                                         page_.settingsNow().subdivisionsPerBeat);
@@ -337,11 +335,11 @@ void PageNoteKeys::cursorMove(int columnDelta, bool fine, int staffDelta) {
     page_.revealBar(next.bar);
     page_.focusSheet();
     audition(resolvePlacedPitch(*page_.song(), next.bar, next.step, next.beat, keyBased(),
-                                page_.state().cursorAccidental));
+                                entry_.cursorAccidental));
 }
 
 void PageNoteKeys::cursorEnter() {
-    const std::optional<StepCursor> cursor = page_.state().stepCursor;
+    const std::optional<StepCursor> cursor = entry_.stepCursor;
     const SongPtr song = page_.song();
     if (!cursor || !validBar(song->bars, cursor->bar)) return;
     const TupletBuildupController& triplet = page_.tupletBuildup();
@@ -351,7 +349,7 @@ void PageNoteKeys::cursorEnter() {
         return;
     }
     const CursorEnterPlan plan = planCursorEnter(*song, *cursor, page_.settingsNow().activeNoteValue,
-                                                 keyBased(), page_.state().cursorAccidental);
+                                                 keyBased(), entry_.cursorAccidental);
     switch (plan.kind) {
     case CursorEnterPlan::Kind::nothing:
         break;
@@ -377,8 +375,8 @@ void PageNoteKeys::cursorTupletEnter(const StepCursor& cursor, std::optional<int
     TupletBuildupController& ctl = page_.tupletBuildup();
     const AppSettings& settings = page_.settingsNow();
     const TripletUnderConstruction now{ctl.barIdx(), ctl.startBeat(), ctl.filledSlots(), ctl.noteValue()};
-    const int pitch = pitchOverride.value_or(resolvePlacedPitch(*song, cursor.bar, cursor.step, cursor.beat,
-                                                                keyBased(), page_.state().cursorAccidental));
+    const int pitch = pitchOverride.value_or(
+        resolvePlacedPitch(*song, cursor.bar, cursor.step, cursor.beat, keyBased(), entry_.cursorAccidental));
     const TripletEnterPlan plan = planTripletEnter(*song, cursor, settings.activeNoteValue, now, pitch);
     AppSettingsController& controller = page_.settingsScope().controllerOf();
     switch (plan.kind) {
@@ -410,11 +408,11 @@ void PageNoteKeys::cursorTupletEnter(const StepCursor& cursor, std::optional<int
 }
 
 void PageNoteKeys::cycleCursorAccidental() {
-    const std::optional<StepCursor> cursor = page_.state().stepCursor;
+    const std::optional<StepCursor> cursor = entry_.stepCursor;
     if (!cursor) return;
     const AccidentalCycle c =
-        cycledCursorAccidental(*page_.song(), *cursor, keyBased(), page_.state().cursorAccidental);
-    page_.state().cursorAccidental = c.pending;
+        cycledCursorAccidental(*page_.song(), *cursor, keyBased(), entry_.cursorAccidental);
+    entry_.cursorAccidental = c.pending;
     page_.markNeedsBuild();
     audition(c.auditionPitch);
 }
@@ -449,7 +447,7 @@ void PageNoteKeys::noteMove(int staffDelta, bool wholeGroup, double beatDelta) {
     sel.note = r->selected;
     sel.noteMoved = true;
     moved_ = MovedNote{page_.song(), r->selected};
-    page_.state().lastSelectedNote = r->selected;
+    entry_.lastSelectedNote = r->selected;
     emit page_.document().selectionChanged();
     page_.revealBar(r->selected.bar);
     page_.focusSheet();
@@ -506,14 +504,13 @@ void PageNoteKeys::onSelectionChanged() {
 // Requests -------------------------------------------------------------------------------------------
 
 void PageNoteKeys::onOutcome(const EditOutcome& outcome) {
-    PageState& st = page_.state();
     if (outcome.effect<NotePlacedAsAnchor>()) {
-        st.stepCursor.reset();
-        if (noteEditMode()) st.kompassParked = true;
+        entry_.stepCursor.reset();
+        if (noteEditMode()) entry_.kompassParked = true;
         page_.markNeedsBuild();
     }
     if (const MoveStepCursor* m = outcome.effect<MoveStepCursor>())
-        setCursor(StepCursor{m->bar, m->beat, st.stepCursor ? st.stepCursor->step : 0});
+        setCursor(StepCursor{m->bar, m->beat, entry_.stepCursor ? entry_.stepCursor->step : 0});
     if (const TupletRefill* r = outcome.effect<TupletRefill>()) {
         AppSettingsController& controller = page_.settingsScope().controllerOf();
         controller.setActiveNote(r->span);
@@ -529,22 +526,22 @@ void PageNoteKeys::onToolsBus() {
     SongToolsBus* bus = page_.inputs().songToolsBus;
     const std::optional<SongToolAction> pending = bus->pending();
     const Song& song = *page_.song();
-    const PageState& st = page_.state();
     if (pending == SongToolAction::noteEdit) {
         bus->take();
         toggleNoteEditMode();
     } else if (pending == SongToolAction::dotNote) {
         bus->take();
-        DotTarget t{.selected = page_.document().selection().note, .hovered = st.hoveredNote};
-        if (st.stepCursor) t.cursor = std::pair(st.stepCursor->bar, st.stepCursor->beat);
+        DotTarget t{.selected = page_.document().selection().note,
+                    .hovered = page_.noteTaps().hover().hoveredNote};
+        if (entry_.stepCursor) t.cursor = std::pair(entry_.stepCursor->bar, entry_.stepCursor->beat);
         page_.applyOutcome(dotNote(song, t));
     } else if (pending == SongToolAction::cycleAccidental) {
         bus->take();
         page_.applyOutcome(
             cycleForcedAccidental(song, AccidentalTarget{.selected = page_.document().selection().note,
-                                                         .hovered = st.hoveredNote,
+                                                         .hovered = page_.noteTaps().hover().hoveredNote,
                                                          .noteEditActive = noteEditMode(),
-                                                         .hasStepCursor = st.stepCursor.has_value()}));
+                                                         .hasStepCursor = entry_.stepCursor.has_value()}));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "page/page_keys.h"
 #include "sheet/edit/edit_outcome.h"
+#include "sheet/interaction/note_entry_state.h"
 #include "sheet/interaction/step_cursor_rules.h"
 
 #include <QObject>
@@ -18,13 +19,13 @@ class QWidget;
 
 namespace cv {
 
-class PageSheet;
+class PageContext;
 class KompassGlyphItem;
 
 class PageNoteKeys : public QObject {
     Q_OBJECT
   public:
-    explicit PageNoteKeys(PageSheet& page);
+    explicit PageNoteKeys(PageContext& page);
     ~PageNoteKeys() override;
 
     // Listens to the tab's note edit mode controller, the song-tools bus and the selection; again
@@ -77,6 +78,10 @@ class PageNoteKeys : public QObject {
     void updateGlyph();
     const KompassGlyphItem* glyph() const { return glyph_; }
 
+    // The step cursor, its pending accidental and glyph, and the note selected last.
+    const NoteEntryState& entry() const { return entry_; }
+    NoteEntryState& entry() { return entry_; }
+
   protected:
     // The view's pointer: the glyph's position, and a secondary press leaves the parked compass.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,7 +95,8 @@ class PageNoteKeys : public QObject {
     void audition(int pitch);
     bool keyBased() const;
 
-    PageSheet& page_;
+    PageContext& page_;
+    NoteEntryState entry_;
     QList<QMetaObject::Connection> connections_;
     bool modeWasOn_ = false;
     // The note moved last, in the song its move installed: its overlaps are cut when its selection

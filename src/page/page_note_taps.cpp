@@ -4,7 +4,8 @@
 #include "model/bar_rules.h"
 #include "model/chord_tones.h"
 #include "model/pitch.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
+#include "page/page_note_keys.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/note_ops.h"
 #include "sheet/interaction/note_names.h"
@@ -32,10 +33,9 @@ void PageNoteTaps::selectNote(int bar, int note) {
     o.selection = [ref, &effects](Selection& s, const Song&) { effects = setSelectedNote(s, ref, true); };
     page_.applyOutcome(o);
     // A selected note parks the step cursor's glyph.
-    PageState& st = page_.state();
-    st.stepCursor.reset();
-    if (noteEditMode()) st.kompassParked = true;
-    st.lastSelectedNote = ref;
+    page_.noteKeys().entry().stepCursor.reset();
+    if (noteEditMode()) page_.noteKeys().entry().kompassParked = true;
+    page_.noteKeys().entry().lastSelectedNote = ref;
     page_.markNeedsBuild();
     page_.focusSheet();
     flashNoteName(bar, note);
@@ -56,14 +56,14 @@ void PageNoteTaps::noteDoubleTap(int bar, int note) {
 }
 
 std::optional<int> PageNoteTaps::pendingAccidental(int bar, int step, double beat) const {
-    return pendingAccidentalAt(page_.state().cursorAccidental, bar, step, beat);
+    return pendingAccidentalAt(page_.noteKeys().entry().cursorAccidental, bar, step, beat);
 }
 
 int PageNoteTaps::resolvePlacedPitch(int bar, int step, double beat) const {
     return cv::resolvePlacedPitch(*page_.song(), bar, step, beat,
                                   page_.settingsNow().accidentalDisplayMode ==
                                       AccidentalDisplayMode::keyBased,
-                                  page_.state().cursorAccidental);
+                                  page_.noteKeys().entry().cursorAccidental);
 }
 
 void PageNoteTaps::autoNoteDoubleTap(int bar, double beat, int step) {
@@ -81,7 +81,7 @@ void PageNoteTaps::autoNoteDoubleTap(int bar, double beat, int step) {
 }
 
 void PageNoteTaps::noteHover(int bar, std::optional<int> note) {
-    page_.state().hoveredNote = note ? std::optional(NoteRef{bar, *note}) : std::nullopt;
+    hover_.hoveredNote = note ? std::optional(NoteRef{bar, *note}) : std::nullopt;
     if (note) flashNoteName(bar, *note);
 }
 
@@ -90,9 +90,8 @@ void PageNoteTaps::flashNoteName(int bar, int note) {
     const Note& n = page_.song()->bars[bar]->notes[note];
     const QString name = noteDisplayName(*page_.song(), bar, n, page_.settingsNow().accidentalDisplayMode);
     if (name.isEmpty()) return;
-    PageState& st = page_.state();
-    ++st.noteNameFlashGeneration;
-    st.noteNameFlash = NoteNameFlashAt{bar, n.startBeat, name, st.noteNameFlashGeneration};
+    ++hover_.noteNameFlashGeneration;
+    hover_.noteNameFlash = NoteNameFlashAt{bar, n.startBeat, name, hover_.noteNameFlashGeneration};
     page_.markNeedsBuild();
 }
 
@@ -101,6 +100,12 @@ void PageNoteTaps::onOutcome(const EditOutcome& outcome) {
         if (AudioEngine* engine = page_.inputs().audioEngine) engine->previewNote(a->pitch);
     }
     if (const FlashNoteName* f = outcome.effect<FlashNoteName>()) flashNoteName(f->note.bar, f->note.note);
+}
+
+void PageNoteTaps::renumberBars(const BarIndexMap& map) {
+    hover_.hoveredBars = renumberedBars(hover_.hoveredBars, map);
+    hover_.hoveredNote = renumberedRef(hover_.hoveredNote, map);
+    hover_.noteNameFlash = renumberedRef(hover_.noteNameFlash, map);
 }
 
 } // namespace cv

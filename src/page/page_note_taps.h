@@ -4,17 +4,30 @@
 // or placed note flashed at it, and the sound of a placed note through the engine of the active tab.
 
 #include "model/bar.h"
+#include "page/note_name_flash.h"
+#include "sheet/edit/bar_renumbering.h"
 #include "sheet/edit/edit_outcome.h"
+#include "sheet/edit/selection.h"
+
+#include <QSet>
 
 #include <optional>
 
 namespace cv {
 
-class PageSheet;
+class PageContext;
+
+// What the pointer is over on the staves, and the note name flashed last.
+struct NoteHoverState {
+    QSet<int> hoveredBars; // bars whose staff the pointer is over
+    std::optional<NoteRef> hoveredNote;
+    std::optional<NoteNameFlashAt> noteNameFlash;
+    int noteNameFlashGeneration = 0;
+};
 
 class PageNoteTaps {
   public:
-    explicit PageNoteTaps(PageSheet& page) : page_(page) {}
+    explicit PageNoteTaps(PageContext& page) : page_(page) {}
 
     void noteTap(int bar, int note);
     void noteDoubleTap(int bar, int note);
@@ -29,12 +42,18 @@ class PageNoteTaps {
     // Selects a valid note: the step cursor goes, its glyph parks, the note's name flashes.
     void selectNote(int bar, int note);
 
+    const NoteHoverState& hover() const { return hover_; }
+    NoteHoverState& hover() { return hover_; }
+    // Bars were inserted or deleted: the hovers and the flashed name follow their bars.
+    void renumberBars(const BarIndexMap& map);
+
   private:
     bool noteEditMode() const;
     bool validNote(int bar, int note) const;
     std::optional<int> pendingAccidental(int bar, int step, double beat) const;
 
-    PageSheet& page_;
+    PageContext& page_;
+    NoteHoverState hover_;
 };
 
 } // namespace cv

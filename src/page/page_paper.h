@@ -5,6 +5,9 @@
 
 #include <QGraphicsItem>
 #include <functional>
+#include <memory>
+
+class QGraphicsDropShadowEffect;
 
 namespace cv {
 
@@ -25,10 +28,17 @@ class PagePaper : public QGraphicsItem {
     double pageHeight() const { return height_; }
 
     QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // Presses on the background layer where nothing above takes them.
     void setPointer(PaperPointer pointer);
+
+    // The shadow under the paper of a dark scheme on screen, or none; again after a scheme switch.
+    void applyShadow();
+    bool showsShadow() const { return shadow_; }
+    // The drop-shadow effect whose look the paper's shadow has.
+    static std::unique_ptr<QGraphicsDropShadowEffect> makeShadowEffect();
 
   protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
@@ -37,12 +47,13 @@ class PagePaper : public QGraphicsItem {
 
   private:
     PaperPointer pointer_;
-    void applyShadow();
+    QRectF pageRect() const;
 
     Layer layer_;
     double width_ = 0;
     double height_ = 0;
     bool print_ = false;
+    bool shadow_ = false;
 };
 
 } // namespace cv

@@ -5,7 +5,7 @@
 #include "buses/frame_scheduler.h"
 #include "model/song_geometry.h"
 #include "page/page_capture.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
 #include "sheet/edit/edit_document.h"
 #include "sheet/interaction/selection_rules.h"
 #include "theme/cv_colors.h"
@@ -85,7 +85,7 @@ void StartTriangleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->strokePath(path, outline);
 }
 
-PagePlayback::PagePlayback(PageSheet& page) : QObject(&page), page_(page) {}
+PagePlayback::PagePlayback(PageContext& page) : QObject(&page), page_(page) {}
 
 PagePlayback::~PagePlayback() {
     for (const auto& c : engineListeners_)
@@ -110,7 +110,7 @@ void PagePlayback::setEngine(AudioEngine* engine, MidiInputController* midi) {
     engineListeners_.clear();
     engine_ = engine;
     midi_ = midi;
-    page_.state().wasPlaying = engine && engine->isPlaying();
+    state_.wasPlaying = engine && engine->isPlaying();
     ensureItems();
     if (engine) {
         engineListeners_ << connect(engine, &AudioEngine::changed, this, &PagePlayback::onStateChanged);
@@ -136,35 +136,30 @@ int PagePlayback::startBar() const {
 
 void PagePlayback::onStateChanged() {
     if (!engine_) return;
-    PageState& s = page_.state();
     const bool playing = engine_->isPlaying();
-    if (playing && !s.wasPlaying && midi_ && midi_->mode() == MidiInputMode::record) {
-        // Playback just started with the input recording: a take begins.
-        s.heldPitches.clear();
-        s.recordArmed = true;
-        s.takeUndoPushed = false;
-        s.lastRecordedEnd.reset();
-    } else if (!playing && s.wasPlaying && s.recordArmed) {
-        if (flushRecording) flushRecording();
-        s.recordArmed = false;
+    if (playing && !state_.wasPlaying && midi_ && midi_->mode() == MidiInputMode::record) {
+        emit takeStarts();
+    } else if (!playing && state_.wasPlaying) {
+        emit stopped();
     }
-    s.wasPlaying = playing;
+    state_.wasPlaying = playing;
     updateTriangle();
     updateCursor();
 }
 
+void PagePlayback::renumberBars(const BarIndexMap& map) {
+    state_.follow.bar = renumberedBarOrNone(state_.follow.bar, map);
+}
+
 void PagePlayback::onPositionChanged() {
     if (!engine_) return;
-    PageState& s = page_.state();
     if (!engine_->isPlaying()) {
-        s.followBar = -1;
-        s.followLine = -1;
+        state_.follow.bar = -1;
+        state_.follow.line = -1;
     } else {
-        FollowState follow{s.followBar, s.followLine, s.followX};
+        FollowState follow = state_.follow; // kept only when the follow steps on
         if (const std::optional<FollowStep> step = followBeat(follow, *page_.song(), layoutBeat())) {
-            s.followBar = follow.bar;
-            s.followLine = follow.line;
-            s.followX = follow.x;
+            state_.follow = follow;
             page_.services().frames.afterFrame(
                 this, [this, step = *step] { followCursor(step.movingForward, step.lineChanged); });
         }
@@ -173,19 +168,18 @@ void PagePlayback::onPositionChanged() {
 }
 
 void PagePlayback::updateCursor() {
-    PageState& s = page_.state();
     const auto hide = [this] {
         if (cursor_) cursor_->setVisible(false);
         followBox_ = {};
     };
     if (!engine_ || !engine_->isPlaying()) {
-        s.audioCursorBeat = -1;
+        state_.audioCursorBeat = -1;
         hide();
         return;
     }
-    const double d = nextCursorBeat(s.audioCursorBeat, layoutBeat());
-    s.audioCursorBeat = d;
-    const std::optional<CursorGeometry> g = cursorGeometryForBeat(page_, d);
+    const double d = nextCursorBeat(state_.audioCursorBeat, layoutBeat());
+    state_.audioCursorBeat = d;
+    const std::optional<CursorGeometry> g = cursorGeometryForBeat(snapshot_, page_, d);
     if (!g) {
         hide();
         return;
@@ -197,24 +191,23 @@ void PagePlayback::updateCursor() {
 }
 
 void PagePlayback::updateTriangle() {
-    PageState& s = page_.state();
     const Song& song = *page_.song();
-    s.startTriangle.reset();
+    state_.startTriangle.reset();
     if (!song.bars.isEmpty()) {
         const int bar = startBar();
         const int line = lineOfBar(song, bar);
-        if (line >= 0 && line < s.cursorLineTops.size())
-            if (const std::optional<double> x = barLeftOnPage(page_, bar))
-                s.startTriangle = QPointF(*x, s.cursorLineTops[line]);
+        if (line >= 0 && line < snapshot_.lineTops.size())
+            if (const std::optional<double> x = barLeftOnPage(snapshot_, page_, bar))
+                state_.startTriangle = QPointF(*x, snapshot_.lineTops[line]);
     }
     ensureItems();
-    const bool shown = s.startTriangle && !page_.isPrint() && !(engine_ && engine_->isPlaying());
-    if (s.startTriangle) triangle_->setTip(*s.startTriangle);
+    const bool shown = state_.startTriangle && !page_.isPrint() && !(engine_ && engine_->isPlaying());
+    if (state_.startTriangle) triangle_->setTip(*state_.startTriangle);
     triangle_->setVisible(shown);
 }
 
 void PagePlayback::afterBuild() {
-    refreshCursorLayoutSnapshot(page_);
+    refreshCursorLayoutSnapshot(snapshot_, page_);
     placeAfterFrame();
 }
 

@@ -5,6 +5,7 @@
 // live take at the transitions of playing.
 
 #include "page/page_cursor_geometry.h"
+#include "sheet/edit/bar_renumbering.h"
 #include "sheet/interaction/playback_follow.h"
 
 #include <QGraphicsItem>
@@ -21,7 +22,7 @@ namespace cv {
 
 class AudioEngine;
 class MidiInputController;
-class PageSheet;
+class PageContext;
 
 // The playback cursor: a line of width 2 in the accent colour from (x, top) down `height`.
 class AudioCursorItem final : public QGraphicsItem {
@@ -59,12 +60,20 @@ class StartTriangleItem final : public QGraphicsItem {
     QPointF tip_;
 };
 
+// The start triangle, the cursor and what the follow scrolled to last.
+struct PagePlaybackState {
+    bool wasPlaying = false;
+    std::optional<QPointF> startTriangle; // the tip over the bar playback starts from
+    double audioCursorBeat = -1.0;        // -1: the cursor is not shown
+    FollowState follow;                   // bar and line -1: nothing followed yet
+};
+
 class PagePlayback : public QObject {
     Q_OBJECT
   public:
     static constexpr int kFollowMs = 400;
 
-    explicit PagePlayback(PageSheet& page);
+    explicit PagePlayback(PageContext& page);
     ~PagePlayback() override;
 
     // The tab's engine and MIDI input while it is the active one; none for a hidden tab.
@@ -74,18 +83,31 @@ class PagePlayback : public QObject {
     void afterBuild();
     // After the frame: the start beat handed to the engine, the triangle and the cursor.
     void placeAfterFrame();
-    // Ends a live take when playback stops during it (the MIDI recording fills this in).
-    std::function<void()> flushRecording;
 
     // The bar playback starts from.
     int startBar() const;
     // The layout beat of the engine's position, with the output's lead taken off.
     double layoutBeat() const;
 
+    const PagePlaybackState& state() const { return state_; }
+    // The lines' layout the cursor and the triangle are placed over, as the last build left it.
+    const CursorLayoutSnapshot& layoutSnapshot() const { return snapshot_; }
+    // A line reported a new layout: the next snapshot takes it again.
+    void lineLaidOut(int line) { snapshot_.staleLines.insert(line); }
+    PagePlaybackState& state() { return state_; }
+    // Bars were inserted or deleted: the followed bar follows its bar.
+    void renumberBars(const BarIndexMap& map);
+
     const AudioCursorItem* cursorItem() const { return cursor_; }
     const StartTriangleItem* triangleItem() const { return triangle_; }
     // The box the follow scrolling keeps in view; empty while the cursor is not shown.
     QRectF followBox() const { return followBox_; }
+
+  signals:
+    // Playback started while the MIDI input records: a live take begins.
+    void takeStarts();
+    // Playback stopped.
+    void stopped();
 
   private:
     void onStateChanged();
@@ -96,13 +118,15 @@ class PagePlayback : public QObject {
     void scrollTo(QScrollBar* bar, int value);
     void ensureItems();
 
-    PageSheet& page_;
+    PageContext& page_;
     QPointer<AudioEngine> engine_;
     QPointer<MidiInputController> midi_;
     QList<QMetaObject::Connection> engineListeners_;
     AudioCursorItem* cursor_ = nullptr;     // owned by the scene
     StartTriangleItem* triangle_ = nullptr; // owned by the scene
     QRectF followBox_;
+    PagePlaybackState state_;
+    CursorLayoutSnapshot snapshot_;
     QList<QPointer<QVariantAnimation>> scrolls_;
 };
 

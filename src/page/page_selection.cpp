@@ -2,36 +2,24 @@
 
 #include "audio/audio_engine.h"
 #include "buses/tool_mode_controllers.h"
+#include "page/bar_memo.h"
+#include "page/bar_view.h"
+#include "page/page_context.h"
 #include "page/page_free_texts.h"
 #include "page/page_geometry.h"
-#include "page/page_sheet.h"
+#include "page/page_marks.h"
+#include "page/page_note_keys.h"
 #include "sheet/interaction/selection_rules.h"
 
 #include <QPointer>
 
 namespace cv {
 
-PageSelection::PageSelection(PageSheet& page) : QObject(&page), page_(page) {}
+PageSelection::PageSelection(PageContext& page) : QObject(&page), page_(page) {}
 
 bool PageSelection::noteEditMode() const {
     const NoteEditModeController* mode = page_.inputs().noteEditMode;
     return mode && mode->active();
-}
-
-void PageSelection::addHandlers(BarPageHandlers& h) {
-    QPointer<PageSelection> self(this);
-    h.selectionRequest = [self](int bar, int chord, SelectionMode mode) {
-        if (self) self->request({bar, chord}, mode);
-    };
-    h.clearSelection = [self] {
-        if (self) self->clear();
-    };
-    h.chordArrow = [self](int bar, int chord, bool backwards) {
-        if (self) self->arrow({bar, chord}, backwards);
-    };
-    h.chordVerticalArrow = [self](int bar, int chord, bool up) {
-        if (self) self->verticalArrow({bar, chord}, up);
-    };
 }
 
 void PageSelection::request(ChordRef ref, SelectionMode mode) {
@@ -53,9 +41,8 @@ void PageSelection::verticalArrow(ChordRef from, bool up) {
 }
 
 void PageSelection::apply(const SelectionEffects& e) {
-    PageState& state = page_.state();
-    if (e.dropStepCursor) state.stepCursor.reset();
-    if (e.dropLastPlacedMarker) state.lastPlacedMarker.reset();
+    if (e.dropStepCursor) page_.noteKeys().entry().stepCursor.reset();
+    if (e.dropLastPlacedMarker) page_.marks().state().lastPlacedMarker.reset();
     // Ending note edit mode drops its note and step cursor through the mode's own listener.
     if (e.endNoteEditMode && page_.inputs().noteEditMode) page_.inputs().noteEditMode->cancel();
     if (e.changed || e.publishChords) {
@@ -116,17 +103,16 @@ void PageSelection::sheetTapDown(QPointF p, bool secondPress) {
     case SheetTapDown::Kind::none:
         break;
     }
-    if (d.consumed) page_.state().tapConsumed = true;
+    if (d.consumed) tapConsumed_ = true;
 }
 
 void PageSelection::sheetTap() {
-    PageState& state = page_.state();
-    if (state.tapConsumed) {
-        state.tapConsumed = false;
+    if (tapConsumed_) {
+        tapConsumed_ = false;
         return;
     }
     // A free text being edited takes the click for its own commit.
-    if (state.editingFreeTextId) {
+    if (page_.freeTexts().editing()) {
         page_.freeTexts().commitEdit();
         return;
     }

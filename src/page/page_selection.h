@@ -13,17 +13,13 @@
 
 namespace cv {
 
-class PageSheet;
-struct BarPageHandlers;
+class PageContext;
 struct SelectionEffects;
 
 class PageSelection : public QObject {
     Q_OBJECT
   public:
-    explicit PageSelection(PageSheet& page);
-
-    // The handlers the bars reach for selecting.
-    void addHandlers(BarPageHandlers& h);
+    explicit PageSelection(PageContext& page);
 
     void request(ChordRef ref, SelectionMode mode);
     void clear();
@@ -45,7 +41,8 @@ class PageSelection : public QObject {
 
   private:
     bool noteEditMode() const;
-    PageSheet& page_;
+    PageContext& page_;
+    bool tapConsumed_ = false; // the tap-down took the press: its tap does nothing more
 };
 
 } // namespace cv

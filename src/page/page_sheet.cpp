@@ -1,6 +1,7 @@
 #include "page/page_sheet.h"
 
 #include "page/chords_row.h"
+#include "page/page_bar_host.h"
 #include "page/page_bar_select.h"
 #include "page/page_dialogs.h"
 #include "page/page_free_texts.h"
@@ -21,7 +22,6 @@
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "model/song_geometry.h"
-#include "page/page_bar_renumbering.h"
 #include "platform/file_names.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/bar_content_ops.h"
@@ -105,7 +105,7 @@ bool PageSheetInputs::showsAs(const PageSheetInputs& o) const {
 }
 
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
-    : QObject(parent), inputs_(std::move(inputs)), services_(services),
+    : PageContext(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
@@ -113,7 +113,8 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       midiEntry_(new PageMidiEntry(*this)), dialogs_(new PageDialogs(*this)),
       marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
       barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)),
-      menus_(new PageSheetMenus(*this)), gestures_(new PageGestures(*this)) {
+      menus_(new PageSheetMenus(*this)), gestures_(new PageGestures(*this)),
+      barHost_(std::make_shared<PageBarHost>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
@@ -151,7 +152,8 @@ void PageSheet::startStep() {
     if (inputs_.songInfoBus) dirtyForBackup_ = inputs_.songInfoBus->dirty();
     makeBusHelpers();
     playback_ = new PagePlayback(*this);
-    playback_->flushRecording = [this] { midiEntry_->flushRecording(); };
+    connect(playback_, &PagePlayback::takeStarts, midiEntry_, &PageMidiEntry::startTake);
+    connect(playback_, &PagePlayback::stopped, midiEntry_, &PageMidiEntry::endTake);
     connectEngine(inputs_.audioEngine);
     connectMidi(inputs_.midiInput);
     setSong(startSong());
@@ -529,7 +531,15 @@ void PageSheet::onAblageChanged() {
 
 void PageSheet::onOutcomeApplied(const EditOutcome& outcome) {
     if (outcome.barIndexMap) {
-        renumberPageState(state_, outcome.barIndexMap, *song());
+        // The parts' own bar references follow their bars.
+        intents_->renumberBars(outcome.barIndexMap);
+        noteKeys_->entry().renumberBars(outcome.barIndexMap);
+        noteTaps_->renumberBars(outcome.barIndexMap);
+        playback_->renumberBars(outcome.barIndexMap);
+        tools_->renumberBars(outcome.barIndexMap);
+        barSelect_->renumberBars(outcome.barIndexMap);
+        freeTexts_->forgetGoneTexts(*song());
+        marks_->renumberBars(outcome.barIndexMap);
         QHash<int, QList<BeatAnchor>> anchors;
         for (auto it = beatAnchors_.cbegin(); it != beatAnchors_.cend(); ++it) {
             if (const auto bar = outcome.barIndexMap(it.key())) anchors.insert(*bar, it.value());

@@ -1,6 +1,6 @@
 #pragma once
 // The page of one document tab: a controller that owns the open document (song, undo and redo,
-// selections), the page's own state and the scene the workspace shows. It takes the tab's
+// selections), the parts that keep their own state and the scene the workspace shows. It takes the tab's
 // requests from its buses and tool controllers, mirrors the song header back onto them, answers
 // the shell's close and copy questions and keeps the registries the bar views report into.
 
@@ -13,12 +13,12 @@
 #include "buses/tab_buses.h"
 #include "buses/tool_mode_controllers.h"
 #include "buses/view_flags.h"
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "page/bar_view.h"
 #include "page/chord_voicing_cache.h"
 #include "page/line_layout.h"
+#include "page/page_context.h"
 #include "page/page_geometry.h"
-#include "page/page_state.h"
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
 
@@ -61,59 +61,9 @@ class PageNoteKeys;
 class PageMidiEntry;
 class PageGestures;
 class PageSheetMenus;
+class PageBarHost;
 struct ChordMenuDelegates;
 struct PageItems;
-
-// What the tab's workspace hands its page. The page never owns any of it.
-struct PageSheetInputs {
-    double pageWidth = 1300;
-    VoltaModeController* voltaMode = nullptr;
-    SectionModeController* sectionMode = nullptr;
-    TextToolController* textTool = nullptr;
-    NoteEditModeController* noteEditMode = nullptr;
-    MarkerPlaceController* markerPlace = nullptr;
-    CutModeController* cutMode = nullptr;
-    SongToolsBus* songToolsBus = nullptr;
-    UndoRedoBus* undoRedoBus = nullptr;
-    std::function<void()> onBringToFront;
-    NotenAblage* clipboard = nullptr;
-    TabAktionBus* tabAktionBus = nullptr;
-    PdfExportBus* pdfExportBus = nullptr;
-    MusicXmlExportBus* musicXmlExportBus = nullptr;
-    MusicXmlImportBus* musicXmlImportBus = nullptr;
-    BarMutationBus* barMutationBus = nullptr;
-    SongInfoBus* songInfoBus = nullptr;
-    SongIoBus* songIoBus = nullptr;
-    TransposeBus* transposeBus = nullptr;
-    PresetBus* presetBus = nullptr;
-    RecentFilesController* recentFiles = nullptr;
-    FlagNotifier* barsSelected = nullptr;
-    IntNotifier* lineCount = nullptr;
-    std::function<void(bool on)> onPrintMode;
-    std::function<void(bool begin)> onExportZoom;
-    std::function<void(double zoom, bool fitWidth)> onZoom;
-    QPointer<QWidget> focusWidget;            // the page's keyboard focus
-    AudioEngine* audioEngine = nullptr;       // only while the tab is active
-    MidiInputController* midiInput = nullptr; // only while the tab is active
-
-    // The tab's tool controllers, buses and notifiers; the rest stays as it is.
-    static PageSheetInputs ofTab(TabBuses& buses, FlagNotifier& barsSelected, IntNotifier& lineCount);
-    // Whether a page built from these inputs looks as one built from `other`: the same width, tool
-    // controllers, buses and notifiers. The engine, the MIDI input, the focus and the callbacks
-    // do not count.
-    bool showsAs(const PageSheetInputs& other) const;
-};
-
-// Application services the page reads; they outlive every page.
-struct PageSheetServices {
-    FrameScheduler& frames;
-    AppSettingsScope& settings;
-    PrintModeScope* printMode = nullptr;           // none: the screen look
-    ChordNotesModeScope* chordNotesMode = nullptr; // none: the bars show their own notes
-    TimerSource* timers = nullptr;                 // long presses, flashes; none: the event loop's timers
-    std::function<long long()> nowMs;              // double clicks; none: the system clock
-    HelpController* help = nullptr;                // help mode's screen regions; none: nothing registers
-};
 
 enum class CloseChoice { save, discard, cancel };
 
@@ -130,8 +80,9 @@ struct PageFileSide {
     std::function<void(int minutes)> setBackupMinutes;
 };
 
-class PageSheet : public QObject {
+class PageSheet : public PageContext {
     Q_OBJECT
+    friend class PageBarHost; // the chord resize drag is the bars' own
   public:
     // Bars of the start song: four lines of the default four bars.
     static constexpr int kStartBars = 16;
@@ -144,37 +95,35 @@ class PageSheet : public QObject {
     // The workspace built the page anew: listeners move to whichever bus, controller, engine or
     // MIDI input changed.
     void updateInputs(PageSheetInputs next);
-    const PageSheetInputs& inputs() const { return inputs_; }
-    const PageSheetServices& services() const { return services_; }
+    const PageSheetInputs& inputs() const override { return inputs_; }
+    const PageSheetServices& services() const override { return services_; }
     // The pointer tools: their layers, cursors and the lines' volta strips.
-    PageTools& tools() { return *tools_; }
+    PageTools& tools() const override { return *tools_; }
     // The marks over the bars: marker glyphs, jump texts and section labels with their handlers.
-    PageMarks& marks() { return *marks_; }
+    PageMarks& marks() const override { return *marks_; }
     // The free texts: their views, the text tool and the operations on texts.
-    PageFreeTexts& freeTexts() { return *freeTexts_; }
+    PageFreeTexts& freeTexts() const override { return *freeTexts_; }
 
     void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
 
-    EditDocument& document() { return *document_; }
-    const SongPtr& song() const { return document_->song(); }
+    EditDocument& document() override { return *document_; }
+    const SongPtr& song() const override { return document_->song(); }
     // Every assignment of the song goes here: it installs the song and publishes the line count.
-    void setSong(SongPtr song);
+    void setSong(SongPtr song) override;
 
-    QGraphicsScene* scene() const { return scene_; }
-    PageState& state() { return state_; }
-    const PageState& state() const { return state_; }
-    TupletBuildupController& tupletBuildup() { return tupletBuildup_; }
+    QGraphicsScene* scene() const override { return scene_; }
+    TupletBuildupController& tupletBuildup() override { return tupletBuildup_; }
 
     const std::optional<QString>& filePath() const { return filePath_; }
     void setFilePath(std::optional<QString> path) { filePath_ = std::move(path); }
     // The base name of the file without its song extension; none without a file.
-    std::optional<QString> currentFileBaseName() const;
+    std::optional<QString> currentFileBaseName() const override;
     bool closeAgreed() const { return closeAgreed_; }
 
     // A frame of the page is being built: line counts wait for its end.
     bool isBuilding() const { return building_; }
     // Marks the page for a build at the end of the frame (coalesced).
-    void markNeedsBuild();
+    void markNeedsBuild() override;
     // The part of the scene a view shows. A song of more than kLazyLines lines gets the items of the
     // lines near it only (and keeps those it made); none given (no view) builds every line.
     void setShownRect(std::optional<QRectF> rect);
@@ -184,39 +133,39 @@ class PageSheet : public QObject {
     // How many lines of the margins a build makes at most; the rest follow in the next frames.
     static constexpr int kMarginLinesPerFrame = 2;
     // While held (an export draws every line), every line is built whatever is shown.
-    void holdEveryLine(bool hold);
+    void holdEveryLine(bool hold) override;
     // Scrolls the views of the page as little as needed for the bar to stand in them, `margin` pixels
     // inside their edges. The bar's place comes from the geometry, so a bar whose line has no items
     // yet is reached too: its line is made by the build the scroll asks for.
-    void revealBar(int bar, int margin = 8);
+    void revealBar(int bar, int margin = 8) override;
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
     int buildCount() const { return buildCount_; }
     // How many times a build laid a line out: a line whose inputs did not change is left as it is.
     int lineLayoutCount() const { return lineLayoutCount_; }
     // The page's height in logical pixels as the last build laid it out.
-    double heightPx() const { return heightPx_; }
+    double heightPx() const override { return heightPx_; }
     // The items of the last build.
     const PageItems& items() const { return *items_; }
     // The page's lines and bars as the views last reported them.
-    const QMap<int, LineLayout>& lineLayouts() const { return lineLayouts_; }
+    const QMap<int, LineLayout>& lineLayouts() const override { return lineLayouts_; }
     const QHash<int, QList<BeatAnchor>>& beatAnchors() const { return beatAnchors_; }
     // A line reports its layout after laying out; a changed report lays the page out again.
     void reportLineLayout(int line, const LineLayout& layout);
     void handleBeatAnchors(int bar, QList<BeatAnchor> anchors);
-    bool isPrint() const { return variant_ != PrintModeVariant::off; }
-    PrintModeVariant printVariant() const { return variant_; }
+    bool isPrint() const override { return variant_ != PrintModeVariant::off; }
+    PrintModeVariant printVariant() const override { return variant_; }
     // Page geometry over the current song, settings, look and reported layouts.
-    PageGeometry geometry() const;
+    PageGeometry geometry() const override;
 
     // Mirrors title, composer, tempo, bars per line, file and chord-notes mode on the song-info bus.
-    void pushSongInfoToBus();
+    void pushSongInfoToBus() override;
     void publishLineCount();
 
     // Bar views register themselves by their song index; a newer registration of an index wins.
     void registerBar(int bar, QObject* view);
     void unregisterBar(int bar, QObject* view);
-    QObject* barView(int bar) const { return barContexts_.value(bar).data(); }
+    QObject* barView(int bar) const override { return barContexts_.value(bar).data(); }
     void registerChordField(ChordRef ref, QObject* field);
     void unregisterChordField(ChordRef ref, QObject* field);
 
@@ -225,46 +174,38 @@ class PageSheet : public QObject {
     const ChordVoicingCache& voicingCache() const { return voicingCache_; }
 
     // Gives the keyboard focus back to the sheet.
-    void focusSheet();
+    void focusSheet() override;
     // The settings in force now, for handlers.
-    const AppSettings& settingsNow() const;
+    const AppSettings& settingsNow() const override;
     // Note taps, hovers and the flashed note names of the staff click layers.
-    PageNoteTaps& noteTaps() { return *noteTaps_; }
+    PageNoteTaps& noteTaps() const override { return *noteTaps_; }
     // Note edit mode, the step cursor and the selected note moved by the keyboard.
-    PageNoteKeys& noteKeys() const { return *noteKeys_; }
+    PageNoteKeys& noteKeys() const override { return *noteKeys_; }
     // The MIDI keyboard's step entry and live recording.
     PageMidiEntry& midiEntry() const { return *midiEntry_; }
 
-    AppSettingsScope& settingsScope() const { return services_.settings; }
-    FrameScheduler& frames() const { return services_.frames; }
+    AppSettingsScope& settingsScope() const override { return services_.settings; }
+    FrameScheduler& frames() const override { return services_.frames; }
     // The dialogs, flyouts and steppers the sheet opens.
-    PageDialogs& dialogs() const { return *dialogs_; }
+    PageDialogs& dialogs() const override { return *dialogs_; }
     // The page's selection wiring and its messages and chord-field bookkeeping.
-    PageSelection& selection() const { return *selection_; }
-    PageIntents& intents() const { return *intents_; }
+    PageSelection& selection() const override { return *selection_; }
+    PageIntents& intents() const override { return *intents_; }
     // The sheet's keyboard and the ways whole bars are selected.
-    PageKeys& keys() const { return *keys_; }
-    PageBarSelect& barSelect() const { return *barSelect_; }
+    PageKeys& keys() const override { return *keys_; }
+    PageBarSelect& barSelect() const override { return *barSelect_; }
     // The pointer layer of the view and the sheet's own context menus.
     PageGestures& gestures() const { return *gestures_; }
-    PageSheetMenus& menus() const { return *menus_; }
-
-  signals:
-    // A refusal or notice of an edit, for the hint and snack displays.
-    void noticeRequested(const cv::EditRefusal& notice);
-    // The scene follows the state; emitted at the end of a build, while the build still runs.
-    void built();
-    // A build laid the page out to another height (heightPx).
-    void heightChanged();
+    PageSheetMenus& menus() const override { return *menus_; }
 
   public:
-    // The page operations a line hands its bars, each with the bar's song index.
-    BarPageHandlers barPageHandlers();
+    // What a line hands its bars: the page's handlers, each with the bar's song index.
+    LineHost& barHost();
     // The bar operations the chord menu hands over to.
     ChordMenuDelegates chordMenuDelegates();
     // Commits an operation's outcome and carries out what it asks of the page.
-    void applyOutcome(const EditOutcome& outcome);
-    const ChordResizeDrag& resizeDrag() const { return resizeDrag_; }
+    void applyOutcome(const EditOutcome& outcome) override;
+    const ChordResizeDrag& resizeDrag() const override { return resizeDrag_; }
     LiveResizeNotifier& liveTail() { return liveTail_; }
     // The playback cursor and start triangle of the page.
     PagePlayback& playback() const { return *playback_; }
@@ -310,7 +251,6 @@ class PageSheet : public QObject {
     PageSelection* selection_; // children of the page
     PageIntents* intents_;
     TupletBuildupController tupletBuildup_;
-    PageState state_;
     ChordVoicingCache voicingCache_;
     const SongVoicings* voiced_ = nullptr; // the cache's answer for this song object and style
     std::weak_ptr<const Song> voicedSong_;
@@ -352,6 +292,8 @@ class PageSheet : public QObject {
     std::unique_ptr<PageFreeTexts> freeTexts_;
     PageSheetMenus* menus_;
     PageGestures* gestures_;
+    // Last, so it goes first: the bars of lines torn down later reach no page.
+    std::shared_ptr<PageBarHost> barHost_;
 };
 
 } // namespace cv

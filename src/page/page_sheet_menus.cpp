@@ -5,10 +5,10 @@
 #include "buses/tool_mode_controllers.h"
 #include "i18n/cv_strings.h"
 #include "model/volta.h"
+#include "page/page_context.h"
 #include "page/page_dialogs.h"
 #include "page/page_geometry.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "page/sheet_menu_views.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/edit/marks_ops.h"
@@ -193,7 +193,7 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
     return entries;
 }
 
-PageSheetMenus::PageSheetMenus(PageSheet& page) : QObject(&page), page_(page) {}
+PageSheetMenus::PageSheetMenus(PageContext& page) : QObject(&page), page_(page) {}
 
 bool PageSheetMenus::noteEditMode() const {
     const NoteEditModeController* m = page_.inputs().noteEditMode;

@@ -20,7 +20,7 @@ class QWidget;
 namespace cv {
 
 class CvStrings;
-class PageSheet;
+class PageContext;
 
 // The popup entries of the bar menu's rows with the catalogue's texts and their glyphs.
 std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& rows, const CvStrings& strings,
@@ -29,7 +29,7 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
 class PageSheetMenus : public QObject {
     Q_OBJECT
   public:
-    explicit PageSheetMenus(PageSheet& page);
+    explicit PageSheetMenus(PageContext& page);
 
     // A secondary press at a page point, with its screen position.
     void onSheetRightClick(QPointF page, QPoint global);
@@ -51,7 +51,7 @@ class PageSheetMenus : public QObject {
     void reclaimFocus();
     void focusIfMounted();
     bool noteEditMode() const;
-    PageSheet& page_;
+    PageContext& page_;
 };
 
 } // namespace cv

@@ -5,7 +5,9 @@
 #include "i18n/cv_strings.h"
 #include "page/bar_view.h"
 #include "page/page_capture.h"
-#include "page/page_sheet.h"
+#include "page/page_context.h"
+#include "page/page_free_texts.h"
+#include "page/page_marks.h"
 #include "page/tool_layer.h"
 #include "sheet/edit/marks_ops.h"
 
@@ -18,7 +20,7 @@ namespace {
 constexpr double kToolLayerZ = 1000;
 } // namespace
 
-PageTools::PageTools(PageSheet& page) : page_(page) {}
+PageTools::PageTools(PageContext& page) : page_(page) {}
 
 PageTools::~PageTools() {
     unwire();
@@ -104,14 +106,14 @@ void PageTools::onMarkerPlace() {
         s.marker.reset();
     };
     page_.applyOutcome(clear);
-    QPointer<PageSheet> page(&page_);
+    QPointer<PageContext> page(&page_);
     page_.services().frames.afterFrame(this, [page] {
         if (page) page->focusSheet();
     });
 }
 
 void PageTools::onTextTool() {
-    page_.state().hoveredFreeTextId.reset();
+    page_.freeTexts().state().hoveredFreeTextId.reset();
     const TextToolController* text = page_.inputs().textTool;
     if (text && text->active()) page_.focusSheet();
 }
@@ -179,7 +181,7 @@ void PageTools::place(double pageWidth, double pageHeight) {
 
 void PageTools::updateCursor() {
     if (!cursor_) return;
-    const PageState& st = page_.state();
+    const PageToolsState& st = state_;
     const PageSheetInputs& in = page_.inputs();
     std::optional<ToolCursorGlyph> glyph;
     std::optional<QPointF> pointer;
@@ -211,7 +213,7 @@ void PageTools::updateCursor() {
 
 std::optional<VoltaPreviewSpan> PageTools::voltaPreviewSpan() const {
     const VoltaModeController* volta = page_.inputs().voltaMode;
-    const PageState& st = page_.state();
+    const PageToolsState& st = state_;
     if (!volta || volta->state() == VoltaModeState::idle || !st.voltaToolStartBar || !st.voltaToolEndBar)
         return std::nullopt;
     return VoltaPreviewSpan{std::min(*st.voltaToolStartBar, *st.voltaToolEndBar),
@@ -235,8 +237,8 @@ void PageTools::flashVoltaStatus(std::optional<VoltaToolStatus> status) {
             break;
         }
     }
-    if (page_.state().voltaToolStatus == text) return;
-    page_.state().voltaToolStatus = text;
+    if (state_.voltaToolStatus == text) return;
+    state_.voltaToolStatus = text;
     updateCursor();
 }
 
@@ -250,14 +252,14 @@ void PageTools::voltaPointerDown(QPointF p) {
     const VoltaModeController* volta = page_.inputs().voltaMode;
     if (!volta || volta->state() == VoltaModeState::idle) return;
     const std::optional<int> bar = page_.geometry().barIdxAt(p, 17);
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     st.voltaToolStartBar = bar;
     st.voltaToolEndBar = bar;
     flashVoltaStatus(std::nullopt);
 }
 
 void PageTools::voltaPointerMove(QPointF p) {
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     if (st.voltaToolPointer != p) {
         st.voltaToolPointer = p;
         updateCursor();
@@ -274,7 +276,7 @@ void PageTools::voltaPointerMove(QPointF p) {
 }
 
 void PageTools::voltaPointerUp() {
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     const std::optional<int> start = std::exchange(st.voltaToolStartBar, std::nullopt);
     const std::optional<int> end = std::exchange(st.voltaToolEndBar, std::nullopt);
     VoltaModeController* volta = page_.inputs().voltaMode;
@@ -313,7 +315,7 @@ void PageTools::voltaPointerUp() {
 // Section and marker tools ---------------------------------------------------------------------
 
 void PageTools::sectionPointerMove(QPointF p) {
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     if (st.sectionToolPointer == p) return;
     st.sectionToolPointer = p;
     updateCursor();
@@ -328,7 +330,7 @@ void PageTools::sectionPointerDown(QPointF p) {
 }
 
 void PageTools::markerPlacePointerMove(QPointF p) {
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     if (st.markerToolPointer == p) return;
     st.markerToolPointer = p;
     updateCursor();
@@ -357,11 +359,17 @@ void PageTools::markerPlacePointerDown(QPointF p) {
     const EditOutcome outcome = placeMarkerAt(*page_.song(), *bar, kind);
     page_.applyOutcome(outcome);
     if (const MarkerPlaced* placed = outcome.effect<MarkerPlaced>()) {
-        page_.state().lastPlacedMarker = MarkerRef{placed->bar, placed->kind};
+        page_.marks().state().lastPlacedMarker = MarkerRef{placed->bar, placed->kind};
         if (kind == MarkerKind::wdhStart || kind == MarkerKind::wdhEnd) marker->setLastRepeatKind(kind);
         marker->suppressBackgroundUnfocusOnce();
         marker->deactivate();
     }
+}
+
+void PageTools::renumberBars(const BarIndexMap& map) {
+    state_.voltaToolStartBar = renumberedBar(state_.voltaToolStartBar, map);
+    state_.voltaToolEndBar = renumberedBar(state_.voltaToolEndBar, map);
+    state_.refusedVolta.reset(); // the pairs were replaced; the refused one names none of them
 }
 
 } // namespace cv

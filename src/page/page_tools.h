@@ -6,25 +6,38 @@
 // handlers of a bracket resize.
 
 #include "page/volta_strip.h"
+#include "sheet/edit/bar_renumbering.h"
 #include "sheet/interaction/tool_modes.h"
 #include "sheet/interaction/volta_tool.h"
 
 #include <QObject>
 #include <QPointF>
+#include <QString>
 #include <functional>
 #include <optional>
 
 namespace cv {
 
 class PageGeometry;
-class PageSheet;
+class PageContext;
 class ToolCursorItem;
 class ToolLayer;
+
+// Where the pointer tools stand: the pointer over the sheet per tool and the volta being drawn.
+struct PageToolsState {
+    std::optional<QPointF> voltaToolPointer;
+    std::optional<QPointF> sectionToolPointer;
+    std::optional<QPointF> markerToolPointer;
+    std::optional<int> voltaToolStartBar;
+    std::optional<int> voltaToolEndBar;
+    std::optional<QString> voltaToolStatus;
+    VoltaPairPtr refusedVolta; // the pair a bracket resize was refused for
+};
 
 class PageTools : public QObject {
     Q_OBJECT
   public:
-    explicit PageTools(PageSheet& page);
+    explicit PageTools(PageContext& page);
     ~PageTools() override;
 
     // Attaches the listeners to the page's current controllers and song-tools bus (again after the
@@ -63,6 +76,11 @@ class PageTools : public QObject {
     // Opens the time-signature dialog for a bar; the marker tool's time-signature kind calls it.
     std::function<void(int bar)> openTimeSigDialog;
 
+    const PageToolsState& state() const { return state_; }
+    PageToolsState& state() { return state_; }
+    // Bars were inserted or deleted: the volta being drawn follows its bars.
+    void renumberBars(const BarIndexMap& map);
+
   private:
     void onToolsBus();
     void onVoltaMode();
@@ -79,7 +97,8 @@ class PageTools : public QObject {
     void handleVoltaResizeBegin();
     void handleVoltaResizeEnd();
 
-    PageSheet& page_;
+    PageContext& page_;
+    PageToolsState state_;
     QList<QMetaObject::Connection> connections_;
     ToolLayer* layer_ = nullptr;
     ToolCursorItem* cursor_ = nullptr;

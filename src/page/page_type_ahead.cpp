@@ -2,8 +2,9 @@
 
 #include "buses/frame_scheduler.h"
 #include "page/bar_memo.h"
+#include "page/bar_view.h"
+#include "page/page_context.h"
 #include "page/page_keys.h"
-#include "page/page_sheet.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -11,17 +12,7 @@
 
 namespace cv {
 
-PageTypeAhead::PageTypeAhead(PageSheet& page, PageKeys& keys) : QObject(&keys), page_(page), keys_(keys) {}
-
-void PageTypeAhead::addHandlers(BarPageHandlers& h) {
-    QPointer<PageTypeAhead> self(this);
-    h.chordFieldAwaited = [self](int bar, double startBeat) {
-        if (self) self->await({bar, startBeat});
-    };
-    h.chordFieldOpened = [self](int bar, double startBeat) {
-        if (self) self->opened({bar, startBeat});
-    };
-}
+PageTypeAhead::PageTypeAhead(PageContext& page, PageKeys& keys) : QObject(&keys), page_(page), keys_(keys) {}
 
 void PageTypeAhead::await(AwaitedField field) {
     // Keys held for a field that never came were typed before this one was asked for.

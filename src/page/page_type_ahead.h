@@ -13,15 +13,12 @@ class QEvent;
 namespace cv {
 
 class PageKeys;
-class PageSheet;
-struct BarPageHandlers;
+class PageContext;
 
 class PageTypeAhead : public QObject {
     Q_OBJECT
   public:
-    PageTypeAhead(PageSheet& page, PageKeys& keys);
-
-    void addHandlers(BarPageHandlers& h);
+    PageTypeAhead(PageContext& page, PageKeys& keys);
 
     // A chord field of `bar` starting at `startBeat` is on its way / has the focus now.
     void await(AwaitedField field);
@@ -35,7 +32,7 @@ class PageTypeAhead : public QObject {
     void countFrame();
     void giveBack(const QList<HeldKey>& keys, bool mayHoldAgain);
 
-    PageSheet& page_;
+    PageContext& page_;
     PageKeys& keys_;
     TypeAhead ahead_;
     bool counting_ = false;

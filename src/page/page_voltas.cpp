@@ -1,7 +1,7 @@
 // The volta strip of every line: the pairs and the preview it draws, and the page's side of a
 // bracket resize (one undo entry per drag, each proposal validated and installed or refused).
 
-#include "page/page_sheet.h"
+#include "page/page_context.h"
 #include "page/page_tools.h"
 #include "sheet/edit/volta_ops.h"
 
@@ -12,7 +12,7 @@ VoltaStripInputs PageTools::voltaStripInputs(const QList<VoltaPairPtr>& pairs, b
     in.voltas = pairs;
     in.preview = voltaPreviewSpan();
     in.selected = page_.document().selection().volta;
-    in.invalid = page_.state().refusedVolta;
+    in.invalid = state_.refusedVolta;
     in.print = print;
     QPointer<PageTools> self(this);
     in.onVoltaChanged = [self](const VoltaPairPtr& old, const VoltaPairPtr& proposed) -> VoltaPairPtr {
@@ -32,7 +32,7 @@ VoltaStripInputs PageTools::voltaStripInputs(const QList<VoltaPairPtr>& pairs, b
 
 VoltaPairPtr PageTools::handleVoltaChanged(const VoltaPairPtr& old, const VoltaPairPtr& proposed) {
     const EditOutcome outcome = cv::handleVoltaChanged(*page_.song(), old, proposed);
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     if (const VoltaChangeRefused* refused = outcome.effect<VoltaChangeRefused>()) {
         if (st.refusedVolta != refused->pair) {
             st.refusedVolta = refused->pair;
@@ -52,7 +52,7 @@ void PageTools::handleVoltaResizeBegin() {
 }
 
 void PageTools::handleVoltaResizeEnd() {
-    PageState& st = page_.state();
+    PageToolsState& st = state_;
     if (!st.refusedVolta) return;
     st.refusedVolta = nullptr;
     page_.markNeedsBuild();

@@ -61,11 +61,11 @@ void LeadInTailItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 
 void LeadInTailItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return e->ignore();
-    bar_->callbacks().call(&BarPageHandlers::selectionRequest, 0, modeFor(e));
+    bar_->callbacks().selectionRequest(0, modeFor(e));
 }
 
 void LeadInTailItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) {
-    bar_->callbacks().call(&BarPageHandlers::selectionRequest, 0, SelectionMode::single);
+    bar_->callbacks().selectionRequest(0, SelectionMode::single);
 }
 
 LeadInHandleItem::LeadInHandleItem(BarView* bar, QRectF rect, QGraphicsItem* parent)
@@ -130,12 +130,12 @@ TrailingClickZoneItem::TrailingClickZoneItem(BarView* bar, QRectF rect, QGraphic
 void TrailingClickZoneItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return e->ignore();
     const BarCallbacks& cb = bar_->callbacks();
-    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, modeFor(e));
+    cb.selectionRequestAt(cb.bar() + 1, 0, modeFor(e));
 }
 
 void TrailingClickZoneItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*) {
     const BarCallbacks& cb = bar_->callbacks();
-    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, SelectionMode::single);
+    cb.selectionRequestAt(cb.bar() + 1, 0, SelectionMode::single);
 }
 
 } // namespace cv

@@ -65,15 +65,15 @@ QLineEdit* SectionLabelBox::editor() const {
     return editProxy_ ? qobject_cast<QLineEdit*>(editProxy_->widget()) : nullptr;
 }
 
-void SectionLabelBox::setInputs(Look look, int bar, QList<double> edges,
-                                const SectionLabelHandlers* handlers) {
+void SectionLabelBox::setInputs(Look look, int bar, QList<double> edges, HostRef<SectionLabelHost> host) {
     const bool wasEditing = look_.editing;
-    const bool firstBuild = handlers_ == nullptr;
+    const bool firstBuild = !hasInputs_;
     prepareGeometryChange();
     look_ = std::move(look);
     bar_ = bar;
     edges_ = std::move(edges);
-    handlers_ = handlers;
+    host_ = host;
+    hasInputs_ = true;
     // Only a change to editing opens the field: a box built already editing shows its text.
     if (look_.editing && !wasEditing && !firstBuild) startEditing();
     if (!look_.editing && editProxy_) stopEditing();
@@ -132,24 +132,24 @@ void SectionLabelBox::hoverEnterEvent(QGraphicsSceneHoverEvent*) {
     if (hovered_) return;
     hovered_ = true;
     update();
-    if (handlers_ && handlers_->hover) handlers_->hover(bar_, true);
+    if (SectionLabelHost* host = host_.get()) host->sectionHover(bar_, true);
 }
 
 void SectionLabelBox::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
     if (!hovered_) return;
     hovered_ = false;
     update();
-    if (handlers_ && handlers_->hover) handlers_->hover(bar_, false);
+    if (SectionLabelHost* host = host_.get()) host->sectionHover(bar_, false);
 }
 
 void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     // While editing, the field has the gestures.
-    if (look_.editing || !handlers_ || !timers_) return;
+    if (look_.editing || !hasInputs_ || !timers_) return;
     if (e->button() == Qt::RightButton) {
         QWidget* context = e->widget();
         const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (handlers_->contextMenu) handlers_->contextMenu(bar_, context, windowPos);
+        if (SectionLabelHost* host = host_.get()) host->showSectionContextMenu(bar_, context, windowPos);
         return;
     }
     pressAt_ = e->scenePos();
@@ -159,7 +159,7 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
         dragging_ = true;
         updateCursor();
         update();
-        if (handlers_ && handlers_->dragStart) handlers_->dragStart(bar_);
+        if (SectionLabelHost* host = host_.get()) host->sectionDragStart(bar_);
     });
 }
 
@@ -175,7 +175,7 @@ void SectionLabelBox::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
     }
     const QPointF delta = offset - lastDrag_;
     lastDrag_ = offset;
-    if (handlers_ && handlers_->drag) handlers_->drag(bar_, delta, edges_);
+    if (SectionLabelHost* host = host_.get()) host->sectionDrag(bar_, delta, edges_);
 }
 
 void SectionLabelBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
@@ -185,16 +185,16 @@ void SectionLabelBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
         endDrag();
     } else if (longPress_) {
         longPress_.reset();
-        if (handlers_ && handlers_->select) handlers_->select(bar_);
+        if (SectionLabelHost* host = host_.get()) host->sectionTap(bar_);
     }
 }
 
 void SectionLabelBox::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
-    if (look_.editing || !handlers_ || e->button() != Qt::LeftButton) return;
+    if (look_.editing || !hasInputs_ || e->button() != Qt::LeftButton) return;
     longPress_.reset();
     pressAt_.reset();
-    if (handlers_->setEditing) handlers_->setEditing(bar_);
+    if (SectionLabelHost* host = host_.get()) host->setEditingSection(bar_);
 }
 
 bool SectionLabelBox::sceneEvent(QEvent* e) {
@@ -235,8 +235,8 @@ void SectionLabelBox::startEditing() {
         if (!field) return;
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
-        if (self && self->handlers_ && self->handlers_->editorFocused)
-            self->handlers_->editorFocused(self->bar_);
+        if (SectionLabelHost* host = self ? self->host_.get() : nullptr)
+            host->sectionEditorFocused(self->bar_);
     };
     if (frames_) {
         frames_->afterFrame(edit, focus);
@@ -265,11 +265,12 @@ void SectionLabelBox::stopEditing() {
 void SectionLabelBox::submitEdit() {
     QLineEdit* edit = editor();
     const QString text = edit ? edit->text().trimmed() : QString();
-    if (!handlers_) return;
+    SectionLabelHost* host = host_.get();
+    if (!host) return;
     if (text.isEmpty()) {
-        if (handlers_->cancel) handlers_->cancel(bar_);
-    } else if (handlers_->submit) {
-        handlers_->submit(bar_, text);
+        host->sectionCancel(bar_);
+    } else {
+        host->sectionSubmit(bar_, text);
     }
 }
 
@@ -277,7 +278,7 @@ bool SectionLabelBox::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && watched == editor()) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape) {
-            if (handlers_ && handlers_->cancel) handlers_->cancel(bar_);
+            if (SectionLabelHost* host = host_.get()) host->sectionCancel(bar_);
             return true;
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -5,6 +5,7 @@
 // label to its bar. What the requests do is the page's.
 
 #include "model/bar.h"
+#include "platform/host_ref.h"
 #include "platform/timer_source.h"
 
 #include <QGraphicsObject>
@@ -20,18 +21,22 @@ namespace cv {
 
 class FrameScheduler;
 
-// The page's requests of a label, each with the label's bar (its song index).
-struct SectionLabelHandlers {
-    std::function<void(int bar)> select; // tap, and the start of a drag
-    std::function<void(std::optional<int> bar)> setEditing;
-    std::function<void(int bar, QWidget* context, QPoint windowPos)> contextMenu;
-    std::function<void(int bar, const QString& text)> submit;
-    std::function<void(int bar)> cancel;
-    std::function<void(int bar)> dragStart;
-    std::function<void(int bar, QPointF delta, const QList<double>& edges)> drag;
-    std::function<void(int bar, bool hovering)> hover;
+// The page's side of a label: its requests, each with the label's bar (its song index).
+class SectionLabelHost {
+  public:
+    virtual void sectionTap(int bar) = 0;
+    virtual void setEditingSection(std::optional<int> bar) = 0;
+    virtual void showSectionContextMenu(int bar, QWidget* context, QPoint windowPos) = 0;
+    virtual void sectionSubmit(int bar, const QString& text) = 0;
+    virtual void sectionCancel(int bar) = 0;
+    virtual void sectionDragStart(int bar) = 0;
+    virtual void sectionDrag(int bar, QPointF delta, const QList<double>& edges) = 0;
+    virtual void sectionHover(int bar, bool hovering) = 0;
     // The label's field has the keyboard now.
-    std::function<void(int bar)> editorFocused;
+    virtual void sectionEditorFocused(int bar) = 0;
+
+  protected:
+    ~SectionLabelHost() = default;
 };
 
 // What the page gives a line for its labels.
@@ -39,7 +44,7 @@ struct SectionLabelInputs {
     std::optional<int> selected;
     std::optional<int> editing;
     std::optional<int> hovered;
-    SectionLabelHandlers handlers;
+    HostRef<SectionLabelHost> host;
     TimerSource* timers = nullptr; // the long press; none: labels take no gestures
     FrameScheduler* frames = nullptr;
 };
@@ -66,7 +71,7 @@ class SectionLabelBox : public QGraphicsObject {
         bool editing = false;
     };
     // New inputs; the bar the requests carry, and the line's edges a drag reports with.
-    void setInputs(Look look, int bar, QList<double> edges, const SectionLabelHandlers* handlers);
+    void setInputs(Look look, int bar, QList<double> edges, HostRef<SectionLabelHost> host);
     const Look& look() const { return look_; }
     bool hovered() const { return hovered_; }
     bool dragging() const { return dragging_; }
@@ -99,7 +104,8 @@ class SectionLabelBox : public QGraphicsObject {
     Look look_;
     int bar_ = 0;
     QList<double> edges_;
-    const SectionLabelHandlers* handlers_ = nullptr;
+    HostRef<SectionLabelHost> host_;
+    bool hasInputs_ = false;
     bool hovered_ = false;
     bool dragging_ = false;
     std::optional<QPointF> pressAt_; // scene position of the primary press

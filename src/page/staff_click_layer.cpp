@@ -189,8 +189,9 @@ void StaffClickLayer::compose() {
     f.height = in_.size.height();
     f.noteStyle = in_.noteStyle;
     f.metrics = &musicFontMetrics();
-    f.accent = in_.accent;
-    f.danger = in_.danger;
+    // The scheme's colours on show when the pointer moved, not those of the bar's build.
+    f.accent = CvColors::accent().rgba();
+    f.danger = CvColors::danger().rgba();
     feedback_ = composeStaffFeedback(f);
     if (feedback_.pointerShape == StaffPointerShape::hand) {
         setCursor(Qt::PointingHandCursor);

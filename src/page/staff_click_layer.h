@@ -27,8 +27,6 @@ struct StaffClickLayerInputs {
     double activeNoteValue = 1;
     int activeTupletRatio = 1;
     NoteStyle noteStyle = NoteStyle::sebastian;
-    Argb accent = 0xFF3B82F6;
-    Argb danger = 0xFFDC2626;
     std::optional<TripletUnderWay> tripletHere; // the page's triplet, when it is in this bar
     QString hintShiftClick, hintShiftEnter, hintAltAutoChord;
 };

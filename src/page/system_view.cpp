@@ -223,6 +223,7 @@ void SystemView::setInputs(SystemViewInputs in) {
     const SystemRows rows = layoutSystemRows(in);
     if (!laidOut_ || in.width != in_.width || rows.height != rows_.height) prepareGeometryChange();
     in_ = std::move(in);
+    jumpHost_.setTarget(in_.markerHost);
     rows_ = rows;
     laidOut_ = true;
     placeBars();
@@ -331,31 +332,6 @@ void SystemView::placeCrossBarTies() {
     tiesItem_->setAcceptedMouseButtons(Qt::NoButton);
 }
 
-MarkerHandlers SystemView::forwardingMarkerHandlers() {
-    // The glyphs outlive single builds: each call goes to the handlers of the line's current inputs.
-    const QPointer<SystemView> self(this);
-    const auto current = [self]() -> const MarkerHandlers* {
-        return self ? &self->in_.markerHandlers : nullptr;
-    };
-    MarkerHandlers h;
-    h.onTap = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onTap) m->onTap(bar, kind);
-    };
-    h.onContextMenu = [current](int bar, MarkerKind kind, QPoint at) {
-        if (const MarkerHandlers* m = current(); m && m->onContextMenu) m->onContextMenu(bar, kind, at);
-    };
-    h.onDragStart = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onDragStart) m->onDragStart(bar, kind);
-    };
-    h.onDragUpdate = [current](int bar, MarkerKind kind, QPointF movement) {
-        if (const MarkerHandlers* m = current(); m && m->onDragUpdate) m->onDragUpdate(bar, kind, movement);
-    };
-    h.onDragEnd = [current](int bar, MarkerKind kind) {
-        if (const MarkerHandlers* m = current(); m && m->onDragEnd) m->onDragEnd(bar, kind);
-    };
-    return h;
-}
-
 void SystemView::placeJumpTexts() {
     const LineData& d = in_.data;
     // After this, jumps_ holds one text per bar of the line with a jump. A text whose jump is unchanged
@@ -375,8 +351,8 @@ void SystemView::placeJumpTexts() {
             auto* label = new JumpTextLabel(jumpText(text.jump));
             QWidget* widget = label;
             if (interactive) {
-                text.glyph = new MarkerHitGlyph(globalBar, kind, false, label, forwardingMarkerHandlers(),
-                                                *in_.timers);
+                text.glyph = new MarkerHitGlyph(globalBar, kind, false, label,
+                                                HostRef<MarkerHost>(&jumpHost_, this), *in_.timers);
                 text.glyph->adjustSize();
                 widget = text.glyph;
             }
@@ -444,7 +420,7 @@ void SystemView::placeSectionLabels() {
         SectionLabelBox* box = labelBoxes_[k++];
         box->setInputs(
             {*bar.sectionLabel, bar.sectionLabelSize, d.print, s.selected == global, s.editing == global},
-            global, edges, &in_.sectionLabels.handlers);
+            global, edges, in_.sectionLabels.host);
         box->setPos(base + o.dx, rowTop + o.dy);
         box->setVisible(true);
         // An anchor is a mark of the screen: a printed page never shows one.

@@ -54,8 +54,8 @@ struct SystemViewInputs {
     double width = 0; // the page's column: the print header (when given) and the bars
     std::optional<LineBreakControls> lineBreakControls;
     std::optional<MarkerRef> selectedMarker;
-    MarkerHandlers markerHandlers; // of the jump texts
-    VoltaStripInputs voltaStrip;   // shown when it has pairs or a preview
+    HostRef<MarkerHost> markerHost; // of the jump texts
+    VoltaStripInputs voltaStrip;    // shown when it has pairs or a preview
     SectionLabelInputs sectionLabels;
     TimerSource* timers = nullptr; // the jump texts' long press; none makes them plain texts
     FrameScheduler* frames = nullptr;
@@ -142,12 +142,13 @@ class SystemView : public QGraphicsObject {
     void placeJumpTexts();
     void placeVoltaStrip();
     void placeSectionLabels();
-    MarkerHandlers forwardingMarkerHandlers();
     static void retire(QGraphicsProxyWidget* proxy);
     void placeLineBreakButtons();
     void queueLayoutReport();
 
     SystemViewInputs in_;
+    // The jump texts outlive single builds: each call goes to the host of the line's current inputs.
+    MarkerHostRelay jumpHost_;
     SystemRows rows_;
     bool laidOut_ = false;
     QHash<int, QGraphicsItem*> shownBars_;

@@ -2,14 +2,7 @@
 
 #include "buses/frame_scheduler.h"
 #include "buses/status_overlay_controller.h"
-#include "dialogs/about_dialog.h"
-#include "dialogs/help_browser.h"
-#include "dialogs/help_mode.h"
-#include "dialogs/new_song_title_dialog.h"
-#include "dialogs/reverb_dialog.h"
-#include "dialogs/settings_dialog.h"
-#include "dialogs/shortcuts_dialog.h"
-#include "dialogs/tutorial.h"
+#include "dialogs/help/help_mode.h"
 #include "i18n/cv_strings.h"
 #include "page/backup_queue.h"
 #include "page/document_io.h"
@@ -79,7 +72,20 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
       bookmarks_(services.bookmarks), backups_(services.backups), fileDialogs_(services.fileDialogs),
       viewer_(services.viewer), engine_(std::move(services.engine)),
       makeMidiAccess_(std::move(services.makeMidiAccess)), splashDone_(services.splashDone),
-      recentFiles_(services.preferences), presetBus_(services.presets) {
+      recentFiles_(services.preferences), presetBus_(services.presets),
+      dialogs_(*this, DialogLauncherServices{
+                          .settings = settings_,
+                          .status = status_,
+                          .frames = frames_,
+                          .presets = presetStore_,
+                          .tour = tour_,
+                          .fileDialogs = fileDialogs_,
+                          .bookmarks = bookmarks_,
+                          .help = &help_,
+                          .midi = [this] { return midi_.get(); },
+                          .printMode = [this] { return &activeTab().printMode(); },
+                      }),
+      dialogOpeners_(dialogs_.openers()) {
     setObjectName(QStringLiteral("CvAppShell"));
     // Views under the shell that are handed no scope (a popup's close row) find this one.
     settings_.provideTo(this);
@@ -99,12 +105,6 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
                                         },
                                     .peek = &peek_,
                                 });
-    dialogOpeners_.settings = [this] { openSettings(); };
-    dialogOpeners_.reverb = [this] { openReverb(); };
-    dialogOpeners_.helpBrowser = [this] { showHelpBrowser(this, settings_); };
-    dialogOpeners_.shortcuts = [this] { showShortcutsDialog(this, settings_); };
-    dialogOpeners_.about = [this] { showAboutDialogQx(this, settings_); };
-    dialogOpeners_.tutorial = [this] { showTutorial(this, settings_, frames_, &help_); };
     audioExports_ =
         new AudioExportRuns(AudioExportServices{
                                 .engine = *engine_,
@@ -160,19 +160,11 @@ bool CvAppShell::dialogOpen() const {
 }
 
 void CvAppShell::openSettings(int initialTab) {
-    showSettingsDialog(
-        this,
-        {.settings = &settings_,
-         .status = &status_,
-         .frames = &frames_,
-         .fileDialogs = fileDialogs_,
-         .bookmarks = bookmarks_,
-         .presets = &presetStore_},
-        {.initialTab = initialTab, .midi = midi_.get(), .printMode = &activeTab().printMode()});
+    dialogs_.settingsWindow(initialTab);
 }
 
 void CvAppShell::openReverb() {
-    showReverbDialog(this, settings_);
+    dialogs_.reverb();
 }
 
 void CvAppShell::keyPressEvent(QKeyEvent* e) {
@@ -268,21 +260,20 @@ AsyncResult<Done> CvAppShell::titelAbfragen(DokumentTab& tab) {
     AsyncCompleter<Done> done;
     DokumentTab* asked = &tab;
     QPointer<CvAppShell> self(this);
-    showNewSongTitleDialog(this, CvStrings::of(settings_))
-        .then(this, [self, asked, done](const NewSongTitleAnswer& answer) mutable {
-            if (!self) return;
-            if (!answer.weiterFragen) self->settings_.controllerOf().setAskTitleOnNewSong(false);
-            DokumentTab* target = nullptr;
-            for (const auto& t : self->tabs_)
-                if (t.get() == asked) target = asked;
-            if (!answer.titel || !target) {
-                done.complete(Done{});
-                return;
-            }
-            target->songIo().requestNeuMitTitel(*answer.titel).then(self, [done](const Done&) mutable {
-                done.complete(Done{});
-            });
+    dialogs_.newSongTitle().then(this, [self, asked, done](const NewSongTitleAnswer& answer) mutable {
+        if (!self) return;
+        if (!answer.weiterFragen) self->settings_.controllerOf().setAskTitleOnNewSong(false);
+        DokumentTab* target = nullptr;
+        for (const auto& t : self->tabs_)
+            if (t.get() == asked) target = asked;
+        if (!answer.titel || !target) {
+            done.complete(Done{});
+            return;
+        }
+        target->songIo().requestNeuMitTitel(*answer.titel).then(self, [done](const Done&) mutable {
+            done.complete(Done{});
         });
+    });
     return done.result();
 }
 

@@ -13,10 +13,12 @@
 #include "buses/preset_bus.h"
 #include "buses/recent_files_controller.h"
 #include "buses/view_flags.h"
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
+#include "dialogs/tour/tutorial.h"
 #include "embed/method_channel.h"
 #include "io/file_open_channel.h"
 #include "platform/async_result.h"
+#include "shell/dialog_launcher.h"
 #include "shell/dokument_tab.h"
 #include "shell/menu_bar_entries.h"
 #include "shell/shell_keys.h"
@@ -80,17 +82,6 @@ struct ShellServices {
 
 enum class AppExitResponse { exit, cancel };
 
-// The dialogs the shell's keys and menus open, each over the shell's window. An opener that is not
-// there yet leaves its key doing nothing and its menu entry disabled.
-struct ShellDialogOpeners {
-    std::function<void()> settings;
-    std::function<void()> shortcuts;
-    std::function<void()> about;
-    std::function<void()> reverb;
-    std::function<void()> helpBrowser;
-    std::function<void()> tutorial;
-};
-
 class CvAppShell : public QWidget {
     Q_OBJECT
   public:
@@ -113,6 +104,7 @@ class CvAppShell : public QWidget {
     // Made at the first build, with the engine.
     MidiInputController* midiInput() const { return midi_.get(); }
     HelpController& helpController() { return help_; }
+    const RunningTour& runningTour() const { return tour_; }
     const HelpScope& helpScope() const { return helpScope_; }
     NotenAblage& clipboard() { return clipboard_; }
     RecentFilesController& recentFiles() { return recentFiles_; }
@@ -230,10 +222,12 @@ class CvAppShell : public QWidget {
     std::unique_ptr<MidiInputController> midi_; // goes before the engine it plays through
     HelpController help_;
     HelpScope helpScope_{help_};
+    RunningTour tour_;
     AudioExportBus audioExport_;
     RecentFilesController recentFiles_;
     PresetBus presetBus_;
     DiatonicPeek peek_;
+    DialogLauncher dialogs_;
     ShellDialogOpeners dialogOpeners_;
     ShellKeyboard* keyboard_ = nullptr;
     StartUpSequence* startUp_ = nullptr;

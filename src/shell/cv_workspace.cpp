@@ -19,6 +19,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -31,13 +32,25 @@ namespace cv {
 namespace {
 constexpr double kZoomKeyFactor = 1.05;
 constexpr double kWidthEpsilon = 0.5;
+
+// The workspace around the sheet in the colours on show, taken at paint time: a scheme switch and
+// each frame of its transition repaint it without rebuilding the workspace.
+class WorkspaceSheetView : public QGraphicsView {
+  public:
+    using QGraphicsView::QGraphicsView;
+
+  protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override {
+        painter->fillRect(rect, CvColors::workBg());
+    }
+};
 } // namespace
 
 CvWorkspace::CvWorkspace(WorkspaceInputs inputs, AppSettingsScope& settings, FrameScheduler& frames,
                          QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)), settings_(settings), frames_(frames),
       printScope_(inputs_.tab->printMode()), chordNotesScope_(inputs_.tab->chordNotesMode()),
-      view_(new QGraphicsView(this)) {
+      view_(new WorkspaceSheetView(this)) {
     setObjectName(QStringLiteral("CvWorkspace"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -411,8 +424,6 @@ void CvWorkspace::rebuild() {
         view_->setSceneRect(sceneRect);
         resized = true;
     }
-    const QBrush background(CvColors::workBg());
-    if (view_->backgroundBrush() != background) view_->setBackgroundBrush(background);
     // The view lays its scroll bars out again in a queued call after their ranges change, which
     // repaints both bars; made now, before the window paints, it joins that paint instead of
     // repainting them a second time.

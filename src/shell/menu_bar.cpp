@@ -5,13 +5,14 @@
 #include "buses/recent_files_controller.h"
 #include "buses/song_info_bus.h"
 #include "buses/view_flags.h"
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
 #include "theme/cv_text_style.h"
 #include "widgets/modal_host.h"
+#include "widgets/tap_tile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,11 +103,15 @@ QWidget* transposeStepper(const QString& label, TransposeBus* bus) {
 }
 
 // "?": help mode on and off, in the accent colours while it is on.
-class HelpTrigger : public QWidget {
+class HelpTrigger : public TapTile {
   public:
-    explicit HelpTrigger(QWidget* parent) : QWidget(parent) {
+    explicit HelpTrigger(QWidget* parent)
+        : TapTile(
+              [this] {
+                  if (help_) help_->toggle();
+              },
+              parent) {
         setObjectName(QStringLiteral("MenuHelpTrigger"));
-        setCursor(Qt::PointingHandCursor);
         setFixedWidth(28);
     }
     void setController(HelpController* help) {
@@ -116,42 +121,32 @@ class HelpTrigger : public QWidget {
         if (help) listener_ = connect(help, &RequestBus::changed, this, [this] { update(); });
         update();
     }
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const bool on = help_ && help_->active();
-        if (on || hovered_) p.fillRect(rect(), CvColors::accentLight());
-        p.setPen(on ? CvColors::accent() : hovered_ ? CvColors::text() : CvColors::textSecondary());
+        if (on || hovered()) p.fillRect(rect(), CvColors::accentLight());
+        p.setPen(on ? CvColors::accent() : hovered() ? CvColors::text() : CvColors::textSecondary());
         p.setFont(uiFont(12, QFont::Bold));
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("?"));
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && help_)
-            help_->toggle();
     }
 
   private:
     QPointer<HelpController> help_;
     QMetaObject::Connection listener_;
-    bool hovered_ = false;
 };
 
 // "Click → " and the song's title (": composer" when there is one); a click opens the song header.
-class TitleLabel : public QWidget {
+class TitleLabel : public TapTile {
   public:
-    explicit TitleLabel(QWidget* parent) : QWidget(parent) {
+    explicit TitleLabel(QWidget* parent)
+        : TapTile(
+              [this] {
+                  if (bus_) bus_->requestEdit();
+              },
+              parent) {
         setObjectName(QStringLiteral("MenuTitleLabel"));
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setBus(SongInfoBus* bus) {
@@ -170,7 +165,6 @@ class TitleLabel : public QWidget {
         return bus_->composer().isEmpty() ? bus_->title()
                                           : bus_->title() + QStringLiteral(": ") + bus_->composer();
     }
-    bool hovered() const { return hovered_; }
     QSize minimumSizeHint() const override { return {0, CvMenuBar::kHeight}; }
 
   protected:
@@ -187,39 +181,21 @@ class TitleLabel : public QWidget {
         const double x = std::max(8.0, (width() - total) / 2);
         const double baseline = (height() + mm.ascent() - mm.descent()) / 2;
         p.setFont(small);
-        p.setPen(hovered_ ? CvColors::accent() : CvColors::textTertiary());
+        p.setPen(hovered() ? CvColors::accent() : CvColors::textTertiary());
         p.drawText(QPointF(x, baseline), prefix);
         p.setFont(main);
-        p.setPen(hovered_ ? CvColors::accent() : CvColors::text());
+        p.setPen(hovered() ? CvColors::accent() : CvColors::text());
         p.drawText(QPointF(x + ms.horizontalAdvance(prefix), baseline), shown);
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && bus_)
-            bus_->requestEdit();
     }
 
   private:
     QPointer<SongInfoBus> bus_;
-    bool hovered_ = false;
     QString shown_; // the text last asked to be painted
 };
 
 } // namespace
 
 // --- registry ---
-
-MenuLeiste& MenuLeiste::instance() {
-    static MenuLeiste leiste;
-    return leiste;
-}
 
 void MenuLeiste::anmelden(MenuTrigger* trigger) {
     triggers_.emplace_back(trigger);
@@ -251,14 +227,15 @@ void MenuLeiste::ueberfahren(QWidget* window, QPoint position) {
 
 // --- trigger ---
 
-MenuTrigger::MenuTrigger(const QString& title, std::function<MenuContent()> content, QWidget* parent)
-    : QWidget(parent), title_(title), content_(std::move(content)) {
+MenuTrigger::MenuTrigger(MenuLeiste& leiste, const QString& title, std::function<MenuContent()> content,
+                         QWidget* parent)
+    : TapTile([this] { open(); }, parent), leiste_(leiste), title_(title), content_(std::move(content)) {
     setFixedHeight(CvMenuBar::kHeight);
-    MenuLeiste::instance().anmelden(this);
+    leiste_.anmelden(this);
 }
 
 MenuTrigger::~MenuTrigger() {
-    MenuLeiste::instance().abmelden(this);
+    leiste_.abmelden(this);
 }
 
 void MenuTrigger::setTitle(const QString& title) {
@@ -276,35 +253,30 @@ QSize MenuTrigger::sizeHint() const {
 void MenuTrigger::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool enabled = !content().entries.empty();
-    const bool lit = enabled && hovered_;
+    const bool lit = enabled && hovered();
     if (lit) p.fillRect(rect(), CvColors::accentLight());
     p.setPen(lit ? CvColors::text() : CvColors::textSecondary());
     p.setFont(uiFont(12));
     p.drawText(rect(), Qt::AlignCenter, title_);
 }
 
-void MenuTrigger::enterEvent(QEnterEvent*) {
-    hovered_ = true;
+void MenuTrigger::enterEvent(QEnterEvent* e) {
+    // A menu without entries is no button.
     setCursor(content().entries.empty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    TapTile::enterEvent(e);
     emit hoveredChanged();
-    update();
 }
 
-void MenuTrigger::leaveEvent(QEvent*) {
-    hovered_ = false;
+void MenuTrigger::leaveEvent(QEvent* e) {
+    TapTile::leaveEvent(e);
     emit hoveredChanged();
-    update();
-}
-
-void MenuTrigger::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) open();
 }
 
 void MenuTrigger::open() {
     MenuContent c = content();
     if (c.entries.empty() || !isVisible()) return;
     const QPointF anchor = mapTo(window(), QPointF(0, height()));
-    MenuLeiste::instance().setOffen(this);
+    leiste_.setOffen(this);
     CvPopupOptions<int> options;
     if (c.header) {
         options.headerBuilder = [h = c.header](auto, auto) { return h(); };
@@ -316,13 +288,16 @@ void MenuTrigger::open() {
         if (self) self->close_ = std::move(close);
     };
     QPointer<QWidget> win(window());
-    options.onBarrierHover = [win](QPoint position) { MenuLeiste::instance().ueberfahren(win, position); };
+    MenuLeiste* leiste = &leiste_;
+    options.onBarrierHover = [self, win, leiste](QPoint position) {
+        if (self) leiste->ueberfahren(win, position);
+    };
     const std::vector<MenuEntry> entries = std::move(c.entries);
     CvPopupMenu::show<int>(this, menuPopupEntries(entries), anchor, CvSurface::chrome(), options)
         .then(this, [self, entries](const std::optional<int>& value) {
             if (!self) return;
             self->close_ = {};
-            MenuLeiste::instance().nichtMehrOffen(self);
+            self->leiste_.nichtMehrOffen(self);
             if (!value) return;
             // The choice runs with the focus where the menu found it: a dialog it opens hands the
             // focus back there when it closes. The focus is released after the choice, unless
@@ -362,7 +337,7 @@ CvMenuBar::CvMenuBar(AppSettingsScope& settings, QWidget* parent) : QWidget(pare
     row->setSpacing(0);
     auto strings = [this] { return CvStrings::of(settings_); };
     auto make = [&](const char* name, std::function<MenuContent()> content) {
-        auto* t = new MenuTrigger(QString(), std::move(content), this);
+        auto* t = new MenuTrigger(leiste_, QString(), std::move(content), this);
         t->setReleaseFocus([this] {
             if (inputs_.releaseFocus) {
                 inputs_.releaseFocus();
@@ -405,6 +380,12 @@ CvMenuBar::CvMenuBar(AppSettingsScope& settings, QWidget* parent) : QWidget(pare
     savedHint_ = saved;
     row->addWidget(savedHint_);
     refreshTexts();
+}
+
+CvMenuBar::~CvMenuBar() {
+    // The triggers sign off from the bar's registry, which goes before QWidget deletes its children.
+    for (MenuTrigger* t : triggers_)
+        delete t;
 }
 
 void CvMenuBar::setInputs(MenuBarInputs inputs) {

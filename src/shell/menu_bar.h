@@ -5,8 +5,9 @@
 // trigger switches to its menu without a click. The shell hands it the active tab's objects anew
 // whenever the active tab changes.
 
-#include "dialogs/tutorial_mark.h"
+#include "dialogs/tour/tutorial_mark.h"
 #include "shell/menu_bar_entries.h"
+#include "widgets/tap_tile.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,11 +28,9 @@ struct MenuContent {
     std::function<QWidget*()> header;
 };
 
-// The bar's triggers in the order they were mounted, and the one whose menu is open. One for the
-// whole process.
+// A bar's triggers in the order they were mounted, and the one whose menu is open. The bar owns it.
 class MenuLeiste {
   public:
-    static MenuLeiste& instance();
     void anmelden(MenuTrigger* trigger);
     void abmelden(MenuTrigger* trigger);
     void nichtMehrOffen(MenuTrigger* trigger);
@@ -45,16 +44,16 @@ class MenuLeiste {
     QPointer<MenuTrigger> offen_;
 };
 
-class MenuTrigger : public QWidget, public TutorialMenuSource {
+class MenuTrigger : public TapTile, public TutorialMenuSource {
     Q_OBJECT
   public:
-    MenuTrigger(const QString& title, std::function<MenuContent()> content, QWidget* parent = nullptr);
+    MenuTrigger(MenuLeiste& leiste, const QString& title, std::function<MenuContent()> content,
+                QWidget* parent = nullptr);
     ~MenuTrigger() override;
 
     void setTitle(const QString& title);
     void setReleaseFocus(std::function<void()> release) { releaseFocus_ = std::move(release); }
     const QString& title() const { return title_; }
-    bool hovered() const { return hovered_; }
     bool isMenuOpen() const { return bool(close_); }
     MenuContent content() const { return content_ ? content_() : MenuContent{}; }
     // Opens the menu under the trigger; the chosen entry's action runs after the popup closed and the
@@ -72,16 +71,15 @@ class MenuTrigger : public QWidget, public TutorialMenuSource {
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
   private:
+    MenuLeiste& leiste_;
     QString title_;
     std::function<MenuContent()> content_;
     std::function<void()> close_;
     std::function<void()> releaseFocus_;
-    bool hovered_ = false;
 };
 
 class CvMenuBar : public QWidget {
@@ -90,11 +88,14 @@ class CvMenuBar : public QWidget {
     static constexpr int kHeight = 24;
 
     CvMenuBar(AppSettingsScope& settings, QWidget* parent = nullptr);
+    ~CvMenuBar() override;
     // The active tab's objects and the shell's actions; the bar follows the new notifiers only.
     void setInputs(MenuBarInputs inputs);
     const MenuBarInputs& inputs() const { return inputs_; }
     // The triggers: File, Transposition, Bar, Tools, Help.
     MenuTrigger* trigger(int index) const { return triggers_.at(static_cast<size_t>(index)); }
+    // The trigger whose menu is open; none while no menu is.
+    MenuTrigger* openTrigger() const { return leiste_.offen(); }
     QWidget* helpTrigger() const { return helpTrigger_; }
     QWidget* titleLabel() const { return titleLabel_; }
     QWidget* savedHint() const { return savedHint_; }
@@ -111,6 +112,7 @@ class CvMenuBar : public QWidget {
 
     AppSettingsScope& settings_;
     MenuBarInputs inputs_;
+    MenuLeiste leiste_;
     std::vector<MenuTrigger*> triggers_;
     // The tour's anchors on the Transposition, Bar and Tools triggers.
     std::vector<TutorialMark*> tourMarks_;

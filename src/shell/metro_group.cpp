@@ -78,21 +78,9 @@ void MetroGroup::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-MetroPartBase::MetroPartBase(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
+MetroPartBase::MetroPartBase(QWidget* parent) : TapTile([this] { tapped(); }, parent) {
     setFixedHeight(28);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void MetroPartBase::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void MetroPartBase::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
 }
 
 void MetroPartBase::mousePressEvent(QMouseEvent* e) {
@@ -101,7 +89,7 @@ void MetroPartBase::mousePressEvent(QMouseEvent* e) {
 
 void MetroPartBase::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tapped();
+    TapTile::mouseReleaseEvent(e);
 }
 
 void MetroPartBase::paintHoverFill(QPainter& p, bool show) const {

@@ -4,6 +4,7 @@
 // the toolbar hands it what to show and what to run.
 
 #include "widgets/popups.h"
+#include "widgets/tap_tile.h"
 
 #include <QWidget>
 #include <functional>
@@ -46,23 +47,17 @@ class MetroGroup : public QWidget {
     MetroCountInPart* countIn_;
 };
 
-// One hoverable part of the group with the hand pointer.
-class MetroPartBase : public QWidget {
+// One hoverable part of the group with the hand pointer; it keeps its clicks from the group.
+class MetroPartBase : public TapTile {
     Q_OBJECT
   public:
     explicit MetroPartBase(QWidget* parent);
-    bool hovered() const { return hovered_; }
 
   protected:
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void paintHoverFill(QPainter& p, bool show) const;
     virtual void tapped() {}
-
-  private:
-    bool hovered_ = false;
 };
 
 // "♩=" and the tempo; a tap turns the number into a field. Return or a click elsewhere commits

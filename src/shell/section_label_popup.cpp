@@ -15,37 +15,27 @@ namespace cv {
 
 SectionLetterButton::SectionLetterButton(QString letter, std::function<void(const QString&)> onTap,
                                          QWidget* parent)
-    : QWidget(parent), letter_(std::move(letter)), onTap_(std::move(onTap)) {
+    : TapTile(
+          [this, onTap = std::move(onTap)] {
+              if (onTap) onTap(letter_);
+          },
+          parent),
+      letter_(std::move(letter)) {
     setFixedSize(24, 24);
-    setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("SectionLetter-") + letter_);
 }
 
 void SectionLetterButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = hovered_ ? CvColors::accent() : CvColors::textSecondary();
-    const double width = hovered_ ? 1.4 : 1.0;
-    p.setPen(QPen(hovered_ ? CvColors::accent() : CvColors::accentBorder(), width));
-    p.setBrush(hovered_ ? QBrush(CvColors::accentLight()) : QBrush(Qt::NoBrush));
+    const QColor ink = hovered() ? CvColors::accent() : CvColors::textSecondary();
+    const double width = hovered() ? 1.4 : 1.0;
+    p.setPen(QPen(hovered() ? CvColors::accent() : CvColors::accentBorder(), width));
+    p.setBrush(hovered() ? QBrush(CvColors::accentLight()) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2), 6, 6);
     const CvTextStyle style{.color = ink, .size = 11, .lineHeight = 1.0, .weight = 600};
     const double w = textWidth(letter_, style);
     paintTextLine(p, letter_, style, QPointF((24 - w) / 2, (24 - style.lineBox()) / 2));
-}
-
-void SectionLetterButton::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void SectionLetterButton::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void SectionLetterButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_(letter_);
 }
 
 SectionInputFooter::SectionInputFooter(std::function<void(const QString&)> choose, QWidget* parent)

@@ -3,6 +3,7 @@
 // and a field for a label of one's own at its foot. It answers the chosen label, or nothing.
 
 #include "platform/async_result.h"
+#include "widgets/tap_tile.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -12,24 +13,18 @@
 namespace cv {
 
 // A 24 × 24 letter with its hover look; a tap chooses it.
-class SectionLetterButton : public QWidget {
+class SectionLetterButton : public TapTile {
     Q_OBJECT
   public:
     SectionLetterButton(QString letter, std::function<void(const QString&)> onTap, QWidget* parent = nullptr);
-    bool hovered() const { return hovered_; }
     const QString& letter() const { return letter_; }
     QSize sizeHint() const override { return {24, 24}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     QString letter_;
-    std::function<void(const QString&)> onTap_;
-    bool hovered_ = false;
 };
 
 // The field at the popup's foot: Enter chooses its trimmed text unless that is empty.

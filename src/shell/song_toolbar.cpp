@@ -1,6 +1,6 @@
 #include "shell/song_toolbar.h"
 
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "shell/notes_flyout.h"
@@ -53,26 +53,220 @@ class WidthStrip : public QWidget {
     std::optional<double> last_;
 };
 
-struct ButtonSpec {
+CvMenuEntry<QString> textRow(const char* value, const QString& label) {
+    return {.value = QString::fromLatin1(value), .label = label};
+}
+
+const std::map<QString, MarkerKind>& jumpKinds() {
+    static const std::map<QString, MarkerKind> kinds{{QStringLiteral("dc"), MarkerKind::daCapo},
+                                                     {QStringLiteral("dc-fine"), MarkerKind::daCapoFine},
+                                                     {QStringLiteral("dc-coda"), MarkerKind::daCapoCoda},
+                                                     {QStringLiteral("ds"), MarkerKind::dalSegno},
+                                                     {QStringLiteral("ds-fine"), MarkerKind::dalSegnoFine},
+                                                     {QStringLiteral("ds-coda"), MarkerKind::dalSegnoCoda},
+                                                     {QStringLiteral("to-coda"), MarkerKind::toCoda},
+                                                     {QStringLiteral("fine"), MarkerKind::fine}};
+    return kinds;
+}
+
+std::vector<CvMenuEntry<QString>> jumpFlyout(const CvStrings& t) {
+    return {textRow("dc", QStringLiteral("D.C.")),
+            textRow("dc-fine", QStringLiteral("D.C. al Fine")),
+            textRow("dc-coda", QStringLiteral("D.C. al Coda")),
+            CvMenuEntry<QString>::divider(),
+            textRow("ds", QStringLiteral("D.S.")),
+            textRow("ds-fine", QStringLiteral("D.S. al Fine")),
+            textRow("ds-coda", QStringLiteral("D.S. al Coda")),
+            CvMenuEntry<QString>::divider(),
+            textRow("to-coda", QStringLiteral("To Coda")),
+            textRow("fine", t.dcFine())};
+}
+
+std::vector<CvMenuEntry<QString>> barlineFlyout(const CvStrings& t) {
+    CvMenuEntry<QString> dbl{.value = QStringLiteral("double"),
+                             .label = t.strichDouble(),
+                             .leading = strichFlyoutGlyph(StrichGlyphKind::doubleBar)};
+    dbl.rowHeight = 36;
+    CvMenuEntry<QString> fin{.value = QStringLiteral("final"),
+                             .label = t.strichFinal(),
+                             .leading = strichFlyoutGlyph(StrichGlyphKind::finalBar)};
+    fin.rowHeight = 36;
+    return {dbl, fin};
+}
+
+// What a button's rules read: the settings, the texts, the tab's controllers and the column.
+struct SongToolView {
+    const AppSettings& s;
+    const CvStrings& t;
+    const SongToolbarInputs& in;
+    QPointer<CvSongToolbar> self;
+    bool sectionPopupOpen;
+
+    bool placing(MarkerKind k) const {
+        const MarkerPlaceController* m = in.markerPlace;
+        return m && m->state() == MarkerPlaceState::placing && m->kind() == k;
+    }
+    bool chordNotes() const { return in.chordNotesMode && in.chordNotesMode->value(); }
+    std::function<void()> post(SongToolAction a) const {
+        return [self = self, a] {
+            if (self && self->inputs().songTools) self->inputs().songTools->request(a);
+        };
+    }
+    std::function<void()> run(void (CvSongToolbar::*action)()) const {
+        return [self = self, action] {
+            if (self) (self.data()->*action)();
+        };
+    }
+    std::function<void()> toggle(MarkerKind k) const {
+        return [self = self, k] {
+            if (self) self->toggleMarker(k);
+        };
+    }
+    std::function<void(const QString&)>
+    activateFrom(std::function<std::optional<MarkerKind>(const QString&)> kindOf) const {
+        return [self = self, kindOf = std::move(kindOf)](const QString& v) {
+            if (!self) return;
+            if (const std::optional<MarkerKind> k = kindOf(v)) self->activateMarker(*k);
+        };
+    }
+};
+
+// The notifiers a button's rules read; a change of one repaints the buttons bound to it.
+enum StSource : unsigned {
+    stNone = 0,
+    stVolta = 1u << 0,
+    stSection = 1u << 1,
+    stTextTool = 1u << 2,
+    stNoteEdit = 1u << 3,
+    stChordNotes = 1u << 4,
+    stMarkerPlace = 1u << 5,
+    stCutMode = 1u << 6,
+    stSectionPopup = 1u << 7,
+};
+
+// One button of the column: its help id, icon and shortcut letter, the notifiers it is bound to, and
+// its rule for label, tooltip, enabled and active look and what a tap or a choice does.
+struct SongToolRow {
     const char* helpId;
     StIcon icon;
     const char* letter;
     bool separatorAfter;
+    unsigned sources;
+    void (*fill)(const SongToolView&, StBtnInputs&);
 };
 
-const ButtonSpec kButtons[] = {
-    {"st.lyrics", StIcon::lyrics, "l", true},    {"st.noten", StIcon::notes, "n", false},
-    {"st.kompass", StIcon::compass, "k", true},  {"st.wdh", StIcon::repeat, "r", false},
-    {"st.section", StIcon::section, "a", false}, {"st.volta", StIcon::volta, "v", true},
-    {"st.dacapo", StIcon::jump, "d", false},     {"st.segno", StIcon::segno, "e", false},
-    {"st.coda", StIcon::coda, "o", true},        {"st.strich", StIcon::barline, "i", false},
-    {"st.timesig", StIcon::timeSig, "w", true},  {"st.scissors", StIcon::scissors, "c", false},
-    {"st.text", StIcon::text, "t", false},
+const SongToolRow kSongToolRows[] = {
+    {"st.lyrics", StIcon::lyrics, "l", true, stNone,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stLyrics();
+         b.tooltip = v.t.tooltipLyrics();
+         b.onTap = v.post(SongToolAction::lyrics);
+     }},
+    {"st.noten", StIcon::notes, "n", false, stChordNotes | stMarkerPlace,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stNoten();
+         b.tooltip = v.t.tooltipNoten();
+         b.disabled = v.chordNotes();
+         b.preOpen = v.run(&CvSongToolbar::cancelAllTools);
+         b.flyout = buildNotenFlyoutEntries(v.s, v.t, v.placing(MarkerKind::noChord));
+         b.flyoutRight = buildRasterFlyoutEntries(v.s);
+         b.headingLeft = v.t.notenPopupColumnNote();
+         b.headingRight = v.t.notenPopupColumnRaster();
+         b.onSelect = [self = v.self](const QString& value) {
+             if (self) self->chooseNotenFlyoutRow(value);
+         };
+     }},
+    {"st.kompass", StIcon::compass, "k", true, stChordNotes | stNoteEdit,
+     [](const SongToolView& v, StBtnInputs& b) {
+         const bool modeB = v.s.globalModus == SongModus::modeB;
+         b.label = v.t.stNoteEdit();
+         b.tooltip = modeB ? v.t.tooltipNoteEdit() : v.t.noteEditModeNeedsModeB();
+         b.disabled = v.chordNotes() || !modeB;
+         b.active = v.in.noteEdit && v.in.noteEdit->active();
+         b.onTap = v.post(SongToolAction::noteEdit);
+     }},
+    {"st.wdh", StIcon::repeat, "r", false, stMarkerPlace,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stWdh();
+         b.tooltip = v.t.tooltipWdh();
+         b.active = v.placing(MarkerKind::wdhStart) || v.placing(MarkerKind::wdhEnd);
+         b.onTap = v.run(&CvSongToolbar::handleWdhShortcut);
+     }},
+    {"st.section", StIcon::section, "a", false, stSection | stSectionPopup,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stSection();
+         b.tooltip = v.t.tooltipSection();
+         b.active =
+             (v.in.section && v.in.section->state() == SectionModeState::placing) || v.sectionPopupOpen;
+         b.onTap = v.run(&CvSongToolbar::openSectionPopup);
+     }},
+    {"st.volta", StIcon::volta, "v", true, stVolta,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = QStringLiteral("Volta");
+         b.active = v.in.volta && v.in.volta->state() != VoltaModeState::idle;
+         b.tooltip = b.active ? v.t.tooltipVoltaActive() : v.t.tooltipVoltaInactive();
+         b.onTap = v.run(&CvSongToolbar::toggleVoltaMode);
+     }},
+    {"st.dacapo", StIcon::jump, "d", false, stNone,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = QStringLiteral("Da Capo");
+         b.tooltip = v.t.tooltipDaCapo();
+         b.preOpen = v.run(&CvSongToolbar::cancelAllTools);
+         b.flyout = jumpFlyout(v.t);
+         b.onSelect = v.activateFrom([](const QString& value) -> std::optional<MarkerKind> {
+             const auto it = jumpKinds().find(value);
+             if (it == jumpKinds().end()) return std::nullopt;
+             return it->second;
+         });
+     }},
+    {"st.segno", StIcon::segno, "e", false, stMarkerPlace,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = QStringLiteral("Segno");
+         b.tooltip = v.t.tooltipSegno();
+         b.active = v.placing(MarkerKind::segno);
+         b.onTap = v.toggle(MarkerKind::segno);
+     }},
+    {"st.coda", StIcon::coda, "o", true, stMarkerPlace,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = QStringLiteral("Coda");
+         b.tooltip = v.t.tooltipCoda();
+         b.active = v.placing(MarkerKind::coda);
+         b.onTap = v.toggle(MarkerKind::coda);
+     }},
+    {"st.strich", StIcon::barline, "i", false, stNone,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stStrich();
+         b.tooltip = v.t.tooltipStrich();
+         b.preOpen = v.run(&CvSongToolbar::cancelAllTools);
+         b.flyout = barlineFlyout(v.t);
+         b.onSelect = v.activateFrom([](const QString& value) -> std::optional<MarkerKind> {
+             if (value == QStringLiteral("double")) return MarkerKind::strichDouble;
+             if (value == QStringLiteral("final")) return MarkerKind::strichFinal;
+             return std::nullopt;
+         });
+     }},
+    {"st.timesig", StIcon::timeSig, "w", true, stMarkerPlace,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stTimeSig();
+         b.tooltip = v.t.tooltipTimeSig();
+         b.active = v.placing(MarkerKind::timeSig);
+         b.onTap = v.toggle(MarkerKind::timeSig);
+     }},
+    {"st.scissors", StIcon::scissors, "c", false, stCutMode,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stScissors();
+         b.tooltip = v.t.tooltipScissors();
+         b.active = v.in.cutMode && v.in.cutMode->active();
+         b.onTap = v.post(SongToolAction::scissors);
+     }},
+    {"st.text", StIcon::text, "t", false, stTextTool,
+     [](const SongToolView& v, StBtnInputs& b) {
+         b.label = v.t.stText();
+         b.tooltip = v.t.tooltipText();
+         b.active = v.in.textTool && v.in.textTool->active();
+         b.onTap = v.post(SongToolAction::text);
+     }},
 };
-
-CvMenuEntry<QString> textRow(const char* value, const QString& label) {
-    return {.value = QString::fromLatin1(value), .label = label};
-}
 
 } // namespace
 
@@ -103,14 +297,15 @@ void CvSongToolbar::build() {
     auto* layout = new QVBoxLayout(column_);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
-    for (const ButtonSpec& spec : kButtons) {
+    for (const SongToolRow& row : kSongToolRows) {
         auto* b = new StBtn(timers_, column_);
-        const QString id = QString::fromLatin1(spec.helpId);
+        const QString id = QString::fromLatin1(row.helpId);
         b->setObjectName(id);
         layout->addWidget(b);
         buttons_[id] = b;
+        rowButtons_.push_back(b);
         if (help_) help_->registerArea(id, b);
-        if (spec.separatorAfter) layout->addWidget(new StSep(column_));
+        if (row.separatorAfter) layout->addWidget(new StSep(column_));
     }
     layout->addStretch();
     scroll_->setWidget(column_);
@@ -163,17 +358,18 @@ void CvSongToolbar::detach() {
 
 void CvSongToolbar::attach() {
     detach();
-    const auto listen = [this](RequestBus* bus) {
-        if (bus) listeners_ << connect(bus, &RequestBus::changed, this, &CvSongToolbar::refresh);
+    // Each notifier repaints the buttons bound to it, and only those.
+    const auto listen = [this](RequestBus* bus, unsigned source) {
+        if (bus)
+            listeners_ << connect(bus, &RequestBus::changed, this, [this, source] { refreshBound(source); });
     };
-    listen(in_.volta);
-    listen(in_.section);
-    listen(in_.textTool);
-    listen(in_.noteEdit);
-    listen(in_.markerPlace);
-    listen(in_.cutMode);
-    listen(in_.songInfo);
-    listen(in_.chordNotesMode);
+    listen(in_.volta, stVolta);
+    listen(in_.section, stSection);
+    listen(in_.textTool, stTextTool);
+    listen(in_.noteEdit, stNoteEdit);
+    listen(in_.markerPlace, stMarkerPlace);
+    listen(in_.cutMode, stCutMode);
+    listen(in_.chordNotesMode, stChordNotes);
     if (in_.songTools)
         listeners_ << connect(in_.songTools, &RequestBus::changed, this, &CvSongToolbar::onToolsBusChanged);
 }
@@ -251,11 +447,11 @@ void CvSongToolbar::openSectionPopup() {
     openSectionLabelPopup(anchor, at, [self](std::function<void()> close) {
         if (!self) return;
         self->closeSectionPopup_ = std::move(close);
-        self->refresh();
+        self->refreshBound(stSectionPopup);
     }).then(this, [self](const std::optional<QString>& chosen) {
         if (!self) return;
         self->closeSectionPopup_ = nullptr;
-        self->refresh();
+        self->refreshBound(stSectionPopup);
         if (chosen && self->in_.section) self->in_.section->activate(*chosen);
     });
 }
@@ -319,190 +515,7 @@ void CvSongToolbar::onToolsBusChanged() {
 // Buttons ---------------------------------------------------------------------------------------
 
 void CvSongToolbar::refresh() {
-    const AppSettings& s = settings_.of(this, kReads, [this] { refresh(); });
-    const CvStrings t(s.language);
-    const bool hint = hovered_ && s.showShortcutHints;
-    const bool chordNotes = in_.chordNotesMode && in_.chordNotesMode->value();
-    const MarkerPlaceController* m = in_.markerPlace;
-    const auto placing = [m](MarkerKind k) {
-        return m && m->state() == MarkerPlaceState::placing && m->kind() == k;
-    };
-    const bool modeB = s.globalModus == SongModus::modeB;
-    QPointer<CvSongToolbar> self(this);
-    const auto post = [self](SongToolAction a) {
-        return [self, a] {
-            if (self && self->in_.songTools) self->in_.songTools->request(a);
-        };
-    };
-    const auto cancelAll = [self] {
-        if (self) self->cancelAllTools();
-    };
-    const auto toggle = [self](MarkerKind k) {
-        return [self, k] {
-            if (self) self->toggleMarker(k);
-        };
-    };
-    const auto activate = [self](MarkerKind k) {
-        return [self, k] {
-            if (self) self->activateMarker(k);
-        };
-    };
-
-    for (const ButtonSpec& spec : kButtons) {
-        const QString id = QString::fromLatin1(spec.helpId);
-        StBtnInputs b;
-        b.icon = spec.icon;
-        b.iconSize = stIconSize(spec.icon);
-        b.letter = QString::fromLatin1(spec.letter);
-        b.showHint = hint;
-        switch (spec.icon) {
-        case StIcon::lyrics:
-            b.label = t.stLyrics();
-            b.tooltip = t.tooltipLyrics();
-            b.onTap = post(SongToolAction::lyrics);
-            break;
-        case StIcon::notes: {
-            b.label = t.stNoten();
-            b.tooltip = t.tooltipNoten();
-            b.disabled = chordNotes;
-            b.preOpen = cancelAll;
-            b.flyout = buildNotenFlyoutEntries(s, t, placing(MarkerKind::noChord));
-            b.flyoutRight = buildRasterFlyoutEntries(s);
-            b.headingLeft = t.notenPopupColumnNote();
-            b.headingRight = t.notenPopupColumnRaster();
-            b.onSelect = [self](const QString& value) {
-                if (!self) return;
-                handleNotenFlyoutResult(value, self->settings_.controllerOf(),
-                                        {.openSettings = self->openSettings_,
-                                         .showTieMessage =
-                                             [self](const QString& text) {
-                                                 if (self) self->showTieMessage(text);
-                                             },
-                                         .post =
-                                             [self](SongToolAction a) {
-                                                 if (self && self->in_.songTools)
-                                                     self->in_.songTools->request(a);
-                                             },
-                                         .toggleNoChord =
-                                             [self] {
-                                                 if (self) self->toggleMarker(MarkerKind::noChord);
-                                             }});
-            };
-            break;
-        }
-        case StIcon::compass:
-            b.label = t.stNoteEdit();
-            b.tooltip = modeB ? t.tooltipNoteEdit() : t.noteEditModeNeedsModeB();
-            b.disabled = chordNotes || !modeB;
-            b.active = in_.noteEdit && in_.noteEdit->active();
-            b.onTap = post(SongToolAction::noteEdit);
-            break;
-        case StIcon::repeat:
-            b.label = t.stWdh();
-            b.tooltip = t.tooltipWdh();
-            b.active = placing(MarkerKind::wdhStart) || placing(MarkerKind::wdhEnd);
-            b.onTap = [self] {
-                if (self) self->handleWdhShortcut();
-            };
-            break;
-        case StIcon::section:
-            b.label = t.stSection();
-            b.tooltip = t.tooltipSection();
-            b.active =
-                (in_.section && in_.section->state() == SectionModeState::placing) || closeSectionPopup_;
-            b.onTap = [self] {
-                if (self) self->openSectionPopup();
-            };
-            break;
-        case StIcon::volta:
-            b.label = QStringLiteral("Volta");
-            b.active = in_.volta && in_.volta->state() != VoltaModeState::idle;
-            b.tooltip = b.active ? t.tooltipVoltaActive() : t.tooltipVoltaInactive();
-            b.onTap = [self] {
-                if (self) self->toggleVoltaMode();
-            };
-            break;
-        case StIcon::jump:
-            b.label = QStringLiteral("Da Capo");
-            b.tooltip = t.tooltipDaCapo();
-            b.preOpen = cancelAll;
-            b.flyout = {textRow("dc", QStringLiteral("D.C.")),
-                        textRow("dc-fine", QStringLiteral("D.C. al Fine")),
-                        textRow("dc-coda", QStringLiteral("D.C. al Coda")),
-                        CvMenuEntry<QString>::divider(),
-                        textRow("ds", QStringLiteral("D.S.")),
-                        textRow("ds-fine", QStringLiteral("D.S. al Fine")),
-                        textRow("ds-coda", QStringLiteral("D.S. al Coda")),
-                        CvMenuEntry<QString>::divider(),
-                        textRow("to-coda", QStringLiteral("To Coda")),
-                        textRow("fine", t.dcFine())};
-            b.onSelect = [activate](const QString& v) {
-                static const std::map<QString, MarkerKind> kinds{
-                    {QStringLiteral("dc"), MarkerKind::daCapo},
-                    {QStringLiteral("dc-fine"), MarkerKind::daCapoFine},
-                    {QStringLiteral("dc-coda"), MarkerKind::daCapoCoda},
-                    {QStringLiteral("ds"), MarkerKind::dalSegno},
-                    {QStringLiteral("ds-fine"), MarkerKind::dalSegnoFine},
-                    {QStringLiteral("ds-coda"), MarkerKind::dalSegnoCoda},
-                    {QStringLiteral("to-coda"), MarkerKind::toCoda},
-                    {QStringLiteral("fine"), MarkerKind::fine}};
-                if (const auto it = kinds.find(v); it != kinds.end()) activate(it->second)();
-            };
-            break;
-        case StIcon::segno:
-            b.label = QStringLiteral("Segno");
-            b.tooltip = t.tooltipSegno();
-            b.active = placing(MarkerKind::segno);
-            b.onTap = toggle(MarkerKind::segno);
-            break;
-        case StIcon::coda:
-            b.label = QStringLiteral("Coda");
-            b.tooltip = t.tooltipCoda();
-            b.active = placing(MarkerKind::coda);
-            b.onTap = toggle(MarkerKind::coda);
-            break;
-        case StIcon::barline: {
-            b.label = t.stStrich();
-            b.tooltip = t.tooltipStrich();
-            b.preOpen = cancelAll;
-            CvMenuEntry<QString> dbl{.value = QStringLiteral("double"),
-                                     .label = t.strichDouble(),
-                                     .leading = strichFlyoutGlyph(StrichGlyphKind::doubleBar)};
-            dbl.rowHeight = 36;
-            CvMenuEntry<QString> fin{.value = QStringLiteral("final"),
-                                     .label = t.strichFinal(),
-                                     .leading = strichFlyoutGlyph(StrichGlyphKind::finalBar)};
-            fin.rowHeight = 36;
-            b.flyout = {dbl, fin};
-            b.onSelect = [activate](const QString& v) {
-                if (v == QStringLiteral("double")) activate(MarkerKind::strichDouble)();
-                if (v == QStringLiteral("final")) activate(MarkerKind::strichFinal)();
-            };
-            break;
-        }
-        case StIcon::timeSig:
-            b.label = t.stTimeSig();
-            b.tooltip = t.tooltipTimeSig();
-            b.active = placing(MarkerKind::timeSig);
-            b.onTap = toggle(MarkerKind::timeSig);
-            break;
-        case StIcon::scissors:
-            b.label = t.stScissors();
-            b.tooltip = t.tooltipScissors();
-            b.active = in_.cutMode && in_.cutMode->active();
-            b.onTap = post(SongToolAction::scissors);
-            break;
-        case StIcon::text:
-            b.label = t.stText();
-            b.tooltip = t.tooltipText();
-            b.active = in_.textTool && in_.textTool->active();
-            b.onTap = post(SongToolAction::text);
-            break;
-        }
-        // A disabled button shows no letter.
-        if (b.disabled) b.showHint = false;
-        buttons_[id]->setInputs(std::move(b));
-    }
+    refreshBound(~0u);
     // The buttons repaint themselves when what they show changes; the strip behind them only when its
     // colours do (a refresh comes with every tab switch).
     const std::pair<QRgb, QRgb> look{CvColors::songToolbarBg().rgba(), CvColors::border().rgba()};
@@ -510,6 +523,44 @@ void CvSongToolbar::refresh() {
         paintedLook_ = look;
         update();
     }
+}
+
+void CvSongToolbar::refreshBound(unsigned sources) {
+    // A settings change or the hover reads everything anew.
+    const AppSettings& s = settings_.of(this, kReads, [this] { refresh(); });
+    const CvStrings t(s.language);
+    const SongToolView view{s, t, in_, QPointer<CvSongToolbar>(this), static_cast<bool>(closeSectionPopup_)};
+    const bool hint = hovered_ && s.showShortcutHints;
+    for (size_t i = 0; i < std::size(kSongToolRows); ++i) {
+        const SongToolRow& row = kSongToolRows[i];
+        if (sources != ~0u && !(row.sources & sources)) continue;
+        StBtnInputs b;
+        b.icon = row.icon;
+        b.iconSize = stIconSize(row.icon);
+        b.letter = QString::fromLatin1(row.letter);
+        row.fill(view, b);
+        // A disabled button shows no letter.
+        b.showHint = hint && !b.disabled;
+        rowButtons_[i]->setInputs(std::move(b));
+    }
+}
+
+void CvSongToolbar::chooseNotenFlyoutRow(const QString& value) {
+    QPointer<CvSongToolbar> self(this);
+    handleNotenFlyoutResult(value, settings_.controllerOf(),
+                            {.openSettings = openSettings_,
+                             .showTieMessage =
+                                 [self](const QString& text) {
+                                     if (self) self->showTieMessage(text);
+                                 },
+                             .post =
+                                 [self](SongToolAction a) {
+                                     if (self && self->in_.songTools) self->in_.songTools->request(a);
+                                 },
+                             .toggleNoChord =
+                                 [self] {
+                                     if (self) self->toggleMarker(MarkerKind::noChord);
+                                 }});
 }
 
 } // namespace cv

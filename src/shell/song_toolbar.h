@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -72,6 +73,8 @@ class CvSongToolbar : public QWidget {
     void toggleVoltaMode();
     void handleWdhShortcut();
     void openSectionPopup();
+    // What choosing `value` in the notes button's flyout does.
+    void chooseNotenFlyoutRow(const QString& value);
 
   protected:
     void enterEvent(QEnterEvent*) override;
@@ -82,6 +85,8 @@ class CvSongToolbar : public QWidget {
   private:
     void build();
     void refresh();
+    // Hands new inputs to the buttons bound to one of `sources` (a mask of notifiers).
+    void refreshBound(unsigned sources);
     void onToolsBusChanged();
     void attach();
     void detach();
@@ -101,6 +106,7 @@ class CvSongToolbar : public QWidget {
     QWidget* column_ = nullptr;
     QWidget* strip_ = nullptr;
     std::map<QString, StBtn*> buttons_;
+    std::vector<StBtn*> rowButtons_; // in row order
     std::function<void()> closeSectionPopup_;
     std::function<void()> openSettings_;
 };

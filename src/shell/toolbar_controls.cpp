@@ -1,6 +1,6 @@
 #include "shell/toolbar_controls.h"
 
-#include "sheet/engrave/paint/music_fonts.h"
+#include "theme/kept_store.h"
 
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -435,17 +434,15 @@ int flyoutWidthFor(const QStringList& labels, double px) {
     // The toolbar asks again at every refresh (each tab switch and new tab) for the same few lists;
     // measuring them was a tenth of a new tab.
     const QFont font = CvTextStyles::uiFont(px);
-    const QString key = QString::number(fontRegistrations()) + QChar(u'\n') + font.key() + QChar(u'\n') +
-                        labels.join(QChar(u'\n'));
-    thread_local QHash<QString, int> measured;
-    if (const auto it = measured.constFind(key); it != measured.cend()) return *it;
+    const QString key = font.key() + QChar(u'\n') + labels.join(QChar(u'\n'));
+    thread_local KeptStore<QString, int> measured(kept_bounds::kMeasureBytes);
+    if (const int* hit = measured.find(key)) return *hit;
     const QFontMetricsF m(font);
     double widest = 0;
     for (const QString& label : labels)
         widest = std::max(widest, m.horizontalAdvance(label));
     const int width = static_cast<int>(std::ceil(widest)) + 18 + 3;
-    if (measured.size() >= 64) measured.clear(); // languages and sizes of a long session
-    measured.insert(key, width);
+    measured.keep(key, width, keptCostOf(key) + kKeptEntryBytes);
     return width;
 }
 

@@ -9,7 +9,7 @@
 #include "buses/tool_mode_controllers.h"
 #include "buses/view_flags.h"
 #include "buses/zoom_controller.h"
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "i18n/cv_strings.h"
 #include "settings/app_settings_scope.h"
 #include "shell/metro_group.h"
@@ -60,19 +60,6 @@ class PlainText : public QWidget {
     QFont font_;
 };
 
-QWidget* rowOf(QWidget* parent, std::initializer_list<QWidget*> children) {
-    auto* row = new QWidget(parent);
-    row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (QWidget* child : children) {
-        child->setParent(row);
-        layout->addWidget(child, 0, Qt::AlignVCenter);
-    }
-    return row;
-}
-
 TbIconPaint iconPaint(CvIcon icon) {
     return [icon](QPainter& p, const QRectF& box, const QColor& color) { paintCvIcon(p, icon, box, color); };
 }
@@ -111,6 +98,411 @@ class ToolbarZoomHeader : public QWidget {
 
   private:
     QString text_;
+};
+
+namespace {
+
+// The notifiers a control's rule reads; a change of one refreshes the controls bound to it. A change
+// of the settings the toolbar reads refreshes every control.
+enum TtSource : unsigned {
+    ttNone = 0,
+    ttEngine = 1u << 0,
+    ttMidi = 1u << 1,
+    ttZoom = 1u << 2,
+    ttPrintMode = 1u << 3,
+    ttSongInfo = 1u << 4,
+    ttChordNotes = 1u << 5,
+    ttUndoRedo = 1u << 6,
+    ttBarsSelected = 1u << 7,
+};
+
+// What a control's rule reads.
+struct TopToolView {
+    const AppSettings& s;
+    const CvStrings& t;
+    const TopToolbarInputs& in;
+    CvTopToolbar& bar;
+    // The display switches' state, worked out once for the five switches.
+    DisplaySwitchState display;
+};
+
+DisplaySwitchState currentDisplaySwitches(const AppSettings& s, const TopToolbarInputs& in) {
+    return displaySwitchState(s, in.songInfo ? in.songInfo->autoChordNotesMode() : AutoChordNotesMode::none,
+                              in.chordNotesMode && in.chordNotesMode->value());
+}
+
+// How a control looks when it is made.
+struct TopFace {
+    TbLook look = TbLook::button;
+    const char* label = nullptr;
+    double px = 0; // 0: the control's own size
+    int weight = -1;
+    TbIconPaint (*icon)() = nullptr;
+    QSizeF iconBox;
+    bool flipped = false;
+    int flyoutWidth = 0;
+    const char* objectName = nullptr;
+    QStringList (*choices)() = nullptr; // a flyout's fixed list
+};
+
+// One control of the row: its face, the notifiers it is bound to, its rule for what it shows
+// (label, tooltip, enabled, selected) and its intent (a tap, or a choice from its list).
+struct TopControlRow {
+    TopControl id;
+    TopFace face;
+    unsigned sources;
+    void (*rule)(const TopToolView&, QWidget&);
+    void (CvTopToolbar::*tap)() = nullptr;
+    void (CvTopToolbar::*select)(const QString&) = nullptr;
+};
+
+// A part of a group: a control, empty room, the short separator or the "+" of the display switches.
+struct TopPart {
+    enum Kind { control, gap, shortSeparator, plus } kind;
+    TopControl id = TopControl::count;
+    int width = 0;
+};
+
+constexpr TopPart part(TopControl id) {
+    return {TopPart::control, id, 0};
+}
+constexpr TopPart gapOf(int width) {
+    return {TopPart::gap, TopControl::count, width};
+}
+
+// A captioned group of the row and what follows it: a gap of that many pixels, or a separator (-1).
+struct TopGroupRow {
+    const char* helpId;
+    QString (CvStrings::*caption)() const; // none: the fixed caption, or none at all
+    const char* fixedCaption;
+    std::vector<TopPart> parts;
+    int after;
+};
+
+ToolbarButton& asButton(QWidget& w) {
+    return static_cast<ToolbarButton&>(w);
+}
+FlyoutButton& asFlyout(QWidget& w) {
+    return static_cast<FlyoutButton&>(w);
+}
+
+constexpr int kSeparatorAfter = -1;
+constexpr int kNothingAfter = 0;
+
+} // namespace
+
+// The rules and the layout of the row, as data; a friend of the toolbar for its intents.
+struct TopToolRules {
+    static const TopControlRow controls[];
+    static const TopGroupRow groups[];
+};
+
+const TopControlRow TopToolRules::controls[] = {
+    {TopControl::barBack,
+     {.icon = [] { return iconPaint(CvIcon::skipPrevious); }, .iconBox = {16, 16}},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) { w.setToolTip(v.t.tipTaktZurueck()); },
+     &CvTopToolbar::barBackTapped},
+    {TopControl::play,
+     {.look = TbLook::play, .objectName = "PlayButton"},
+     ttEngine,
+     [](const TopToolView& v, QWidget& w) {
+         const bool playing = v.in.engine && v.in.engine->isPlaying();
+         asButton(w).setPlaying(playing);
+         w.setToolTip((playing ? v.t.btnStop() : v.t.btnPlay()) + QStringLiteral(" · ") + v.t.keySpaceName());
+     },
+     &CvTopToolbar::playTapped},
+    {TopControl::barForward,
+     {.icon = [] { return iconPaint(CvIcon::skipNext); }, .iconBox = {16, 16}},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) { w.setToolTip(v.t.tipTaktVor()); },
+     &CvTopToolbar::barForwardTapped},
+    {TopControl::loop,
+     {.label = "↻", .px = 16},
+     ttEngine | ttBarsSelected,
+     [](const TopToolView& v, QWidget& w) {
+         const bool looping = v.in.engine && v.in.engine->loopEnabled();
+         asButton(w).setSelected(looping);
+         asButton(w).setOpacity(looping && !(v.in.barsSelected && v.in.barsSelected->value()) ? 0.55 : 1.0);
+         w.setToolTip(v.t.tipLoop());
+     },
+     &CvTopToolbar::loopTapped},
+    {TopControl::arrangement,
+     {.icon =
+          [] {
+              return TbIconPaint([](QPainter& p, const QRectF& box, const QColor& color) {
+                  paintRepeatPlayGlyph(p, box, color);
+              });
+          },
+      .iconBox = {15, 22}},
+     ttEngine,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setSelected(v.in.engine && v.in.engine->repeatPlaybackOn());
+         w.setToolTip(v.t.tipRepeatPlay());
+     },
+     &CvTopToolbar::arrangementTapped},
+    {TopControl::midiMode,
+     {.look = TbLook::flyout, .flyoutWidth = 60, .objectName = "MidiModeFlyout"},
+     ttMidi,
+     [](const TopToolView& v, QWidget& w) {
+         FlyoutButton& b = asFlyout(w);
+         QStringList modeLabels;
+         for (MidiInputMode mode : kModes)
+             modeLabels << v.t.labelForMidiInputMode(mode);
+         const MidiInputMode mode = v.in.midi ? v.in.midi->mode() : MidiInputMode::audition;
+         b.setBoxWidth(flyoutWidthFor(modeLabels, 11));
+         b.setLabel(v.t.labelForMidiInputMode(mode));
+         b.setChoices(modeLabels, {{v.t.labelForMidiInputMode(MidiInputMode::record),
+                                    v.t.kbd(QStringLiteral("⌘R"), QStringLiteral("R"))}});
+         const bool noDevice = !v.in.midi || !v.in.midi->connectedId().has_value();
+         if (noDevice && v.in.openMidiSettings) {
+             b.setFooter(v.t.midiChooseDevice(), v.in.openMidiSettings);
+         } else {
+             b.setFooter(std::nullopt, {});
+         }
+         b.setHighlighted(mode == MidiInputMode::record);
+         b.setToolTip(v.t.tipMidiMode());
+     },
+     nullptr,
+     &CvTopToolbar::selectMidiMode},
+    {TopControl::instrument,
+     {.label = "", .px = 12, .objectName = "InstrumentButton"},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) {
+         QStringList names;
+         for (int program : kToolbarInstruments)
+             names << v.t.labelForInstrument(program);
+         QString name = v.t.labelForInstrument(v.s.instrumentPatch);
+         if (name.isEmpty()) name = v.t.labelForInstrument(0);
+         asButton(w).setLabel(name);
+         w.setFixedWidth(flyoutWidthFor(names, 12));
+         w.setToolTip(v.t.tipInstrument());
+     },
+     &CvTopToolbar::instrumentTapped},
+    {TopControl::chordAudio,
+     {.label = "", .px = 12},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setLabel(v.t.topAudioToggle());
+         asButton(w).setSelected(v.s.autoChordOn);
+         w.setToolTip(v.t.tipAutoChord());
+     },
+     &CvTopToolbar::chordAudioTapped},
+    // Undo and redo: dimmed and without action while the page has nothing to offer.
+    {TopControl::undo,
+     {.label = "↩", .px = 15, .flipped = true},
+     ttUndoRedo,
+     [](const TopToolView& v, QWidget& w) {
+         const bool can = v.in.undoRedo && v.in.undoRedo->canUndo();
+         CvTopToolbar* bar = &v.bar;
+         asButton(w).setOpacity(can ? 1.0 : 0.35);
+         asButton(w).setOnTap(can ? std::function<void()>([bar] { bar->undoTapped(); }) : nullptr);
+         w.setToolTip(v.t.tipUndo());
+     }},
+    {TopControl::redo,
+     {.label = "↪", .px = 15},
+     ttUndoRedo,
+     [](const TopToolView& v, QWidget& w) {
+         const bool can = v.in.undoRedo && v.in.undoRedo->canRedo();
+         CvTopToolbar* bar = &v.bar;
+         asButton(w).setOpacity(can ? 1.0 : 0.35);
+         asButton(w).setOnTap(can ? std::function<void()>([bar] { bar->redoTapped(); }) : nullptr);
+         w.setToolTip(v.t.tipRedo());
+     }},
+    {TopControl::modeLetter,
+     {.look = TbLook::modus},
+     ttSongInfo | ttChordNotes,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setLabel(v.display.modeLetter);
+         w.setToolTip(v.t.tipModeToggle());
+     },
+     &CvTopToolbar::modeLetterTapped},
+    {TopControl::notation,
+     {.look = TbLook::icon, .icon = [] { return noteHeadsPaint(1, true, 5.4, 3.6, 6); }, .iconBox = {22, 24}},
+     ttSongInfo | ttChordNotes,
+     [](const TopToolView& v, QWidget& w) {
+         const DisplaySwitchState d = v.display;
+         asButton(w).setSelected(d.notationSelected);
+         asButton(w).setDisabled(!d.notationEnabled);
+         w.setToolTip(v.t.tipNotation());
+     },
+     &CvTopToolbar::notationTapped},
+    {TopControl::chordDisplay,
+     {.look = TbLook::icon, .icon = [] { return noteHeadsPaint(3, false, 5, 3.2, 4); }, .iconBox = {22, 24}},
+     ttSongInfo | ttChordNotes,
+     [](const TopToolView& v, QWidget& w) {
+         const DisplaySwitchState d = v.display;
+         asButton(w).setSelected(d.chordSelected);
+         asButton(w).setDisabled(!d.chordEnabled);
+         w.setToolTip(v.t.tipChordDisplay());
+     },
+     &CvTopToolbar::chordDisplayTapped},
+    {TopControl::slashes,
+     {.look = TbLook::icon, .label = "/", .px = 18},
+     ttSongInfo | ttChordNotes,
+     [](const TopToolView& v, QWidget& w) {
+         const DisplaySwitchState d = v.display;
+         asButton(w).setSelected(d.slashesSelected);
+         asButton(w).setDisabled(!d.slashesEnabled);
+         w.setToolTip(v.t.tipSlashes());
+     },
+     &CvTopToolbar::slashesTapped},
+    {TopControl::accidental,
+     {.look = TbLook::icon, .label = "#", .px = 17, .weight = QFont::DemiBold},
+     ttSongInfo | ttChordNotes,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setSelected(v.display.accidentalSelected);
+         w.setToolTip(
+             v.t.accidentalModeCurrent(v.t.labelForAccidentalDisplayMode(v.s.accidentalDisplayMode)));
+     },
+     &CvTopToolbar::accidentalTapped},
+    {TopControl::barsPerLine,
+     {.look = TbLook::flyout, .flyoutWidth = 44, .choices = barsPerLineChoices},
+     ttSongInfo,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setLabel(QString::number(v.in.songInfo ? v.in.songInfo->barsPerLine() : 4));
+         w.setToolTip(v.t.tipBarsPerLine());
+     },
+     nullptr,
+     &CvTopToolbar::selectBarsPerLine},
+    {TopControl::grid,
+     {.look = TbLook::flyout, .flyoutWidth = 46, .choices = gridChoices},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setLabel(rasterLabelFromSubdivisions(v.s.subdivisionsPerBeat));
+         w.setToolTip(v.t.tipGrid());
+     },
+     nullptr,
+     &CvTopToolbar::selectGrid},
+    // Its header shows the factor in force, the flyout the mode.
+    {TopControl::zoom,
+     {.look = TbLook::flyout, .flyoutWidth = 60, .objectName = "ZoomFlyout"},
+     ttZoom,
+     [](const TopToolView& v, QWidget& w) {
+         FlyoutButton& b = asFlyout(w);
+         QStringList zoomLabels{v.t.zoomFitWidth()};
+         zoomLabels << zoomPercentChoices();
+         // The column also holds its header whole, at the widest factor it shows (three digits).
+         const int headerWidth = static_cast<int>(
+             std::ceil(QFontMetricsF(toolbarCaptionFont())
+                           .horizontalAdvance(v.t.topGroupZoom() + QStringLiteral("  888%"))));
+         const int width = std::max(flyoutWidthFor(zoomLabels, 11), headerWidth);
+         b.setBoxWidth(width);
+         b.setChoices(zoomLabels);
+         const double factor = v.in.zoom ? v.in.zoom->zoom() : 1.0;
+         b.setLabel(zoomLabelFor(v.in.zoom && v.in.zoom->fitMode(), factor, v.t.zoomFitWidth()));
+         b.setToolTip(v.t.tipZoom());
+         ToolbarZoomHeader* header = v.bar.zoomHeader_;
+         header->setFixedWidth(width);
+         header->setText(v.t.topGroupZoom() + QStringLiteral("  ") +
+                         QString::number(zoomHeaderPercent(factor)) + QLatin1Char('%'));
+     },
+     nullptr,
+     &CvTopToolbar::selectZoom},
+    // Tempo, metronome and count-in.
+    {TopControl::metro,
+     {},
+     ttSongInfo,
+     [](const TopToolView& v, QWidget& w) {
+         CvTopToolbar* bar = &v.bar;
+         static_cast<MetroGroup&>(w).setInputs({
+             .tempo = v.in.songInfo ? v.in.songInfo->tempoBpm() : 120,
+             .onTempo =
+                 [bar](int bpm) {
+                     if (bar->in_.songInfo) bar->in_.songInfo->requestTempoUpdate(bpm);
+                 },
+             .metronomeOn = v.s.metronomeOn,
+             .onMetronome =
+                 [bar] {
+                     auto& c = bar->settings_.controllerOf();
+                     c.setMetronomeOn(!c.settings().metronomeOn);
+                     bar->pushTransport();
+                 },
+             .countInLabel = countInLabel(v.s.countInBars),
+             .countInChoices = countInChoices(),
+             .onCountIn =
+                 [bar](const QString& choice) {
+                     const std::optional<double> bars = countInFromChoice(choice);
+                     if (!bars) return;
+                     bar->settings_.controllerOf().setCountInBars(*bars);
+                     bar->pushTransport();
+                 },
+             .tipTempo = v.t.tipTempo(),
+             .tipMetro = v.t.tipMetro(),
+             .tipCountIn = v.t.tipCountIn(),
+         });
+     }},
+    {TopControl::density,
+     {.look = TbLook::density},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setExpanded(v.s.printRowDensity == PrintRowDensity::expanded);
+         w.setToolTip(v.t.printDensityTooltip(v.s.printRowDensity));
+     },
+     &CvTopToolbar::densityTapped},
+    {TopControl::preview,
+     {.label = "◎", .px = 13},
+     ttPrintMode,
+     [](const TopToolView& v, QWidget& w) {
+         asButton(w).setSelected(v.in.printMode && v.in.printMode->variant() != PrintModeVariant::off);
+         w.setToolTip(v.t.tipPdfPreview());
+     },
+     &CvTopToolbar::previewTapped},
+    {TopControl::pdf,
+     {.label = "↓", .px = 13, .objectName = "PdfButton"},
+     ttNone,
+     [](const TopToolView& v, QWidget& w) { w.setToolTip(v.t.tipPdfExport()); },
+     &CvTopToolbar::pdfTapped},
+};
+
+static_assert(std::size(TopToolRules::controls) == static_cast<size_t>(TopControl::count),
+              "one row per control, in the order of TopControl");
+
+const TopGroupRow TopToolRules::groups[] = {
+    {"tt.play",
+     &CvStrings::topGroupPlayback,
+     nullptr,
+     {part(TopControl::barBack), gapOf(4), part(TopControl::play), gapOf(4), part(TopControl::barForward)},
+     12},
+    {"tt.loop", &CvStrings::topGroupLoop, nullptr, {part(TopControl::loop)}, 12},
+    {"tt.repeat", &CvStrings::topGroupRepeatPlay, nullptr, {part(TopControl::arrangement)}, kSeparatorAfter},
+    {"tt.midi", &CvStrings::topGroupMidi, nullptr, {part(TopControl::midiMode)}, kSeparatorAfter},
+    {"tt.instrument",
+     &CvStrings::topGroupInstrument,
+     nullptr,
+     {part(TopControl::instrument)},
+     kSeparatorAfter},
+    {"tt.autochord", &CvStrings::topGroupAutoChord, nullptr, {part(TopControl::chordAudio)}, kSeparatorAfter},
+    {"tt.undo",
+     &CvStrings::topGroupUndoRedo,
+     nullptr,
+     {part(TopControl::undo), gapOf(8), part(TopControl::redo)},
+     kSeparatorAfter},
+    {"tt.mode",
+     &CvStrings::topGroupMode,
+     nullptr,
+     {gapOf(6),
+      part(TopControl::modeLetter),
+      {TopPart::plus},
+      part(TopControl::notation),
+      gapOf(6),
+      part(TopControl::chordDisplay),
+      gapOf(6),
+      part(TopControl::slashes),
+      {TopPart::shortSeparator},
+      part(TopControl::accidental),
+      gapOf(6)},
+     kSeparatorAfter},
+    {"tt.barsperline", &CvStrings::topGroupBarsPerLine, nullptr, {part(TopControl::barsPerLine)}, 8},
+    {"tt.raster", &CvStrings::topGroupGrid, nullptr, {part(TopControl::grid)}, kSeparatorAfter},
+    // The zoom column carries its own header instead of a caption.
+    {"tt.zoom", nullptr, nullptr, {part(TopControl::zoom)}, kSeparatorAfter},
+    {"tt.tempo", &CvStrings::topGroupTempo, nullptr, {part(TopControl::metro)}, kSeparatorAfter},
+    {"tt.pdf",
+     nullptr,
+     "PDF",
+     {part(TopControl::density), gapOf(4), part(TopControl::preview), gapOf(2), part(TopControl::pdf)},
+     kNothingAfter},
 };
 
 CvTopToolbar::CvTopToolbar(AppSettingsScope& settings, FrameScheduler& frames, HelpController* help,
@@ -178,189 +570,103 @@ QWidget* CvTopToolbar::group(const QString& helpId) const {
     return nullptr;
 }
 
+ToolbarButton* CvTopToolbar::button(TopControl id) const {
+    return static_cast<ToolbarButton*>(controls_[static_cast<size_t>(id)]);
+}
+
+FlyoutButton* CvTopToolbar::flyout(TopControl id) const {
+    return static_cast<FlyoutButton*>(controls_[static_cast<size_t>(id)]);
+}
+
+MetroGroup* CvTopToolbar::metroGroup() const {
+    return static_cast<MetroGroup*>(controls_[static_cast<size_t>(TopControl::metro)]);
+}
+
+QWidget* CvTopToolbar::buildControl(TopControl id) {
+    const TopControlRow& spec = TopToolRules::controls[static_cast<size_t>(id)];
+    const TopFace& face = spec.face;
+    if (id == TopControl::metro) return new MetroGroup(row_);
+    ToolbarButton* b = nullptr;
+    if (face.look == TbLook::flyout) {
+        auto* f = new FlyoutButton(face.flyoutWidth, row_);
+        if (face.choices) f->setChoices(face.choices());
+        if (spec.select)
+            f->setOnSelect([this, select = spec.select](const QString& v) { (this->*select)(v); });
+        b = f;
+    } else {
+        b = new ToolbarButton(face.look, row_);
+    }
+    if (face.objectName) b->setObjectName(QString::fromLatin1(face.objectName));
+    if (face.icon) b->setIcon(face.icon(), face.iconBox);
+    if (face.label) b->setLabel(QString::fromUtf8(face.label));
+    if (face.px > 0) b->setFontSize(face.px, face.weight);
+    if (face.flipped) b->setFlipped(true);
+    if (spec.tap) b->setOnTap([this, tap = spec.tap] { (this->*tap)(); });
+    return b;
+}
+
 void CvTopToolbar::buildRow() {
     row_ = new QWidget;
     row_->setObjectName(QStringLiteral("TopToolbarRow"));
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto gap = [this](int w) { row_->layout()->addWidget(toolbarGap(w, row_)); };
-    auto sep = [this] {
-        QWidget* s = toolbarSeparator(false, row_);
-        row_->layout()->addWidget(s);
-        static_cast<QHBoxLayout*>(row_->layout())->setAlignment(s, Qt::AlignVCenter);
-    };
-    auto item = [this](QString (CvStrings::*caption)() const, QWidget* child) {
-        auto* it = new ToolbarItem(QString(), child, QString(), row_);
-        items_.emplace_back(it, caption);
-        return it;
-    };
-    auto button = [this](const QString& label, double px) {
-        auto* b = new ToolbarButton(TbLook::button, row_);
-        b->setLabel(label);
-        b->setFontSize(px);
-        return b;
-    };
-
-    // 1. Transport.
-    barBack_ = new ToolbarButton(TbLook::button, row_);
-    barBack_->setIcon(iconPaint(CvIcon::skipPrevious), QSizeF(16, 16));
-    barBack_->setOnTap([this] {
-        if (in_.barMutation) in_.barMutation->request(BarMutationIntent::startTaktZurueck);
-    });
-    play_ = new ToolbarButton(TbLook::play, row_);
-    play_->setObjectName(QStringLiteral("PlayButton"));
-    play_->setOnTap([this] { playTapped(); });
-    barForward_ = new ToolbarButton(TbLook::button, row_);
-    barForward_->setIcon(iconPaint(CvIcon::skipNext), QSizeF(16, 16));
-    barForward_->setOnTap([this] {
-        if (in_.barMutation) in_.barMutation->request(BarMutationIntent::startTaktVor);
-    });
-    addGroup(row_, QStringLiteral("tt.play"),
-             item(&CvStrings::topGroupPlayback,
-                  rowOf(row_, {barBack_, toolbarGap(4, row_), play_, toolbarGap(4, row_), barForward_})));
-    gap(12);
-
-    // 2. Loop and 3. arrangement playback.
-    loop_ = button(QStringLiteral("↻"), 16);
-    loop_->setOnTap([this] {
-        if (in_.engine) in_.engine->setLoopEnabled(!in_.engine->loopEnabled());
-    });
-    addGroup(row_, QStringLiteral("tt.loop"), item(&CvStrings::topGroupLoop, loop_));
-    gap(12);
-    arrangement_ = new ToolbarButton(TbLook::button, row_);
-    arrangement_->setIcon(
-        [](QPainter& p, const QRectF& box, const QColor& color) { paintRepeatPlayGlyph(p, box, color); },
-        QSizeF(15, 22));
-    arrangement_->setOnTap([this] {
-        if (in_.engine) in_.engine->setRepeatPlayback(!in_.engine->repeatPlaybackOn());
-    });
-    addGroup(row_, QStringLiteral("tt.repeat"), item(&CvStrings::topGroupRepeatPlay, arrangement_));
-    sep();
-
-    // 4. MIDI input mode.
-    midiMode_ = new FlyoutButton(60, row_);
-    midiMode_->setObjectName(QStringLiteral("MidiModeFlyout"));
-    midiMode_->setOnSelect([this](const QString& label) {
-        if (!in_.midi) return;
-        const CvStrings s = CvStrings::of(settings_);
-        for (MidiInputMode mode : kModes) {
-            if (s.labelForMidiInputMode(mode) == label) {
-                in_.midi->setMode(mode);
-                return;
-            }
-        }
-    });
-    addGroup(row_, QStringLiteral("tt.midi"), item(&CvStrings::topGroupMidi, midiMode_));
-    sep();
-
-    // 5. Instrument and 6. chord audio.
-    instrument_ = button(QString(), 12);
-    instrument_->setObjectName(QStringLiteral("InstrumentButton"));
-    instrument_->setOnTap([this] {
-        if (in_.onInstrumentTap) in_.onInstrumentTap();
-    });
-    addGroup(row_, QStringLiteral("tt.instrument"), item(&CvStrings::topGroupInstrument, instrument_));
-    sep();
-    chordAudio_ = button(QString(), 12);
-    chordAudio_->setOnTap([this] { chordAudioTapped(); });
-    addGroup(row_, QStringLiteral("tt.autochord"), item(&CvStrings::topGroupAutoChord, chordAudio_));
-    sep();
-
-    // 7. Undo and redo.
-    undo_ = button(QStringLiteral("↩"), 15);
-    undo_->setFlipped(true);
-    redo_ = button(QStringLiteral("↪"), 15);
-    addGroup(row_, QStringLiteral("tt.undo"),
-             item(&CvStrings::topGroupUndoRedo, rowOf(row_, {undo_, toolbarGap(8, row_), redo_})));
-    sep();
-
-    // 8. Global display.
-    modeLetter_ = new ToolbarButton(TbLook::modus, row_);
-    modeLetter_->setOnTap([this] { modeLetterTapped(); });
-    notation_ = new ToolbarButton(TbLook::icon, row_);
-    notation_->setIcon(noteHeadsPaint(1, true, 5.4, 3.6, 6), QSizeF(22, 24));
-    notation_->setOnTap([this] { notationTapped(); });
-    chordDisplay_ = new ToolbarButton(TbLook::icon, row_);
-    chordDisplay_->setIcon(noteHeadsPaint(3, false, 5, 3.2, 4), QSizeF(22, 24));
-    chordDisplay_->setOnTap([this] { chordDisplayTapped(); });
-    slashes_ = new ToolbarButton(TbLook::icon, row_);
-    slashes_->setLabel(QStringLiteral("/"));
-    slashes_->setFontSize(18);
-    slashes_->setOnTap([this] { slashesTapped(); });
-    accidental_ = new ToolbarButton(TbLook::icon, row_);
-    accidental_->setLabel(QStringLiteral("#"));
-    accidental_->setFontSize(17, QFont::DemiBold);
-    accidental_->setOnTap([this] { accidentalTapped(); });
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        Q_ASSERT(TopToolRules::controls[i].id == TopControl(i));
+        controls_[i] = buildControl(TopControl(i));
+    }
     QFont plus = CvTextStyles::uiFont(14);
     plus.setWeight(QFont::Medium);
-    addGroup(
-        row_, QStringLiteral("tt.mode"),
-        item(&CvStrings::topGroupMode,
-             rowOf(row_, {toolbarGap(6, row_), modeLetter_, new PlainText(QStringLiteral("+"), plus, row_),
-                          notation_, toolbarGap(6, row_), chordDisplay_, toolbarGap(6, row_), slashes_,
-                          toolbarSeparator(true, row_), accidental_, toolbarGap(6, row_)})));
-    sep();
-
-    // 9. Bars per line and 10. grid.
-    barsPerLine_ = new FlyoutButton(44, row_);
-    barsPerLine_->setChoices(barsPerLineChoices());
-    barsPerLine_->setOnSelect([this](const QString& choice) {
-        if (auto n = barsPerLineFromChoice(choice); n && in_.songInfo)
-            in_.songInfo->requestBarsPerLineUpdate(*n);
-    });
-    addGroup(row_, QStringLiteral("tt.barsperline"), item(&CvStrings::topGroupBarsPerLine, barsPerLine_));
-    gap(8);
-    grid_ = new FlyoutButton(46, row_);
-    grid_->setChoices(gridChoices());
-    grid_->setOnSelect([this](const QString& label) {
-        settings_.controllerOf().setSubdivisionsPerBeat(subdivisionsFromRasterLabel(label));
-    });
-    addGroup(row_, QStringLiteral("tt.raster"), item(&CvStrings::topGroupGrid, grid_));
-    sep();
-
-    // 11. Zoom: its header shows the factor in force, the flyout the mode.
-    auto* zoomColumn = new QWidget(row_);
-    zoomColumn->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* zoomLayout = new QVBoxLayout(zoomColumn);
-    zoomLayout->setContentsMargins(0, 0, 0, 0);
-    zoomLayout->setSpacing(2);
-    zoomHeader_ = new ToolbarZoomHeader(zoomColumn);
-    zoomFlyout_ = new FlyoutButton(60, zoomColumn);
-    zoomFlyout_->setObjectName(QStringLiteral("ZoomFlyout"));
-    zoomFlyout_->setOnSelect([this](const QString& label) { selectZoom(label); });
-    zoomLayout->addWidget(zoomHeader_);
-    zoomLayout->addWidget(zoomFlyout_);
-    addGroup(row_, QStringLiteral("tt.zoom"), zoomColumn);
-    sep();
-
-    // 12. Tempo, metronome and count-in.
-    metro_ = new MetroGroup(row_);
-    addGroup(row_, QStringLiteral("tt.tempo"), item(&CvStrings::topGroupTempo, metro_));
-    sep();
-
-    // 13. Print density, preview and PDF.
-    density_ = new ToolbarButton(TbLook::density, row_);
-    density_->setOnTap([this] {
-        auto& c = settings_.controllerOf();
-        c.setPrintRowDensity(c.settings().printRowDensity == PrintRowDensity::expanded
-                                 ? PrintRowDensity::compact
-                                 : PrintRowDensity::expanded);
-    });
-    preview_ = button(QStringLiteral("◎"), 13);
-    preview_->setOnTap([this] {
-        if (in_.printMode) in_.printMode->toggle();
-    });
-    pdf_ = button(QStringLiteral("↓"), 13);
-    pdf_->setObjectName(QStringLiteral("PdfButton"));
-    pdf_->setOnTap([this] {
-        if (in_.pdfExport) in_.pdfExport->requestExport();
-    });
-    auto* pdfItem = new ToolbarItem(
-        QStringLiteral("PDF"),
-        rowOf(row_, {density_, toolbarGap(4, row_), preview_, toolbarGap(2, row_), pdf_}), QString(), row_);
-    addGroup(row_, QStringLiteral("tt.pdf"), pdfItem);
-
+    for (const TopGroupRow& g : TopToolRules::groups) {
+        // After this step the group's parts stand in a row of their own (one control stands alone).
+        QWidget* content = nullptr;
+        if (g.parts.size() == 1) {
+            content = controls_[static_cast<size_t>(g.parts.front().id)];
+        } else {
+            auto* partsRow = new QWidget(row_);
+            partsRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto* partsLayout = new QHBoxLayout(partsRow);
+            partsLayout->setContentsMargins(0, 0, 0, 0);
+            partsLayout->setSpacing(0);
+            for (const TopPart& p : g.parts) {
+                QWidget* w = p.kind == TopPart::control ? controls_[static_cast<size_t>(p.id)]
+                             : p.kind == TopPart::gap   ? toolbarGap(p.width, partsRow)
+                             : p.kind == TopPart::shortSeparator
+                                 ? toolbarSeparator(true, partsRow)
+                                 : new PlainText(QStringLiteral("+"), plus, partsRow);
+                w->setParent(partsRow);
+                partsLayout->addWidget(w, 0, Qt::AlignVCenter);
+            }
+            content = partsRow;
+        }
+        if (g.caption) {
+            auto* it = new ToolbarItem(QString(), content, QString(), row_);
+            items_.emplace_back(it, g.caption);
+            addGroup(row_, QString::fromLatin1(g.helpId), it);
+        } else if (g.fixedCaption) {
+            addGroup(row_, QString::fromLatin1(g.helpId),
+                     new ToolbarItem(QString::fromLatin1(g.fixedCaption), content, QString(), row_));
+        } else {
+            // The zoom column: its header above the flyout.
+            auto* column = new QWidget(row_);
+            column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            auto* columnLayout = new QVBoxLayout(column);
+            columnLayout->setContentsMargins(0, 0, 0, 0);
+            columnLayout->setSpacing(2);
+            zoomHeader_ = new ToolbarZoomHeader(column);
+            content->setParent(column);
+            columnLayout->addWidget(zoomHeader_);
+            columnLayout->addWidget(content);
+            addGroup(row_, QString::fromLatin1(g.helpId), column);
+        }
+        if (g.after > 0) {
+            layout->addWidget(toolbarGap(g.after, row_));
+        } else if (g.after == kSeparatorAfter) {
+            QWidget* s = toolbarSeparator(false, row_);
+            layout->addWidget(s);
+            layout->setAlignment(s, Qt::AlignVCenter);
+        }
+    }
     layout->addStretch(1);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     scroll_->setWidget(row_);
@@ -378,22 +684,31 @@ void CvTopToolbar::listen() {
     for (const auto& c : listeners_)
         disconnect(c);
     listeners_.clear();
-    const auto onChange = [this](RequestBus* bus) {
-        if (bus) listeners_.push_back(connect(bus, &RequestBus::changed, this, [this] { refresh(); }));
+    // Each notifier refreshes the controls bound to it, and only those.
+    const auto onChange = [this](RequestBus* bus, unsigned source) {
+        if (bus)
+            listeners_.push_back(
+                connect(bus, &RequestBus::changed, this, [this, source] { refreshBound(source); }));
     };
-    onChange(in_.zoom);
-    onChange(in_.printMode);
-    onChange(in_.songInfo);
-    onChange(in_.chordNotesMode);
-    onChange(in_.undoRedo);
-    onChange(in_.barsSelected);
+    onChange(in_.zoom, ttZoom);
+    onChange(in_.printMode, ttPrintMode);
+    onChange(in_.songInfo, ttSongInfo);
+    onChange(in_.chordNotesMode, ttChordNotes);
+    onChange(in_.undoRedo, ttUndoRedo);
+    onChange(in_.barsSelected, ttBarsSelected);
     if (in_.engine)
-        listeners_.push_back(connect(in_.engine, &AudioEngine::changed, this, [this] { refresh(); }));
+        listeners_.push_back(
+            connect(in_.engine, &AudioEngine::changed, this, [this] { refreshBound(ttEngine); }));
     if (in_.midi)
-        listeners_.push_back(connect(in_.midi, &MidiInputController::changed, this, [this] { refresh(); }));
+        listeners_.push_back(
+            connect(in_.midi, &MidiInputController::changed, this, [this] { refreshBound(ttMidi); }));
 }
 
 void CvTopToolbar::refresh() {
+    refreshBound(~0u);
+}
+
+void CvTopToolbar::refreshBound(unsigned sources) {
     using F = AppSettingsField;
     const AppSettings& s = settings_.of(
         this,
@@ -404,136 +719,16 @@ void CvTopToolbar::refresh() {
     const CvStrings t(s.language);
     metronomeOn_ = s.metronomeOn;
     countInBars_ = s.countInBars;
-    for (auto& [it, caption] : items_)
-        it->setCaption((t.*caption)());
-
-    // Transport, loop, arrangement.
-    const bool playing = in_.engine && in_.engine->isPlaying();
-    play_->setPlaying(playing);
-    play_->setToolTip((playing ? t.btnStop() : t.btnPlay()) + QStringLiteral(" · ") + t.keySpaceName());
-    barBack_->setToolTip(t.tipTaktZurueck());
-    barForward_->setToolTip(t.tipTaktVor());
-    const bool looping = in_.engine && in_.engine->loopEnabled();
-    loop_->setSelected(looping);
-    loop_->setOpacity(looping && !(in_.barsSelected && in_.barsSelected->value()) ? 0.55 : 1.0);
-    loop_->setToolTip(t.tipLoop());
-    arrangement_->setSelected(in_.engine && in_.engine->repeatPlaybackOn());
-    arrangement_->setToolTip(t.tipRepeatPlay());
-
-    // MIDI input mode.
-    QStringList modeLabels;
-    for (MidiInputMode mode : kModes)
-        modeLabels << t.labelForMidiInputMode(mode);
-    const MidiInputMode mode = in_.midi ? in_.midi->mode() : MidiInputMode::audition;
-    midiMode_->setBoxWidth(flyoutWidthFor(modeLabels, 11));
-    midiMode_->setLabel(t.labelForMidiInputMode(mode));
-    midiMode_->setChoices(modeLabels, {{t.labelForMidiInputMode(MidiInputMode::record),
-                                        t.kbd(QStringLiteral("⌘R"), QStringLiteral("R"))}});
-    const bool noDevice = !in_.midi || !in_.midi->connectedId().has_value();
-    if (noDevice && in_.openMidiSettings) {
-        midiMode_->setFooter(t.midiChooseDevice(), in_.openMidiSettings);
-    } else {
-        midiMode_->setFooter(std::nullopt, {});
+    const bool all = sources == ~0u;
+    if (all) {
+        for (auto& [it, caption] : items_)
+            it->setCaption((t.*caption)());
     }
-    midiMode_->setHighlighted(mode == MidiInputMode::record);
-    midiMode_->setToolTip(t.tipMidiMode());
-
-    // Instrument and chord audio.
-    QStringList names;
-    for (int program : kToolbarInstruments)
-        names << t.labelForInstrument(program);
-    QString name = t.labelForInstrument(s.instrumentPatch);
-    if (name.isEmpty()) name = t.labelForInstrument(0);
-    instrument_->setLabel(name);
-    instrument_->setFixedWidth(flyoutWidthFor(names, 12));
-    instrument_->setToolTip(t.tipInstrument());
-    chordAudio_->setLabel(t.topAudioToggle());
-    chordAudio_->setSelected(s.autoChordOn);
-    chordAudio_->setToolTip(t.tipAutoChord());
-
-    // Undo and redo: dimmed and without action while the page has nothing to offer.
-    const bool canUndo = in_.undoRedo && in_.undoRedo->canUndo();
-    const bool canRedo = in_.undoRedo && in_.undoRedo->canRedo();
-    undo_->setOpacity(canUndo ? 1.0 : 0.35);
-    undo_->setOnTap(canUndo ? std::function<void()>([this] { in_.undoRedo->requestUndo(); }) : nullptr);
-    undo_->setToolTip(t.tipUndo());
-    redo_->setOpacity(canRedo ? 1.0 : 0.35);
-    redo_->setOnTap(canRedo ? std::function<void()>([this] { in_.undoRedo->requestRedo(); }) : nullptr);
-    redo_->setToolTip(t.tipRedo());
-
-    // Global display.
-    const DisplaySwitchState d =
-        displaySwitchState(s, in_.songInfo ? in_.songInfo->autoChordNotesMode() : AutoChordNotesMode::none,
-                           in_.chordNotesMode && in_.chordNotesMode->value());
-    modeLetter_->setLabel(d.modeLetter);
-    modeLetter_->setToolTip(t.tipModeToggle());
-    notation_->setSelected(d.notationSelected);
-    notation_->setDisabled(!d.notationEnabled);
-    notation_->setToolTip(t.tipNotation());
-    chordDisplay_->setSelected(d.chordSelected);
-    chordDisplay_->setDisabled(!d.chordEnabled);
-    chordDisplay_->setToolTip(t.tipChordDisplay());
-    slashes_->setSelected(d.slashesSelected);
-    slashes_->setDisabled(!d.slashesEnabled);
-    slashes_->setToolTip(t.tipSlashes());
-    accidental_->setSelected(d.accidentalSelected);
-    accidental_->setToolTip(
-        t.accidentalModeCurrent(t.labelForAccidentalDisplayMode(s.accidentalDisplayMode)));
-
-    // Bars per line, grid, zoom.
-    barsPerLine_->setLabel(QString::number(in_.songInfo ? in_.songInfo->barsPerLine() : 4));
-    barsPerLine_->setToolTip(t.tipBarsPerLine());
-    grid_->setLabel(rasterLabelFromSubdivisions(s.subdivisionsPerBeat));
-    grid_->setToolTip(t.tipGrid());
-    QStringList zoomLabels{t.zoomFitWidth()};
-    zoomLabels << zoomPercentChoices();
-    // The column also holds its header whole, at the widest factor it shows (three digits).
-    const int zoomHeaderWidth = static_cast<int>(std::ceil(
-        QFontMetricsF(toolbarCaptionFont()).horizontalAdvance(t.topGroupZoom() + QStringLiteral("  888%"))));
-    const int zoomWidth = std::max(flyoutWidthFor(zoomLabels, 11), zoomHeaderWidth);
-    zoomFlyout_->setBoxWidth(zoomWidth);
-    zoomFlyout_->setChoices(zoomLabels);
-    const double factor = in_.zoom ? in_.zoom->zoom() : 1.0;
-    zoomFlyout_->setLabel(zoomLabelFor(in_.zoom && in_.zoom->fitMode(), factor, t.zoomFitWidth()));
-    zoomFlyout_->setToolTip(t.tipZoom());
-    zoomHeader_->setFixedWidth(zoomWidth);
-    zoomHeader_->setText(t.topGroupZoom() + QStringLiteral("  ") +
-                         QString::number(zoomHeaderPercent(factor)) + QLatin1Char('%'));
-
-    // Tempo, metronome and count-in.
-    metro_->setInputs({
-        .tempo = in_.songInfo ? in_.songInfo->tempoBpm() : 120,
-        .onTempo =
-            [this](int bpm) {
-                if (in_.songInfo) in_.songInfo->requestTempoUpdate(bpm);
-            },
-        .metronomeOn = s.metronomeOn,
-        .onMetronome =
-            [this] {
-                auto& c = settings_.controllerOf();
-                c.setMetronomeOn(!c.settings().metronomeOn);
-                pushTransport();
-            },
-        .countInLabel = countInLabel(s.countInBars),
-        .countInChoices = countInChoices(),
-        .onCountIn =
-            [this](const QString& choice) {
-                const std::optional<double> bars = countInFromChoice(choice);
-                if (!bars) return;
-                settings_.controllerOf().setCountInBars(*bars);
-                pushTransport();
-            },
-        .tipTempo = t.tipTempo(),
-        .tipMetro = t.tipMetro(),
-        .tipCountIn = t.tipCountIn(),
-    });
-
-    // Print.
-    density_->setExpanded(s.printRowDensity == PrintRowDensity::expanded);
-    density_->setToolTip(t.printDensityTooltip(s.printRowDensity));
-    preview_->setSelected(in_.printMode && in_.printMode->variant() != PrintModeVariant::off);
-    preview_->setToolTip(t.tipPdfPreview());
-    pdf_->setToolTip(t.tipPdfExport());
+    const TopToolView view{s, t, in_, *this, currentDisplaySwitches(s, in_)};
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        const TopControlRow& spec = TopToolRules::controls[i];
+        if (all || (spec.sources & sources)) spec.rule(view, *controls_[i]);
+    }
 
     // The controls repaint themselves when what they show changes; the bar behind them only when its
     // colours do (a refresh comes with every tab switch).
@@ -547,6 +742,68 @@ void CvTopToolbar::refresh() {
 
 QString CvTopToolbar::zoomHeader() const {
     return zoomHeader_->text();
+}
+
+void CvTopToolbar::barBackTapped() {
+    if (in_.barMutation) in_.barMutation->request(BarMutationIntent::startTaktZurueck);
+}
+
+void CvTopToolbar::barForwardTapped() {
+    if (in_.barMutation) in_.barMutation->request(BarMutationIntent::startTaktVor);
+}
+
+void CvTopToolbar::loopTapped() {
+    if (in_.engine) in_.engine->setLoopEnabled(!in_.engine->loopEnabled());
+}
+
+void CvTopToolbar::arrangementTapped() {
+    if (in_.engine) in_.engine->setRepeatPlayback(!in_.engine->repeatPlaybackOn());
+}
+
+void CvTopToolbar::instrumentTapped() {
+    if (in_.onInstrumentTap) in_.onInstrumentTap();
+}
+
+void CvTopToolbar::undoTapped() {
+    if (in_.undoRedo) in_.undoRedo->requestUndo();
+}
+
+void CvTopToolbar::redoTapped() {
+    if (in_.undoRedo) in_.undoRedo->requestRedo();
+}
+
+void CvTopToolbar::densityTapped() {
+    auto& c = settings_.controllerOf();
+    c.setPrintRowDensity(c.settings().printRowDensity == PrintRowDensity::expanded
+                             ? PrintRowDensity::compact
+                             : PrintRowDensity::expanded);
+}
+
+void CvTopToolbar::previewTapped() {
+    if (in_.printMode) in_.printMode->toggle();
+}
+
+void CvTopToolbar::pdfTapped() {
+    if (in_.pdfExport) in_.pdfExport->requestExport();
+}
+
+void CvTopToolbar::selectMidiMode(const QString& label) {
+    if (!in_.midi) return;
+    const CvStrings s = CvStrings::of(settings_);
+    for (MidiInputMode mode : kModes) {
+        if (s.labelForMidiInputMode(mode) == label) {
+            in_.midi->setMode(mode);
+            return;
+        }
+    }
+}
+
+void CvTopToolbar::selectBarsPerLine(const QString& choice) {
+    if (auto n = barsPerLineFromChoice(choice); n && in_.songInfo) in_.songInfo->requestBarsPerLineUpdate(*n);
+}
+
+void CvTopToolbar::selectGrid(const QString& label) {
+    settings_.controllerOf().setSubdivisionsPerBeat(subdivisionsFromRasterLabel(label));
 }
 
 void CvTopToolbar::pushTransport() {
@@ -632,7 +889,7 @@ void CvTopToolbar::accidentalTapped() {
                                    ? AccidentalDisplayMode::chordBased
                                    : AccidentalDisplayMode::keyBased);
     // The new mode is read out at once.
-    QPointer<ToolbarButton> button(accidental_);
+    QPointer<ToolbarButton> button(accidentalButton());
     frames_.afterFrame(this, [button] {
         if (button && button->isVisible())
             QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), button->toolTip(), button);

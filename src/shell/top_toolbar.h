@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -57,6 +58,33 @@ struct TopToolbarInputs {
     std::function<void()> openMidiSettings;
 };
 
+// The controls of the row, in row order.
+enum class TopControl {
+    barBack,
+    play,
+    barForward,
+    loop,
+    arrangement,
+    midiMode,
+    instrument,
+    chordAudio,
+    undo,
+    redo,
+    modeLetter,
+    notation,
+    chordDisplay,
+    slashes,
+    accidental,
+    barsPerLine,
+    grid,
+    zoom,
+    metro,
+    density,
+    preview,
+    pdf,
+    count,
+};
+
 class CvTopToolbar : public QWidget {
     Q_OBJECT
   public:
@@ -72,29 +100,29 @@ class CvTopToolbar : public QWidget {
     void refresh();
 
     // The controls, for the shell (the instrument picker's place) and for tests.
-    ToolbarButton* barBackButton() const { return barBack_; }
-    ToolbarButton* playButton() const { return play_; }
-    ToolbarButton* barForwardButton() const { return barForward_; }
-    ToolbarButton* loopButton() const { return loop_; }
-    ToolbarButton* arrangementButton() const { return arrangement_; }
-    FlyoutButton* midiModeButton() const { return midiMode_; }
-    ToolbarButton* instrumentButton() const { return instrument_; }
-    ToolbarButton* chordAudioButton() const { return chordAudio_; }
-    ToolbarButton* undoButton() const { return undo_; }
-    ToolbarButton* redoButton() const { return redo_; }
-    ToolbarButton* modeLetterButton() const { return modeLetter_; }
-    ToolbarButton* notationButton() const { return notation_; }
-    ToolbarButton* chordDisplayButton() const { return chordDisplay_; }
-    ToolbarButton* slashesButton() const { return slashes_; }
-    ToolbarButton* accidentalButton() const { return accidental_; }
-    FlyoutButton* barsPerLineButton() const { return barsPerLine_; }
-    FlyoutButton* gridButton() const { return grid_; }
-    FlyoutButton* zoomButton() const { return zoomFlyout_; }
+    ToolbarButton* barBackButton() const { return button(TopControl::barBack); }
+    ToolbarButton* playButton() const { return button(TopControl::play); }
+    ToolbarButton* barForwardButton() const { return button(TopControl::barForward); }
+    ToolbarButton* loopButton() const { return button(TopControl::loop); }
+    ToolbarButton* arrangementButton() const { return button(TopControl::arrangement); }
+    FlyoutButton* midiModeButton() const { return flyout(TopControl::midiMode); }
+    ToolbarButton* instrumentButton() const { return button(TopControl::instrument); }
+    ToolbarButton* chordAudioButton() const { return button(TopControl::chordAudio); }
+    ToolbarButton* undoButton() const { return button(TopControl::undo); }
+    ToolbarButton* redoButton() const { return button(TopControl::redo); }
+    ToolbarButton* modeLetterButton() const { return button(TopControl::modeLetter); }
+    ToolbarButton* notationButton() const { return button(TopControl::notation); }
+    ToolbarButton* chordDisplayButton() const { return button(TopControl::chordDisplay); }
+    ToolbarButton* slashesButton() const { return button(TopControl::slashes); }
+    ToolbarButton* accidentalButton() const { return button(TopControl::accidental); }
+    FlyoutButton* barsPerLineButton() const { return flyout(TopControl::barsPerLine); }
+    FlyoutButton* gridButton() const { return flyout(TopControl::grid); }
+    FlyoutButton* zoomButton() const { return flyout(TopControl::zoom); }
     QString zoomHeader() const;
-    MetroGroup* metroGroup() const { return metro_; }
-    ToolbarButton* densityButton() const { return density_; }
-    ToolbarButton* printPreviewButton() const { return preview_; }
-    ToolbarButton* pdfButton() const { return pdf_; }
+    MetroGroup* metroGroup() const;
+    ToolbarButton* densityButton() const { return button(TopControl::density); }
+    ToolbarButton* printPreviewButton() const { return button(TopControl::preview); }
+    ToolbarButton* pdfButton() const { return button(TopControl::pdf); }
     CvScrollAffordance* leftAffordance() const { return leftAffordance_; }
     CvScrollAffordance* rightAffordance() const { return rightAffordance_; }
     bool canScrollLeft() const { return canScrollLeft_; }
@@ -111,16 +139,36 @@ class CvTopToolbar : public QWidget {
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    friend struct TopToolRules;
+
+    ToolbarButton* button(TopControl id) const;
+    FlyoutButton* flyout(TopControl id) const;
     void buildRow();
+    QWidget* buildControl(TopControl id);
     QWidget* addGroup(QWidget* row, const QString& helpId, QWidget* group);
     void listen();
+    // Hands the controls bound to one of `sources` (a mask of notifiers) what they show now.
+    void refreshBound(unsigned sources);
     void playTapped();
+    void barBackTapped();
+    void barForwardTapped();
+    void loopTapped();
+    void arrangementTapped();
+    void instrumentTapped();
+    void undoTapped();
+    void redoTapped();
+    void densityTapped();
+    void previewTapped();
+    void pdfTapped();
     void chordAudioTapped();
     void modeLetterTapped();
     void notationTapped();
     void chordDisplayTapped();
     void slashesTapped();
     void accidentalTapped();
+    void selectMidiMode(const QString& label);
+    void selectBarsPerLine(const QString& choice);
+    void selectGrid(const QString& label);
     void selectZoom(const QString& label);
     void recomputeAffordance();
     void scrollToEdge(bool toEnd, int followUp = 0);
@@ -146,29 +194,8 @@ class CvTopToolbar : public QWidget {
     std::vector<std::pair<QString, QWidget*>> groups_;
     std::vector<std::pair<ToolbarItem*, QString (CvStrings::*)() const>> items_;
 
-    ToolbarButton* barBack_ = nullptr;
-    ToolbarButton* play_ = nullptr;
-    ToolbarButton* barForward_ = nullptr;
-    ToolbarButton* loop_ = nullptr;
-    ToolbarButton* arrangement_ = nullptr;
-    FlyoutButton* midiMode_ = nullptr;
-    ToolbarButton* instrument_ = nullptr;
-    ToolbarButton* chordAudio_ = nullptr;
-    ToolbarButton* undo_ = nullptr;
-    ToolbarButton* redo_ = nullptr;
-    ToolbarButton* modeLetter_ = nullptr;
-    ToolbarButton* notation_ = nullptr;
-    ToolbarButton* chordDisplay_ = nullptr;
-    ToolbarButton* slashes_ = nullptr;
-    ToolbarButton* accidental_ = nullptr;
-    FlyoutButton* barsPerLine_ = nullptr;
-    FlyoutButton* grid_ = nullptr;
-    FlyoutButton* zoomFlyout_ = nullptr;
+    std::array<QWidget*, static_cast<size_t>(TopControl::count)> controls_{};
     ToolbarZoomHeader* zoomHeader_ = nullptr;
-    MetroGroup* metro_ = nullptr;
-    ToolbarButton* density_ = nullptr;
-    ToolbarButton* preview_ = nullptr;
-    ToolbarButton* pdf_ = nullptr;
 };
 
 } // namespace cv

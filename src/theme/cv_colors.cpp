@@ -8,8 +8,59 @@
 
 namespace cv {
 
-const CvScheme& CvColors::active() {
+namespace {
+
+struct CvColorsShownBlend {
+    CvSchemeName towards;
+    CvScheme colors;
+};
+std::optional<CvColorsShownBlend> g_cvColorsShownBlend;
+
+int cvColorsBlendChannel(int from, int to, double t) {
+    return int(std::lround(from + (to - from) * t));
+}
+
+QColor cvColorsBlendColor(const QColor& from, const QColor& to, double t) {
+    return QColor(
+        cvColorsBlendChannel(from.red(), to.red(), t), cvColorsBlendChannel(from.green(), to.green(), t),
+        cvColorsBlendChannel(from.blue(), to.blue(), t), cvColorsBlendChannel(from.alpha(), to.alpha(), t));
+}
+
+} // namespace
+
+CvScheme blendSchemes(const CvScheme& from, const CvScheme& to, double t) {
+    t = std::isnan(t) ? 1.0 : std::clamp(t, 0.0, 1.0);
+    CvScheme s = to;
+    for (QColor CvScheme::*c : {&CvScheme::appBg,         &CvScheme::barBg,          &CvScheme::workBg,
+                                &CvScheme::songToolbarBg, &CvScheme::menuDropdownBg, &CvScheme::panelBg,
+                                &CvScheme::text,          &CvScheme::textSecondary,  &CvScheme::textTertiary,
+                                &CvScheme::border,        &CvScheme::borderMid,      &CvScheme::accent,
+                                &CvScheme::accentLight,   &CvScheme::accentBorder,   &CvScheme::danger,
+                                &CvScheme::dangerLight,   &CvScheme::dangerMuted,    &CvScheme::success,
+                                &CvScheme::shortcutHint,  &CvScheme::closeDot,       &CvScheme::overlayBase,
+                                &CvScheme::veil,          &CvScheme::sheet,          &CvScheme::sheetEdge})
+        s.*c = cvColorsBlendColor(from.*c, to.*c, t);
+    s.overlayFactor = from.overlayFactor + (to.overlayFactor - from.overlayFactor) * t;
+    return s;
+}
+
+const CvScheme& CvColors::inForce() {
     return schemeFor(DisplayValues::activeScheme());
+}
+
+const CvScheme& CvColors::active() {
+    if (g_cvColorsShownBlend && g_cvColorsShownBlend->towards == DisplayValues::activeScheme())
+        return g_cvColorsShownBlend->colors;
+    return inForce();
+}
+
+void CvColors::showBlend(const CvScheme& from, double t) {
+    g_cvColorsShownBlend =
+        CvColorsShownBlend{DisplayValues::activeScheme(), blendSchemes(from, inForce(), t)};
+}
+
+void CvColors::endBlend() {
+    g_cvColorsShownBlend.reset();
 }
 
 QColor CvColors::overlay(double x) {

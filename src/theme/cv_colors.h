@@ -16,8 +16,17 @@ class CvColors {
   public:
     CvColors() = delete;
 
-    // The dark scheme until the settings controller installs one.
+    // The colours on show: the scheme in force, or while the window eases into it after a switch,
+    // the colours part of the way there.
     static const CvScheme& active();
+    // The scheme in force whatever is on show (the dark one until the settings controller installs one).
+    static const CvScheme& inForce();
+
+    // Shows the colours `t` (0 .. 1) of the way from `from` to the scheme in force. A blend stands
+    // only while the scheme it leads to is in force, so a later switch without one paints plainly.
+    static void showBlend(const CvScheme& from, double t);
+    // Shows the scheme in force again.
+    static void endBlend();
 
     static bool istHell() { return active().istHell; }
     static QColor appBg() { return active().appBg; }

@@ -118,6 +118,10 @@ inline constexpr CvScheme kCvSchemeHell{
 inline constexpr CvScheme kCvSchemeDunkelRuhig = kCvSchemeDunkel.copyWith(argb(0xFF313644), "dunkel-ruhig");
 inline constexpr CvScheme kCvSchemeHellRuhig = kCvSchemeHell.copyWith(argb(0xFFE6E8F0), "hell-ruhig");
 
+// Every colour of `from` moved `t` (0 .. 1) of the way to `to`, channel by channel; names and
+// flags are those of `to`.
+CvScheme blendSchemes(const CvScheme& from, const CvScheme& to, double t);
+
 constexpr const CvScheme& schemeFor(CvSchemeName name) {
     switch (name) {
     case CvSchemeName::dunkel:

@@ -1,5 +1,7 @@
 #include "widgets/cv_icons.h"
 
+#include "theme/picture_cache.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -11,14 +13,11 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <tuple>
 
 namespace cv {
 
 namespace {
 
-// Beyond this many tinted pictures the cache starts again: zooming makes new sizes without end.
-constexpr size_t kCacheLimit = 256;
 // Pictures are never made larger than this many device pixels across.
 constexpr int kMaxPixels = 512;
 
@@ -36,10 +35,10 @@ QSvgRenderer* rendererOf(CvIcon icon) {
 
 // The icon `pixels` device pixels square, every covered pixel in `color`.
 QImage tinted(CvIcon icon, int pixels, const QColor& color) {
-    using Key = std::tuple<CvIcon, int, QRgb>;
-    static auto* cache = new std::map<Key, QImage>;
-    const Key key{icon, pixels, color.rgba()};
-    if (auto it = cache->find(key); it != cache->end()) return it->second;
+    // Kept with the painters' pictures: zooming makes new sizes without end.
+    PictureLook key;
+    key << QStringLiteral("icon") << int(icon) << pixels << unsigned(color.rgba());
+    if (QImage kept = keptImage(key.bytes()); !kept.isNull()) return kept;
     QSvgRenderer* renderer = rendererOf(icon);
     if (!renderer) return {};
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -52,8 +51,7 @@ QImage tinted(CvIcon icon, int pixels, const QColor& color) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    if (cache->size() >= kCacheLimit) cache->clear();
-    cache->emplace(key, image);
+    keepImage(key.bytes(), image);
     return image;
 }
 

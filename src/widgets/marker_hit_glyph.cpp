@@ -12,9 +12,8 @@
 namespace cv {
 
 MarkerHitGlyph::MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child,
-                               MarkerHandlers handlers, TimerSource& timers, QWidget* parent)
-    : QWidget(parent), barIdx_(barIdx), kind_(kind), selected_(selected), handlers_(std::move(handlers)),
-      timers_(timers) {
+                               HostRef<MarkerHost> host, TimerSource& timers, QWidget* parent)
+    : QWidget(parent), barIdx_(barIdx), kind_(kind), selected_(selected), host_(host), timers_(timers) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInsets);
     if (child) {
@@ -34,9 +33,9 @@ void MarkerHitGlyph::setMarker(int barIdx, MarkerKind kind) {
     const MarkerKind oldKind = kind_;
     barIdx_ = barIdx;
     kind_ = kind;
-    if (hovered_ && handlers_.onHoverChanged) {
-        handlers_.onHoverChanged(oldBar, oldKind, false);
-        handlers_.onHoverChanged(barIdx_, kind_, true);
+    if (MarkerHost* host = host_.get(); hovered_ && host) {
+        host->markerHoverChanged(oldBar, oldKind, false);
+        host->markerHoverChanged(barIdx_, kind_, true);
     }
 }
 
@@ -65,7 +64,7 @@ void MarkerHitGlyph::setHovered(bool hovered) {
     if (hovered == hovered_) return;
     hovered_ = hovered;
     update();
-    if (handlers_.onHoverChanged) handlers_.onHoverChanged(barIdx_, kind_, hovered);
+    if (MarkerHost* host = host_.get()) host->markerHoverChanged(barIdx_, kind_, hovered);
 }
 
 void MarkerHitGlyph::enterEvent(QEnterEvent*) {
@@ -79,7 +78,7 @@ void MarkerHitGlyph::leaveEvent(QEvent*) {
 void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
     e->accept();
     if (e->button() == Qt::RightButton) {
-        if (handlers_.onContextMenu) handlers_.onContextMenu(barIdx_, kind_, windowPoint(e));
+        if (MarkerHost* host = host_.get()) host->showMarkerContextMenu(barIdx_, kind_, windowPoint(e));
         return;
     }
     if (e->button() != Qt::LeftButton) return;
@@ -105,7 +104,7 @@ void MarkerHitGlyph::mouseMoveEvent(QMouseEvent* e) {
     // The gesture reports the offset from where the press began; pass on only the new part.
     const QPointF movement = offset - lastDragOffset_;
     lastDragOffset_ = offset;
-    if (handlers_.onDragUpdate) handlers_.onDragUpdate(barIdx_, kind_, movement);
+    if (MarkerHost* host = host_.get()) host->markerDragUpdate(barIdx_, kind_, movement);
 }
 
 void MarkerHitGlyph::mouseReleaseEvent(QMouseEvent* e) {
@@ -116,7 +115,7 @@ void MarkerHitGlyph::mouseReleaseEvent(QMouseEvent* e) {
         endDrag();
     } else if (longPress_) {
         longPress_.reset();
-        if (handlers_.onTap) handlers_.onTap(barIdx_, kind_);
+        if (MarkerHost* host = host_.get()) host->markerTap(barIdx_, kind_);
     }
 }
 
@@ -145,15 +144,39 @@ void MarkerHitGlyph::startDrag() {
     dragging_ = true;
     setCursor(Qt::ClosedHandCursor);
     update();
-    if (handlers_.onDragStart) handlers_.onDragStart(barIdx_, kind_);
+    if (MarkerHost* host = host_.get()) host->markerDragStart(barIdx_, kind_);
 }
 
 void MarkerHitGlyph::endDrag() {
-    if (handlers_.onDragEnd) handlers_.onDragEnd(barIdx_, kind_);
+    if (MarkerHost* host = host_.get()) host->markerDragEnd(barIdx_, kind_);
     lastDragOffset_ = {};
     dragging_ = false;
     setCursor(Qt::OpenHandCursor);
     update();
+}
+
+void MarkerHostRelay::markerTap(int barIdx, MarkerKind kind) {
+    if (MarkerHost* host = target_.get()) host->markerTap(barIdx, kind);
+}
+
+void MarkerHostRelay::showMarkerContextMenu(int barIdx, MarkerKind kind, QPoint windowPos) {
+    if (MarkerHost* host = target_.get()) host->showMarkerContextMenu(barIdx, kind, windowPos);
+}
+
+void MarkerHostRelay::markerDragStart(int barIdx, MarkerKind kind) {
+    if (MarkerHost* host = target_.get()) host->markerDragStart(barIdx, kind);
+}
+
+void MarkerHostRelay::markerDragUpdate(int barIdx, MarkerKind kind, QPointF movement) {
+    if (MarkerHost* host = target_.get()) host->markerDragUpdate(barIdx, kind, movement);
+}
+
+void MarkerHostRelay::markerDragEnd(int barIdx, MarkerKind kind) {
+    if (MarkerHost* host = target_.get()) host->markerDragEnd(barIdx, kind);
+}
+
+void MarkerHostRelay::markerHoverChanged(int barIdx, MarkerKind kind, bool hovered) {
+    if (MarkerHost* host = target_.get()) host->markerHoverChanged(barIdx, kind, hovered);
 }
 
 } // namespace cv

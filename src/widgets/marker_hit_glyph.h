@@ -1,9 +1,10 @@
 #pragma once
 // Makes one mark on the sheet (segno, coda, Fine, a jump, a barline mark...) clickable and
 // draggable: a small box around the glyph that shows hover and selection and turns pointer input
-// into calls of the handlers its builder passes in. It changes no song data itself.
+// into calls of the host its builder passes in. It changes no song data itself.
 
 #include "model/marker_kind.h"
+#include "platform/host_ref.h"
 #include "platform/timer_source.h"
 
 #include <QMargins>
@@ -14,14 +15,36 @@
 
 namespace cv {
 
-struct MarkerHandlers {
-    std::function<void(int barIdx, MarkerKind kind)> onTap;
-    std::function<void(int barIdx, MarkerKind kind, QPoint windowPos)> onContextMenu;
-    std::function<void(int barIdx, MarkerKind kind)> onDragStart;
-    std::function<void(int barIdx, MarkerKind kind, QPointF movement)> onDragUpdate;
-    std::function<void(int barIdx, MarkerKind kind)> onDragEnd;
+// What a mark's box calls, with the marker it stands for now.
+class MarkerHost {
+  public:
+    virtual void markerTap(int barIdx, MarkerKind kind) = 0;
+    virtual void showMarkerContextMenu(int barIdx, MarkerKind kind, QPoint windowPos) = 0;
+    virtual void markerDragStart(int barIdx, MarkerKind kind) = 0;
+    virtual void markerDragUpdate(int barIdx, MarkerKind kind, QPointF movement) = 0;
+    virtual void markerDragEnd(int barIdx, MarkerKind kind) = 0;
     // Optional: the markers drawn inside a line do without it.
-    std::function<void(int barIdx, MarkerKind kind, bool hovered)> onHoverChanged;
+    virtual void markerHoverChanged(int /*barIdx*/, MarkerKind /*kind*/, bool /*hovered*/) {}
+
+  protected:
+    ~MarkerHost() = default;
+};
+
+// Passes every call on to the host it holds at the moment: marks kept across builds reach the
+// host of the newest build.
+class MarkerHostRelay final : public MarkerHost {
+  public:
+    void setTarget(HostRef<MarkerHost> target) { target_ = target; }
+
+    void markerTap(int barIdx, MarkerKind kind) override;
+    void showMarkerContextMenu(int barIdx, MarkerKind kind, QPoint windowPos) override;
+    void markerDragStart(int barIdx, MarkerKind kind) override;
+    void markerDragUpdate(int barIdx, MarkerKind kind, QPointF movement) override;
+    void markerDragEnd(int barIdx, MarkerKind kind) override;
+    void markerHoverChanged(int barIdx, MarkerKind kind, bool hovered) override;
+
+  private:
+    HostRef<MarkerHost> target_;
 };
 
 class MarkerHitGlyph : public QWidget {
@@ -33,7 +56,7 @@ class MarkerHitGlyph : public QWidget {
     // Moving further than this before the long press fires is neither a tap nor a drag.
     static constexpr double kSlop = 18;
 
-    MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child, MarkerHandlers handlers,
+    MarkerHitGlyph(int barIdx, MarkerKind kind, bool selected, QWidget* child, HostRef<MarkerHost> host,
                    TimerSource& timers, QWidget* parent = nullptr);
     ~MarkerHitGlyph() override;
 
@@ -69,7 +92,7 @@ class MarkerHitGlyph : public QWidget {
     int barIdx_;
     MarkerKind kind_;
     bool selected_;
-    MarkerHandlers handlers_;
+    HostRef<MarkerHost> host_;
     TimerSource& timers_;
     bool hovered_ = false;
     bool dragging_ = false;

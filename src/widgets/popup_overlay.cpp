@@ -1,11 +1,11 @@
 #include "widgets/popup_overlay.h"
 
 #include "theme/cv_colors.h"
+#include "theme/picture_cache.h"
 #include "widgets/popup_rows.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QHash>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -92,20 +92,19 @@ class ShadowLayer : public QWidget {
         // The eighteen layers blend over the panel's whole area: drawn once per shadow size (a menu
         // opens again at its size), not at each opening and each hover repaint over it.
         const qreal ratio = devicePixelRatioF();
-        const QString key = QStringLiteral("%1x%2@%3r%4").arg(width()).arg(height()).arg(ratio).arg(radius_);
-        static QHash<QString, QImage> drawn;
-        auto it = drawn.constFind(key);
-        if (it == drawn.constEnd()) {
-            if (drawn.size() >= 16) drawn.clear();
-            QImage shadow(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        PictureLook key;
+        key << QStringLiteral("panel shadow") << width() << height() << double(ratio) << radius_;
+        QImage shadow = keptImage(key.bytes());
+        if (shadow.isNull()) {
+            shadow = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
             shadow.setDevicePixelRatio(ratio);
             shadow.fill(Qt::transparent);
             QPainter p(&shadow);
             paintShadow(p);
             p.end();
-            it = drawn.insert(key, shadow);
+            keepImage(key.bytes(), shadow);
         }
-        QPainter(this).drawImage(QPointF(0, 0), *it);
+        QPainter(this).drawImage(QPointF(0, 0), shadow);
     }
 
   private:

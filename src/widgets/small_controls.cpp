@@ -1,7 +1,8 @@
 #include "widgets/small_controls.h"
 
 #include "theme/cv_colors.h"
-#include "widgets/kept_picture.h"
+#include "theme/kept_store.h"
+#include "theme/picture_cache.h"
 #include "widgets/text_paint.h"
 
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 
 namespace cv {
 
@@ -294,6 +294,28 @@ struct DashedArea {
     std::vector<QPainterPath> bent;
 };
 
+// The size and look that decide the dashes of a box at the origin.
+struct DashedShape {
+    std::array<double, 6> values;
+    friend bool operator==(const DashedShape&, const DashedShape&) = default;
+};
+
+size_t qHash(const DashedShape& s, size_t seed = 0) noexcept {
+    return qHashRange(s.values.begin(), s.values.end(), seed);
+}
+
+DashedShape dashedShapeOf(const QSizeF& size, const DashedBoxLook& look) {
+    return {{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius}};
+}
+
+qsizetype dashedCostOf(const std::vector<QPainterPath>& paths) {
+    qsizetype cost = kKeptEntryBytes;
+    for (const QPainterPath& path : paths)
+        cost +=
+            qsizetype(sizeof(QPainterPath)) + path.elementCount() * qsizetype(sizeof(QPainterPath::Element));
+    return cost;
+}
+
 // The points of a dash, less the samples that lie on a straight line between their neighbours.
 std::vector<QPointF> cornersOf(const QPainterPath& dash) {
     std::vector<QPointF> points;
@@ -314,12 +336,9 @@ std::vector<QPointF> cornersOf(const QPainterPath& dash) {
 }
 
 const DashedArea& dashedArea(const QSizeF& size, const DashedBoxLook& look) {
-    using Shape = std::array<double, 6>;
-    thread_local std::map<Shape, DashedArea> made;
-    const Shape shape{size.width(), size.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
-    auto it = made.find(shape);
-    if (it != made.end()) return it->second;
-    if (made.size() >= 256) made.clear();
+    thread_local KeptStore<DashedShape, DashedArea> made(kept_bounds::kShapeBytes);
+    const DashedShape shape = dashedShapeOf(size, look);
+    if (const DashedArea* hit = made.find(shape)) return *hit;
     DashedArea area;
     const double half = look.strokeWidth / 2;
     QPainterPathStroker stroker;
@@ -350,7 +369,12 @@ const DashedArea& dashedArea(const QSizeF& size, const DashedBoxLook& look) {
         outline.setFillRule(Qt::WindingFill);
         area.bent.push_back(outline);
     }
-    return made.emplace(shape, std::move(area)).first->second;
+    const qsizetype cost = dashedCostOf(area.bent) + qsizetype(area.straight.size() * sizeof(QRectF));
+    if (const DashedArea* kept = made.keep(shape, area, cost)) return *kept;
+    // Larger than the whole store: kept nowhere, handed out once.
+    thread_local DashedArea uncached;
+    uncached = std::move(area);
+    return uncached;
 }
 
 } // namespace
@@ -358,17 +382,18 @@ const DashedArea& dashedArea(const QSizeF& size, const DashedBoxLook& look) {
 std::vector<QPainterPath> dashedOutline(const QRectF& box, const DashedBoxLook& look) {
     // A sheet paints many boxes of a few shapes, again on every repaint: each shape is walked once
     // (per painting thread) and moved to where the box stands.
-    using Shape = std::array<double, 6>;
-    thread_local std::map<Shape, std::vector<QPainterPath>> walked;
-    const Shape shape{box.width(), box.height(), look.strokeWidth, look.dashLength, look.gap, look.radius};
-    auto it = walked.find(shape);
-    if (it == walked.end()) {
-        if (walked.size() >= 256) walked.clear(); // sizes from a long session of resizing
-        it = walked.emplace(shape, walkDashedOutline(box.size(), look)).first;
+    thread_local KeptStore<DashedShape, std::vector<QPainterPath>> walked(kept_bounds::kShapeBytes);
+    const DashedShape shape = dashedShapeOf(box.size(), look);
+    const std::vector<QPainterPath>* atOrigin = walked.find(shape);
+    std::vector<QPainterPath> made;
+    if (!atOrigin) {
+        made = walkDashedOutline(box.size(), look);
+        atOrigin = walked.keep(shape, made, dashedCostOf(made));
+        if (!atOrigin) atOrigin = &made; // larger than the whole store
     }
     std::vector<QPainterPath> dashes;
-    dashes.reserve(it->second.size());
-    for (const QPainterPath& dash : it->second)
+    dashes.reserve(atOrigin->size());
+    for (const QPainterPath& dash : *atOrigin)
         dashes.push_back(dash.translated(box.topLeft()));
     return dashes;
 }
@@ -400,7 +425,7 @@ bool paintDashedBoxPicture(QPainter& p, const QRectF& box, const DashedBoxLook& 
     PictureLook key;
     key << look.strokeWidth << look.dashLength << look.gap << look.radius << look.color.rgba()
         << look.fill.rgba();
-    return paintKeptPicture(p, box, key.bytes(), [&](QPainter& q) {
+    return paintKeptPicture(p, box, key.view(), [&](QPainter& q) {
         q.translate(box.topLeft());
         paintDashedBoxAtOrigin(q, box.size(), look);
     });

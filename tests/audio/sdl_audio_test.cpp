@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 #include <array>
@@ -173,17 +172,13 @@ TEST_F(SdlAudioTest, AStreamLimitsWhatWaitsNotWhatWasPlayed) {
     const VoiceHandle voice = audio.play(stream);
     const QByteArray tenth(2 * 4410, '\0');
     EXPECT_THROW(audio.append(stream, tenth + tenth + tenth), AudioDeviceError) << "0.3 s do not fit";
-    QElapsedTimer waited;
-    waited.start();
     for (int i = 1; i <= 10; ++i) {
         ASSERT_NO_THROW(audio.append(stream, tenth)) << "tenth " << i;
         // Wait until less than a tenth is left waiting.
-        while (audio.consumedSeconds(stream) < (i - 1) * 0.1 && waited.elapsed() < 10000)
-            QThread::msleep(5);
+        runUntil([&] { return audio.consumedSeconds(stream) >= (i - 1) * 0.1; }, 10'000);
     }
     audio.markEnded(stream);
-    while (audio.isValidVoice(voice) && waited.elapsed() < 10000)
-        QThread::msleep(5);
+    runUntil([&] { return !audio.isValidVoice(voice); }, 10'000);
     EXPECT_FALSE(audio.isValidVoice(voice)) << "an ended stream's voice ends when it has played out";
     EXPECT_DOUBLE_EQ(audio.consumedSeconds(stream), 1.0);
     EXPECT_THROW(audio.consumedSeconds(stream + 1), AudioDeviceError);

@@ -2,12 +2,12 @@
 // page over it, closing; and the logo pictures we ship, which are renderings of our own drawing.
 #include "dialogs/about_dialog.h"
 
-#include "dialogs/cv_logo.h"
 #include "dialogs/dialog_test_window.h"
 #include "i18n/cv_strings.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
 #include "support/image_compare.h"
+#include "widgets/cv_logo.h"
 
 #include <QAbstractButton>
 #include <QDir>

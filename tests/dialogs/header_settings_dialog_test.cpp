@@ -4,11 +4,11 @@
 
 #include "dialogs/dialog_test_window.h"
 #include "dialogs/header_keys.h"
-#include "dialogs/help_browser.h"
-#include "dialogs/number_stepper.h"
+#include "dialogs/help/help_browser.h"
 #include "model/transpose.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"
+#include "widgets/number_stepper.h"
 
 #include <QComboBox>
 

@@ -3,7 +3,7 @@
 #include "dialogs/shortcuts_dialog.h"
 
 #include "dialogs/dialog_test_window.h"
-#include "dialogs/help_outline.h"
+#include "dialogs/help/model/help_outline.h"
 #include "i18n/cv_strings.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_scope.h"

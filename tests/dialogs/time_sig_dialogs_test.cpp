@@ -2,7 +2,7 @@
 #include "dialogs/time_sig_dialogs.h"
 
 #include "dialogs/dialog_test_window.h"
-#include "dialogs/number_stepper.h"
+#include "widgets/number_stepper.h"
 
 using namespace cv;
 using namespace cv::test;

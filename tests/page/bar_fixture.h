@@ -1,8 +1,9 @@
 #pragma once
 // Test fixture: one bar item in a scene with the page's scopes (light scheme, print mode switchable,
-// a selection model), a line link whose page handlers log what reaches them, and offscreen rendering.
+// a selection model), a line link whose host logs what reaches it, and offscreen rendering.
 
 #include "model/song_builders.h"
+#include "slot_line_host.h"
 #include "support/fontconfig_leaks.h"
 #include "support/gui_app.h"
 #include "support/process_values.h"
@@ -41,6 +42,7 @@ struct BarStage {
     FrameScheduler frames;
     LiveResizeNotifier liveResize;
     QStringList calls;
+    std::shared_ptr<SlotLineHost> host = std::make_shared<SlotLineHost>();
     std::shared_ptr<BarLineLink> link = std::make_shared<BarLineLink>();
     QGraphicsScene scene;
     QGraphicsRectItem* line = new QGraphicsRectItem;
@@ -51,19 +53,20 @@ struct BarStage {
         static const bool fonts = registerMusicFonts(fontFolder()).isEmpty();
         EXPECT_TRUE(fonts);
         scene.addItem(line);
+        link->host = host;
         auto log = [this](QString s) { calls << s; };
-        BarPageHandlers& h = link->page;
-        h.selectionRequest = [log](int b, int c, SelectionMode m) {
+        SlotLineHost& h = *host;
+        h.onSelectionRequest = [log](int b, int c, SelectionMode m) {
             log(QStringLiteral("select %1 %2 %3").arg(b).arg(c).arg(enumName(m)));
         };
-        h.preExtensionChange = [log](int b, int c, double v) {
+        h.onPreExtensionChange = [log](int b, int c, double v) {
             log(QStringLiteral("preExtension %1 %2 %3").arg(b).arg(c).arg(v));
         };
-        h.chordResizeCrossBar = [log](int b, int c, double l) {
+        h.onChordResizeCrossBar = [log](int b, int c, double l) {
             log(QStringLiteral("crossbar %1 %2 %3").arg(b).arg(c).arg(l));
         };
-        h.chordResizing = [log](bool r) { log(QStringLiteral("resizing %1").arg(r)); };
-        h.staffHover = [log](int b, bool on) { log(QStringLiteral("staffHover %1 %2").arg(b).arg(on)); };
+        h.onChordResizing = [log](bool r) { log(QStringLiteral("resizing %1").arg(r)); };
+        h.onStaffHover = [log](int b, bool on) { log(QStringLiteral("staffHover %1 %2").arg(b).arg(on)); };
     }
     ~BarStage() { memo.clear(); }
 
@@ -79,7 +82,7 @@ struct BarStage {
 
     BarView* show(BarKey key, QSizeF size = {260, 140}) {
         key.liveResize = &liveResize;
-        BarView* v = memo.show(key, BarCallbacks(link, key.globalIndex), scopes(), line);
+        BarView* v = memo.show(key, LineBarCallbacks(link, key.globalIndex), scopes(), line);
         v->setPos(60, 30);
         v->setSize(size);
         return v;

@@ -1,6 +1,7 @@
 // Bar keys decide which bar items a line rebuilds; bar callbacks reach the page with the bar's index
 // as it is when they run.
 
+#include "slot_line_host.h"
 #include "support/gui_app.h"
 
 #include "buses/frame_scheduler.h"
@@ -165,105 +166,111 @@ TEST(BarKey, ContinuationsCompareEveryField) {
 }
 
 // Records what reaches the page.
-struct PageLog {
+struct PageLog : LineHost {
     QStringList calls;
-    BarPageHandlers handlers() {
-        BarPageHandlers h;
-        h.updateBar = [this](int bar, BarPtr) { calls << QStringLiteral("update %1").arg(bar); };
-        h.registerBar = [this](int bar, QObject*) { calls << QStringLiteral("register %1").arg(bar); };
-        h.unregisterBar = [this](int bar, QObject*) { calls << QStringLiteral("unregister %1").arg(bar); };
-        h.chordTab = [this](int bar, int chord, bool back) {
-            calls << QStringLiteral("tab %1 %2 %3").arg(bar).arg(chord).arg(back);
-        };
-        h.selectionRequest = [this](int bar, int chord, SelectionMode m) {
-            calls << QStringLiteral("select %1 %2 %3").arg(bar).arg(chord).arg(enumName(m));
-        };
-        h.chordResizeCrossBar = [this](int bar, int chord, double len) {
-            calls << QStringLiteral("crossbar %1 %2 %3").arg(bar).arg(chord).arg(len);
-        };
-        h.beatAnchors = [this](int bar, const QList<BeatAnchor>& a) {
-            calls << QStringLiteral("anchors %1 %2").arg(bar).arg(a.size());
-        };
-        h.addManualNote = [this](int bar, const Note&) { calls << QStringLiteral("add %1").arg(bar); };
-        h.noteTap = [this](int bar, int note) { calls << QStringLiteral("tap %1 %2").arg(bar).arg(note); };
-        return h;
+    bool logAnchors = true;
+    void updateBar(int bar, BarPtr) override { calls << QStringLiteral("update %1").arg(bar); }
+    void registerBar(int bar, QObject*) override { calls << QStringLiteral("register %1").arg(bar); }
+    void unregisterBar(int bar, QObject*) override { calls << QStringLiteral("unregister %1").arg(bar); }
+    void chordTab(int bar, int chord, bool back) override {
+        calls << QStringLiteral("tab %1 %2 %3").arg(bar).arg(chord).arg(back);
+    }
+    void selectionRequest(int bar, int chord, SelectionMode m) override {
+        calls << QStringLiteral("select %1 %2 %3").arg(bar).arg(chord).arg(enumName(m));
+    }
+    void chordResizeCrossBar(int bar, int chord, double len) override {
+        calls << QStringLiteral("crossbar %1 %2 %3").arg(bar).arg(chord).arg(len);
+    }
+    void beatAnchors(int bar, const QList<BeatAnchor>& a) override {
+        if (logAnchors) calls << QStringLiteral("anchors %1 %2").arg(bar).arg(a.size());
+    }
+    void addManualNote(int bar, const Note&) override { calls << QStringLiteral("add %1").arg(bar); }
+    void noteTap(int bar, int note) override { calls << QStringLiteral("tap %1 %2").arg(bar).arg(note); }
+    void noteDoubleTap(int bar, int note) override {
+        calls << QStringLiteral("double %1 %2").arg(bar).arg(note);
+    }
+};
+
+// A line whose geometry answers every chord length.
+struct MeasuredLink : BarLineLink {
+    std::optional<double> crossBarLengthForX(int bar, int chord, double x) const override {
+        return bar * 100 + chord + x / 1000;
     }
 };
 
 TEST(BarCallbacks, AddressTheGlobalBarAtTheMomentOfTheCall) {
-    PageLog log;
-    auto link = std::make_shared<BarLineLink>();
+    auto log = std::make_shared<PageLog>();
+    auto link = std::make_shared<MeasuredLink>();
     link->firstBarIndex = 4;
-    link->page = log.handlers();
-    link->crossBarLengthForX = [](int bar, int chord, double x) -> std::optional<double> {
-        return bar * 100 + chord + x / 1000;
-    };
-    const BarCallbacks cb(link, 1);
+    link->host = log;
+    const LineBarCallbacks cb(link, 1);
 
     EXPECT_EQ(cb.bar(), 5);
-    cb.call(&BarPageHandlers::chordTab, 0, false);
+    cb.chordTab(0, false);
     link->firstBarIndex = 6; // two bars inserted before the line
     EXPECT_EQ(cb.bar(), 7);
-    cb.call(&BarPageHandlers::chordTab, 2, true);
-    cb.call(&BarPageHandlers::selectionRequest, 1, SelectionMode::extend);
-    cb.callAt(cb.bar() + 1, &BarPageHandlers::selectionRequest, 0, SelectionMode::single);
-    cb.callAt(2, &BarPageHandlers::selectionRequest, 1,
-              SelectionMode::single); // absolute indices stay as given
-    cb.callAt(5, &BarPageHandlers::chordResizeCrossBar, 0, 2.5);
-    cb.call(&BarPageHandlers::chordResizeCrossBar, 1, 6.0);
-    cb.callAt(11, &BarPageHandlers::beatAnchors,
-              QList<BeatAnchor>{{0, 4}, {4, 200}}); // the caller names the bar
+    cb.chordTab(2, true);
+    cb.selectionRequest(1, SelectionMode::extend);
+    cb.selectionRequestAt(cb.bar() + 1, 0, SelectionMode::single);
+    cb.selectionRequestAt(2, 1, SelectionMode::single); // absolute indices stay as given
+    cb.chordResizeCrossBarAt(5, 0, 2.5);
+    cb.chordResizeCrossBar(1, 6.0);
+    cb.beatAnchorsAt(11, QList<BeatAnchor>{{0, 4}, {4, 200}}); // the caller names the bar
     EXPECT_EQ(cb.crossBarLengthForX(1, 500), 701.5);
-    EXPECT_EQ(log.calls,
+    EXPECT_EQ(log->calls,
               QStringList({"tab 5 0 0", "tab 7 2 1", "select 7 1 extend", "select 8 0 single",
                            "select 2 1 single", "crossbar 5 0 2.5", "crossbar 7 1 6", "anchors 11 2"}));
 
-    // A newer set of page handlers reaches the old callbacks object.
-    QStringList newer;
-    link->page.chordTab = [&](int bar, int, bool) { newer << QString::number(bar); };
-    cb.call(&BarPageHandlers::chordTab, 0, false);
-    EXPECT_EQ(newer, QStringList({"7"}));
+    // A newer host reaches the old callbacks object.
+    auto newer = std::make_shared<PageLog>();
+    link->host = newer;
+    cb.chordTab(0, false);
+    EXPECT_EQ(newer->calls, QStringList({"tab 7 0 0"}));
 
-    // A handler the line does not hold does nothing.
-    link->page.chordTab = nullptr;
-    link->crossBarLengthForX = nullptr;
-    EXPECT_FALSE(cb.has(&BarPageHandlers::chordTab));
-    cb.call(&BarPageHandlers::chordTab, 0, false);
-    EXPECT_EQ(newer, QStringList({"7"}));
-    EXPECT_EQ(cb.crossBarLengthForX(0, 0), std::nullopt);
+    // A line whose host is gone reaches no page and does nothing.
+    newer.reset();
+    EXPECT_FALSE(cb.reachesPage());
+    EXPECT_FALSE(cb.canAddNote());
+    EXPECT_FALSE(cb.canTapNote());
+    cb.chordTab(0, false);
+    cb.clearSelection();
+    EXPECT_EQ(log->calls.size(), 8);
+
+    // A line that is not laid out answers no length; callbacks of no line reach nothing at all.
+    EXPECT_EQ(LineBarCallbacks(std::make_shared<BarLineLink>(), 0).crossBarLengthForX(0, 0), std::nullopt);
+    const LineBarCallbacks none;
+    EXPECT_FALSE(none.reachesPage());
+    EXPECT_EQ(none.crossBarLengthForX(0, 0), std::nullopt);
+    none.updateBar(Bar::make());
 }
 
 TEST(BarCallbacks, TheItemGetsNoteAddingAndTappingOnlyWhenTheKeyAllowsIt) {
-    PageLog log;
+    auto log = std::make_shared<PageLog>();
     auto link = std::make_shared<BarLineLink>();
-    link->page = log.handlers();
-    link->page.noteDoubleTap = [&](int bar, int note) {
-        log.calls << QStringLiteral("double %1 %2").arg(bar).arg(note);
-    };
-    const BarCallbacks cb(link, 0);
+    link->host = log;
+    const LineBarCallbacks cb(link, 0);
     BarKey key = baseKey(Bar::make());
     for (bool canAdd : {false, true}) {
         for (bool canTap : {false, true}) {
             SCOPED_TRACE(QStringLiteral("add %1 tap %2").arg(canAdd).arg(canTap).toStdString());
             key.canAddNote = canAdd;
             key.canTapNote = canTap;
-            log.calls.clear();
-            const BarCallbacks gated = cb.gatedBy(key);
-            EXPECT_EQ(gated.has(&BarPageHandlers::addManualNote), canAdd);
-            EXPECT_EQ(gated.has(&BarPageHandlers::noteTap), canTap);
-            EXPECT_TRUE(gated.has(&BarPageHandlers::noteDoubleTap))
-                << "a handler of the same type stays open";
-            gated.call(&BarPageHandlers::addManualNote, Note{});
-            gated.call(&BarPageHandlers::noteTap, 1);
-            gated.call(&BarPageHandlers::noteDoubleTap, 2);
+            log->calls.clear();
+            const LineBarCallbacks gated = cb.gatedBy(key);
+            EXPECT_EQ(gated.canAddNote(), canAdd);
+            EXPECT_EQ(gated.canTapNote(), canTap);
+            EXPECT_TRUE(gated.reachesPage()) << "the other handlers stay open";
+            gated.addManualNote(Note{});
+            gated.noteTap(1);
+            gated.noteDoubleTap(2);
             QStringList expected;
             if (canAdd) expected << QStringLiteral("add 0");
             if (canTap) expected << QStringLiteral("tap 0 1");
             expected << QStringLiteral("double 0 2");
-            EXPECT_EQ(log.calls, expected);
+            EXPECT_EQ(log->calls, expected);
             std::unique_ptr<BarView> view(buildBarView(key, cb, {}));
-            EXPECT_EQ(view->callbacks().has(&BarPageHandlers::addManualNote), canAdd);
-            EXPECT_EQ(view->callbacks().has(&BarPageHandlers::noteTap), canTap);
+            EXPECT_EQ(view->callbacks().canAddNote(), canAdd);
+            EXPECT_EQ(view->callbacks().canTapNote(), canTap);
         }
     }
 }
@@ -273,14 +280,14 @@ struct Line {
     QList<BarPtr> bars;
     std::shared_ptr<BarLineLink> link = std::make_shared<BarLineLink>();
     std::vector<BarMemo> memos = std::vector<BarMemo>(4);
-    std::vector<BarCallbacks> callbacks;
+    std::vector<LineBarCallbacks> callbacks;
     QGraphicsRectItem item;
     LiveResizeNotifier liveResize;
 
     Line() {
         for (int i = 0; i < 4; ++i) {
             bars << Bar::make({.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("C")}}});
-            callbacks.push_back(BarCallbacks(link, i));
+            callbacks.push_back(LineBarCallbacks(link, i));
         }
     }
     BarKey keyAt(int i) const {
@@ -331,30 +338,30 @@ TEST(BarMemo, BarsInsertedBeforeTheLineRenumberEveryItemAndReRegisterIt) {
     FrameScheduler frames;
     SheetScopes scopes;
     scopes.frames = &frames;
-    PageLog log; // outlives the line, whose items unregister when they go
+    auto log = std::make_shared<PageLog>(); // outlives the line, whose items unregister when they go
+    log->logAnchors = false;                // only registration matters here
     Line line;
-    line.link->page = log.handlers();
-    line.link->page.beatAnchors = nullptr; // only registration matters here
+    line.link->host = log;
     QList<BarView*> views = line.show(scopes);
-    EXPECT_TRUE(log.calls.isEmpty()); // registration waits for the frame
+    EXPECT_TRUE(log->calls.isEmpty()); // registration waits for the frame
     frames.flush();
-    EXPECT_EQ(log.calls, QStringList({"register 0", "register 1", "register 2", "register 3"}));
-    log.calls.clear();
+    EXPECT_EQ(log->calls, QStringList({"register 0", "register 1", "register 2", "register 3"}));
+    log->calls.clear();
 
     line.link->firstBarIndex = 1;
     views = line.show(scopes);
     frames.flush();
     // Each item leaves the page's register at once and comes back under its new index after the frame.
-    EXPECT_EQ(log.calls, QStringList({"unregister 1", "unregister 2", "unregister 3", "unregister 4",
-                                      "register 1", "register 2", "register 3", "register 4"}));
+    EXPECT_EQ(log->calls, QStringList({"unregister 1", "unregister 2", "unregister 3", "unregister 4",
+                                       "register 1", "register 2", "register 3", "register 4"}));
     EXPECT_EQ(views[3]->key().globalIndex, 4);
-    log.calls.clear();
-    views[3]->callbacks().call(&BarPageHandlers::updateBar, Bar::make());
-    EXPECT_EQ(log.calls, QStringList({"update 4"}));
+    log->calls.clear();
+    views[3]->callbacks().updateBar(Bar::make());
+    EXPECT_EQ(log->calls, QStringList({"update 4"}));
 
-    log.calls.clear();
+    log->calls.clear();
     line.memos[1].clear();
-    EXPECT_EQ(log.calls, QStringList({"unregister 2"}));
+    EXPECT_EQ(log->calls, QStringList({"unregister 2"}));
 }
 
 TEST(BarView, TheLiveLeadInTailReachesOnlyItsReceiverBar) {
@@ -380,7 +387,9 @@ TEST(BarView, TheLiveLeadInTailReachesOnlyItsReceiverBar) {
 TEST(BarView, AChordResizeBracketsThePageAndKeepsASnapshot) {
     QList<bool> resizing;
     Line line;
-    line.link->page.chordResizing = [&](bool r) { resizing << r; };
+    auto host = std::make_shared<test::SlotLineHost>();
+    host->onChordResizing = [&](bool r) { resizing << r; };
+    line.link->host = host;
     BarView* v = line.show()[0];
     v->onResizeBegin();
     EXPECT_TRUE(v->isResizing());
@@ -398,7 +407,9 @@ TEST(BarView, AChordResizeBracketsThePageAndKeepsASnapshot) {
 TEST(BarView, OpenChordFieldsCountUntilTheyCloseOrGo) {
     QStringList page;
     Line line;
-    line.link->page.chordEditingChanged = [&](int bar, int chord, bool e) {
+    auto host = std::make_shared<test::SlotLineHost>();
+    line.link->host = host;
+    host->onChordEditingChanged = [&](int bar, int chord, bool e) {
         page << QStringLiteral("%1 %2 %3").arg(bar).arg(chord).arg(e);
     };
     BarView* v = line.show()[1];

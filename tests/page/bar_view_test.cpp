@@ -356,10 +356,10 @@ TEST(BarView, AddingANoteToAModeBBarWithoutNotationTurnsItsNotationOnFirst) {
     s.globalModus = SongModus::modeB;
     test::BarStage stage(s);
     QStringList calls;
-    stage.link->page.updateBar = [&](int bar, BarPtr b) {
+    stage.host->onUpdateBar = [&](int bar, BarPtr b) {
         calls << QStringLiteral("update %1 %2").arg(bar).arg(enumName(b->showNotation));
     };
-    stage.link->page.addManualNote = [&](int bar, const Note& n) {
+    stage.host->onAddManualNote = [&](int bar, const Note& n) {
         calls << QStringLiteral("add %1 %2").arg(bar).arg(n.startBeat);
     };
     BarView* off = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::off})));
@@ -381,7 +381,7 @@ TEST(BarView, ReportsBeatAnchorsOfItsStaffRowOnEveryLayout) {
     test::BarStage stage;
     QList<QList<BeatAnchor>> reported;
     QList<int> bars;
-    stage.link->page.beatAnchors = [&](int bar, const QList<BeatAnchor>& a) {
+    stage.host->onBeatAnchors = [&](int bar, const QList<BeatAnchor>& a) {
         bars << bar;
         reported << a;
     };
@@ -446,7 +446,7 @@ TEST(BarView, IsBuiltAgainForTheSettingsItShowsAndForNoOthers) {
         {"display mode", [](auto& c) { c.setGlobalModus(SongModus::modeB); }, true},
         {"grid", [](auto& c) { c.setSubdivisionsPerBeat(4); }, true},
         {"chord-box colours", [](auto& c) { c.setChordColorPreset(ChordColorPreset::warmSand); }, true},
-        {"colour scheme", [](auto& c) { c.setSchemeName(CvSchemeName::dunkel); }, true},
+        {"colour scheme", [](auto& c) { c.setSchemeName(CvSchemeName::dunkel); }, false},
         {"half-diminished",
          [](auto& c) { c.setHalfDiminishedStyle(HalfDiminishedStyle::minorSevenFlatFive); }, true},
         {"zoom", [](auto& c) { c.setZoomState(false, 1.7); }, false},

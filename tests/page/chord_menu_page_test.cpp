@@ -142,7 +142,7 @@ TEST(ChordMenu, EveryRowDoesWhatItSays) {
         fx.frame(3);
         fx.clipboard.akkordeMerken({slot("Am", 0, 2)});
         if (c.action == ChordAction::cut || c.action == ChordAction::copy) fx.clipboard.akkordeMerken({});
-        fx.page->barPageHandlers().chordAction(0, c.slot, c.action);
+        fx.page->barHost().chordAction(0, c.slot, c.action);
         fx.frame(2);
         c.check(fx);
     }
@@ -153,7 +153,7 @@ TEST(ChordMenu, PasteFromAnEmptySlotsMenuPastesIntoTheSlot) {
     fx.page->setSong(menuSong());
     fx.frame(3);
     fx.clipboard.akkordeMerken({slot("Bb7", 0, 4)});
-    fx.page->barPageHandlers().pasteIntoSlot(2, 1, 2);
+    fx.page->barHost().pasteIntoSlot(2, 1, 2);
     EXPECT_EQ(fx.page->song()->bars[2]->chordBars.size(), 1);
     EXPECT_EQ(fx.page->song()->bars[2]->chordBars[0].chord, "Bb7");
     EXPECT_DOUBLE_EQ(fx.page->song()->bars[2]->chordBars[0].startBeat, 1.0);

@@ -5,6 +5,7 @@
 
 #include "page/sheet_view_stage.h"
 
+#include "page/page_intents.h"
 #include "page/page_selection.h"
 
 #include <QLineEdit>
@@ -73,7 +74,7 @@ TEST(ChordTyping, AnEntryIsStoredInItsCanonicalFormAndTheBlockIsSelected) {
         EXPECT_EQ(after->editor(), nullptr); // the field exists only while editing
         EXPECT_TRUE(after->isSelected());
         EXPECT_TRUE(after->hasFocus()); // the selected block takes the keys
-        EXPECT_TRUE(st.fx.page->state().openChordFields.isEmpty());
+        EXPECT_TRUE(st.fx.page->intents().chordTyping().openChordFields.isEmpty());
     }
 }
 
@@ -124,7 +125,7 @@ TEST(ChordTyping, EscapeOrAnEmptyEnterOnANewSlotRemovesIt) {
         st.key(k);
         st.frame();
         EXPECT_TRUE(st.song().bars[3]->chordBars.isEmpty()) << k;
-        EXPECT_TRUE(st.fx.page->state().openChordFields.isEmpty());
+        EXPECT_TRUE(st.fx.page->intents().chordTyping().openChordFields.isEmpty());
     }
 }
 
@@ -169,7 +170,7 @@ TEST(ChordTyping, BackspaceInAnEmptyFieldDeletesTheSlotElseOnlyACharacter) {
     st.key(Qt::Key_Backspace);
     st.frame();
     EXPECT_TRUE(st.song().bars[1]->chordBars.isEmpty());
-    EXPECT_TRUE(st.fx.page->state().openChordFields.isEmpty());
+    EXPECT_TRUE(st.fx.page->intents().chordTyping().openChordFields.isEmpty());
 }
 
 TEST(ChordTyping, TwoClicksWithin300MsOpenTheFieldAndSlowerOnesOnlySelect) {
@@ -186,7 +187,7 @@ TEST(ChordTyping, TwoClicksWithin300MsOpenTheFieldAndSlowerOnesOnlySelect) {
     st.frame();
     EXPECT_TRUE(g->isEditing());
     EXPECT_TRUE(st.selection().chords.isEmpty()); // editing and selection exclude each other
-    EXPECT_EQ(st.fx.page->state().openChordFields, (QList<ChordRef>{{1, 0}}));
+    EXPECT_EQ(st.fx.page->intents().chordTyping().openChordFields, (QList<ChordRef>{{1, 0}}));
 }
 
 TEST(ChordTyping, ASelectedBlockTakesItsKeysAndLeavesRepeatsToThePage) {
@@ -299,7 +300,7 @@ TEST(ChordTyping, AChordAndEnterTypedBeforeTheFieldOpensAreStored) {
     ASSERT_EQ(st.song().bars[3]->chordBars.size(), 1);
     EXPECT_EQ(st.song().bars[3]->chordBars[0].chord, "G7");
     EXPECT_EQ(st.selection().chords, (QList<ChordRef>{{3, 0}}));
-    EXPECT_TRUE(st.fx.page->state().openChordFields.isEmpty());
+    EXPECT_TRUE(st.fx.page->intents().chordTyping().openChordFields.isEmpty());
 }
 
 // A double click opens the field of an existing chord a frame later; keys typed at once replace its

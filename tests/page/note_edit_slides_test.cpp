@@ -163,7 +163,7 @@ TEST(NoteEditSlides, DrawsTheSlidesFromThePageInTheStatesTheyExplain) {
     st.type(Qt::Key_Return);
     for (int i = 0; i < 6; ++i)
         st.type(Qt::Key_Down);
-    EXPECT_EQ(st.fx.page->state().stepCursor, (StepCursor{0, 2, -4}));
+    EXPECT_EQ(st.fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 2, -4}));
     slides << st.slide();
     EXPECT_GT(greenPixels(slides.last()), 40) << "the preview of a chord tone is green";
 
@@ -176,14 +176,14 @@ TEST(NoteEditSlides, DrawsTheSlidesFromThePageInTheStatesTheyExplain) {
     for (const Note& n : st.song().bars[0]->notes)
         pitches << n.pitchMidi.value_or(-1);
     EXPECT_EQ(pitches, (QList<int>{74, 63, 67}));
-    EXPECT_EQ(st.fx.page->state().stepCursor, (StepCursor{1, 0, -2}));
+    EXPECT_EQ(st.fx.page->noteKeys().entry().stepCursor, (StepCursor{1, 0, -2}));
     slides << st.slide();
     EXPECT_EQ(redPixels(slides.last()), 0);
 
     // 7: two grid steps back the cursor meets the G at its own pitch: the dot over the preview.
     st.type(Qt::Key_Left);
     st.type(Qt::Key_Left);
-    EXPECT_EQ(st.fx.page->state().stepCursor, (StepCursor{0, 3, -2}));
+    EXPECT_EQ(st.fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 3, -2}));
     slides << st.slide();
     EXPECT_GT(redPixels(slides.last()), 4) << "the dot over the preview";
 

@@ -10,6 +10,8 @@
 #include "page/bar_parts.h"
 #include "page/page_bar_select.h"
 #include "page/page_geometry.h"
+#include "page/page_gestures.h"
+#include "page/page_note_keys.h"
 #include "page/page_paper.h"
 #include "page/page_sheet_menus.h"
 #include "page/staff_click_layer.h"
@@ -226,7 +228,7 @@ TEST(PageBarSelect, CommandShiftClicksMakeRangesAndTheModeEndsWhenTheWindowLoses
     const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
     QTest::keyPress(&st.view, Qt::Key_Control, Qt::ControlModifier);
     QTest::keyPress(&st.view, Qt::Key_Shift, both);
-    EXPECT_TRUE(st.fx.page->state().taktKlickModus);
+    EXPECT_TRUE(st.fx.page->gestures().barClickLayerActive());
     st.selection().chords = {{2, 0}};
     // Over a chord block too: the layer takes the press.
     for (auto [bar, expected] : {std::pair{3, QList<int>{3}}, std::pair{7, QList<int>{3, 4, 5, 6, 7}},
@@ -244,7 +246,7 @@ TEST(PageBarSelect, CommandShiftClicksMakeRangesAndTheModeEndsWhenTheWindowLoses
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_FALSE(st.fx.page->state().taktKlickModus);
+    EXPECT_FALSE(st.fx.page->gestures().barClickLayerActive());
     st.view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&st.view));
     // A plain click reaches the chord block again instead of the layer.
@@ -326,7 +328,8 @@ TEST(PageBarSelect, ASecondaryPressInNoteEditModeLeavesTheStepCursorAndOpensNoMe
         st.key(Qt::Key_K);
         st.frame();
         ASSERT_TRUE(noteEdit.active());
-        ASSERT_FALSE(st.fx.page->state().kompassParked) << "no note to park on: the page dispatches";
+        ASSERT_FALSE(st.fx.page->noteKeys().entry().kompassParked)
+            << "no note to park on: the page dispatches";
         const std::optional<QPointF> inBar = st.barePoint(6, Qt::RightButton);
         ASSERT_TRUE(inBar.has_value());
         st.rightClick(belowTheLines ? QPointF(st.barRect(14).center().x(), st.barRect(14).bottom() + 80)

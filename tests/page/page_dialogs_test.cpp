@@ -3,10 +3,9 @@
 // and one undo entry, and the openings of the harmony analysis and the arrangement check.
 #include "page/page_dialogs.h"
 
-#include "dialogs/harmony_analysis_dialog.h"
+#include "dialogs/harmony/harmony_analysis_dialog.h"
 #include "dialogs/header_settings_dialog.h"
 #include "dialogs/lyrics_flyout.h"
-#include "dialogs/number_stepper.h"
 #include "dialogs/sheet_steppers.h"
 #include "i18n/cv_strings.h"
 #include "model/song_geometry.h"
@@ -14,6 +13,7 @@
 #include "page/page_items.h"
 #include "page/page_tools.h"
 #include "sheet/edit/bar_content_ops.h"
+#include "widgets/number_stepper.h"
 #include "widgets/popup_overlay.h"
 
 #include <QGraphicsView>

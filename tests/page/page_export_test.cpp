@@ -279,16 +279,20 @@ TEST_F(PageExportTest, ScreenOnlyItemsStayOutOfTheCapture) {
     marker->setPos(300, 200);
     markScreenOnly(*marker);
     fx->page->scene()->addItem(marker);
-    SceneSheetRaster raster(*fx->page->scene(), fx->page->scene()->sceneRect(), 1.0);
-    QImage band(raster.pixelSize(), QImage::Format_RGB32);
-    band.fill(Qt::white);
-    ASSERT_TRUE(raster.drawRows(0, band.height(), band));
+    QImage band;
+    {
+        SceneSheetRaster raster(*fx->page->scene(), fx->page->scene()->sceneRect(), 1.0);
+        band = QImage(raster.pixelSize(), QImage::Format_RGB32);
+        band.fill(Qt::white);
+        ASSERT_TRUE(raster.drawRows(0, band.height(), band));
+        EXPECT_FALSE(marker->isVisible()) << "out for the whole capture";
+    }
     int red = 0;
     for (int y = 200; y < 600 && y < band.height(); ++y)
         for (int x = 300; x < 700; ++x)
             if (band.pixel(x, y) == qRgb(255, 0, 0)) ++red;
     EXPECT_EQ(red, 0);
-    EXPECT_TRUE(marker->isVisible()); // back on screen after the capture
+    EXPECT_TRUE(marker->isVisible()); // back on screen once the capture is over
 }
 
 // From screen view at 150 %: the export draws in print preview at 100 % and puts both back.

@@ -107,7 +107,7 @@ struct TextsPage : ::testing::Test {
     }
     bool toolIsOn() { return fx.buses.tools.text.active(); }
     QPlainTextEdit* editor() {
-        const auto& id = fx.page->state().editingFreeTextId;
+        const auto& id = fx.page->freeTexts().state().editingFreeTextId;
         FreeTextItem* item = id ? texts().item(*id) : nullptr;
         return item ? item->editor() : nullptr;
     }
@@ -175,7 +175,7 @@ TEST_F(TextsPage, ToolPlacesEscapeRemovesEnterKeeps) {
     ASSERT_EQ(song().freeTexts.size(), 1);
     EXPECT_EQ(song().freeTexts[0]->text, QStringLiteral("Intro"));
     EXPECT_FALSE(toolIsOn());
-    EXPECT_FALSE(fx.page->state().editingFreeTextId.has_value());
+    EXPECT_FALSE(fx.page->freeTexts().state().editingFreeTextId.has_value());
     EXPECT_TRUE(fx.page->document().isDirty());
     // Placing was the one undo step.
     ASSERT_TRUE(fx.page->document().undo());
@@ -331,12 +331,12 @@ TEST_F(TextsPage, OverlappingTextsHitTheLaterFirstAndEmptyTextsNever) {
     // Hovering a text shows it hovered and takes the tool's glyph away.
     moveTo(both);
     fx.frame(2);
-    EXPECT_EQ(fx.page->state().hoveredFreeTextId, QStringLiteral("over"));
+    EXPECT_EQ(fx.page->freeTexts().state().hoveredFreeTextId, QStringLiteral("over"));
     EXPECT_TRUE(texts().item(QStringLiteral("over"))->look().hoveredByTool);
     EXPECT_FALSE(texts().toolCursor()->glyph().has_value());
     moveTo({900, 900});
     fx.frame(2);
-    EXPECT_FALSE(fx.page->state().hoveredFreeTextId.has_value());
+    EXPECT_FALSE(fx.page->freeTexts().state().hoveredFreeTextId.has_value());
     EXPECT_TRUE(texts().toolCursor()->glyph().has_value());
 }
 
@@ -427,7 +427,7 @@ TEST_F(TextsPage, AClickOnTheSheetCommitsTheEdit) {
     editor()->selectAll();
     typeInEditor(QStringLiteral("Bridge"));
     click({700, 950});
-    EXPECT_FALSE(fx.page->state().editingFreeTextId.has_value());
+    EXPECT_FALSE(fx.page->freeTexts().state().editingFreeTextId.has_value());
     EXPECT_EQ(song().freeTexts[0]->text, QStringLiteral("Bridge"));
 }
 
@@ -441,7 +441,7 @@ TEST_F(TextsPage, DoubleClickOnAnotherTextEndsTheRunningEditFirst) {
     // The empty new text did not stay behind.
     ASSERT_EQ(song().freeTexts.size(), 1);
     EXPECT_EQ(song().freeTexts[0]->id, QStringLiteral("old"));
-    EXPECT_EQ(fx.page->state().editingFreeTextId, QStringLiteral("old"));
+    EXPECT_EQ(fx.page->freeTexts().state().editingFreeTextId, QStringLiteral("old"));
 }
 
 TEST_F(TextsPage, IdsPlacedAtTheSameInstantStayApart) {
@@ -507,5 +507,5 @@ TEST_F(TextsPage, TheSheetsDeleteAndEscapeKeysReachTheTexts) {
     fx.page->keys().noteActions().cancelFreeTextEdit();
     fx.frame(3);
     EXPECT_TRUE(song().freeTexts.isEmpty());
-    EXPECT_FALSE(fx.page->state().editingFreeTextId.has_value());
+    EXPECT_FALSE(fx.page->freeTexts().state().editingFreeTextId.has_value());
 }

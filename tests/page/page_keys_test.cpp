@@ -4,7 +4,9 @@
 
 #include "page/sheet_view_stage.h"
 
+#include "page/page_intents.h"
 #include "page/page_keys.h"
+#include "page/page_marks.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -153,7 +155,7 @@ TEST(PageKeys, DeleteRemovesTheMarkerJustPlacedBeforeTheSelectedBarsAndThenClear
     QList<BarPtr> bars = song->bars;
     bars[1] = bars[1]->copyWith({.codaMarker = true});
     SheetViewStage st(song->copyWith({.bars = bars}));
-    st.fx.page->state().lastPlacedMarker = MarkerRef{1, MarkerKind::coda};
+    st.fx.page->marks().state().lastPlacedMarker = MarkerRef{1, MarkerKind::coda};
     st.selection().bars = {0, 2};
     st.frame();
     st.key(Qt::Key_Delete);
@@ -161,7 +163,7 @@ TEST(PageKeys, DeleteRemovesTheMarkerJustPlacedBeforeTheSelectedBarsAndThenClear
     EXPECT_FALSE(st.song().bars[1]->codaMarker);
     EXPECT_EQ(st.song().bars[0]->chordBars.size(), 1); // the bars are untouched
     EXPECT_EQ(st.song().bars[2]->chordBars.size(), 1);
-    st.fx.page->state().lastPlacedMarker.reset();
+    st.fx.page->marks().state().lastPlacedMarker.reset();
 
     // Then Backspace empties the selected bars and nothing between them.
     st.key(Qt::Key_Backspace);
@@ -201,7 +203,7 @@ TEST(PageKeys, WhileAChordFieldIsOpenLettersTypeIntoItAndUndoStaysTheSheets) {
     ChordBlockItem* block = st.block(3, 0);
     ASSERT_NE(block, nullptr);
     ASSERT_TRUE(block->isEditing());
-    ASSERT_FALSE(st.fx.page->state().openChordFields.isEmpty());
+    ASSERT_FALSE(st.fx.page->intents().chordTyping().openChordFields.isEmpty());
     st.fx.buses.songTools.take();
     st.type("cv");
     st.key(Qt::Key_4);

@@ -155,14 +155,14 @@ TEST_F(MarksPage, HoverShowsTheAnchorWithoutBuildingThePage) {
     const int builds = fx.page->buildCount();
     moveTo(centreOf(glyph(1, MarkerKind::segno)), Qt::NoButton);
     fx.frame(2);
-    EXPECT_EQ(fx.page->state().hoveredMarker, (MarkerRef{1, MarkerKind::segno}));
+    EXPECT_EQ(fx.page->marks().state().hoveredMarker, (MarkerRef{1, MarkerKind::segno}));
     ASSERT_TRUE(anchors.shown().has_value());
     // The hovered one wins over the selected one; its dot sits at its bar's top-left corner.
     EXPECT_NE(anchors.shown()->zu, fineDot);
     EXPECT_NEAR(anchors.shown()->zu.x(), fx.page->geometry().barRectForIdx(1).left(), 0.5);
     EXPECT_EQ(fx.page->buildCount(), builds);
     moveTo(QPointF(700, 5), Qt::NoButton);
-    EXPECT_FALSE(fx.page->state().hoveredMarker.has_value());
+    EXPECT_FALSE(fx.page->marks().state().hoveredMarker.has_value());
     EXPECT_EQ(anchors.shown()->zu, fineDot);
 }
 
@@ -209,7 +209,7 @@ TEST_F(MarksPage, MarkerDragFollowsThePointerInSceneUnitsAndReanchorsTheSameGlyp
         release(from + QPointF(dx + 10, -12));
         fx.frame(2);
         EXPECT_FALSE(hit->dragging());
-        EXPECT_FALSE(fx.page->state().markerDragging);
+        EXPECT_FALSE(fx.page->marks().state().markerDragging);
         // One undo step for the whole drag.
         ASSERT_EQ(fx.page->document().undoStack().size(), 1);
         fx.page->document().undo();
@@ -297,7 +297,7 @@ TEST_F(MarksPage, SectionLabelEditsInPlace) {
         // QTest counts the button as held after a double click: let go, so no later test drags.
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(p));
         fx.frame(3);
-        EXPECT_EQ(fx.page->state().editingSection, 1);
+        EXPECT_EQ(fx.page->marks().state().editingSection, 1);
         QLineEdit* edit = box->editor();
         ASSERT_NE(edit, nullptr);
         EXPECT_TRUE(edit->hasFocus());
@@ -308,7 +308,7 @@ TEST_F(MarksPage, SectionLabelEditsInPlace) {
         edit->setText(c.typed.isNull() ? QStringLiteral("A") : c.typed);
         QTest::keyClick(edit, c.key);
         fx.frame(3);
-        EXPECT_FALSE(fx.page->state().editingSection.has_value());
+        EXPECT_FALSE(fx.page->marks().state().editingSection.has_value());
         EXPECT_EQ(fx.page->song()->bars[1]->sectionLabel, c.label);
         EXPECT_EQ(fx.page->document().undoStack().size(), c.undoEntries);
         EXPECT_EQ(box->editor(), nullptr);
@@ -336,7 +336,7 @@ TEST_F(MarksPage, KeysTypedAtOnceAfterTheDoubleClickOnALabelAreItsNewText) {
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at(p));
     QTest::keyClicks(view, QStringLiteral("Bridge"));
     fx.frame(3);
-    ASSERT_EQ(fx.page->state().editingSection, 1);
+    ASSERT_EQ(fx.page->marks().state().editingSection, 1);
     ASSERT_NE(box->editor(), nullptr);
     EXPECT_EQ(box->editor()->text(), QStringLiteral("Bridge"));
     EXPECT_EQ(toolRequests, 0) << "no tool of the sheet was asked for";
@@ -386,7 +386,7 @@ TEST_F(MarksPage, SectionLabelMenuSetsTheSizeEditsAndDeletes) {
     QTest::mouseClick(rows[3], Qt::LeftButton); // edit
     nextTurn();
     fx.frame(3);
-    EXPECT_EQ(fx.page->state().editingSection, 1);
+    EXPECT_EQ(fx.page->marks().state().editingSection, 1);
     ASSERT_NE(labelBox(0, 0)->editor(), nullptr);
     QTest::keyClick(labelBox(0, 0)->editor(), Qt::Key_Escape);
     fx.frame(3);

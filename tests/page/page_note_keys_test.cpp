@@ -92,15 +92,15 @@ TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
 
     keys().enterAction(); // commits the selected note: the cursor goes behind it
     EXPECT_FALSE(selected());
-    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 1, 0}));
+    EXPECT_EQ(fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 1, 0}));
     keys().moveAction(0, +1, false, false);
     keys().moveAction(0, +1, false, false);
     keys().moveAction(+1, 0, false, false);
-    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 1.5, 2}));
+    EXPECT_EQ(fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 1.5, 2}));
     keys().enterAction();
     ASSERT_EQ(notesOf(0).size(), 2);
     EXPECT_EQ(notesOf(0)[1], note(1.5, 1, 74)) << "D5 of the active value at the cursor";
-    EXPECT_EQ(fx.page->state().stepCursor, (StepCursor{0, 2.5, 2}));
+    EXPECT_EQ(fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 2.5, 2}));
     fx.frame(2);
 
     // Enter where a note of the cursor's step starts selects it and gives it the active value.
@@ -109,13 +109,13 @@ TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
     keys().enterAction();
     EXPECT_EQ(selected(), (NoteRef{0, 1}));
     EXPECT_DOUBLE_EQ(notesOf(0)[1].lengthBeats, 0.5);
-    EXPECT_FALSE(fx.page->state().stepCursor);
+    EXPECT_FALSE(fx.page->noteKeys().entry().stepCursor);
 
     // The tool again: the mode ends with its note and cursor.
     fx.buses.songTools.request(SongToolAction::noteEdit);
     EXPECT_FALSE(keys().noteEditMode());
     EXPECT_FALSE(selected());
-    EXPECT_FALSE(fx.page->state().stepCursor);
+    EXPECT_FALSE(fx.page->noteKeys().entry().stepCursor);
 }
 
 TEST_F(PageNoteKeysTest, AnArrowLaysOutOnlyTheLinesTheCursorLeavesAndEnters) {
@@ -198,13 +198,13 @@ TEST_F(PageNoteKeysTest, ThePendingAccidentalBelongsToItsPosition) {
     keys().toggleNoteEditMode();
     keys().setCursor(StepCursor{0, 1, 1}); // C5
     fx.buses.songTools.request(SongToolAction::cycleAccidental);
-    EXPECT_EQ(cursorAccidentalShown(fx.page->state()), 1);
+    EXPECT_EQ(fx.page->noteKeys().entry().cursorAccidentalShown(), 1);
     keys().moveAction(+1, 0, false, false);
-    EXPECT_FALSE(cursorAccidentalShown(fx.page->state())) << "not for the next stop of the bar";
+    EXPECT_FALSE(fx.page->noteKeys().entry().cursorAccidentalShown()) << "not for the next stop of the bar";
     keys().enterAction();
     EXPECT_EQ(notesOf(0).last(), note(1.5, 1, 72));
     keys().setCursor(StepCursor{0, 1, 1});
-    EXPECT_EQ(cursorAccidentalShown(fx.page->state()), 1);
+    EXPECT_EQ(fx.page->noteKeys().entry().cursorAccidentalShown(), 1);
     keys().enterAction();
     Note sharp = note(1, 1, 73);
     sharp.forcedAcc = 1;
@@ -261,7 +261,7 @@ TEST(PageNoteKeysOnTheView, TheSheetsKeysDriveTheCompass) {
     st.key(Qt::Key_Return);
     st.frame();
     EXPECT_EQ(st.song().bars[0]->notes[0], note(0, 1, 72));
-    EXPECT_EQ(st.fx.page->state().stepCursor, (StepCursor{0, 1, 1}));
+    EXPECT_EQ(st.fx.page->noteKeys().entry().stepCursor, (StepCursor{0, 1, 1}));
     st.key(Qt::Key_Down);
     st.key(Qt::Key_Right, Qt::ShiftModifier);
     st.key(Qt::Key_Return);
@@ -274,7 +274,7 @@ TEST(PageNoteKeysOnTheView, TheSheetsKeysDriveTheCompass) {
     st.key(Qt::Key_Escape);
     st.frame();
     EXPECT_FALSE(st.fx.buses.tools.noteEdit.active());
-    EXPECT_FALSE(st.fx.page->state().stepCursor);
+    EXPECT_FALSE(st.fx.page->noteKeys().entry().stepCursor);
 }
 
 TEST(PageNoteKeysOnTheView, TheCompassGlyphFollowsThePointerUntilANoteIsChosen) {
@@ -416,9 +416,9 @@ TEST_F(PageMidiTest, StepTimeWritesEachKeyAtTheCursor) {
     EXPECT_EQ(notesOf(1), (QList<Note>{note(0, 1, 60), note(1, 1, 62), note(2, 1, 64), note(3, 1, 65)}));
     EXPECT_EQ(notesOf(2), (QList<Note>{note(0, 1, 67)}));
     EXPECT_TRUE(keys().noteEditMode());
-    EXPECT_TRUE(fx.page->state().kompassParked);
-    EXPECT_EQ(fx.page->state().stepCursor->bar, 2);
-    EXPECT_DOUBLE_EQ(fx.page->state().stepCursor->beat, 1);
+    EXPECT_TRUE(fx.page->noteKeys().entry().kompassParked);
+    EXPECT_EQ(fx.page->noteKeys().entry().stepCursor->bar, 2);
+    EXPECT_DOUBLE_EQ(fx.page->noteKeys().entry().stepCursor->beat, 1);
 
     // Leaving step time leaves the compass.
     midi.setMode(MidiInputMode::audition);
@@ -435,7 +435,7 @@ TEST_F(PageMidiTest, ARecordedTakeIsQuantisedTiedAcrossTheBarlineAndOneUndoStep)
     EXPECT_EQ(pill.duration(), std::chrono::seconds(5));
     rig.engine->play(false, 1); // one bar of count-in
     ASSERT_TRUE(rig.engine->isPlaying());
-    ASSERT_TRUE(fx.page->state().recordArmed);
+    ASSERT_TRUE(fx.page->midiEntry().take().recordArmed);
     const qsizetype undoBefore = fx.page->document().undoStack().size();
 
     playedFor(1.0); // beat -2 of the count-in: ignored
@@ -462,7 +462,7 @@ TEST_F(PageMidiTest, ARecordedTakeIsQuantisedTiedAcrossTheBarlineAndOneUndoStep)
     access->key(64, true);
     playedFor(2.0 + 11.0 / 2);
     rig.engine->stop();
-    EXPECT_FALSE(fx.page->state().recordArmed);
+    EXPECT_FALSE(fx.page->midiEntry().take().recordArmed);
     EXPECT_EQ(notesOf(2).last(), note(2, 1, 64));
 
     EXPECT_EQ(notesOf(0), (QList<Note>{note(3, 1, 79)})) << "notes before the take's first key stay";
@@ -477,7 +477,7 @@ TEST_F(PageMidiTest, KeysAfterAHiddenBarLandWhereTheyAreHeard) {
     show(Song::make({.tempoBpm = 120, .bars = bars}));
     midi.setMode(MidiInputMode::record);
     rig.engine->play(false, 0);
-    ASSERT_TRUE(fx.page->state().recordArmed);
+    ASSERT_TRUE(fx.page->midiEntry().take().recordArmed);
     // Playback leaves the hidden bar out: beat 5 of playback is beat 1 of bar 2.
     playedFor(5.0 / 2);
     access->key(67, true);

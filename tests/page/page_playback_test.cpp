@@ -101,14 +101,14 @@ TEST_F(PagePlaybackTest, TheCursorWalksThroughTheBarsAndHoldsAgainstSmallStepsBa
     playedFor(2.5); // beat 5: bar 1
     EXPECT_EQ(barUnderCursor(), 1);
     const double x5 = playback().cursorItem()->x0();
-    EXPECT_DOUBLE_EQ(fx.page->state().audioCursorBeat, 5.0);
+    EXPECT_DOUBLE_EQ(fx.page->playback().state().audioCursorBeat, 5.0);
     // Jitter back by 0.3 beat keeps the cursor; 0.6 beat moves it.
     playedFor(2.35);
     EXPECT_DOUBLE_EQ(playback().cursorItem()->x0(), x5);
-    EXPECT_DOUBLE_EQ(fx.page->state().audioCursorBeat, 5.0);
+    EXPECT_DOUBLE_EQ(fx.page->playback().state().audioCursorBeat, 5.0);
     playedFor(2.2);
     EXPECT_LT(playback().cursorItem()->x0(), x5);
-    EXPECT_DOUBLE_EQ(fx.page->state().audioCursorBeat, 4.4);
+    EXPECT_DOUBLE_EQ(fx.page->playback().state().audioCursorBeat, 4.4);
     // The cursor spans the bar row of the line.
     const AudioCursorItem& c = *playback().cursorItem();
     EXPECT_DOUBLE_EQ(c.top(), fx.page->geometry().lineBarRowTop(0));
@@ -116,7 +116,7 @@ TEST_F(PagePlaybackTest, TheCursorWalksThroughTheBarsAndHoldsAgainstSmallStepsBa
 
     engine().stop();
     EXPECT_FALSE(playback().cursorItem()->isVisible());
-    EXPECT_DOUBLE_EQ(fx.page->state().audioCursorBeat, -1.0);
+    EXPECT_DOUBLE_EQ(fx.page->playback().state().audioCursorBeat, -1.0);
 }
 
 TEST_F(PagePlaybackTest, NothingIsShownOrFollowedDuringTheCountIn) {
@@ -126,11 +126,11 @@ TEST_F(PagePlaybackTest, NothingIsShownOrFollowedDuringTheCountIn) {
     playedFor(1.0);          // beat -2
     EXPECT_LT(engine().position(), 0);
     EXPECT_FALSE(playback().cursorItem()->isVisible());
-    EXPECT_EQ(fx.page->state().followBar, -1);
+    EXPECT_EQ(fx.page->playback().state().follow.bar, -1);
     playedFor(2.5); // beat 1 of the song
     EXPECT_TRUE(playback().cursorItem()->isVisible());
-    EXPECT_EQ(fx.page->state().followBar, 0);
-    EXPECT_EQ(fx.page->state().followLine, 0);
+    EXPECT_EQ(fx.page->playback().state().follow.bar, 0);
+    EXPECT_EQ(fx.page->playback().state().follow.line, 0);
 }
 
 TEST_F(PagePlaybackTest, ARepeatJumpsTheCursorBackToItsStartBar) {
@@ -149,10 +149,10 @@ TEST_F(PagePlaybackTest, ARepeatJumpsTheCursorBackToItsStartBar) {
     EXPECT_EQ(barUnderCursor(), 3);
     playedFor(8.25); // beat 16.5: bar 0 again
     EXPECT_EQ(barUnderCursor(), 0);
-    EXPECT_DOUBLE_EQ(fx.page->state().audioCursorBeat, 0.5);
+    EXPECT_DOUBLE_EQ(fx.page->playback().state().audioCursorBeat, 0.5);
     playedFor(16.5); // beat 33: bar 4 (after both passes), the next line
     EXPECT_EQ(barUnderCursor(), 4);
-    EXPECT_EQ(fx.page->state().followLine, 1);
+    EXPECT_EQ(fx.page->playback().state().follow.line, 1);
 }
 
 // The fed output runs ahead of what is heard by its lead; the cursor shows what is heard.
@@ -167,7 +167,7 @@ TEST_F(PagePlaybackTest, TheFedOutputsLeadIsTakenOffTheCursor) {
     ASSERT_GT(lead, 0.1);
     const double heard = engine().position() - lead;
     ASSERT_GT(heard, 0);
-    EXPECT_NEAR(fx.page->state().audioCursorBeat, heard, 1e-9);
+    EXPECT_NEAR(fx.page->playback().state().audioCursorBeat, heard, 1e-9);
     EXPECT_DOUBLE_EQ(playback().layoutBeat(), heard);
 }
 
@@ -281,11 +281,12 @@ TEST_F(PagePlaybackTest, TheStartTriangleMarksTheStartBarWhileStopped) {
     show(Song::make({.tempoBpm = 120, .bars = bars}));
     const auto tipAt = [&](int bar) {
         const QRectF box = barBox(bar);
-        return QPointF(box.left(), fx.page->state().cursorLineTops.value(lineOfBar(*fx.page->song(), bar)));
+        return QPointF(box.left(),
+                       fx.page->playback().layoutSnapshot().lineTops.value(lineOfBar(*fx.page->song(), bar)));
     };
     const StartTriangleItem& triangle = *playback().triangleItem();
-    ASSERT_TRUE(fx.page->state().startTriangle);
-    EXPECT_EQ(*fx.page->state().startTriangle, tipAt(0));
+    ASSERT_TRUE(fx.page->playback().state().startTriangle);
+    EXPECT_EQ(*fx.page->playback().state().startTriangle, tipAt(0));
     EXPECT_TRUE(triangle.isVisible());
     EXPECT_EQ(triangle.pos(), tipAt(0));
     EXPECT_DOUBLE_EQ(tipAt(0).y(), fx.page->geometry().lineBarRowTop(0));
@@ -294,17 +295,17 @@ TEST_F(PagePlaybackTest, TheStartTriangleMarksTheStartBarWhileStopped) {
     fx.page->document().setCurrentBar(6);
     emit fx.page->document().selectionChanged();
     settle();
-    EXPECT_EQ(*fx.page->state().startTriangle, tipAt(6));
+    EXPECT_EQ(*fx.page->playback().state().startTriangle, tipAt(6));
     // A hidden current bar: the first visible one.
     fx.page->document().setCurrentBar(5);
     emit fx.page->document().selectionChanged();
     settle();
-    EXPECT_EQ(*fx.page->state().startTriangle, tipAt(0));
+    EXPECT_EQ(*fx.page->playback().state().startTriangle, tipAt(0));
     // Looping selected bars: the lowest of them.
     fx.page->document().selection().bars = {7, 3, 4};
     engine().setLoopEnabled(true);
     settle();
-    EXPECT_EQ(*fx.page->state().startTriangle, tipAt(3));
+    EXPECT_EQ(*fx.page->playback().state().startTriangle, tipAt(3));
 
     // Gone while playing, back when stopped.
     engine().setLoopEnabled(false);
@@ -386,11 +387,11 @@ TEST_F(PagePlaybackTest, TheEngineComesAndGoesWithoutABuildAndOtherInputsStillBu
 
 TEST_F(PagePlaybackTest, TheTriangleStandsAlsoWithoutAnEngine) {
     show(chordChart(8));
-    ASSERT_TRUE(fx.page->state().startTriangle);
+    ASSERT_TRUE(fx.page->playback().state().startTriangle);
     EXPECT_TRUE(playback().triangleItem()->isVisible());
     EXPECT_FALSE(playback().cursorItem()->isVisible());
     show(Song::make({}));
-    EXPECT_FALSE(fx.page->state().startTriangle);
+    EXPECT_FALSE(fx.page->playback().state().startTriangle);
     EXPECT_FALSE(playback().triangleItem()->isVisible());
 }
 
@@ -422,7 +423,7 @@ TEST_F(PagePlaybackTest, OnRealSdlDevicesTheCursorFollowsWhatIsPlayed) {
         while (played.elapsed() < 1500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // 120 bpm: about three beats in 1.5 s, less what the devices still hold.
-        const double beat = fx.page->state().audioCursorBeat;
+        const double beat = fx.page->playback().state().audioCursorBeat;
         EXPECT_GT(beat, 0.5);
         EXPECT_LT(beat, 3.5);
         EXPECT_NEAR(beat, playback().layoutBeat(), 0.5);

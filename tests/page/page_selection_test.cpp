@@ -13,6 +13,7 @@
 #include "page/bar_view.h"
 #include "page/page_intents.h"
 #include "page/page_items.h"
+#include "page/page_note_keys.h"
 #include "page/page_selection.h"
 
 #include <QGraphicsScene>
@@ -45,15 +46,14 @@ SongPtr chordSong() {
 struct SelectionStage {
     PageFixture fx;
     EngineRig rig;
-    BarPageHandlers h;
+    LineHost& h;
 
-    explicit SelectionStage(AppSettings s = {}) : fx(std::move(s)) {
+    explicit SelectionStage(AppSettings s = {}) : fx(std::move(s)), h(fx.page->barHost()) {
         PageSheetInputs in = fx.inputs();
         in.audioEngine = rig.engine.get();
         fx.page->updateInputs(in);
         fx.page->setSong(chordSong());
         fx.frame(2);
-        h = fx.page->barPageHandlers();
     }
     Selection& sel() { return fx.page->document().selection(); }
     const SelectionState& published() { return fx.page->items().selection.state(); }
@@ -134,11 +134,11 @@ TEST(PageSelection, TheChordPathEndsNoteEditModeAndDropsTheNoteWithItsStepCursor
     SelectionStage st;
     st.fx.buses.tools.noteEdit.activate();
     st.sel().note = NoteRef{2, 0};
-    st.fx.page->state().stepCursor = StepCursor{2, 0, 0};
+    st.fx.page->noteKeys().entry().stepCursor = StepCursor{2, 0, 0};
     st.h.selectionRequest(0, 1, SelectionMode::single);
     EXPECT_FALSE(st.fx.buses.tools.noteEdit.active());
     EXPECT_FALSE(st.sel().note.has_value());
-    EXPECT_FALSE(st.fx.page->state().stepCursor.has_value());
+    EXPECT_FALSE(st.fx.page->noteKeys().entry().stepCursor.has_value());
     EXPECT_EQ(st.sel().chords, (QList<ChordRef>{{0, 1}}));
 }
 
@@ -248,8 +248,8 @@ TEST(PageIntents, AnEditRefusedForWantOfASelectionReachesTheSnackBar) {
 TEST(PageIntents, ChordFieldsAreTrackedAndTheProductWordCelebratesOncePerOpening) {
     PageFixture fx;
     fx.frame(2);
-    BarPageHandlers h = fx.page->barPageHandlers();
-    PageState& state = fx.page->state();
+    LineHost& h = fx.page->barHost();
+    ChordTypingState& state = fx.page->intents().chordTyping();
     state.smileyBars.insert(2);
     h.chordEditingChanged(2, 0, true);
     h.chordEditingChanged(2, 0, true);
@@ -304,7 +304,7 @@ TEST(PageSelection, SelectingAndExtendingOverManyBarsAssemblesNoBarAgain) {
         return n;
     };
     const int before = builds();
-    BarPageHandlers h = fx.page->barPageHandlers();
+    LineHost& h = fx.page->barHost();
     h.selectionRequest(5, 0, SelectionMode::single);
     fx.frame(2);
     h.selectionRequest(55, 0, SelectionMode::extend);

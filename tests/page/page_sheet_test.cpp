@@ -1,6 +1,7 @@
 #include "page/page_fixture.h"
 
 #include "model/song_geometry.h"
+#include "page/page_playback.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -77,8 +78,8 @@ TEST(PageSheetState, StartsWithTheStartSongAtTheDefaultTempoWithoutUndoOrDirt) {
     EXPECT_FALSE(fx.page->document().isDirty());
     EXPECT_EQ(fx.lineCount.value(), lineCount(song)); // published at once, outside a build
     EXPECT_FALSE(fx.page->closeAgreed());
-    EXPECT_EQ(fx.page->state().audioCursorBeat, -1.0);
-    EXPECT_EQ(fx.page->state().cursorLeftPad, 88.0);
+    EXPECT_EQ(fx.page->playback().state().audioCursorBeat, -1.0);
+    EXPECT_EQ(fx.page->playback().layoutSnapshot().leftPad, 88.0);
 
     // The tab's header shows the start song before the first frame ends: the window's first paint
     // of a new tab shows its tempo and title.

@@ -4,6 +4,7 @@
 
 #include "page/page_fixture.h"
 #include "page/page_items.h"
+#include "page/page_marks.h"
 #include "page/page_tools.h"
 #include "page/tool_layer.h"
 #include "page/view_test_support.h"
@@ -67,7 +68,7 @@ struct ToolPage : ::testing::Test {
     }
     ToolCursorItem* cursor() { return fx.page->tools().cursor(); }
     VoltaModeController& volta() { return fx.buses.tools.volta; }
-    const std::optional<QString>& status() { return fx.page->state().voltaToolStatus; }
+    const std::optional<QString>& status() { return fx.page->tools().state().voltaToolStatus; }
 };
 
 } // namespace
@@ -232,7 +233,7 @@ TEST_F(ToolPage, MarkerToolPlacesOrStaysOrOpensTheTimeSignatureDialog) {
     click(inBar(5, 0.5));
     EXPECT_TRUE(fx.page->song()->bars[5]->codaMarker);
     EXPECT_EQ(marker.state(), MarkerPlaceState::idle);
-    EXPECT_EQ(fx.page->state().lastPlacedMarker, (MarkerRef{5, MarkerKind::coda}));
+    EXPECT_EQ(fx.page->marks().state().lastPlacedMarker, (MarkerRef{5, MarkerKind::coda}));
 
     marker.activate(MarkerKind::wdhEnd);
     fx.frame(2);

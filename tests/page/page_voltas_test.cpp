@@ -127,7 +127,7 @@ TEST_F(VoltaPage, ColoursOfRefusedHoveredAndSelectedPairs) {
     // The continuation on the next line takes the pair's colour too.
     EXPECT_TRUE(near(inkAt(onBracket(1, a, 2)), CvColors::accent()));
 
-    fx.page->state().refusedVolta = a;
+    fx.page->tools().state().refusedVolta = a;
     fx.page->markNeedsBuild();
     fx.frame(2);
     EXPECT_TRUE(near(inkAt(onBracket(0, a, 1)), CvColors::danger()));
@@ -233,7 +233,7 @@ TEST_F(VoltaPage, ResizeDragTableOnTheRealViewAtTwoZooms) {
             }
             QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(target.center()));
             fx.frame(2);
-            EXPECT_FALSE(fx.page->state().refusedVolta);
+            EXPECT_FALSE(fx.page->tools().state().refusedVolta);
             const Song& now = *fx.page->song();
             ASSERT_EQ(now.voltaPairs.size(), 1);
             if (c.want) {

@@ -128,8 +128,7 @@ TEST_F(WholePage, EditsRebuildOnlyTheItemsOfTheBarsTheyChange) {
 
     // Through a bar's own callback: new lyrics for bar 21.
     BarView* bar21 = items.value(21);
-    bar21->callbacks().call(&BarPageHandlers::updateBar,
-                            bar21->key().bar->copyWith({.lyrics = QStringLiteral("again")}));
+    bar21->callbacks().updateBar(bar21->key().bar->copyWith({.lyrics = QStringLiteral("again")}));
     settle();
     EXPECT_EQ(fx.page->song()->bars[21]->lyrics, "again");
     EXPECT_EQ(barViews(*fx.page), items); // every place keeps its item

@@ -10,6 +10,7 @@
 #include "page/note_name_flash.h"
 #include "page/own_notes_badges.h"
 #include "page/page_items.h"
+#include "page/page_note_taps.h"
 #include "page/staff_click_layer.h"
 #include "page/system_view.h"
 #include "page_fixture.h"
@@ -39,6 +40,10 @@ struct MouseStage : test::PageFixture {
         test::registerTestFonts();
         page->setSong(Song::make({.bars = bars, .barsPerLine = 4}));
         view.setScene(page->scene());
+        // As the workspace does: the page's dialogs open over the view that shows it.
+        PageSheetInputs in = inputs();
+        in.focusWidget = &view;
+        page->updateInputs(in);
         view.resize(1400, 700);
         view.show();
         frame(3);
@@ -97,20 +102,20 @@ TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReports
     EXPECT_EQ(st.page->document().undoStack().size(), 1);
 
     // Hovering the new note's head flashes its name once; moving within the head reports nothing new.
-    const int before = st.page->state().noteNameFlashGeneration;
+    const int before = st.page->noteTaps().hover().noteNameFlashGeneration;
     st.hover(st.pointFor(0, 1, 0) + QPoint(-10, 0));
     st.hover(st.pointFor(0, 1, 0) + QPoint(-8, 1));
     st.hover(st.pointFor(0, 1, 0) + QPoint(-11, -1));
-    EXPECT_EQ(st.page->state().noteNameFlashGeneration, before + 1);
-    ASSERT_TRUE(st.page->state().noteNameFlash);
-    EXPECT_EQ(st.page->state().noteNameFlash->text, QStringLiteral("B\u266D"));
-    EXPECT_EQ(st.page->state().hoveredNote, (NoteRef{0, 0}));
+    EXPECT_EQ(st.page->noteTaps().hover().noteNameFlashGeneration, before + 1);
+    ASSERT_TRUE(st.page->noteTaps().hover().noteNameFlash);
+    EXPECT_EQ(st.page->noteTaps().hover().noteNameFlash->text, QStringLiteral("B\u266D"));
+    EXPECT_EQ(st.page->noteTaps().hover().hoveredNote, (NoteRef{0, 0}));
     st.frame(2);
     ASSERT_TRUE(st.bar(0)->key().noteNameFlash);
     // Leaving the note reports none once.
     st.hover(st.pointFor(0, 3, 0));
-    EXPECT_FALSE(st.page->state().hoveredNote);
-    EXPECT_EQ(st.page->state().noteNameFlashGeneration, before + 1);
+    EXPECT_FALSE(st.page->noteTaps().hover().hoveredNote);
+    EXPECT_EQ(st.page->noteTaps().hover().noteNameFlashGeneration, before + 1);
 
     // Alt-click on the note removes it.
     st.key(Qt::Key_Alt, true);

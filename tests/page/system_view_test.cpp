@@ -129,6 +129,18 @@ QGraphicsProxyWidget* jumpProxyOf(SystemView* line) {
     return nullptr;
 }
 
+// A host of the jump texts that hears their taps.
+struct TapHost : QObject, MarkerHost {
+    std::function<void(int bar, MarkerKind kind)> onTap;
+    void markerTap(int bar, MarkerKind kind) override {
+        if (onTap) onTap(bar, kind);
+    }
+    void showMarkerContextMenu(int, MarkerKind, QPoint) override {}
+    void markerDragStart(int, MarkerKind) override {}
+    void markerDragUpdate(int, MarkerKind, QPointF) override {}
+    void markerDragEnd(int, MarkerKind) override {}
+};
+
 class SystemViewItem : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { test::registerTestFonts(); }
@@ -193,12 +205,12 @@ TEST_F(SystemViewItem, JumpTextAtTheTopRightOfItsBar) {
         0);
     in.timers = &timers;
     in.selectedMarker = MarkerRef{1, MarkerKind::daCapoCoda};
-    int taps = 0;
-    in.markerHandlers.onTap = [&](int bar, MarkerKind kind) {
+    TapHost host;
+    host.onTap = [&](int bar, MarkerKind kind) {
         EXPECT_EQ(bar, 1);
         EXPECT_EQ(kind, MarkerKind::daCapoCoda);
-        ++taps;
     };
+    in.markerHost = HostRef<MarkerHost>(&host);
     line->setInputs(in);
     QGraphicsProxyWidget* proxy = jumpProxyOf(line);
     ASSERT_NE(proxy, nullptr);
@@ -219,14 +231,18 @@ TEST_F(SystemViewItem, TappedJumpTextSurvivesTheRebuildItCauses) {
     in.timers = &timers;
     int firstHandler = 0;
     int secondHandler = 0;
-    in.markerHandlers.onTap = [&](int bar, MarkerKind kind) {
+    TapHost first;
+    TapHost second;
+    second.onTap = [&](int, MarkerKind) { ++secondHandler; };
+    first.onTap = [&](int bar, MarkerKind kind) {
         ++firstHandler;
         // The page selects the marker and builds the line again, inside the tap.
         SystemViewInputs again = in;
         again.selectedMarker = MarkerRef{bar, kind};
-        again.markerHandlers.onTap = [&](int, MarkerKind) { ++secondHandler; };
+        again.markerHost = HostRef<MarkerHost>(&second);
         line->setInputs(again);
     };
+    in.markerHost = HostRef<MarkerHost>(&first);
     line->setInputs(in);
     QGraphicsView view(&scene);
     view.resize(1300, 300);

@@ -9,9 +9,11 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -20,27 +22,32 @@ using namespace cv;
 
 namespace {
 
-// Opens the pipe for writing after a while, so that a reader blocked on it comes back with nothing
-// and the test fails instead of hanging.
+// Opens the pipe for writing when the test has not finished with it within five seconds, so that a
+// reader blocked on it comes back with nothing and the test fails instead of hanging.
 class PipeWatchdog {
   public:
     explicit PipeWatchdog(const QString& path)
         : thread_([this, name = QFile::encodeName(path)] {
-              for (int i = 0; i < 100 && !done_; ++i)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              if (done_) return;
+              std::unique_lock lock(mutex_);
+              if (finished_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
               fired_ = true;
               const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
               if (fd >= 0) ::close(fd);
           }) {}
     ~PipeWatchdog() {
-        done_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        finished_.notify_one();
         thread_.join();
     }
     bool fired() const { return fired_; }
 
   private:
-    std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
     std::atomic<bool> fired_{false};
     std::thread thread_;
 };

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 #include "support/image_compare.h"
@@ -38,662 +39,92 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "runner/x11_page_finders.h"
+#include "runner/x11_session.h"
+
 namespace {
 
-const char* const kTitle = "Corvantis Pro";
-using cv::test::picturesMatch;
+using namespace cv::x11test;
 
-class VirtualDisplay {
+QImage eveningSongShown(Display* d, Program& program);
+
+// The display server of this test process and the application object its waits run in, shared by
+// every case: started before the first and ended after the last.
+class X11Environment : public ::testing::Environment {
   public:
-    bool start() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) return false;
-        // -displayfd 1: the server picks a free display and writes its number to our pipe.
-        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                             QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                             QStringLiteral("tcp")});
-        if (!server_.waitForStarted(10'000)) return false;
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 15'000) {
-            server_.waitForReadyRead(500);
-            number += server_.readAllStandardOutput();
-        }
-        name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        display_ = XOpenDisplay(name_.toLatin1().constData());
-        return display_ != nullptr;
+    void SetUp() override {
+        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        display_ = std::make_unique<VirtualDisplay>();
+        runs_ = display_->start();
     }
-    ~VirtualDisplay() {
-        if (display_) XCloseDisplay(display_);
-        server_.kill();
-        server_.waitForFinished(5'000);
+    void TearDown() override {
+        display_.reset();
+        app_.reset();
     }
-    Display* display() const { return display_; }
-    const QString& name() const { return name_; }
+    static VirtualDisplay* display() { return runs_ ? display_.get() : nullptr; }
 
   private:
-    QProcess server_;
-    QString name_;
-    Display* display_ = nullptr;
+    static inline int argc_ = 1;
+    static inline char name_[] = "test";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline std::unique_ptr<QCoreApplication> app_;
+    static inline std::unique_ptr<VirtualDisplay> display_;
+    static inline bool runs_ = false;
+};
+::testing::Environment* const kX11Environment = ::testing::AddGlobalTestEnvironment(new X11Environment);
+
+// Each case starts on the shared display with its input devices as a fresh server has them, and starts
+// the program in the state it needs (a first start, a restore after a crash, its own song or
+// preferences).
+class CorvantisProOnX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(X11Environment::display()) << "Xvfb is installed by scripts/setup.sh";
+        display().resetInput();
+    }
+    static VirtualDisplay& display() { return *X11Environment::display(); }
 };
 
-std::optional<Window> findViewableWindow(Display* d, const char* title) {
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    std::optional<Window> found;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return found;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(d, children[i], &name) && name && std::string(name) == title &&
-            XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
-            found = children[i];
-        if (name) XFree(name);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-QImage grab(Display* d, Window w) {
-    XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
-    XImage* x = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                          AllPlanes, ZPixmap);
-    if (!x) return {};
-    QImage image(a.width, a.height, QImage::Format_RGB32);
-    for (int y = 0; y < a.height; ++y)
-        for (int x0 = 0; x0 < a.width; ++x0)
-            image.setPixel(x0, y, static_cast<QRgb>(XGetPixel(x, x0, y)) | 0xFF000000u);
-    XDestroyImage(x);
-    return image;
-}
-
-void requestClose(Display* d, Window w) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &event);
-    XFlush(d);
-}
-
-// A real click of the primary button at a point of the window, through the server's input devices.
-void click(Display* d, Window w, int x, int y) {
-    Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, 50);
-    XFlush(d);
-}
-
-// The pointer moved to a point of the window without a click.
-void movePointer(Display* d, Window w, int x, int y) {
-    Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
-    XFlush(d);
-}
-
-// Real key presses through the server's input devices: `keysym` with Control held when asked.
-void key(Display* d, KeySym keysym, bool control = false) {
-    const KeyCode ctrl = XKeysymToKeycode(d, XK_Control_L);
-    const KeyCode code = XKeysymToKeycode(d, keysym);
-    if (control) XTestFakeKeyEvent(d, ctrl, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, 20);
-    if (control) XTestFakeKeyEvent(d, ctrl, False, 20);
-    XFlush(d);
-}
-
-// Lower-case letters and blanks, typed key by key.
-void typeText(Display* d, const char* text) {
-    for (const char* c = text; *c; ++c) {
-        const char name[2] = {*c, 0};
-        key(d, *c == ' ' ? XK_space : XStringToKeysym(name));
-    }
-}
-
-// Lower-case letters and digits with no pause between the keys nor before the first, as a fast typist
-// (or `xdotool type --delay 0`) sends them.
-void typeAtOnce(Display* d, const char* text) {
-    for (const char* c = text; *c; ++c) {
-        const char name[2] = {*c, 0};
-        const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
-        XTestFakeKeyEvent(d, code, True, CurrentTime);
-        XTestFakeKeyEvent(d, code, False, CurrentTime);
-    }
-    XFlush(d);
-}
-
-// Preferences under which the program starts without a question: the language was chosen before,
-// the view stays, the first tab keeps its empty song, no title question, no tour.
-QMap<QString, QVariant> quietPreferences() {
-    return {{QStringLiteral("cv.languagePrompted"), true},
-            {QStringLiteral("cv.startView"), QStringLiteral("lastUsed")},
-            {QStringLiteral("cv.startupMode"), QStringLiteral("emptySheet")},
-            {QStringLiteral("cv.askTitleOnNewSong"), false},
-            {QStringLiteral("cv.tutorialAtStart"), false}};
-}
-
-// The program on the display, with its own preferences and folders in a home of its own. Its standard
-// error is read (and passed on to ours) for the start-up report that says when the page is visible to
-// the user.
-struct Program {
-    QTemporaryDir home;
-    QProcess process;
-    std::optional<Window> window;
-    QByteArray errors;
-    // What the preferences hold at the first start; empty: the program's very first start.
-    QMap<QString, QVariant> preferences = quietPreferences();
-    // The program of the build tree, unless an installed one is started.
-    QString executable = QStringLiteral(CV_BUILD_DIR "/runner/corvantis-pro");
-
-    QString preferencesFile() const {
-        return home.filePath(QStringLiteral("config/Corvantis/Corvantis Pro.conf"));
-    }
-    QString documentsDir() const { return home.filePath(QStringLiteral("Documents")); }
-    QString backupDir() const {
-        return home.filePath(QStringLiteral("data/Corvantis/Corvantis Pro/Sicherungskopien"));
-    }
-
-    // `audioFile`: SDL's disk driver writes what the program plays into it; else the dummy driver.
-    // Starting again keeps what the program stored in its home.
-    bool start(const VirtualDisplay& x, const QStringList& args, const QString& audioFile = {}) {
-        window.reset();
-        errors.clear();
-        if (!QFileInfo::exists(preferencesFile())) {
-            QSettings stored(preferencesFile(), QSettings::IniFormat);
-            for (auto it = preferences.cbegin(); it != preferences.cend(); ++it)
-                stored.setValue(it.key(), it.value());
+// The cases that only look at the evening song and leave it as they found it share one running
+// program, the start being the slowest step of a case. A suite's cases run one after another, so no
+// other case's program is on the display meanwhile; after the last the unchanged song closes at the
+// first request.
+class SharedEveningSongOnX11 : public CorvantisProOnX11 {
+  protected:
+    static void TearDownTestSuite() {
+        if (shared_ && shared_->window && shared_->process.state() == QProcess::Running) {
+            requestClose(display().display(), *shared_->window);
+            EXPECT_TRUE(shared_->process.waitForFinished(kStepMs))
+                << "the shared program's unchanged song lets the window close";
+            EXPECT_EQ(shared_->process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(shared_->process.exitCode(), 0);
         }
-        // The documents (where the presets folder is made) inside the home, not the user's own.
-        QDir().mkpath(home.filePath(QStringLiteral("config")));
-        QFile dirs(home.filePath(QStringLiteral("config/user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write("XDG_DOCUMENTS_DIR=\"" + documentsDir().toUtf8() + "\"\n");
-        dirs.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"),
-                   audioFile.isEmpty() ? QStringLiteral("dummy") : QStringLiteral("disk"));
-        if (!audioFile.isEmpty()) env.insert(QStringLiteral("SDL_DISKAUDIOFILE"), audioFile);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("CV_FRAME_REPORT"), QStringLiteral("1"));
-        // The system's D-Bus library, which Qt's X11 platform loads, keeps a buffer at exit; our own
-        // allocations stay checked.
-        env.insert(QStringLiteral("LSAN_OPTIONS"),
-                   QStringLiteral("suppressions=" CV_TEST_DATA_DIR "/sanitizers/x11_platform.supp"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        process.setReadChannel(QProcess::StandardError);
-        process.start(executable, args);
-        if (!process.waitForStarted(10'000)) return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (!window && clock.elapsed() < 30'000 && process.state() == QProcess::Running) {
-            pump(100);
-            window = findViewableWindow(x.display(), kTitle);
+        shared_.reset();
+    }
+
+    // The program showing the evening song as the reference picture does, with nothing over it: the one
+    // an earlier case left so, else a new one (the one it replaces is ended).
+    static Program& sharedEveningSong() {
+        Display* d = display().display();
+        if (shared_ && shared_->window && shared_->process.state() == QProcess::Running) {
+            bool same = false;
+            shared_->waitForPicture(
+                d, [](const QImage& s) { return picturesMatch(s, reference("song_first_start.png")); }, &same,
+                5'000);
+            if (same) return *shared_;
+            std::fprintf(stderr, "[test] the shared program shows something else: started again\n");
         }
-        return window.has_value();
+        shared_ = std::make_unique<Program>();
+        const QString song = shared_->home.filePath(QStringLiteral("evening_song.cvt"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
+        EXPECT_TRUE(shared_->start(display(), {song})) << "the program starts";
+        if (shared_->window) eveningSongShown(d, *shared_);
+        return *shared_;
     }
 
-    // Waits up to `ms` for the program to write to standard error, keeps what it wrote and passes it
-    // on; also the pause between two looks at the screen, so the pipe never fills.
-    void pump(int ms) {
-        if (process.state() == QProcess::Running) process.waitForReadyRead(ms);
-        const QByteArray text = process.readAllStandardError();
-        if (!text.isEmpty()) {
-            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-            errors += text;
-        }
-    }
-
-    // Whether the program reported "[FrameReport] <what>" within `ms`.
-    bool waitForReport(const char* what, int ms = 90'000) {
-        const QByteArray line = QByteArray("[FrameReport] ") + what + ' ';
-        QElapsedTimer clock;
-        clock.start();
-        while (!errors.contains(line) && clock.elapsed() < ms && process.state() == QProcess::Running)
-            pump(200);
-        return errors.contains(line);
-    }
-
-    QImage shot(Display* d) { return grab(d, *window).convertToFormat(QImage::Format_RGB32); }
-
-    // The first picture that `done` accepts, looked at every tenth of a second for up to `ms`; the
-    // last picture seen (and `ok` false) when none was accepted in time.
-    QImage waitForPicture(Display* d, const std::function<bool(const QImage&)>& done, bool* ok = nullptr,
-                          int ms = 30'000) {
-        QElapsedTimer clock;
-        clock.start();
-        QImage last;
-        while (true) {
-            last = shot(d);
-            if (!last.isNull() && done(last)) {
-                if (ok) *ok = true;
-                return last;
-            }
-            if (clock.elapsed() > ms) break;
-            pump(100);
-        }
-        if (ok) *ok = false;
-        return last;
-    }
-
-    // The picture once the same picture has been seen for `quiet` ms, within `ms`.
-    QImage stillShot(Display* d, int quiet = 400, int ms = 30'000) {
-        return stillShotOf(d, *window, quiet, ms);
-    }
-
-    // The same for another window of the program (a file dialog).
-    QImage stillShotOf(Display* d, Window w, int quiet = 400, int ms = 30'000) {
-        const auto take = [&] { return grab(d, w).convertToFormat(QImage::Format_RGB32); };
-        QElapsedTimer clock, same;
-        clock.start();
-        same.start();
-        QImage previous = take();
-        while (clock.elapsed() < ms) {
-            pump(100);
-            const QImage now = take();
-            if (now != previous) {
-                previous = now;
-                same.restart();
-            } else if (same.elapsed() >= quiet) {
-                break;
-            }
-        }
-        return previous;
-    }
-
-    // Whether `done` holds within `ms`, asked every tenth of a second.
-    bool waitFor(const std::function<bool()>& done, int ms = 30'000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms)
-            pump(100);
-        return done();
-    }
-
-    // The settled picture once it no longer shows `before`.
-    QImage changedFrom(Display* d, const QImage& before, bool* ok) {
-        waitForPicture(
-            d, [&](const QImage& s) { return !picturesMatch(s, before); }, ok);
-        return stillShot(d);
-    }
+  private:
+    static inline std::unique_ptr<Program> shared_;
 };
-
-// The settled picture once the page is visible to the user (the splash has gone).
-QImage pageShot(Display* d, Program& program) {
-    EXPECT_TRUE(program.waitForReport("page-visible")) << "the program reports the visible page";
-    return program.stillShot(d);
-}
-
-// The loudest 16-bit sample of a raw file from byte `from` on.
-int peakFrom(const QString& path, qint64 from) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(from & ~qint64(1))) return -1;
-    const QByteArray data = f.readAll();
-    int peak = 0;
-    for (qsizetype i = 0; i + 1 < data.size(); i += 2)
-        peak = std::max(peak, std::abs(int(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8)))));
-    return peak;
-}
-
-QImage reference(const char* name) {
-    return QImage(QStringLiteral(CV_TEST_DATA_DIR "/screens/") + QLatin1String(name))
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// A real key of the keyboard, pressed or released through the server's input devices.
-void pressKey(Display* d, KeySym sym, bool down) {
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, CurrentTime);
-    XFlush(d);
-}
-
-// The first bar's staff in a shot, found by its five evenly spaced grey lines: the x where its lines
-// begin and end and the y of its middle line.
-struct FoundStaff {
-    int left = 0;
-    int right = 0;
-    int middle = 0;
-    int lineGap = 9; // at the window's zoom
-};
-std::optional<FoundStaff> firstStaff(const QImage& shot) {
-    // Rows crossed by a long run of the staff's grey (#999999, or its anti-aliased halves).
-    const auto greyish = [](QRgb p) {
-        const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-        return r == g && g == b && r >= 0x90 && r <= 0xD8;
-    };
-    // Each bar draws its own piece of the lines: the first long run of a row is the first bar's.
-    QList<std::pair<int, std::pair<int, int>>> rows; // y, (first x, last x) of the first long run
-    for (int y = 0; y < shot.height(); ++y) {
-        int run = 0, start = 0;
-        for (int x = 0; x <= shot.width(); ++x) {
-            if (x < shot.width() && greyish(shot.pixel(x, y))) {
-                if (run++ == 0) start = x;
-                continue;
-            }
-            if (run >= 100) { // the middle line may be cut by a whole rest
-                rows.append({y, {start, start + run - 1}});
-                break;
-            }
-            run = 0;
-        }
-    }
-    // Five lines nine pixels apart (a line may spread over two rows).
-    for (int i = 0; i < rows.size(); ++i) {
-        QList<int> lines{rows[i].first};
-        for (int j = i + 1; j < rows.size() && lines.size() < 5; ++j) {
-            const int gap = rows[j].first - lines.last();
-            if (gap >= 7 && gap <= 10) lines << rows[j].first;
-            if (gap > 10) break;
-        }
-        if (lines.size() == 5)
-            return FoundStaff{rows[i].second.first, rows[i].second.second, lines[2],
-                              (lines[4] - lines[0] + 2) / 4};
-    }
-    return std::nullopt;
-}
-
-// Where the picture shows its parts: long grey rows, blobs of a colour, the card of a question.
-bool greyBelow(QRgb p, int most) {
-    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-    return std::max({r, g, b}) <= most && std::abs(r - g) <= 6 && std::abs(g - b) <= 6;
-}
-
-// The first line of the page: the rows of the top and bottom edges of its bar row and where they run
-// (the bar row's frame is the only grey line as long as half the window).
-struct FoundLine {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-};
-std::optional<FoundLine> firstLine(const QImage& shot) {
-    // Counted, not as one run: the start triangle and the bars' badges cover pieces of the edges.
-    QList<std::pair<int, std::pair<int, int>>> rows;
-    for (int y = 0; y < shot.height() && rows.size() < 2; ++y) {
-        int count = 0, first = -1, last = -1;
-        for (int x = 0; x < shot.width(); ++x) {
-            if (!greyBelow(shot.pixel(x, y), 0xB4)) continue;
-            ++count;
-            if (first < 0) first = x;
-            last = x;
-        }
-        if (count < shot.width() / 2) continue;
-        if (rows.isEmpty() || y > rows.last().first + 1) rows.append({y, {first, last}});
-    }
-    if (rows.size() < 2) return std::nullopt;
-    return FoundLine{rows[1].second.first, rows[1].second.second, rows[0].first, rows[1].first};
-}
-
-// The centres of the blobs of pixels that `inside` accepts in `area`, from left to right (a blob: the
-// pixels of a run of neighbouring columns that hold any).
-QList<QPoint> blobsAcross(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& inside) {
-    QList<QPoint> centres;
-    qint64 sx = 0, sy = 0, n = 0;
-    const QRect a = area.intersected(shot.rect());
-    for (int x = a.left(); x <= a.right() + 1; ++x) {
-        qint64 column = 0;
-        if (x <= a.right()) {
-            for (int y = a.top(); y <= a.bottom(); ++y) {
-                if (!inside(shot.pixel(x, y))) continue;
-                sx += x;
-                sy += y;
-                ++column;
-            }
-        }
-        n += column;
-        if (column == 0 && n > 0) {
-            centres << QPoint(int(sx / n), int(sy / n));
-            sx = sy = n = 0;
-        }
-    }
-    return centres;
-}
-
-// The line's "−" control: the right one of the two small controls below the right end of its bar row.
-std::optional<QPoint> pushDownControl(const QImage& shot, const FoundLine& line) {
-    const QList<QPoint> glyphs = blobsAcross(shot, QRect(line.right - 60, line.bottom + 2, 61, 24),
-                                             [](QRgb p) { return greyBelow(p, 0x90); });
-    if (glyphs.size() != 2) return std::nullopt;
-    return glyphs.last();
-}
-
-// The song header beside the first line: the clef, time signature and key name left of its bar row;
-// the mark nearest the line (the song toolbar's column stands further left).
-std::optional<QPoint> songHeader(const QImage& shot, const FoundLine& line) {
-    const QList<QPoint> marks = blobsAcross(shot, QRect(0, line.top, line.left - 4, line.bottom - line.top),
-                                            [](QRgb p) { return greyBelow(p, 0x90); });
-    if (marks.isEmpty()) return std::nullopt;
-    return marks.last();
-}
-
-// The lowest button of the song toolbar at the window's left edge (the text tool): its label is the
-// lowest ink in the column, its icon the ink above the gap over the label.
-std::optional<QPoint> lowestSongToolButton(const QImage& shot, int top) {
-    const auto inkRow = [&](int y, int* left, int* right) {
-        *left = -1;
-        for (int x = 4; x < 68; ++x)
-            if (qGray(shot.pixel(x, y)) < 0x80) {
-                if (*left < 0) *left = x;
-                *right = x;
-            }
-        return *left >= 0;
-    };
-    int left = 0, right = 0;
-    int y = shot.height() - 30; // above the status line
-    while (y > top && !inkRow(y, &left, &right))
-        --y; // up to the label
-    while (y > top && inkRow(y, &left, &right))
-        --y; // across it
-    while (y > top && !inkRow(y, &left, &right))
-        --y; // up to the icon
-    const int iconBottom = y;
-    int iconLeft = left, iconRight = right;
-    while (y > top && inkRow(y, &left, &right)) {
-        iconLeft = std::min(iconLeft, left);
-        iconRight = std::max(iconRight, right);
-        --y;
-    }
-    if (y <= top) return std::nullopt;
-    return QPoint((iconLeft + iconRight) / 2, (y + 1 + iconBottom) / 2);
-}
-
-// Blank paper well below the song's last line at column x: 120 px under the lowest ink there.
-std::optional<QPoint> paperBelowTheLines(const QImage& shot, int x, int top) {
-    int lowest = -1;
-    for (int y = top; y < shot.height() - 60; ++y)
-        if (qGray(shot.pixel(x, y)) < 0xC0) lowest = y;
-    if (lowest < 0 || lowest + 120 >= shot.height() - 60) return std::nullopt;
-    return QPoint(x, lowest + 120);
-}
-
-// The accent blue of the toolbar's active glyphs.
-bool accentBlue(QRgb p) {
-    return qBlue(p) - qRed(p) > 100 && qBlue(p) - qGreen(p) > 60;
-}
-
-// The play button: the first accent-blue glyph from the left in the toolbar above the page.
-std::optional<QPoint> playButton(const QImage& shot, const FoundLine& line) {
-    const QList<QPoint> glyphs = blobsAcross(shot, QRect(0, 0, shot.width() / 4, line.top / 2), accentBlue);
-    if (glyphs.isEmpty()) return std::nullopt;
-    return glyphs.first();
-}
-
-// The card of a question that lies over the window: the light area between the darkened window's
-// edges.
-QRect questionCard(const QImage& shot) {
-    const auto light = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 0xE0; };
-    QRect card;
-    for (int y = 0; y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x <= shot.width(); ++x) {
-            if (x < shot.width() && light(shot.pixel(x, y))) {
-                ++run;
-                continue;
-            }
-            // Neither a line of text nor the window's status line, which spans the whole width.
-            if (run >= 200 && run < shot.width() * 3 / 4) card |= QRect(x - run, y, run, 1);
-            run = 0;
-        }
-    }
-    // A question's card is small beside the window; a page without a question has no card.
-    if (card.width() > shot.width() / 2 || card.height() > shot.height() / 2) return {};
-    return card;
-}
-
-// The runs of at least `shortest` pixels of row `y` within `card` that stand apart from the card's own
-// colour.
-QList<std::pair<int, int>> runsAcrossCard(const QImage& shot, const QRect& card, int y, int shortest) {
-    const QRgb ground = shot.pixel(card.left() + 6, card.center().y());
-    const auto differs = [&](QRgb p) {
-        return std::abs(qRed(p) - qRed(ground)) > 12 || std::abs(qGreen(p) - qGreen(ground)) > 12 ||
-               std::abs(qBlue(p) - qBlue(ground)) > 12;
-    };
-    QList<std::pair<int, int>> runs;
-    int run = 0;
-    for (int x = card.left(); x <= card.right() + 1; ++x) {
-        if (x <= card.right() && differs(shot.pixel(x, y))) {
-            ++run;
-            continue;
-        }
-        if (run >= shortest) runs.append({x - run, x - 1});
-        run = 0;
-    }
-    return runs;
-}
-
-// The buttons of the question that lies over the window, from left to right: the first row below the
-// card's middle holding the most runs unlike the card's own colour, one per button (its edge or fill).
-QList<QPoint> questionButtons(const QImage& shot) {
-    const QRect card = questionCard(shot);
-    if (card.isEmpty()) return {};
-    QList<std::pair<int, int>> most;
-    int firstRow = -1, lastRow = -1;
-    for (int y = card.center().y(); y <= card.bottom(); ++y) {
-        const QList<std::pair<int, int>> runs = runsAcrossCard(shot, card, y, 30);
-        if (runs.size() > most.size()) {
-            most = runs;
-            firstRow = lastRow = y;
-        } else if (runs.size() == most.size() && !runs.isEmpty()) {
-            lastRow = y;
-        }
-    }
-    QList<QPoint> buttons;
-    for (const auto& [from, to] : most)
-        buttons << QPoint((from + to) / 2, (firstRow + lastRow) / 2);
-    return buttons;
-}
-
-// The middle of the question's text field: between the first two edges, from the card's top, that run
-// across more than half the card.
-std::optional<QPoint> questionField(const QImage& shot) {
-    const QRect card = questionCard(shot);
-    if (card.isEmpty()) return std::nullopt;
-    std::optional<std::pair<int, int>> top;
-    int topRow = 0;
-    for (int y = card.top() + 4; y <= card.bottom(); ++y) {
-        for (const auto& run : runsAcrossCard(shot, card, y, card.width() / 2)) {
-            if (!top) {
-                top = run;
-                topRow = y;
-            } else if (y > topRow + 8) {
-                return QPoint((top->first + top->second) / 2, (topRow + y) / 2);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// Dark ink: text and glyphs, not the grey rules of the page nor the light fills.
-bool ink(QRgb p) {
-    return qGray(p) <= 0x90;
-}
-
-// The bands of rows in `area` that hold a pixel `inside` accepts, from top to bottom, each at least
-// `tall` rows high (a rule of a row or two is no text).
-QList<std::pair<int, int>> rowBands(const QImage& shot, const QRect& area,
-                                    const std::function<bool(QRgb)>& inside, int tall = 5) {
-    QList<std::pair<int, int>> bands;
-    const QRect a = area.intersected(shot.rect());
-    int start = -1;
-    for (int y = a.top(); y <= a.bottom() + 1; ++y) {
-        bool any = false;
-        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !any; ++x)
-            any = inside(shot.pixel(x, y));
-        if (any && start < 0) start = y;
-        if (!any && start >= 0) {
-            if (y - start >= tall) bands.append({start, y - 1});
-            start = -1;
-        }
-    }
-    return bands;
-}
-
-// The words in `area` from left to right: runs of columns holding a pixel `inside` accepts, with gaps of
-// at most `gap` columns inside a word.
-QList<QRect> wordsAcross(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& inside,
-                         int gap = 5) {
-    QList<QRect> words;
-    const QRect a = area.intersected(shot.rect());
-    int start = -1, lastInk = -1;
-    for (int x = a.left(); x <= a.right() + gap + 1; ++x) {
-        bool any = false;
-        for (int y = a.top(); x <= a.right() && y <= a.bottom() && !any; ++y)
-            any = inside(shot.pixel(x, y));
-        if (any) {
-            if (start < 0) start = x;
-            lastInk = x;
-        } else if (start >= 0 && x - lastInk > gap) {
-            words << QRect(QPoint(start, a.top()), QPoint(lastInk, a.bottom()));
-            start = -1;
-        }
-    }
-    return words;
-}
-
-// The centres of the menu bar's titles from left to right: the words of the first band of ink from
-// the window's top.
-QList<QPoint> menuBarTitles(const QImage& shot) {
-    const QList<std::pair<int, int>> bands =
-        rowBands(shot, QRect(0, 0, shot.width(), shot.height() / 8), ink);
-    if (bands.isEmpty()) return {};
-    QList<QPoint> titles;
-    for (const QRect& word :
-         wordsAcross(shot, QRect(0, bands[0].first, shot.width(), bands[0].second - bands[0].first + 1), ink))
-        titles << word.center();
-    return titles;
-}
-
-// The bands of neighbouring rows above row `above` in which two pictures differ, from top to bottom.
-QList<std::pair<int, int>> rowsThatDiffer(const QImage& a, const QImage& b, int above) {
-    QList<std::pair<int, int>> bands;
-    for (int y = 0; y < std::min({a.height(), b.height(), above}); ++y) {
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                    std::abs(qBlue(p) - qBlue(q)) <=
-                48)
-                continue;
-            if (!bands.isEmpty() && bands.last().second >= y - 2)
-                bands.last().second = y;
-            else
-                bands.append({y, y});
-            break;
-        }
-    }
-    return bands;
-}
 
 // The evening song on the page with nothing over it (the note that it was opened gone).
 QImage eveningSongShown(Display* d, Program& program) {
@@ -703,79 +134,6 @@ QImage eveningSongShown(Display* d, Program& program) {
         d, [](const QImage& s) { return picturesMatch(s, reference("song_first_start.png")); }, &shown);
     EXPECT_TRUE(shown) << "the song's page as in the reference";
     return shot;
-}
-
-// Any printable ASCII character, typed with Shift where the US layout needs it.
-void typeAny(Display* d, const QString& text) {
-    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-    for (const QChar c : text) {
-        const KeySym sym = c == QLatin1Char('/')   ? XK_slash
-                           : c == QLatin1Char('.') ? XK_period
-                           : c == QLatin1Char('-') ? XK_minus
-                           : c == QLatin1Char(' ') ? XK_space
-                           : c == QLatin1Char('_') ? XK_underscore
-                                                   : XStringToKeysym(QString(c).toLatin1().constData());
-        const bool shifted = c.isUpper() || c == QLatin1Char('_');
-        if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(d, sym);
-        XTestFakeKeyEvent(d, code, True, CurrentTime);
-        XTestFakeKeyEvent(d, code, False, 10);
-        if (shifted) XTestFakeKeyEvent(d, shift, False, 10);
-        XFlush(d);
-    }
-}
-
-// The file's contents once `done` accepts them, within `ms`; empty when they never did.
-QByteArray waitForFileContents(Program& program, const QString& path,
-                               const std::function<bool(const QByteArray&)>& done, int ms = 30'000) {
-    QByteArray contents;
-    program.waitFor(
-        [&] {
-            QFile f(path);
-            contents = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            return done(contents);
-        },
-        ms);
-    return done(contents) ? contents : QByteArray();
-}
-
-// A viewable top-level window of the program other than its main window (a file dialog), once it shows.
-std::optional<Window> waitForOtherWindow(Display* d, Program& program, int ms = 30'000) {
-    std::optional<Window> found;
-    program.waitFor(
-        [&] {
-            Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(d, root, &root, &parent, &children, &count)) {
-                for (unsigned int i = 0; i < count && !found; ++i) {
-                    XWindowAttributes a;
-                    char* name = nullptr;
-                    if (children[i] != *program.window && XFetchName(d, children[i], &name) && name &&
-                        *name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-                        found = children[i];
-                    if (name) XFree(name);
-                }
-            }
-            if (children) XFree(children);
-            return found.has_value();
-        },
-        ms);
-    return found;
-}
-
-// A file dialog of the program answered with a full path typed into its name field: once the dialog
-// shows and has settled, and Return once the field shows the path.
-bool answerFileDialog(Display* d, Program& program, const QString& path) {
-    const std::optional<Window> dialog = waitForOtherWindow(d, program);
-    if (!dialog) return false;
-    const QImage shown = program.stillShotOf(d, *dialog);
-    key(d, XK_a, true);
-    typeAny(d, path);
-    const bool typed = program.waitFor(
-        [&] { return !picturesMatch(grab(d, *dialog).convertToFormat(QImage::Format_RGB32), shown); });
-    program.stillShotOf(d, *dialog);
-    key(d, XK_Return);
-    return typed;
 }
 
 // Keys one after another, each seen on the window before the next (a menu's highlight moves).
@@ -804,14 +162,8 @@ bool openFileMenu(Display* d, Program& program) {
 
 } // namespace
 
-TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start()) << "Xvfb is installed by scripts/setup.sh";
+TEST_F(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
+    VirtualDisplay& x = display();
     Program program;
     ASSERT_TRUE(program.start(x, {})) << "the main window appears, titled " << kTitle;
     const QImage shot = pageShot(x.display(), program);
@@ -823,19 +175,13 @@ TEST(CorvantisProOnX11, StartsShowsTheShellAndClosesCleanly) {
     EXPECT_TRUE(picturesMatch(shot, expected));
 
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a clean song lets the window close";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a clean song lets the window close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
-TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) {
+    VirtualDisplay& x = display();
     // A copy: the test must not change the song it starts with.
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
@@ -875,7 +221,7 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
     const QList<QPoint> buttons = questionButtons(question);
     ASSERT_EQ(buttons.size(), 3) << "the question's three buttons";
     click(x.display(), *program.window, buttons[1].x(), buttons[1].y());
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a discarded song lets the window close";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a discarded song lets the window close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
     QFile original(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"));
@@ -886,14 +232,8 @@ TEST(CorvantisProOnX11, OpensTheSongOfItsArgumentAndAsksBeforeClosingItUnsaved) 
 
 // The song header opens from a click on the sheet's header; the title typed there is the one Ctrl+S
 // writes into the song's file.
-TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
@@ -936,7 +276,7 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
     QElapsedTimer clock;
     clock.start();
     QByteArray json;
-    while (clock.elapsed() < 20'000 && !json.contains("\"title\": \"night walk\"")) {
+    while (clock.elapsed() < kStepMs && !json.contains("\"title\": \"night walk\"")) {
         program.pump(100);
         QFile saved(song);
         if (QFileInfo(song).lastModified() != before && saved.open(QIODevice::ReadOnly))
@@ -946,20 +286,14 @@ TEST(CorvantisProOnX11, TheSheetsHeaderRenamesTheSongAndCtrlSSavesTheTitle) {
 
     // Saved: the window closes without asking.
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a saved song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // Over several starts, with and without a song, an unchanged song ends the program at the first
 // request: the window manager's close request or SIGTERM, which a desktop sends when it logs out.
-TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEveryStart) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEveryStart) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
@@ -980,7 +314,7 @@ TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEver
             requestClose(x.display(), *program.window);
         }
         // One request only: the program ends without being asked again.
-        const bool ended = program.process.waitForFinished(20'000);
+        const bool ended = program.process.waitForFinished(kStepMs);
         EXPECT_TRUE(ended) << "the program ended at the first request";
         if (!ended) {
             program.process.kill();
@@ -994,14 +328,8 @@ TEST(CorvantisProOnX11, AnUnchangedSongEndsAtTheFirstCloseRequestOrSigtermInEver
 
 // Notes clicked into a bar of mode B land in the song file that Ctrl+S writes; an Alt-click with the
 // real Alt key of the keyboard removes one of them again.
-TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("staff.cvt"));
     {
@@ -1019,7 +347,7 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    const QImage shot = pageShot(x.display(), program);
+    const QImage shot = songShot(x.display(), program);
     shot.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-staff.png"));
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
@@ -1062,7 +390,7 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
     QElapsedTimer clock;
     clock.start();
     QList<int> pitches;
-    while (clock.elapsed() < 20'000) {
+    while (clock.elapsed() < kStepMs) {
         program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
@@ -1083,20 +411,14 @@ TEST(CorvantisProOnX11, NotesClickedIntoAModeBBarAreSavedByCtrlS) {
     EXPECT_EQ(pitches, (QList<int>{74, 67})) << "B was removed by Alt-click; D and G were saved";
 
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a saved song closes at once";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // The top toolbar's play button in the real program: a click plays the opened song through the audio
 // device (SDL's disk driver writes it to a file), a second click stops it and the device falls silent.
-TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("compass.cvt"));
     {
@@ -1124,7 +446,7 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    const QImage before = pageShot(x.display(), program);
+    const QImage before = songShot(x.display(), program);
     const std::optional<FoundStaff> staff = firstStaff(before);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // The keyboard goes where the pointer is (no window manager): a click on the bare paper under the
@@ -1158,7 +480,7 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
     QElapsedTimer clock;
     clock.start();
     QList<std::pair<double, int>> notes;
-    while (clock.elapsed() < 20'000) {
+    while (clock.elapsed() < kStepMs) {
         program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == saved || !f.open(QIODevice::ReadOnly)) continue;
@@ -1181,18 +503,12 @@ TEST(CorvantisProOnX11, TheCompassKeyArrowsAndEnterWriteANoteThatCtrlSSaves) {
         << "the B stays and the D was written at beat 1.5";
 
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a saved song closes at once";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
-TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
@@ -1209,6 +525,8 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     ASSERT_TRUE(play) << "the play button's accent glyph in the toolbar";
     // The button and a margin round it.
     const QRect button(play->x() - 24, play->y() - 20, 48, 40);
+    const std::optional<QPoint> paper = paperBelowTheLines(before, 700, line->top);
+    ASSERT_TRUE(paper) << "blank paper below the song's lines";
     click(x.display(), *program.window, play->x(), play->y());
     EXPECT_TRUE(program.waitFor([&] { return peakFrom(audio, silentUpTo) > 1000; }))
         << "the song sounds through the device";
@@ -1220,7 +538,7 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
     EXPECT_TRUE(stopGlyph) << "the play button shows the stop glyph";
 
     click(x.display(), *program.window, play->x(), play->y());
-    movePointer(x.display(), *program.window, 640, 700); // off the toolbar: no hover look
+    movePointer(x.display(), *program.window, paper->x(), paper->y()); // off the toolbar: no hover look
     bool playGlyph = false;
     program.waitForPicture(
         x.display(), [&](const QImage& s) { return picturesMatch(s.copy(button), before.copy(button)); },
@@ -1234,27 +552,23 @@ TEST(CorvantisProOnX11, PlayAndStopInTheToolbarSoundTheSongAndEndIt) {
         return peakFrom(audio, std::max<qint64>(silentUpTo, size - second / 4)) <= 2;
     })) << "the sound ends after Stop";
     const qint64 stoppedAt = QFileInfo(audio).size();
+    // What must not sound has no event to wait for: watched until a running device has written a
+    // second more, or for two seconds in which a paused one writes nothing.
     QElapsedTimer quiet;
     quiet.start();
     program.waitFor([&] { return QFileInfo(audio).size() >= stoppedAt + second || quiet.elapsed() > 2'000; });
     EXPECT_LE(peakFrom(audio, stoppedAt), 2) << "after Stop the device plays silence or nothing";
 
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // The window's menus and the shell's keys in the real program: File ▸ Export ▸ PDF writes a PDF,
 // File ▸ Open opens a second song in a tab of its own, Ctrl+N asks for a title and the new song is
 // saved under it, and File ▸ Quit with an unsaved tab asks first.
-TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion) {
+    VirtualDisplay& x = display();
     // A folder whose path can be typed key by key.
     const QString dir = QStringLiteral("/tmp/cvxmenu%1").arg(QCoreApplication::applicationPid());
     QDir(dir).removeRecursively();
@@ -1268,9 +582,10 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     ASSERT_TRUE(program.start(x, {first}));
     Display* d = x.display();
     const Window w = *program.window;
-    eveningSongShown(d, program);
-    // Every picture compared below is taken with the pointer on the paper's empty foot: no hover look.
-    const auto pointerAway = [&] { movePointer(d, w, 640, 780); };
+    const QImage shown = eveningSongShown(d, program);
+    // Every picture compared below is taken with the pointer on the paper's empty foot, above the
+    // status line: no hover look.
+    const auto pointerAway = [&] { movePointer(d, w, shown.width() / 2, shown.height() - 40); };
     pointerAway();
     const QImage oneTab = program.stillShot(d);
     const std::optional<FoundLine> line = firstLine(oneTab);
@@ -1288,7 +603,7 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     ASSERT_TRUE(answerFileDialog(d, program, pdf)) << "the save dialog";
     const QByteArray written = waitForFileContents(
         program, pdf,
-        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, 60'000);
+        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, kStepMs);
     EXPECT_FALSE(written.isEmpty()) << "the PDF is written";
     pointerAway();
 
@@ -1387,7 +702,7 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
     const QList<QPoint> buttons = questionButtons(program.stillShot(d));
     ASSERT_EQ(buttons.size(), 3) << "the question's three buttons";
     click(d, w, buttons[1].x(), buttons[1].y());
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "discarded, the program ends";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "discarded, the program ends";
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
 }
@@ -1395,14 +710,8 @@ TEST(CorvantisProOnX11, TheMenusExportOpenMakeNewSongsAndQuitThroughTheQuestion)
 // A chord typed on the real page: a click into the first bar's empty chord slot opens its field,
 // "cdim7" typed at once and Return store "Cdim7" with no tool switched by its letters, the chord menu
 // opens on a right click, Ctrl+S saves the chord, and Ctrl+Q in the next slot's field quits.
-TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFromAField) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFromAField) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("chords.cvt"));
     {
@@ -1419,7 +728,7 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFro
     }
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
-    const QImage shot = pageShot(x.display(), program);
+    const QImage shot = songShot(x.display(), program);
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // The empty slot's dashed frame above the staff: the first grey row met going up from the top line.
@@ -1487,7 +796,7 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFro
     QElapsedTimer clock;
     clock.start();
     QString chord;
-    while (clock.elapsed() < 20'000 && chord.isEmpty()) {
+    while (clock.elapsed() < kStepMs && chord.isEmpty()) {
         program.pump(100);
         QFile f(song);
         if (QFileInfo(song).lastModified() == before || !f.open(QIODevice::ReadOnly)) continue;
@@ -1517,14 +826,14 @@ TEST(CorvantisProOnX11, AChordTypedIntoAnEmptySlotIsSavedByCtrlSAndCtrlQQuitsFro
             return program.process.state() != QProcess::Running ||
                    questionButtons(program.shot(x.display())).size() == 3;
         },
-        20'000);
+        kStepMs);
     ASSERT_TRUE(asked) << "Ctrl+Q from the chord field ends the program or asks first";
     if (program.process.state() == QProcess::Running) {
         const QList<QPoint> buttons = questionButtons(program.stillShot(x.display()));
         ASSERT_EQ(buttons.size(), 3);
         click(x.display(), *program.window, buttons[1].x(), buttons[1].y()); // "Verwerfen" (discard)
     }
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "the program ends";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "the program ends";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
 }
@@ -1580,63 +889,20 @@ QStringList saveAndReadChords(Display* d, Program& program, const QString& song)
     return chords;
 }
 
-// A real right click at a point of the window.
-void rightClick(Display* d, Window w, int x, int y) {
-    movePointer(d, w, x, y);
-    XTestFakeButtonEvent(d, 3, True, CurrentTime);
-    XTestFakeButtonEvent(d, 3, False, 50);
-    XFlush(d);
-}
-
-// A keysym typed as the keyboard makes it: with Shift when it lies on the key's shifted level; a
-// symbol no key carries ("≥", "≤") is first put on a spare key, as a layout with a third level would.
-// The server tells every client of the new mapping before it delivers the key.
-void typeKeysym(Display* d, KeySym sym) {
-    KeyCode code = XKeysymToKeycode(d, sym);
-    if (code == 0) {
-        int min = 0, max = 0, per = 0;
-        XDisplayKeycodes(d, &min, &max);
-        KeySym* map = XGetKeyboardMapping(d, min, max - min + 1, &per);
-        for (int c = max; c >= min && code == 0; --c) {
-            bool empty = true;
-            for (int i = 0; i < per; ++i)
-                empty = empty && map[(c - min) * per + i] == NoSymbol;
-            if (empty) code = static_cast<KeyCode>(c);
-        }
-        XFree(map);
-        KeySym one[1] = {sym};
-        XChangeKeyboardMapping(d, code, 1, one, 1);
-        XSync(d, False);
-    }
-    const bool shifted = XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym;
-    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
-    if (shifted) XTestFakeKeyEvent(d, shift, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, 20);
-    if (shifted) XTestFakeKeyEvent(d, shift, False, 20);
-    XFlush(d);
-}
-
 } // namespace
 
 // Right-click a bar, choose "Delete bar" in its menu: one bar fewer; Ctrl+Z brings it back, also
 // right after the help browser from the Help menu was closed; bars marked with Ctrl+Shift+click take
 // copied bars with Ctrl+V.
-TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = writeChordSong(dir);
     ASSERT_FALSE(song.isEmpty());
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
     Display* d = x.display();
-    const QImage shot = pageShot(d, program);
+    const QImage shot = songShot(d, program);
     const std::optional<FoundStaff> staff = firstStaff(shot);
     ASSERT_TRUE(staff) << "the first bar's staff";
     // The second bar, over its staff (which takes only the primary button).
@@ -1654,7 +920,10 @@ TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack)
     const QList<std::pair<int, int>> rows =
         rowBands(menu, QRect(clickX + 40, clickY, 120, menu.height() - clickY), ink);
     ASSERT_GE(rows.size(), 9) << "the menu's rows";
-    click(d, *program.window, clickX + 70, (rows[8].first + rows[8].second) / 2);
+    const QList<QRect> deleteWords =
+        wordsAcross(menu, QRect(clickX + 40, rows[8].first, 120, rows[8].second - rows[8].first + 1), ink);
+    ASSERT_FALSE(deleteWords.isEmpty()) << "the delete row's text";
+    click(d, *program.window, deleteWords.first().center().x(), deleteWords.first().center().y());
     bool deleted = false;
     const QImage fewer = program.changedFrom(d, menu, &deleted);
     fewer.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bar-deleted.png"));
@@ -1687,28 +956,34 @@ TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack)
 
     // Bars marked with Ctrl+Shift+click take the copied bars with Ctrl+V: the first two bars copied
     // with Ctrl+C, the marking cleared, the third and fourth marked and overwritten.
+    // Each click is seen on the page (its bar marked) before the next; the picture before it is taken
+    // with the pointer already over that bar, so its hover look does not count.
     const auto barClicks = [&](int first, int last) {
+        bool all = true;
         pressKey(d, XK_Control_L, true);
         pressKey(d, XK_Shift_L, true);
         for (const int bar : {first, last}) {
-            click(d, *program.window, staff->left + bar * barWidth + barWidth / 2, clickY);
-            program.pump(300);
+            const int barX = staff->left + bar * barWidth + barWidth / 2;
+            movePointer(d, *program.window, barX, clickY);
+            const QImage before = program.stillShot(d);
+            click(d, *program.window, barX, clickY);
+            bool marked = false;
+            program.changedFrom(d, before, &marked);
+            all = all && marked;
         }
         pressKey(d, XK_Shift_L, false);
         pressKey(d, XK_Control_L, false);
+        return all;
     };
     const QImage unmarked = program.stillShot(d);
-    barClicks(0, 1);
-    bool marked = false;
-    program.changedFrom(d, unmarked, &marked);
-    ASSERT_TRUE(marked) << "the first two bars are marked";
+    ASSERT_TRUE(barClicks(0, 1)) << "the first two bars are marked";
     key(d, XK_c, true);
     key(d, XK_Escape);
     const std::optional<QPoint> paper = paperBelowTheLines(unmarked, unmarked.width() / 2, staff->middle);
     ASSERT_TRUE(paper);
     click(d, *program.window, paper->x(), paper->y());
     program.stillShot(d);
-    barClicks(2, 3);
+    EXPECT_TRUE(barClicks(2, 3)) << "the third and fourth bars are marked";
     const QImage targets = program.stillShot(d);
     targets.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-bars-marked.png"));
     key(d, XK_v, true);
@@ -1719,26 +994,20 @@ TEST(CorvantisProOnX11, TheBarMenuDeletesTheRightClickedBarAndCtrlZBringsItBack)
               (QStringList{"C", "Dm", "C", "Dm", "G", "Am", "Bb", "C7"}));
 
     requestClose(d, *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // The keys a desktop layout makes awkward, as the keyboard sends them: ">" (Shift with the period key)
 // and the third-level "≥" and "≤" move and size the bar marking that Delete then empties.
-TEST(CorvantisProOnX11, TheMarkingKeysFromTheRealKeyboardMarkTheBarsDeleteEmpties) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheMarkingKeysFromTheRealKeyboardMarkTheBarsDeleteEmpties) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = writeChordSong(dir);
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
     Display* d = x.display();
-    QImage shown = pageShot(d, program);
+    QImage shown = songShot(d, program);
     // ">" marks the first bar, "≥" twice extends to the third, "≤" takes the third back; each key is
     // seen on the page before the next.
     for (const KeySym sym : {KeySym(XK_greater), kGreaterThanEqual, kGreaterThanEqual, kLessThanEqual}) {
@@ -1755,27 +1024,17 @@ TEST(CorvantisProOnX11, TheMarkingKeysFromTheRealKeyboardMarkTheBarsDeleteEmptie
     EXPECT_EQ(saveAndReadChords(d, program, song), (QStringList{"", "", "Em", "F", "G", "Am", "Bb", "C7"}));
 
     requestClose(d, *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // Alt+H shows the harmony analysis of the opened song over the page and Alt+A the arrangement check;
-// Escape closes each, and the unchanged song lets the window close without asking.
-TEST(CorvantisProOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    Program program;
-    ASSERT_TRUE(program.start(x, {song}));
-    Display* d = x.display();
-    const QImage page = eveningSongShown(d, program);
+// Escape closes each and leaves the song unchanged.
+TEST_F(SharedEveningSongOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
+    Program& program = sharedEveningSong();
+    ASSERT_TRUE(program.window);
+    Display* d = display().display();
+    const QImage page = program.stillShot(d);
 
     const struct {
         KeySym letter;
@@ -1797,23 +1056,13 @@ TEST(CorvantisProOnX11, AltHAndAltAShowTheAnalysisAndTheArrangementCheck) {
             d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
         EXPECT_TRUE(gone) << "the dialog is gone";
     }
-
-    // Nothing changed: the window closes without asking.
-    requestClose(d, *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
-    EXPECT_EQ(program.process.exitCode(), 0);
+    // Nothing changed: the shared program's window closes without asking after the last case.
 }
 
 // The song toolbar's text tool in the real program: a click on its button and then on the sheet puts a
 // text there, typed and committed with Enter; Ctrl+S writes it into the song file.
-TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
+    VirtualDisplay& x = display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
@@ -1858,119 +1107,19 @@ TEST(CorvantisProOnX11, TheTextToolPlacesATextTypedOnTheSheet) {
         program, song, [](const QByteArray& c) { return c.contains("\"text\": \"intro\""); });
     EXPECT_FALSE(json.isEmpty()) << "the text is saved";
     requestClose(d, *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
 }
-
-namespace {
-
-// The marker's gold (0xD4A02A and its anti-aliased edges on light ground).
-bool golden(QRgb p) {
-    return qRed(p) > 180 && qGreen(p) > 130 && qGreen(p) < 190 && qBlue(p) < 90;
-}
-
-// The box of the golden pixels inside `area`; empty when there are none.
-QRect goldenBox(const QImage& image, const QRect& area) {
-    QRect box;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (golden(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The share of every second pixel of `picture` that the shot shows at `at` within `tolerance`.
-double sampledShare(const QImage& shot, const QImage& picture, QPoint at, int tolerance) {
-    qint64 same = 0, all = 0;
-    for (int y = 0; y < picture.height(); y += 2)
-        for (int x = 0; x < picture.width(); x += 2) {
-            const QPoint s = at + QPoint(x, y);
-            if (!shot.rect().contains(s)) return 0;
-            const QRgb p = shot.pixel(s), q = picture.pixel(x, y);
-            ++all;
-            same += std::abs(qRed(p) - qRed(q)) <= tolerance &&
-                    std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
-                    std::abs(qBlue(p) - qBlue(q)) <= tolerance;
-        }
-    return all ? double(same) / double(all) : 0;
-}
-
-// How well a help picture with the golden marker in it stands in `area` of the shot: the shot's
-// golden blob gives the scale and place the browser drew it at, a small search around them the best
-// agreement.
-double helpPictureShare(const QImage& shot, const QRect& area, const QString& file) {
-    const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
-    const QRect own = goldenBox(picture, picture.rect());
-    const QRect shown = goldenBox(shot, area);
-    if (picture.isNull() || own.isEmpty() || shown.isEmpty()) return 0;
-    const double guess = double(shown.height()) / own.height();
-    double best = 0;
-    for (double scale = guess * 0.92; scale <= guess * 1.08; scale += guess * 0.01) {
-        const QImage scaled =
-            picture.scaled(qRound(picture.width() * scale), qRound(picture.height() * scale),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QPointF ownCentre = QPointF(own.center()) * scale;
-        const QPoint origin = (QPointF(shown.center()) - ownCentre).toPoint();
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx)
-                best = std::max(best, sampledShare(shot, scaled, origin + QPoint(dx, dy), 28));
-    }
-    return best;
-}
-
-// A chord block's fill (a light blue-grey).
-bool chordBlockFill(QRgb p) {
-    return qBlue(p) - qRed(p) >= 14 && qRed(p) >= 160 && qRed(p) <= 235;
-}
-
-// The middle of the first bar's chord block from row `top` down: the first row with a long run of
-// the block's fill, then down that run's column to the block's lower edge.
-std::optional<QPoint> firstChordBlock(const QImage& shot, int top) {
-    for (int y = top; y < shot.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < shot.width(); ++x) {
-            run = chordBlockFill(shot.pixel(x, y)) ? run + 1 : 0;
-            if (run < 120) continue;
-            const int column = x - 60;
-            int bottom = y;
-            while (bottom + 1 < shot.height() && chordBlockFill(shot.pixel(column, bottom + 1)))
-                ++bottom;
-            if (bottom - y < 12) break;
-            return QPoint(column, (y + bottom) / 2);
-        }
-    }
-    return std::nullopt;
-}
-
-// The toolbar's glyphs along the play button's row, from left to right: its dark glyphs and the
-// accent-blue buttons, each a run of columns (the play button is the second, the loop switch the
-// fourth).
-QList<QRect> toolbarGlyphs(const QImage& shot, const QPoint& play) {
-    return wordsAcross(shot, QRect(0, play.y() - 8, shot.width() / 4, 17),
-                       [](QRgb p) { return ink(p) || accentBlue(p); });
-}
-
-} // namespace
 
 // "?" from the real keyboard turns help mode on: the golden marker stands at the sheet's corner and
 // the toolbar still takes clicks. The marker dragged with the real pointer onto the first bar's
 // chord row ends help mode and opens the help at the chord row's topic, whose picture shows.
-TEST(CorvantisProOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    Program program;
-    ASSERT_TRUE(program.start(x, {song}));
-    Display* d = x.display();
+TEST_F(SharedEveningSongOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
+    Program& program = sharedEveningSong();
+    ASSERT_TRUE(program.window);
+    Display* d = display().display();
     const Window w = *program.window;
-    const QImage shown = eveningSongShown(d, program);
+    const QImage shown = program.stillShot(d);
     const std::optional<FoundLine> line = firstLine(shown);
     ASSERT_TRUE(line) << "the first line's bar row on the page";
     const std::optional<QPoint> chordRow = firstChordBlock(shown, line->top);
@@ -2050,27 +1199,15 @@ TEST(CorvantisProOnX11, TheQuestionKeyAndADragOntoAChordRowOpenItsHelpTopic) {
     program.waitForPicture(
         d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
     EXPECT_TRUE(gone) << "the browser is gone";
-    requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
-    EXPECT_EQ(program.process.exitCode(), 0);
+    // Nothing changed: the shared program's window closes without asking after the last case.
 }
 
-TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnderItsVeil) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
-    QTemporaryDir dir;
-    const QString song = dir.filePath(QStringLiteral("evening_song.cvt"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CV_TEST_DATA_DIR "/screens/evening_song.cvt"), song));
-    Program program;
-    ASSERT_TRUE(program.start(x, {song}));
-    Display* d = x.display();
+TEST_F(SharedEveningSongOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnderItsVeil) {
+    Program& program = sharedEveningSong();
+    ASSERT_TRUE(program.window);
+    Display* d = display().display();
     const Window w = *program.window;
-    const QImage shown = eveningSongShown(d, program);
+    const QImage shown = program.stillShot(d);
     const std::optional<FoundLine> line = firstLine(shown);
     ASSERT_TRUE(line) << "the first line's bar row on the page";
     const std::optional<QPoint> paper = paperBelowTheLines(shown, 700, line->top);
@@ -2139,38 +1276,10 @@ TEST(CorvantisProOnX11, TheTourFromTheHelpMenuWalksWithTheKeysAndTakesNoClickUnd
     program.waitForPicture(
         d, [&](const QImage& s) { return picturesMatch(s, page); }, &gone);
     EXPECT_TRUE(gone) << "the tour is gone";
-    requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "an unchanged song lets the window close";
-    EXPECT_EQ(program.process.exitCode(), 0);
+    // Nothing changed: the shared program's window closes without asking after the last case.
 }
 
 namespace {
-
-// The panel of the question over the window: the box of the colour found at the window's centre
-// (the veil darkens everything else).
-QRect questionPanel(const QImage& shot) {
-    const QRgb panel = shot.pixel(shot.width() / 2, shot.height() / 2);
-    QRect box;
-    for (int y = 40; y < shot.height() - 20; ++y)
-        for (int x = 150; x < shot.width() - 150; ++x)
-            if (shot.pixel(x, y) == panel) box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-// The y of each horizontal line drawn across the panel's content (the borders of its rows and tiles),
-// from the top: rows where the panel's colour is broken near both content edges and in the middle.
-QList<int> linesAcross(const QImage& shot, const QRect& panel) {
-    const QRgb bg = shot.pixel(panel.center());
-    const int xs[] = {panel.left() + 28, panel.center().x(), panel.right() - 28};
-    QList<int> lines;
-    for (int y = panel.top() + 4; y < panel.bottom() - 4; ++y) {
-        bool across = true;
-        for (int x : xs)
-            across = across && shot.pixel(x, y) != bg;
-        if (across && (lines.isEmpty() || lines.last() < y - 1)) lines << y;
-    }
-    return lines;
-}
 
 // A click into the middle of the `index`-th framed row of the question (row borders come in pairs).
 bool clickRow(Display* d, Window w, const QImage& shot, int index) {
@@ -2207,14 +1316,8 @@ QString preference(const Program& program, const char* key) {
 // start-view question in the language chosen, the factory preset in the first tab with the question
 // for its title, the title typed there saved as the song's file, and then the tour. Each screen is
 // kept.
-TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
+    VirtualDisplay& x = display();
     Display* d = x.display();
     const QString dir = QStringLiteral("/tmp/cvxfirst%1").arg(QCoreApplication::applicationPid());
     QDir(dir).removeRecursively();
@@ -2226,7 +1329,7 @@ TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
     movePointer(d, w, 5, 5);
 
     // Over the splash, at once.
-    const QImage language = waitForQuestion(d, program, 8, {}, 20'000);
+    const QImage language = waitForQuestion(d, program, 8, {}, kStepMs);
     ASSERT_FALSE(language.isNull()) << "the language question";
     language.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-1-language.png"));
     const QList<int> rows = linesAcross(language, questionPanel(language));
@@ -2235,7 +1338,7 @@ TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
     movePointer(d, w, 5, 5);
 
     // After the splash: the start view, in English now.
-    const QImage view = waitForQuestion(d, program, 6, language, 20'000);
+    const QImage view = waitForQuestion(d, program, 6, language, kStepMs);
     ASSERT_FALSE(view.isNull()) << "the start-view question";
     view.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-2-start-view.png"));
     EXPECT_FALSE(picturesMatch(view, language)) << "another question";
@@ -2246,7 +1349,7 @@ TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
     movePointer(d, w, 5, 5);
 
     // The factory preset's song in the first tab, and the question for its title.
-    const QImage title = waitForQuestion(d, program, 0, view, 20'000);
+    const QImage title = waitForQuestion(d, program, 0, view, kStepMs);
     ASSERT_FALSE(title.isNull()) << "the title question followed";
     title.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-3-title.png"));
     EXPECT_TRUE(
@@ -2266,11 +1369,11 @@ TEST(CorvantisProOnX11, TheFirstStartAsksLanguageViewAndTitleOneAfterTheOther) {
     EXPECT_EQ(song[QStringLiteral("bars")].toArray().size(), 8) << "the factory preset's bars";
 
     // A second later the tour starts over the named song.
-    const QImage tour = waitForQuestion(d, program, 0, {}, 15'000);
+    const QImage tour = waitForQuestion(d, program, 0, {}, kStepMs);
     ASSERT_FALSE(tour.isNull()) << "the tour's card";
     tour.save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-first-4-tour.png"));
     requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song lets the window close";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a saved song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
 }
@@ -2325,7 +1428,7 @@ bool restoreOfferedAtTheNextStart(VirtualDisplay& x, Display* d, Program& progra
         ADD_FAILURE() << "the splash has gone";
         return false;
     }
-    const QImage asked = waitForQuestion(d, program, 0, {}, 30'000);
+    const QImage asked = waitForQuestion(d, program, 0, {}, kStepMs);
     if (asked.isNull()) {
         ADD_FAILURE() << "the restore question";
         return false;
@@ -2336,8 +1439,26 @@ bool restoreOfferedAtTheNextStart(VirtualDisplay& x, Display* d, Program& progra
         ADD_FAILURE() << "the restore question's panel";
         return false;
     }
-    click(d, w, panel.right() - 20 - 40, panel.bottom() - 20 - 14);
+    const QList<QPoint> buttons = buttonsOn(asked, panel);
+    if (buttons.size() != 2) {
+        ADD_FAILURE() << "the restore question's two buttons, found " << buttons.size();
+        return false;
+    }
+    click(d, w, buttons.last().x(), buttons.last().y());
     movePointer(d, w, 5, 5);
+    bool answered = false;
+    program.waitForPicture(
+        d,
+        [](const QImage& s) {
+            // No panel of a question's size at the window's middle (the paper is far wider).
+            const int width = questionPanel(s).width();
+            return width < 200 || width > 700;
+        },
+        &answered);
+    if (!answered) {
+        ADD_FAILURE() << "the restore question went away after the click on its right button";
+        return false;
+    }
     const QRect lines(0, e.line.top, e.edited.width(), 400);
     bool back = false;
     const QImage restored = program.waitForPicture(
@@ -2350,14 +1471,8 @@ bool restoreOfferedAtTheNextStart(VirtualDisplay& x, Display* d, Program& progra
 
 // Unsaved work, a backup a minute later, the program killed; the next start offers to restore it, and
 // the restored song is the unsaved work of its file, which Ctrl+S then writes.
-TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
+    VirtualDisplay& x = display();
     Display* d = x.display();
     QTemporaryDir dir;
     Program program;
@@ -2371,16 +1486,14 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
     // that lists it (a kill between the two leaves nothing to restore).
     QString backup;
     const QByteArray report = "[Zwischenspeicher] geschrieben: ";
-    program.waitFor(
-        [&] {
-            const qsizetype at = program.errors.indexOf(report);
-            if (at < 0) return false;
-            const qsizetype end = program.errors.indexOf('\n', at);
-            if (end < 0) return false;
-            backup = QString::fromUtf8(program.errors.mid(at + report.size(), end - at - report.size()));
-            return true;
-        },
-        90'000);
+    program.waitFor([&] {
+        const qsizetype at = program.errors.indexOf(report);
+        if (at < 0) return false;
+        const qsizetype end = program.errors.indexOf('\n', at);
+        if (end < 0) return false;
+        backup = QString::fromUtf8(program.errors.mid(at + report.size(), end - at - report.size()));
+        return true;
+    });
     ASSERT_FALSE(backup.isEmpty()) << "a backup within the minute";
     const QJsonObject unsaved =
         QJsonDocument::fromJson(
@@ -2420,7 +1533,7 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
     });
     EXPECT_FALSE(written.isEmpty()) << "the file now holds the work that was lost with the crash";
     requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
     EXPECT_TRUE(QDir(program.backupDir()).entryList({QStringLiteral("*.cvt")}, QDir::Files).isEmpty())
         << "saved and closed: nothing is offered again at the next start";
@@ -2429,14 +1542,8 @@ TEST(CorvantisProOnX11, AfterACrashTheNextStartRestoresTheUnsavedWork) {
 // A desktop that logs out sends SIGTERM and, soon after, SIGKILL. The unsaved edit is backed up at
 // the SIGTERM, long before the backup timer's ten minutes, while the window still asks about it; the
 // start after the kill offers the edit back.
-TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
+    VirtualDisplay& x = display();
     Display* d = x.display();
     QTemporaryDir dir;
     Program program;
@@ -2450,7 +1557,7 @@ TEST(CorvantisProOnX11, SigtermBacksUpTheUnsavedWorkBeforeTheKillThatFollows) {
 
     program.process.terminate();
     const QByteArray report = "[Zwischenspeicher] geschrieben: ";
-    EXPECT_TRUE(program.waitFor([&] { return program.errors.contains(report); }, 20'000))
+    EXPECT_TRUE(program.waitFor([&] { return program.errors.contains(report); }))
         << "the backup is written at the signal";
     bool asked = false;
     const QImage question = program.changedFrom(d, e->edited, &asked);
@@ -2478,16 +1585,14 @@ namespace {
 std::string settingOnDisk(Program& program, const char* field, const std::string& expected = {}) {
     const QByteArray prefix = QByteArray("cv.") + field + '=';
     std::string value;
-    program.waitFor(
-        [&] {
-            QFile f(program.preferencesFile());
-            if (f.open(QIODevice::ReadOnly)) {
-                for (const QByteArray& line : f.readAll().split('\n'))
-                    if (line.startsWith(prefix)) value = line.mid(prefix.size()).trimmed().toStdString();
-            }
-            return expected.empty() || value == expected;
-        },
-        5'000);
+    program.waitFor([&] {
+        QFile f(program.preferencesFile());
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith(prefix)) value = line.mid(prefix.size()).trimmed().toStdString();
+        }
+        return expected.empty() || value == expected;
+    });
     return value;
 }
 
@@ -2528,14 +1633,8 @@ void shiftedKey(Display* d, KeyCode code) {
 // on 7 … 3): Shift with a digit arrives as the symbol above it ("%" on this server's US layout, "&"
 // from a German key), the keypad digits with Num Lock on carry the keypad flag, and "#" is Shift+3,
 // which the page's handler takes before the grid key of the same keys.
-TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+TEST_F(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
+    VirtualDisplay& x = display();
     Display* d = x.display();
     QTemporaryDir dir;
     const QString song = dir.filePath(QStringLiteral("keys.cvt"));
@@ -2564,7 +1663,7 @@ TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
     program.preferences[QStringLiteral("cv.noteInputScheme")] = QStringLiteral("museScore");
     ASSERT_TRUE(program.start(x, {song}));
     const Window w = *program.window;
-    const std::optional<FoundStaff> staff = firstStaff(pageShot(d, program));
+    const std::optional<FoundStaff> staff = firstStaff(songShot(d, program));
     ASSERT_TRUE(staff) << "a five-line staff on the page";
     // Without a window manager nothing activates the window, and Qt matches shortcuts only in the
     // active window: a click on the bare paper under the staff activates it, as a desktop would.
@@ -2623,25 +1722,19 @@ TEST(CorvantisProOnX11, ShiftDigitsKeypadDigitsAndTheHashKeyReachTheSheet) {
     EXPECT_EQ(note[QStringLiteral("forcedAcc")].toInt(), 1);
 
     requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "a saved song closes at once";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "a saved song closes at once";
     EXPECT_EQ(program.process.exitCode(), 0);
 }
 
 // The toolbar's PDF button in the real program: its save dialog takes a typed path, and the file
 // written there is the PDF of the song: A4 pages, the first with the song's lines drawn under its
 // title block, the following ones headed by the title and composer as text, each with its footer.
-TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
+TEST_F(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays) {
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     ASSERT_FALSE(pdfinfo.isEmpty() || pdftotext.isEmpty())
         << "poppler-utils are installed by scripts/setup.sh";
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+    VirtualDisplay& x = display();
     Display* d = x.display();
     // A folder whose path can be typed key by key.
     const QString dir = QStringLiteral("/tmp/cvxpdf%1").arg(QCoreApplication::applicationPid());
@@ -2671,7 +1764,7 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     Program program;
     ASSERT_TRUE(program.start(x, {song}));
     const Window w = *program.window;
-    const QImage page = pageShot(d, program);
+    const QImage page = songShot(d, program);
     const std::optional<FoundLine> line = firstLine(page);
     ASSERT_TRUE(line) << "the first line's bar row on the page";
     const std::optional<QPoint> play = playButton(page, *line);
@@ -2686,7 +1779,7 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     ASSERT_TRUE(answerFileDialog(d, program, pdf)) << "the save dialog";
     const QByteArray complete = waitForFileContents(
         program, pdf,
-        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, 60'000);
+        [](const QByteArray& c) { return c.startsWith("%PDF-") && c.trimmed().endsWith("%%EOF"); }, kStepMs);
     ASSERT_FALSE(complete.isEmpty()) << "the PDF is written";
     program.stillShot(d).save(QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-pdf-written.png"));
     const QString kept = QStringLiteral(CV_BUILD_DIR "/corvantis-pro-x11-toolbar.pdf");
@@ -2699,7 +1792,7 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
     const auto run = [](const QString& tool, const QStringList& args) {
         QProcess p;
         p.start(tool, args);
-        EXPECT_TRUE(p.waitForFinished(30'000));
+        EXPECT_TRUE(p.waitForFinished(kStepMs));
         EXPECT_EQ(p.exitCode(), 0) << tool.toStdString();
         return QString::fromUtf8(p.readAllStandardOutput());
     };
@@ -2724,7 +1817,7 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
 
     // Nothing changed in the song: the window closes without asking.
     requestClose(d, w);
-    ASSERT_TRUE(program.process.waitForFinished(30'000));
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs));
     EXPECT_EQ(program.process.exitCode(), 0);
     QDir(dir).removeRecursively();
 }
@@ -2732,12 +1825,7 @@ TEST(CorvantisProOnX11, ThePdfButtonWritesThePdfOfTheSongWhereTheSaveDialogSays)
 // The program installed into a prefix of its own, started as the desktop starts it for a double-clicked
 // song: the entry's command with the song for its %F, found through a PATH that leads to the prefix. It
 // opens the song, drawn with the fonts installed beside it (nothing of the build tree in reach).
-TEST(CorvantisProOnX11, TheInstalledProgramOpensTheSongTheDesktopHandsIt) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
+TEST_F(CorvantisProOnX11, TheInstalledProgramOpensTheSongTheDesktopHandsIt) {
     QTemporaryDir prefix;
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
@@ -2767,8 +1855,7 @@ TEST(CorvantisProOnX11, TheInstalledProgramOpensTheSongTheDesktopHandsIt) {
     const QByteArray fonts = qgetenv("CV_FONT_DIR"), icons = qgetenv("CV_ICON_DIR");
     qunsetenv("CV_FONT_DIR");
     qunsetenv("CV_ICON_DIR");
-    VirtualDisplay x;
-    ASSERT_TRUE(x.start());
+    VirtualDisplay& x = display();
     const bool started = program.start(x, {song});
     if (!fonts.isEmpty()) qputenv("CV_FONT_DIR", fonts);
     if (!icons.isEmpty()) qputenv("CV_ICON_DIR", icons);
@@ -2777,6 +1864,6 @@ TEST(CorvantisProOnX11, TheInstalledProgramOpensTheSongTheDesktopHandsIt) {
     EXPECT_FALSE(program.errors.contains("[MusicFonts]")) << "the installed fonts were found";
 
     requestClose(x.display(), *program.window);
-    ASSERT_TRUE(program.process.waitForFinished(30'000)) << "the unchanged song lets the window close";
+    ASSERT_TRUE(program.process.waitForFinished(kStepMs)) << "the unchanged song lets the window close";
     EXPECT_EQ(program.process.exitCode(), 0);
 }

@@ -1,8 +1,8 @@
 // Help mode in the real shell: the regions the toolbars, the sheet area, the bars and the sheet's
 // header register, the marker at the sheet area's corner, and a drop on a bar's chord row that opens
 // its topic. Bars of a tab in the background are no targets.
-#include "dialogs/help_browser.h"
-#include "dialogs/help_mode.h"
+#include "dialogs/help/help_browser.h"
+#include "dialogs/help/help_mode.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "shell/cv_workspace.h"
 #include "shell_fixture.h"
@@ -75,7 +75,7 @@ TEST(ShellHelpMode, RegionsOfTheWindowAndADropOnAChordRow) {
     ASSERT_NE(browser, nullptr);
     ASSERT_NE(browser->selected(), nullptr);
     EXPECT_EQ(browser->selected()->id(), QStringLiteral("akkord/balken"));
-    forgetHelpWindowPosition();
+    HelpOutlineStore::shared().browserPosition()->reset();
 }
 
 // The help pictures are drawn by the program itself: the window in help mode with the marker, and a
@@ -162,5 +162,5 @@ TEST(ShellHelpMode, TheShellOpensTheHelpBrowserTheShortcutListAndAbout) {
         f.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    forgetHelpWindowPosition();
+    HelpOutlineStore::shared().browserPosition()->reset();
 }

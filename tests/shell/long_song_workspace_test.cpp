@@ -160,8 +160,8 @@ TEST(LongSongWorkspace, KeyboardMovesReachBarsWhoseLinesHaveNoItems) {
     w.f.settle();
     ASSERT_FALSE(w.inView(2));
     QTest::keyClick(&w.view(), Qt::Key_Right);
-    ASSERT_EQ(w.page->state().stepCursor->bar, 2);
-    EXPECT_GT(w.page->state().stepCursor->beat, 0);
+    ASSERT_EQ(w.page->noteKeys().entry().stepCursor->bar, 2);
+    EXPECT_GT(w.page->noteKeys().entry().stepCursor->beat, 0);
     EXPECT_TRUE(w.inView(2));
     EXPECT_LE(w.framesUntil([&] { return w.page->barView(2) != nullptr; }), 1);
 }

@@ -8,7 +8,7 @@
 #include "buses/edit_request_buses.h"
 #include "buses/export_import_buses.h"
 #include "buses/preset_bus.h"
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "i18n/cv_strings.h"
 #include "shell/cv_workspace.h"
 #include "shell/metro_group.h"
@@ -355,22 +355,22 @@ TEST(MenuBar, HoveringAnotherTriggerSwitchesMenusWithoutAClick) {
     f.clickTrigger(0);
     EXPECT_TRUE(f.labels().contains("Open…"));
     EXPECT_TRUE(f.bar().trigger(0)->isMenuOpen());
-    EXPECT_EQ(MenuLeiste::instance().offen(), f.bar().trigger(0));
+    EXPECT_EQ(f.bar().openTrigger(), f.bar().trigger(0));
 
     // Its own trigger and empty bar space change nothing.
     f.hoverOver(f.bar().trigger(0));
-    EXPECT_EQ(MenuLeiste::instance().offen(), f.bar().trigger(0));
+    EXPECT_EQ(f.bar().openTrigger(), f.bar().trigger(0));
     f.hoverOver(f.bar().titleLabel());
-    EXPECT_EQ(MenuLeiste::instance().offen(), f.bar().trigger(0));
+    EXPECT_EQ(f.bar().openTrigger(), f.bar().trigger(0));
 
     f.hoverOver(f.bar().trigger(3));
-    EXPECT_EQ(MenuLeiste::instance().offen(), f.bar().trigger(3));
+    EXPECT_EQ(f.bar().openTrigger(), f.bar().trigger(3));
     EXPECT_FALSE(f.bar().trigger(0)->isMenuOpen());
     EXPECT_TRUE(f.bar().trigger(3)->isMenuOpen());
     EXPECT_TRUE(f.labels().contains("Harmonic analysis…"));
     EXPECT_FALSE(f.labels().contains("Open…"));
     f.dismiss();
-    EXPECT_EQ(MenuLeiste::instance().offen(), nullptr);
+    EXPECT_EQ(f.bar().openTrigger(), nullptr);
     EXPECT_FALSE(f.bar().trigger(3)->isMenuOpen());
 }
 

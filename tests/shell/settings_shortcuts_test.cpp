@@ -1,7 +1,7 @@
 // The settings window and the reverb panel opened from the shell: Ctrl+, and Alt+R, and the MIDI
 // flyout's footer, which opens the window on its Audio tab. A reverb step reaches no page build.
 #include "dialogs/reverb_dialog.h"
-#include "dialogs/settings_dialog.h"
+#include "dialogs/settings/settings_dialog.h"
 #include "shell/top_toolbar.h"
 #include "shell_fixture.h"
 #include "widgets/popup_rows.h"

@@ -10,7 +10,7 @@
 #include "page/chord_cells.h"
 #include "shell/dokument_tab_leiste.h"
 
-#include "dialogs/help_controller.h"
+#include "dialogs/help/help_controller.h"
 #include "shell/metro_group.h"
 #include "shell/top_toolbar.h"
 #include "support/qstring_print.h"

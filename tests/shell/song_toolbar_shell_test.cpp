@@ -151,7 +151,7 @@ TEST_F(ShellTools, EachToolThenTheSheetPlacesWhatTheToolPlaces) {
     clickSheet(below);
     ASSERT_EQ(page().song()->freeTexts.size(), 1);
     f.settle();
-    const auto& id = page().state().editingFreeTextId;
+    const auto& id = page().freeTexts().state().editingFreeTextId;
     ASSERT_TRUE(id);
     QPlainTextEdit* field = page().freeTexts().item(*id)->editor();
     ASSERT_TRUE(field);

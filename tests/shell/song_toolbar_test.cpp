@@ -24,6 +24,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -234,6 +235,45 @@ TEST_F(Column, ChordNotesModeAndModeADisableNotesAndCompass) {
     EXPECT_TRUE(button("st.kompass")->inputs().disabled);
     EXPECT_EQ(button("st.kompass")->inputs().tooltip, QStringLiteral("Compass only available in Mode B."));
     EXPECT_FALSE(button("st.noten")->inputs().disabled);
+}
+
+// Each notifier is bound to the buttons whose rules read it: its change hands new inputs to those
+// buttons and leaves every other button as it was (here: with a label no rule gives).
+TEST_F(Column, ANotifiersChangeReachesOnlyTheButtonsBoundToIt) {
+    const QStringList ids{"st.lyrics",  "st.noten",    "st.kompass", "st.wdh",  "st.section",
+                          "st.volta",   "st.dacapo",   "st.segno",   "st.coda", "st.strich",
+                          "st.timesig", "st.scissors", "st.text"};
+    struct Case {
+        const char* what;
+        std::function<void(TabBuses&)> change;
+        QStringList bound;
+    };
+    const std::vector<Case> cases{
+        {"cut mode", [](TabBuses& b) { b.tools.cut.setActive(true); }, {"st.scissors"}},
+        {"text tool", [](TabBuses& b) { b.tools.text.activate(); }, {"st.text"}},
+        {"volta mode", [](TabBuses& b) { b.tools.volta.activate(); }, {"st.volta"}},
+        {"section mode", [](TabBuses& b) { b.tools.section.activate(QStringLiteral("B")); }, {"st.section"}},
+        {"note edit", [](TabBuses& b) { b.tools.noteEdit.activate(); }, {"st.kompass"}},
+        {"chord notes", [](TabBuses& b) { b.chordNotesMode.setValue(true); }, {"st.noten", "st.kompass"}},
+        {"marker placing",
+         [](TabBuses& b) { b.tools.marker.activate(MarkerKind::segno); },
+         {"st.noten", "st.wdh", "st.segno", "st.coda", "st.timesig"}},
+    };
+    for (const Case& c : cases) {
+        TabBuses fresh{frames};
+        bar->setInputs(inputsOf(fresh));
+        for (const QString& id : ids) {
+            StBtnInputs marked = bar->button(id)->inputs();
+            marked.label = QStringLiteral("untouched");
+            bar->button(id)->setInputs(std::move(marked));
+        }
+        c.change(fresh);
+        for (const QString& id : ids)
+            EXPECT_EQ(bar->button(id)->inputs().label == QStringLiteral("untouched"), !c.bound.contains(id))
+                << c.what << ": " << id.toStdString();
+        bar->setInputs(inputsOf(tab));
+    }
+    EXPECT_TRUE(button("st.segno")->inputs().active == false) << "the tab's own state shows again";
 }
 
 TEST_F(Column, ShortcutLettersShowOnlyWhileThePointerIsOverTheColumn) {

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <functional>
+#include <set>
 
 using namespace cv;
 using namespace cv::test;
@@ -314,6 +316,63 @@ TEST(TopToolbar, UndoAndRedoActOnlyWhileTheyAreAvailable) {
     f.click(f.toolbar->redoButton());
     EXPECT_FALSE(f.tab.undoRedo().pending().has_value());
     EXPECT_EQ(f.toolbar->undoButton()->toolTip(), CvStrings(AppLanguage::en).tipUndo());
+}
+
+// Each notifier is bound to the controls whose rules read it: its change sets those controls anew
+// and leaves every other control as it was (here: with a tooltip no rule gives).
+TEST(TopToolbar, ANotifiersChangeReachesOnlyTheControlsBoundToIt) {
+    ToolbarFixture f;
+    CvTopToolbar* t = f.toolbar;
+    const std::vector<std::pair<const char*, QWidget*>> controls{{"barBack", t->barBackButton()},
+                                                                 {"play", t->playButton()},
+                                                                 {"barForward", t->barForwardButton()},
+                                                                 {"loop", t->loopButton()},
+                                                                 {"arrangement", t->arrangementButton()},
+                                                                 {"midiMode", t->midiModeButton()},
+                                                                 {"instrument", t->instrumentButton()},
+                                                                 {"chordAudio", t->chordAudioButton()},
+                                                                 {"undo", t->undoButton()},
+                                                                 {"redo", t->redoButton()},
+                                                                 {"modeLetter", t->modeLetterButton()},
+                                                                 {"notation", t->notationButton()},
+                                                                 {"chordDisplay", t->chordDisplayButton()},
+                                                                 {"slashes", t->slashesButton()},
+                                                                 {"accidental", t->accidentalButton()},
+                                                                 {"barsPerLine", t->barsPerLineButton()},
+                                                                 {"grid", t->gridButton()},
+                                                                 {"zoom", t->zoomButton()},
+                                                                 {"density", t->densityButton()},
+                                                                 {"preview", t->printPreviewButton()},
+                                                                 {"pdf", t->pdfButton()}};
+    struct Case {
+        const char* what;
+        std::function<void(ToolbarFixture&)> change;
+        std::set<std::string> bound;
+    };
+    const std::vector<Case> cases{
+        {"undo and redo",
+         [](ToolbarFixture& f) { f.tab.undoRedo().setAvailability(true, false); },
+         {"undo", "redo"}},
+        {"print mode", [](ToolbarFixture& f) { f.tab.printMode().toggle(); }, {"preview"}},
+        {"zoom", [](ToolbarFixture& f) { f.tab.zoom().setZoom(1.5); }, {"zoom"}},
+        {"bar selection", [](ToolbarFixture& f) { f.tab.barsSelected().setValue(true); }, {"loop"}},
+        {"chord notes",
+         [](ToolbarFixture& f) { f.tab.chordNotesMode().setValue(true); },
+         {"modeLetter", "notation", "chordDisplay", "slashes", "accidental"}},
+        {"engine",
+         [](ToolbarFixture& f) { f.engine.setLoopEnabled(!f.engine.loopEnabled()); },
+         {"play", "loop", "arrangement"}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, w] : controls)
+            w->setToolTip(QStringLiteral("untouched"));
+        c.change(f);
+        for (const auto& [name, w] : controls)
+            EXPECT_EQ(w->toolTip() == QStringLiteral("untouched"), !c.bound.count(name))
+                << c.what << ": " << name;
+    }
+    EXPECT_DOUBLE_EQ(t->undoButton()->opacity(), 1.0) << "the bound control shows the change";
+    EXPECT_TRUE(t->printPreviewButton()->selected());
 }
 
 TEST(TopToolbar, DisplaySwitchTapsWriteTheSettingsInOrder) {

@@ -1,9 +1,9 @@
 // The guided tour over the real window: opened from the Help menu, every step points at what it
 // explains (the toolbar groups, the sheet's head, the first bar wholly in view of the front tab, the
 // menu triggers with the pictures of their menus below them), and the keys walk it to its end.
-#include "dialogs/tutorial.h"
-#include "dialogs/tutorial_card.h"
-#include "dialogs/tutorial_steps.h"
+#include "dialogs/tour/tutorial.h"
+#include "dialogs/tour/tutorial_card.h"
+#include "dialogs/tour/tutorial_steps.h"
 #include "i18n/cv_strings.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "shell/menu_bar.h"
@@ -85,7 +85,7 @@ TEST(ShellTutorial, TheHelpMenuStartsATourThatWalksEveryStepToItsEnd) {
     startFromHelpMenu(f);
     TutorialLayer* layer = tour(f);
     ASSERT_NE(layer, nullptr);
-    EXPECT_TRUE(tutorialRunning());
+    EXPECT_TRUE(f.shell->runningTour().isRunning());
     EXPECT_EQ(layer->hole(), std::nullopt);
     const QRectF toolbar = inWindow(f.shell->topToolbarPlace());
     const QRectF sheet = inWindow(f.shell->findChild<QWidget*>(QStringLiteral("SheetArea")));
@@ -118,7 +118,7 @@ TEST(ShellTutorial, TheHelpMenuStartsATourThatWalksEveryStepToItsEnd) {
     }
     press(f, Qt::Key_Right);
     EXPECT_EQ(tour(f), nullptr);
-    EXPECT_FALSE(tutorialRunning());
+    EXPECT_FALSE(f.shell->runningTour().isRunning());
     EXPECT_FALSE(ModalHost::isModalOpen(f.shell.get()));
 }
 

@@ -2,6 +2,9 @@
 #include "shell_fixture.h"
 
 #include "page/bar_view.h"
+#include "support/process_values.h"
+#include "theme/cv_scheme.h"
+#include "widgets/cv_theme_applier.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -285,4 +288,39 @@ TEST(Workspace, TheFirstBackgroundClickAfterAPlacedMarkLeavesTheFocus) {
             EXPECT_TRUE(view.hasFocus());
         }
     }
+}
+
+TEST(Workspace, ASchemeSwitchEasesTheWorkspaceAroundTheSheetIntoTheNewSchemeWithoutARebuild) {
+    const ProcessValuesGuard guard;
+    ShownWorkspace s;
+    std::chrono::milliseconds now{1000};
+    CvThemeBinding binding(*qApp, s.f.settings, s.f.frames, [&now] { return now; });
+    const int builds = s.workspace->page().buildCount();
+    QGraphicsView& view = *s.workspace->view();
+    // Beside the sheet, within the content's inset. Towards the light scheme, which shows no paper
+    // shadow there.
+    const QPoint beside(2, view.viewport()->height() / 2);
+    const auto shown = [&] { return view.viewport()->grab().toImage().pixel(beside); };
+    const auto at = [&](int ms) {
+        now += std::chrono::milliseconds(ms);
+        s.f.frames.flush();
+        runPosted();
+    };
+    if (DisplayValues::activeScheme() != CvSchemeName::dunkel) {
+        s.f.settings.setSchemeName(CvSchemeName::dunkel);
+        at(200);
+    }
+    ASSERT_FALSE(binding.transitioning());
+
+    s.f.settings.setSchemeName(CvSchemeName::hell);
+    for (const auto& [ms, expected] :
+         {std::pair{0, kCvSchemeDunkel.workBg},
+          std::pair{100, blendSchemes(kCvSchemeDunkel, kCvSchemeHell, 0.5).workBg},
+          std::pair{100, kCvSchemeHell.workBg}}) {
+        SCOPED_TRACE(ms);
+        at(ms);
+        EXPECT_EQ(shown(), expected.rgba());
+    }
+    EXPECT_FALSE(binding.transitioning());
+    EXPECT_EQ(s.workspace->page().buildCount(), builds);
 }

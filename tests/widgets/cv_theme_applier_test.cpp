@@ -1,11 +1,18 @@
+#include "buses/frame_scheduler.h"
 #include "platform/memory_preference_store.h"
 #include "settings/display_values.h"
 #include "theme/cv_colors.h"
+#include "theme/picture_cache.h"
 #include "widgets/cv_theme_applier.h"
 #include "widgets/small_controls.h"
 #include "widgets/widget_test_app.h"
 
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,10 +21,30 @@ using namespace cv;
 
 namespace {
 
-TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
+using std::chrono::milliseconds;
+
+// A binding on a clock the test moves, with the frames the test ends.
+struct BoundTheme {
     MemoryPreferenceStore store;
-    AppSettingsController settings(AppSettings{.schemeName = CvSchemeName::dunkel}, store);
-    CvThemeBinding binding(*qApp, settings);
+    AppSettingsController settings;
+    FrameScheduler frames;
+    milliseconds now{5000};
+    CvThemeBinding binding{*qApp, settings, frames, [this] { return now; }};
+
+    explicit BoundTheme(CvSchemeName scheme) : settings(AppSettings{.schemeName = scheme}, store) {}
+    ~BoundTheme() { DisplayValues::setActiveScheme(CvSchemeName::dunkel); }
+
+    // Moves the clock and ends the frame, as the event loop would after that time.
+    void at(milliseconds later) {
+        now += later;
+        frames.flush();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppSettingsController& settings = bound.settings;
 
     QWidget window;
     window.setAutoFillBackground(true);
@@ -41,7 +68,8 @@ TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
                           Step{CvSchemeName::hellRuhig, 0xFFE4E6ED, 0xFF2B2F38},
                           Step{CvSchemeName::dunkelRuhig, 0xFF292A33, 0xFFF0F0F0}}) {
         settings.setSchemeName(s.scheme);
-        QCoreApplication::processEvents();
+        bound.at(CvThemeBinding::kTransition);
+        EXPECT_FALSE(bound.binding.transitioning());
         EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), s.text);
         const QImage shot = window.grab().toImage();
         EXPECT_EQ(shot.pixel(2, 2), s.window) << int(s.scheme);
@@ -52,7 +80,174 @@ TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
     const QString sheet = qApp->styleSheet();
     settings.setMetronomeOn(!settings.settings().metronomeOn);
     EXPECT_EQ(qApp->styleSheet(), sheet);
-    DisplayValues::setActiveScheme(CvSchemeName::dunkel);
+}
+
+// A widget that paints from the colours on show, as the frame's bars do.
+class PanelSwatch : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), CvColors::panelBg()); }
+};
+
+// The window's background as the shell paints it: from the colours on show.
+class AppBackground : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), CvColors::appBg()); }
+};
+
+// A scene item that keeps a picture of itself, as the page's cached items do.
+class CachedAccent : public QGraphicsRectItem {
+  public:
+    CachedAccent() : QGraphicsRectItem(0, 0, 40, 40) { setCacheMode(QGraphicsItem::DeviceCoordinateCache); }
+    void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
+        p->fillRect(rect(), CvColors::accent());
+    }
+};
+
+TEST(CvThemeBinding, ASchemeSwitchEasesEverySurfaceIntoTheNewColoursOver200Ms) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppBackground window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel("Tempo");
+    auto* swatch = new PanelSwatch;
+    swatch->setFixedHeight(20);
+    // A control Qt's style draws from the application's palette, as the workspace's scroll bars.
+    auto* scrollBar = new QScrollBar(Qt::Horizontal);
+    scrollBar->setRange(0, 100);
+    scrollBar->setPageStep(10);
+    scrollBar->setFixedWidth(180);
+    layout->addWidget(scrollBar);
+    QGraphicsScene scene(0, 0, 60, 60);
+    auto* cached = new CachedAccent;
+    scene.addItem(cached);
+    auto* view = new QGraphicsView(&scene);
+    view->setFixedSize(80, 80);
+    view->setFrameStyle(QFrame::NoFrame);
+    layout->addWidget(label);
+    layout->addWidget(swatch);
+    layout->addWidget(view);
+    window.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.grab(); // the cached item has its picture in the old colours
+
+    struct Shown {
+        QRgb background, text, panel, accent, groove;
+    };
+    // The groove well away from the handle at the bar's start.
+    const QPoint groove(scrollBar->width() * 3 / 4, scrollBar->height() / 2);
+    const auto shown = [&] {
+        const QImage shot = window.grab().toImage();
+        const QPoint item = view->mapTo(&window, view->mapFromScene(cached->rect().center()));
+        return Shown{shot.pixel(2, 2), label->palette().color(QPalette::WindowText).rgba(),
+                     shot.pixel(swatch->mapTo(&window, swatch->rect().center())), shot.pixel(item),
+                     shot.pixel(scrollBar->mapTo(&window, groove))};
+    };
+    const QRgb grooveBefore = shown().groove;
+    struct Step {
+        int afterMs;
+        Shown expected;
+        bool running;
+    };
+    // dunkel → hell, each colour channel by channel: halfway is the rounded middle.
+    const std::vector<Step> steps{
+        {0, {0xFF292A33, 0xFFF0F0F0, 0xFF444858, 0xFF64A2FF}, true},
+        {100, {0xFF878890, 0xFF8E9094, 0xFF979AA5, 0xFF4A89E8}, true},
+        {100, {0xFFE4E6ED, 0xFF2B2F38, 0xFFE9EBF1, 0xFF2F6FD0}, false},
+    };
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    std::vector<QRgb> grooves;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.afterMs);
+        bound.at(milliseconds(s.afterMs));
+        const Shown now = shown();
+        EXPECT_EQ(now.background, s.expected.background);
+        // The application's palette is handed on at the end (handing it to every widget on every
+        // frame would cost more than the frame); Qt's controls are drawn in the colours on show.
+        if (!s.running) {
+            EXPECT_EQ(now.text, s.expected.text);
+        }
+        EXPECT_EQ(now.panel, s.expected.panel);
+        EXPECT_EQ(now.accent, s.expected.accent);
+        EXPECT_EQ(bound.binding.transitioning(), s.running);
+        grooves.push_back(now.groove);
+    }
+    // The groove: as before at 0 ms, between the two schemes' grooves halfway, then the new one.
+    ASSERT_EQ(grooves.size(), 3u);
+    EXPECT_EQ(grooves[0], grooveBefore);
+    EXPECT_NE(grooves[1], grooveBefore);
+    EXPECT_NE(grooves[1], grooves[2]);
+    for (int shift : {0, 8, 16}) {
+        const int before = int(grooveBefore >> shift & 0xFF), after = int(grooves[2] >> shift & 0xFF);
+        const int mid = int(grooves[1] >> shift & 0xFF);
+        EXPECT_GE(mid, std::min(before, after)) << shift;
+        EXPECT_LE(mid, std::max(before, after)) << shift;
+    }
+}
+
+TEST(CvThemeBinding, AKeptPictureOutOfViewDuringATransitionShowsTheNewSchemeOnceInView) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    // A frame renews only the pictures in view; the end of the transition renews the others.
+    QGraphicsScene scene(0, 0, 60, 600);
+    auto* near = new CachedAccent;
+    auto* far = new CachedAccent;
+    far->setPos(0, 520);
+    scene.addItem(near);
+    scene.addItem(far);
+    QGraphicsView view(&scene);
+    view.setFixedSize(80, 80);
+    view.setFrameStyle(QFrame::NoFrame);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.ensureVisible(far);
+    view.grab(); // both items have their pictures in the dark scheme
+    view.ensureVisible(near);
+    view.grab();
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    for (int ms : {0, 100, 100})
+        bound.at(milliseconds(ms));
+    ASSERT_FALSE(bound.binding.transitioning());
+    view.ensureVisible(far);
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(view.mapFromScene(far->mapToScene(far->rect().center())))),
+              schemeFor(CvSchemeName::hell).accent);
+}
+
+TEST(CvThemeBinding, ASwitchDuringATransitionStartsFromTheColoursOnShow) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppBackground window;
+    window.resize(40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto background = [&] { return window.grab().toImage().pixel(2, 2); };
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    bound.at(milliseconds(100));
+    ASSERT_EQ(background(), 0xFF878890u);
+    // Back to dark halfway: no jump, then from the halfway colours to dunkel in a full transition.
+    bound.settings.setSchemeName(CvSchemeName::dunkel);
+    bound.at(milliseconds(0));
+    EXPECT_EQ(background(), 0xFF878890u);
+    bound.at(milliseconds(100));
+    EXPECT_EQ(background(), 0xFF585962u);
+    EXPECT_TRUE(bound.binding.transitioning());
+    bound.at(milliseconds(100));
+    EXPECT_EQ(background(), 0xFF292A33u);
+    EXPECT_FALSE(bound.binding.transitioning());
+}
+
+TEST(CvThemeBinding, SchemeChangeForgetsThePicturesPaintingKept) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppSettingsController& settings = bound.settings;
+    QImage dot(2, 2, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::green);
+    keepImage("scheme dot", dot);
+    settings.setMetronomeOn(!settings.settings().metronomeOn);
+    EXPECT_EQ(keptImage("scheme dot"), dot) << "another setting keeps them";
+    settings.setSchemeName(CvSchemeName::hell);
+    EXPECT_TRUE(keptImage("scheme dot").isNull());
+    settings.setSchemeName(CvSchemeName::dunkel);
+    bound.at(milliseconds(200));
 }
 
 } // namespace

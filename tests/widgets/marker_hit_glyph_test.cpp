@@ -9,35 +9,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Calls {
+struct Calls : MarkerHost {
     QStringList log;
     std::vector<QPointF> movements;
-    MarkerHandlers handlers(bool withHover = true) {
-        MarkerHandlers h{
-            .onTap = [this](int bar, MarkerKind) { log << QStringLiteral("tap %1").arg(bar); },
-            .onContextMenu =
-                [this](int bar, MarkerKind, QPoint at) {
-                    log << QStringLiteral("menu %1 at %2,%3").arg(bar).arg(at.x()).arg(at.y());
-                },
-            .onDragStart = [this](int bar, MarkerKind) { log << QStringLiteral("start %1").arg(bar); },
-            .onDragUpdate = [this](int, MarkerKind, QPointF m) { movements.push_back(m); },
-            .onDragEnd = [this](int bar, MarkerKind) { log << QStringLiteral("end %1").arg(bar); },
-        };
-        if (withHover)
-            h.onHoverChanged = [this](int bar, MarkerKind kind, bool on) {
-                log << QStringLiteral("hover %1 %2 %3").arg(bar).arg(int(kind)).arg(on);
-            };
-        return h;
+    bool withHover = true;
+    void markerTap(int bar, MarkerKind) override { log << QStringLiteral("tap %1").arg(bar); }
+    void showMarkerContextMenu(int bar, MarkerKind, QPoint at) override {
+        log << QStringLiteral("menu %1 at %2,%3").arg(bar).arg(at.x()).arg(at.y());
+    }
+    void markerDragStart(int bar, MarkerKind) override { log << QStringLiteral("start %1").arg(bar); }
+    void markerDragUpdate(int, MarkerKind, QPointF m) override { movements.push_back(m); }
+    void markerDragEnd(int bar, MarkerKind) override { log << QStringLiteral("end %1").arg(bar); }
+    void markerHoverChanged(int bar, MarkerKind kind, bool on) override {
+        if (withHover) log << QStringLiteral("hover %1 %2 %3").arg(bar).arg(int(kind)).arg(on);
     }
 };
 
 class MarkerHitGlyphTest : public ::testing::Test {
   public:
     std::unique_ptr<MarkerHitGlyph> make(bool selected = false, bool withHover = true) {
+        calls.withHover = withHover;
         auto* child = new QWidget;
         child->setFixedSize(20, 24);
         auto g = std::make_unique<MarkerHitGlyph>(4, MarkerKind::segno, selected, child,
-                                                  calls.handlers(withHover), timers, &window);
+                                                  HostRef<MarkerHost>(&calls, &window), timers, &window);
         g->move(30, 40);
         g->resize(g->sizeHint());
         window.resize(200, 150);

@@ -9,6 +9,12 @@
 #include <QDebug>
 #include <QImage>
 #include <QImageWriter>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <deque>
+#include <vector>
 
 namespace cv {
 
@@ -29,7 +35,8 @@ QByteArray PdfExporter::encodeJpeg(const QImage& image) {
     return bytes;
 }
 
-std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& in, SheetRaster& raster) {
+std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& in, SheetRaster& raster,
+                                                        int encoders) {
     const QSize size = raster.pixelSize();
     const int W = size.width();
     const int H = size.height();
@@ -37,28 +44,68 @@ std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& i
     const int D = pdfContentExtent(in.contentHeight, W, H);
     const int S = pdfSliceHeight(W);
     const QList<PdfSlice> slices = pdfSlices(in.breakPositions, D, S, W);
+    const int n = int(slices.size());
 
     const std::optional<PdfHeaderText> header =
         pdfHeaderText(in.showTitleAndComposer, in.title, in.song ? in.song->composer : QString());
     const QString left = pdfFooterLeftText(pdfDateText(in.date), in.baseName);
+    if (encoders <= 0) encoders = kPdfDefaultEncoders;
+    encoders = std::min({encoders, QThread::idealThreadCount(), kPdfMaxEncoders});
+    const int inFlightMax = std::clamp(encoders, 1, std::max(1, n));
+
+    // Slices are drawn here one after another (the raster is read on this thread only) and encoded
+    // on the pool, at most one waiting per encoder; each finished JPEG joins the document in page
+    // order, so the file does not depend on which encoder finished first. The pixel buffers are
+    // reused from slice to slice. The pool is declared after the buffers: leaving early, its end
+    // waits for every encoder before a buffer goes.
+    std::vector<QImage> buffers;
+    buffers.reserve(std::size_t(inFlightMax));
+    std::vector<int> idle;
+    struct Encoding {
+        int slice;
+        int buffer;
+        QFuture<QByteArray> jpeg;
+    };
+    std::deque<Encoding> encoding;
+    QThreadPool pool;
+    pool.setMaxThreadCount(inFlightMax);
     try {
         PdfSheetDocument doc(in.title, PdfFontFiles::plexSansIn(in.fontFolder));
-        // One slice at a time: drawn, encoded and handed to the document before the next.
-        QImage picture(W, S, QImage::Format_RGB32);
-        if (picture.isNull()) return sliceFailure(1, int(slices.size()));
-        const int n = int(slices.size());
-        for (int j = 0; j < n; ++j) {
-            const PdfSlice& slice = slices[j];
-            picture.fill(Qt::white);
-            if (slice.height > 0 && !raster.drawRows(slice.top, slice.height, picture))
-                return sliceFailure(j + 1, n);
-            const QByteArray jpeg = encodeJpeg(picture);
-            if (jpeg.isEmpty()) return sliceFailure(j + 1, n);
+        // After this step the oldest slice still encoding is a page of the document (or the export
+        // failed) and its buffer is free again.
+        const auto finishOldest = [&]() -> std::optional<QString> {
+            Encoding oldest = std::move(encoding.front());
+            encoding.pop_front();
+            const QByteArray jpeg = oldest.jpeg.result();
+            idle.push_back(oldest.buffer);
+            if (jpeg.isEmpty()) return sliceFailure(oldest.slice + 1, n);
+            const int j = oldest.slice;
             doc.addPage(jpeg, j == 0 ? std::nullopt : header,
                         PdfFooterText{left, in.productText,
                                       in.pageLabel ? in.pageLabel(j + 1, n)
                                                    : QStringLiteral("%1/%2").arg(j + 1).arg(n)});
+            return std::nullopt;
+        };
+        for (int j = 0; j < n; ++j) {
+            if (int(encoding.size()) >= inFlightMax)
+                if (auto failure = finishOldest()) return *failure;
+            if (idle.empty()) {
+                buffers.emplace_back(W, S, QImage::Format_RGB32);
+                if (buffers.back().isNull()) return sliceFailure(j + 1, n);
+                idle.push_back(int(buffers.size()) - 1);
+            }
+            const int b = idle.back();
+            idle.pop_back();
+            QImage& picture = buffers[std::size_t(b)];
+            picture.fill(Qt::white);
+            const PdfSlice& slice = slices[j];
+            if (slice.height > 0 && !raster.drawRows(slice.top, slice.height, picture))
+                return sliceFailure(j + 1, n);
+            const QImage* drawn = &picture;
+            encoding.push_back({j, b, QtConcurrent::run(&pool, [drawn] { return encodeJpeg(*drawn); })});
         }
+        while (!encoding.empty())
+            if (auto failure = finishOldest()) return *failure;
         return doc.bytes();
     } catch (const PdfWriteError& e) {
         qWarning().noquote() << "[PdfExporter]" << e.text();

@@ -1,9 +1,9 @@
 #pragma once
 // The PDF export of a rendered sheet: cuts the sheet into page slices (preferably between lines),
-// renders and encodes one slice at a time as a JPEG, lays every slice on an A4 page between its
-// header and footer, asks where to save, writes the file through a temporary file and opens it in
-// the system's viewer. Only one slice is held as pixels at any time, so memory stays flat however
-// long the song.
+// renders the slices one after another and encodes them as JPEGs on all cores, lays every slice on
+// an A4 page between its header and footer, asks where to save, writes the file through a
+// temporary file and opens it in the system's viewer. At most one slice per encoder is held as
+// pixels at any time, so memory stays flat however long the song.
 
 #include "export/pdf_layout.h"
 #include "model/song.h"
@@ -21,6 +21,14 @@ class QImage;
 namespace cv {
 
 class SystemViewer;
+
+// Slices encoded at the same time at most: each holds a slice's pixels (36 MB at 2600 pixels, new
+// memory for every export), and one slice is drawn while a few are encoded.
+inline constexpr int kPdfMaxEncoders = 4;
+// Encoders of an export that asks for no number. Measured on a shared virtual machine with every
+// core busy, each further encoder's fresh slice memory cost more in page faults than it won, so an
+// export encodes on one thread unless its caller knows the cores are free.
+inline constexpr int kPdfDefaultEncoders = 1;
 
 // The sheet as the exporter reads it: its size in pixels at the export's pixel ratio, and any band
 // of its rows drawn on demand.
@@ -68,9 +76,13 @@ class PdfExporter {
     static AsyncResult<PdfExportResult> exportSheet(const PdfExportInputs& inputs, SheetRaster* raster,
                                                     const PdfExportServices& services, QObject* context);
 
-    // The PDF bytes of the sheet, or the failure text.
-    static std::variant<QByteArray, QString> buildPdf(const PdfExportInputs& inputs, SheetRaster& raster);
-    // One slice as a JPEG of the export's quality; empty when it cannot be encoded.
+    // The PDF bytes of the sheet, or the failure text. The slices are encoded by `encoders` threads
+    // (0: kPdfDefaultEncoders; at most one per core and kPdfMaxEncoders); the bytes are the same for
+    // any number.
+    static std::variant<QByteArray, QString> buildPdf(const PdfExportInputs& inputs, SheetRaster& raster,
+                                                      int encoders = 0);
+    // One slice as a JPEG of the export's quality; empty when it cannot be encoded. Safe on any
+    // thread.
     static QByteArray encodeJpeg(const QImage& image);
 };
 

@@ -23,23 +23,32 @@ struct PdfTextShaper::Face {
     QString file;
     QRawFont raw;
     QString family; // as registered with the toolkit
-    std::optional<QHash<quint32, QChar>> codeOfGlyph;
+    std::shared_ptr<const QHash<quint32, QChar>> codeOfGlyph;
 
     const QHash<quint32, QChar>& codes() {
         if (codeOfGlyph) return *codeOfGlyph;
-        // Every character of the font's map, the lowest code first: a letter wins over its
-        // isolated presentation form that shows the same glyph.
+        // A font file's map is read once per run of the program: asking for every character of a
+        // face costs more than the rest of a page's texts.
+        static QHash<QString, std::shared_ptr<const QHash<quint32, QChar>>> known;
+        std::shared_ptr<const QHash<quint32, QChar>>& map = known[file];
+        if (!map) map = std::make_shared<const QHash<quint32, QChar>>(codesOf(raw));
+        codeOfGlyph = map;
+        return *codeOfGlyph;
+    }
+
+    // Every character of the font's map, the lowest code first: a letter wins over its isolated
+    // presentation form that shows the same glyph.
+    static QHash<quint32, QChar> codesOf(const QRawFont& raw) {
         QList<QChar> all;
         for (int u = 0x20; u <= 0xFFFF; ++u)
             if (!QChar::isSurrogate(char32_t(u))) all << QChar(char16_t(u));
         QList<quint32> glyphs(all.size());
         int n = int(all.size());
-        codeOfGlyph.emplace();
-        if (!raw.glyphIndexesForChars(all.constData(), int(all.size()), glyphs.data(), &n))
-            return *codeOfGlyph;
+        QHash<quint32, QChar> out;
+        if (!raw.glyphIndexesForChars(all.constData(), int(all.size()), glyphs.data(), &n)) return out;
         for (qsizetype i = 0; i < all.size() && i < n; ++i)
-            if (glyphs[i] != 0 && !codeOfGlyph->contains(glyphs[i])) codeOfGlyph->insert(glyphs[i], all[i]);
-        return *codeOfGlyph;
+            if (glyphs[i] != 0 && !out.contains(glyphs[i])) out.insert(glyphs[i], all[i]);
+        return out;
     }
 };
 
@@ -85,6 +94,15 @@ QString PdfTextShaper::fileFor(const QRawFont& used, const QString& primaryFile)
 }
 
 PdfTextLine PdfTextShaper::shape(const QString& text, const QString& fontFile, double size) {
+    // Every page repeats the footer's texts and the header: each is shaped once per document.
+    const QString key = fontFile + QChar(u'\0') + QString::number(size, 'g', 17) + QChar(u'\0') + text;
+    if (const auto it = shaped_.constFind(key); it != shaped_.constEnd()) return *it;
+    PdfTextLine line = shapeAnew(text, fontFile, size);
+    shaped_.insert(key, line);
+    return line;
+}
+
+PdfTextLine PdfTextShaper::shapeAnew(const QString& text, const QString& fontFile, double size) {
     PdfTextLine out;
     if (text.isEmpty()) return out;
     Face& primary = faceOf(fontFile);

@@ -44,6 +44,7 @@ class PdfTextShaper {
 
   private:
     struct Face;
+    PdfTextLine shapeAnew(const QString& text, const QString& fontFile, double size);
     Face& faceOf(const QString& file);
     // The file of the face the toolkit used for a run; empty when none of the folders holds it.
     QString fileFor(const QRawFont& used, const QString& primaryFile);
@@ -52,6 +53,7 @@ class PdfTextShaper {
     QHash<QString, std::shared_ptr<Face>> faces_; // by file
     QList<std::shared_ptr<Face>> candidates_;     // fallback files, read on first need
     bool candidatesRead_ = false;
+    QHash<QString, PdfTextLine> shaped_; // by face, size and text
 };
 
 } // namespace cv

@@ -82,6 +82,12 @@ QString describe(const DisplayList& items) {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+DisplayList inRole(DisplayList items, InkRole role, Argb drawnIn) {
+    for (DrawItem& i : items)
+        if ((i.color & 0x00FFFFFFu) == (drawnIn & 0x00FFFFFFu)) i.role = role;
+    return items;
+}
+
 DisplayList translated(DisplayList items, double dx, double dy) {
     const QPointF d(dx, dy);
     for (DrawItem& i : items) {

@@ -19,6 +19,17 @@ inline constexpr Argb kChordToneGreen = 0xFF3FAA6E;
 // The colour with its alpha replaced (0..1).
 Argb withAlpha(Argb color, double alpha);
 
+// A colour of the colour scheme that an item is drawn in: a painter given the scheme's colours on
+// show takes the role's colour from them at paint time, so a scheme switch repaints the item without
+// laying it out again. `color` keeps the role's colour when the item was made (its alpha is the
+// item's own opacity) and is what a painter given no colours paints.
+enum class InkRole : quint8 { none, accent, danger };
+
+struct InkRoles {
+    Argb accent = 0;
+    Argb danger = 0;
+};
+
 struct DrawItem {
     enum class Kind {
         glyph,    // music-font text, left end of its baseline at `at` (of its top with `fromTop`); turned
@@ -32,6 +43,7 @@ struct DrawItem {
     };
     Kind kind = Kind::rect;
     Argb color = kInk;
+    InkRole role = InkRole::none;
     QString text;
     QString family;
     double size = 0;
@@ -53,6 +65,9 @@ using DisplayList = QList<DrawItem>;
 
 // One line per item, numbers to two decimals, for readable diffs of engraving changes.
 QString describe(const DisplayList& items);
+
+// The items drawn in the colour `drawnIn` (at any opacity) take `role`.
+DisplayList inRole(DisplayList items, InkRole role, Argb drawnIn);
 
 // Moves every item by (dx, dy).
 DisplayList translated(DisplayList items, double dx, double dy);

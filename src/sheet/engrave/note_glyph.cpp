@@ -89,6 +89,7 @@ DisplayList noteGlyphItems(const NoteGlyph& g, const GlyphStyle& style, const Gl
         if (g.highlighted) {
             items << DrawItem{.kind = DrawItem::Kind::rect,
                               .color = style.accent,
+                              .role = InkRole::accent,
                               .rect = QRectF(0, 0, 24, boxHeight),
                               .strokeWidth = 1.5};
         }
@@ -121,7 +122,10 @@ DisplayList noteGlyphItems(const NoteGlyph& g, const GlyphStyle& style, const Gl
     const QPointF centre(kHeadX + (g.displaced ? side : 0), cy);
     head(centre);
     if (g.highlighted) {
-        DrawItem outline{.kind = DrawItem::Kind::ellipse, .color = style.accent, .strokeWidth = 1.5};
+        DrawItem outline{.kind = DrawItem::Kind::ellipse,
+                         .color = style.accent,
+                         .role = InkRole::accent,
+                         .strokeWidth = 1.5};
         outline.rect = QRectF(0, 0, 16, 13);
         outline.rect.moveCenter(centre);
         items << outline;

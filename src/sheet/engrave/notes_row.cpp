@@ -530,29 +530,35 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
                                 withAlpha(kInk, in.chordEditing ? 0.45 : 1.0), s);
 
     // 10. The selected note's move mark.
-    if (selectedMark) items << moveIconItems(*selectedMark, in.accent);
+    if (selectedMark) items << inRole(moveIconItems(*selectedMark, in.accent), InkRole::accent, in.accent);
 
     // 11. The step cursor.
     if (in.cursorBeat) {
         const double c = in.spacing.x(*in.cursorBeat, pxPerBeat);
         const double dy = shiftForStaff(0, false, in.cursorStep.value_or(0), std::nullopt);
         const QPointF box(c + left + 5.5, dy);
-        items << scaledAbout(glyphAt(ghost, box.x(), box.y()), box + QPointF(12, H / 2), 1.08);
+        const DisplayList ghostItems =
+            scaledAbout(glyphAt(ghost, box.x(), box.y()), box + QPointF(12, H / 2), 1.08);
+        items << (in.modeB ? ghostItems : inRole(ghostItems, InkRole::accent, in.accent));
         if (in.activeTupletRatio == 3) {
             const QString three = QStringLiteral("3");
             const QSizeF m = measure(three, 11, 700);
             items << DrawItem{.kind = DrawItem::Kind::text,
                               .color = in.accent,
+                              .role = InkRole::accent,
                               .text = three,
                               .size = 11,
                               .weight = 700,
                               .at = QPointF(c + left - 1 + m.width() / 2, 2 + 5.5)};
         }
         const double markY = in.modeB ? middleY - 8 - 4.5 * s * in.cursorStep.value_or(0) : middleY - 8;
-        items << moveIconItems(QPointF(c + left + 22.5, markY), in.accent);
+        items << inRole(moveIconItems(QPointF(c + left + 22.5, markY), in.accent), InkRole::accent,
+                        in.accent);
         if (out.cursorOverlapsNote) {
-            items << overlapDotItem(
+            DrawItem dot = overlapDotItem(
                 QPointF(c + left + 9.5, middleY - 43.5 - 4.5 * s * in.cursorStep.value_or(0)), in.danger);
+            dot.role = InkRole::danger;
+            items << dot;
         }
     }
 

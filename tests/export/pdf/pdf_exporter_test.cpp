@@ -405,6 +405,63 @@ TEST(PdfExporter, EachSliceFillsItsPageFromTheTopOfTheImageBand) {
     }
 }
 
+// The first line is noise (slow to encode), the others plain bands (quick): encoders finish out of
+// order, and the pages must still follow the sheet and the file be that of a single encoder.
+TEST(PdfExporter, EncodingOnManyThreadsWritesTheBytesOfOneEncoder) {
+    class NoisyFirstLine final : public SheetRaster {
+      public:
+        QSize pixelSize() const override { return bands.pixelSize(); }
+        bool drawRows(int top, int height, QImage& into) override {
+            if (!bands.drawRows(top, height, into)) return false;
+            // Blocks of 32 pixels in random greys: still seen at a page's 72 dpi.
+            for (int y = 0; y < height && top + y < 2000; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(into.scanLine(y));
+                for (int x = 0; x < into.width(); ++x) {
+                    const quint32 block = quint32((top + y) / 32) * 1000u + quint32(x / 32);
+                    const int grey = int(((block * 2654435761u) >> 24) & 0xFF);
+                    line[x] = qRgb(grey, grey, grey);
+                }
+            }
+            return true;
+        }
+        BandRaster bands{2600, 12000};
+    };
+    PdfExportInputs in = inputs(QStringLiteral("Many"), QStringLiteral("Hands"));
+    in.breakPositions = {0, 1000, 2000, 3000, 4000, 5000, 6000};
+    in.contentHeight = 6000;
+
+    NoisyFirstLine single;
+    const auto one = PdfExporter::buildPdf(in, single, 1);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(one)) << std::get<QString>(one).toStdString();
+    const QByteArray reference = std::get<QByteArray>(one);
+    EXPECT_EQ(single.bands.calls, (QList<int>{0, 2000, 4000, 6000, 8000, 10000}));
+    for (const int encoders : {2, 3, 8}) {
+        SCOPED_TRACE(encoders);
+        NoisyFirstLine raster;
+        const auto many = PdfExporter::buildPdf(in, raster, encoders);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(many));
+        EXPECT_EQ(raster.bands.calls, single.bands.calls) << "each slice drawn once, in order";
+        EXPECT_TRUE(std::get<QByteArray>(many) == reference) << "the same file as one encoder writes";
+    }
+
+    // And the pages are in the sheet's order: the noise is on the first page only.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.pdf"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reference);
+    out.close();
+    const auto grey = [](const QImage& page) {
+        int varied = 0;
+        for (int x = 100; x < 500; ++x)
+            if (std::abs(qGray(page.pixel(x, 100)) - qGray(page.pixel(x + 1, 100))) > 30) ++varied;
+        return varied;
+    };
+    EXPECT_GT(grey(pdfPageImage(path, 1, 72)), 50);
+    for (int page = 2; page <= 6; ++page)
+        EXPECT_LT(grey(pdfPageImage(path, page, 72)), 5) << page;
+}
+
 TEST(PdfExporter, CancelWritesNothingAndOpensNothing) {
     ExportRun run;
     run.answer = std::nullopt;

@@ -1,17 +1,13 @@
 #include "sheet/engrave/paint/display_list_painter.h"
 
-#include "sheet/engrave/paint/music_fonts.h"
+#include "theme/kept_store.h"
+#include "theme/picture_cache.h"
 
-#include <QCache>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
-#include <algorithm>
-#include <cmath>
 
 namespace cv {
 
@@ -19,6 +15,15 @@ namespace {
 
 QColor colorOf(Argb c) {
     return QColor::fromRgba(c);
+}
+
+// The colour an item is painted in: its own, or for an item in a role the role's colour in `roles`,
+// at the item's own opacity.
+Argb inkOf(const DrawItem& i, const std::optional<InkRoles>& roles) {
+    if (!roles || i.role == InkRole::none) return i.color;
+    const Argb role = i.role == InkRole::accent ? roles->accent : roles->danger;
+    const auto alpha = Argb(qRound(qAlpha(i.color) * qAlpha(role) / 255.0));
+    return (role & 0x00FFFFFFu) | (alpha << 24);
 }
 
 QFont fontOf(const DrawItem& i) {
@@ -43,13 +48,11 @@ struct OutlineKey {
     QString text;
     QPointF at;
     Anchor anchor = Anchor::baseline;
-    int fonts = 0; // the font registrations the outline was made under
     friend bool operator==(const OutlineKey&, const OutlineKey&) = default;
 };
 
 size_t qHash(const OutlineKey& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, k.family, k.size, k.weight, k.italic, k.text, k.at.x(), k.at.y(), int(k.anchor),
-                      k.fonts);
+    return qHashMulti(seed, k.family, k.size, k.weight, k.italic, k.text, k.at.x(), k.at.y(), int(k.anchor));
 }
 
 QPainterPath makeOutline(const OutlineKey& k, const QFont& f) {
@@ -83,112 +86,59 @@ OutlineKey outlineKeyOf(const DrawItem& i, QPointF at, Anchor anchor) {
                       .italic = i.italic,
                       .text = i.text,
                       .at = at,
-                      .anchor = anchor,
-                      .fonts = fontRegistrations()};
+                      .anchor = anchor};
 }
+
+// A path's element, and the points and hint of the vector form the painter attaches to a path it fills.
+constexpr qsizetype kOutlineElementBytes = sizeof(QPainterPath::Element) + 2 * sizeof(qreal) + sizeof(int);
 
 // Turning a text into outlines is the dearest part of painting a sheet, and a frame repaints the same
 // names and glyphs at the same places again and again: outlines are kept by everything that makes
-// them, so a kept one is the very path a new one would be. One store per thread (exports paint on
-// their own threads); its cost is counted in path elements.
+// them, so a kept one is the very path a new one would be (new fonts empty the store).
 const QPainterPath& outlineOf(const OutlineKey& key, const DrawItem& i) {
-    thread_local QCache<OutlineKey, QPainterPath> kept(400'000);
-    if (const QPainterPath* hit = kept.object(key)) return *hit;
-    auto* made = new QPainterPath(makeOutline(key, fontOf(i)));
-    const qsizetype cost = std::max<qsizetype>(1, made->elementCount());
-    if (!kept.insert(key, made, cost)) {
-        // Larger than the whole store: kept nowhere, handed out once.
-        thread_local QPainterPath uncached;
-        uncached = makeOutline(key, fontOf(i));
-        return uncached;
-    }
-    return *kept.object(key);
+    thread_local KeptStore<OutlineKey, QPainterPath> kept(kept_bounds::kOutlineBytes);
+    if (const QPainterPath* hit = kept.find(key)) return *hit;
+    QPainterPath made = makeOutline(key, fontOf(i));
+    const qsizetype cost = made.elementCount() * kOutlineElementBytes + keptCostOf(key.family) +
+                           keptCostOf(key.text) + kKeptEntryBytes;
+    if (const QPainterPath* keptOne = kept.keep(key, made, cost)) return *keptOne;
+    // Larger than the whole store: kept nowhere, handed out once.
+    thread_local QPainterPath uncached;
+    uncached = std::move(made);
+    return uncached;
 }
 
 const QPainterPath& outlineOf(const DrawItem& i, QPointF at, Anchor anchor) {
     return outlineOf(outlineKeyOf(i, at, anchor), i);
 }
 
-// What decides the pixels a filled outline leaves: the outline, its scale to device pixels, where its
-// origin falls within a device pixel, and its colour.
-struct InkKey {
-    OutlineKey outline;
-    double scaleX = 1;
-    double scaleY = 1;
-    double fractionX = 0;
-    double fractionY = 0;
-    Argb color = 0;
-    friend bool operator==(const InkKey&, const InkKey&) = default;
-};
-
-size_t qHash(const InkKey& k, size_t seed = 0) noexcept {
-    return qHashMulti(seed, k.outline, k.scaleX, k.scaleY, k.fractionX, k.fractionY, k.color);
-}
-
-// Those pixels, with the place of their top left relative to the device pixel the origin falls in.
-struct Ink {
-    QImage image;
-    QPoint at;
-};
-
 thread_local int inkBlits = 0;
 
-constexpr double kLargestInk = 256;       // device pixels a side; larger outlines are filled
-constexpr qsizetype kInkStore = 32 << 20; // bytes of pictures kept per thread
+constexpr double kLargestInk = 256; // device pixels a side; larger outlines are filled
 
 // Even a kept outline is filled anew at every paint, and filling the names and glyphs of a page was
-// most of a tab switch or a menu over the sheet. Where the painter draws into a raster device with
-// no more than a scale and a move, the fill is made once into a picture at the same offset within a
-// device pixel and blitted from then on: the same zoom and place give the pixels a fill gives (up to
-// the rounding of one blend). Answers false where it painted nothing.
+// most of a tab switch or a menu over the sheet: the fill is kept as a picture. Answers false where
+// it painted nothing.
 bool fillFromInk(QPainter& painter, const OutlineKey& outline, const QPainterPath& path, Argb color) {
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return false;
-    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
-    const QTransform world = painter.worldTransform();
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxScale || device.m11() != world.m11() || device.m22() != world.m22())
-        return false;
-    // The world and the device differ by whole pixels, or the picture could not stand on the device grid.
-    const QPointF shift(device.dx() - world.dx(), device.dy() - world.dy());
-    // (Whole up to the rounding of the sums that made the two: an exact test missed most chord names.)
-    if (std::abs(shift.x() - std::round(shift.x())) > 1e-6 ||
-        std::abs(shift.y() - std::round(shift.y())) > 1e-6)
-        return false;
-    const double fx = device.dx() - std::floor(device.dx());
-    const double fy = device.dy() - std::floor(device.dy());
-    const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
-    const QRectF inked = local.mapRect(path.boundingRect());
-    if (inked.isEmpty() || inked.width() > kLargestInk || inked.height() > kLargestInk) return false;
-    thread_local QCache<InkKey, Ink> kept(kInkStore);
-    const InkKey key{outline, device.m11(), device.m22(), fx, fy, color};
-    const Ink* ink = kept.object(key);
-    if (!ink) {
-        const QRect box = inked.toAlignedRect().adjusted(-1, -1, 1, 1);
-        auto* made = new Ink{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
-        made->image.fill(Qt::transparent);
-        QPainter p(&made->image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setTransform(local * QTransform::fromTranslate(-box.left(), -box.top()));
-        p.fillPath(path, colorOf(color));
-        p.end();
-        const qsizetype bytes = made->image.sizeInBytes();
-        if (!kept.insert(key, made, bytes)) return false; // the store deleted it
-        ink = kept.object(key);
-    }
-    painter.save();
-    painter.setWorldTransform(QTransform::fromTranslate(std::round(world.dx() - fx) + ink->at.x(),
-                                                        std::round(world.dy() - fy) + ink->at.y()));
-    painter.drawImage(QPointF(0, 0), ink->image);
-    painter.restore();
-    ++inkBlits;
-    return true;
+    PictureLook look;
+    look << outline.family << outline.size << outline.weight << outline.italic << outline.text << outline.at
+         << int(outline.anchor) << unsigned(color);
+    const bool blitted = paintPicture(
+        painter,
+        PictureRequest{
+            .look = look.view(), .extent = path.boundingRect(), .largest = kLargestInk, .oneFill = true},
+        [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.fillPath(path, colorOf(color));
+        });
+    if (blitted) ++inkBlits;
+    return blitted;
 }
 
-void fillOutline(QPainter& painter, const DrawItem& i, QPointF at, Anchor anchor) {
+void fillOutline(QPainter& painter, const DrawItem& i, QPointF at, Anchor anchor, Argb ink) {
     const OutlineKey key = outlineKeyOf(i, at, anchor);
     const QPainterPath& path = outlineOf(key, i);
-    if (!fillFromInk(painter, key, path, i.color)) painter.fillPath(path, colorOf(i.color));
+    if (!fillFromInk(painter, key, path, ink)) painter.fillPath(path, colorOf(ink));
 }
 
 } // namespace
@@ -197,12 +147,13 @@ int keptInkBlits() {
     return inkBlits;
 }
 
-void paintDisplayList(QPainter& painter, const DisplayList& items) {
+void paintDisplayList(QPainter& painter, const DisplayList& items, const std::optional<InkRoles>& roles) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const DrawItem& i : items) {
-        const QColor color = colorOf(i.color);
+        const Argb ink = inkOf(i, roles);
+        const QColor color = colorOf(ink);
         switch (i.kind) {
         case DrawItem::Kind::glyph: {
             if (i.rotation != 0 || i.stretch != 1) {
@@ -215,11 +166,11 @@ void paintDisplayList(QPainter& painter, const DisplayList& items) {
                 painter.fillPath(t.map(path), color);
                 break;
             }
-            fillOutline(painter, i, i.at, i.fromTop ? Anchor::top : Anchor::baseline);
+            fillOutline(painter, i, i.at, i.fromTop ? Anchor::top : Anchor::baseline, ink);
             break;
         }
         case DrawItem::Kind::text:
-            fillOutline(painter, i, i.at, Anchor::centre);
+            fillOutline(painter, i, i.at, Anchor::centre, ink);
             break;
         case DrawItem::Kind::rect:
             if (i.strokeWidth > 0) {

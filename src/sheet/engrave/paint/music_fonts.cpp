@@ -1,5 +1,7 @@
 #include "sheet/engrave/paint/music_fonts.h"
 
+#include "theme/kept_store.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +58,8 @@ QStringList registerMusicFonts(const QString& folder) {
     for (const QString& f : failed)
         qWarning("[MusicFonts] could not register %s", qPrintable(f));
     registrations.fetch_add(1, std::memory_order_relaxed);
+    // What was drawn and measured with the fonts before may resolve differently now.
+    KeptStores::forgetAll();
     return failed;
 }
 

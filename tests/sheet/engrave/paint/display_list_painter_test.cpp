@@ -3,6 +3,7 @@
 #include "sheet/engrave/engraved_bar.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
+#include "theme/picture_cache.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -184,4 +186,53 @@ TEST_F(DisplayListPainter, PicturesOfFilledOutlinesPaintWhatAFillPaintsAtAnyZoom
         EXPECT_TRUE(again == first);
         EXPECT_FALSE(filled == QImage(filled.size(), filled.format())) << "something was painted";
     }
+}
+
+TEST_F(DisplayListPainter, InkInARoleTakesTheColourOfTheRolesGivenAtPaintTime) {
+    const Argb builtIn = 0xFF64A2FF; // the accent when the list was made
+    const auto block = [](Argb color, InkRole role, QRectF rect) {
+        return DrawItem{.kind = DrawItem::Kind::rect, .color = color, .role = role, .rect = rect};
+    };
+    const DisplayList items{block(builtIn, InkRole::accent, QRectF(0, 0, 20, 20)),
+                            block(withAlpha(builtIn, 0.5), InkRole::accent, QRectF(20, 0, 20, 20)),
+                            block(0xFFE05050, InkRole::danger, QRectF(40, 0, 20, 20)),
+                            block(builtIn, InkRole::none, QRectF(60, 0, 20, 20))};
+    struct Row {
+        const char* roles;
+        std::optional<InkRoles> given;
+        Argb accent, danger;
+    };
+    const std::vector<Row> rows{
+        {"none: the colours of the build", std::nullopt, builtIn, 0xFFE05050},
+        {"another scheme's", InkRoles{.accent = 0xFF2F6FD0, .danger = 0xFFC63A3A}, 0xFF2F6FD0, 0xFFC63A3A},
+    };
+    // `c` at half opacity over white.
+    const auto halfOverWhite = [](Argb c) {
+        const auto mix = [](int v) { return 255 + (v - 255) * 128 / 255; };
+        return qRgb(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)));
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.roles);
+        QImage image(100, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        paintDisplayList(p, items, r.given);
+        p.end();
+        EXPECT_EQ(image.pixel(10, 10), r.accent);
+        const QRgb half = image.pixel(30, 10), expected = halfOverWhite(r.accent);
+        EXPECT_NEAR(qRed(half), qRed(expected), 2);
+        EXPECT_NEAR(qGreen(half), qGreen(expected), 2);
+        EXPECT_NEAR(qBlue(half), qBlue(expected), 2);
+        EXPECT_EQ(image.pixel(50, 10), r.danger);
+        EXPECT_EQ(image.pixel(70, 10), builtIn) << "an item in no role keeps its colour";
+    }
+}
+
+TEST_F(DisplayListPainter, RegisteringFontsForgetsWhatWasPaintedWithTheFontsBefore) {
+    QImage dot(2, 2, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::green);
+    keepImage("font dot", dot);
+    ASSERT_EQ(keptImage("font dot"), dot);
+    ASSERT_TRUE(registerMusicFonts(fontFolder()).isEmpty());
+    EXPECT_TRUE(keptImage("font dot").isNull());
 }

@@ -1,0 +1,80 @@
+#pragma once
+// The caches of what painting derives from fonts and colours (pictures, text outlines, measures):
+// their bounds stand together here, and one registry empties them all when the fonts or the colour
+// scheme change. Each cache lives per thread (exports paint on threads of their own).
+
+#include <QCache>
+#include <utility>
+
+namespace cv {
+
+// The bound of each cache, in the unit its cost counts. Costs count what an entry holds, its key
+// included: a song may name a chord with a long text, and a long fuzzing run repaints thousands of songs.
+namespace kept_bounds {
+inline constexpr qsizetype kPictureBytes = 48 << 20; // pictures blitted by the painters: inks, boxes
+inline constexpr qsizetype kOutlineBytes = 24 << 20; // text outlines of the display lists
+inline constexpr qsizetype kMeasureBytes = 4 << 20;  // measures and typeset chord names
+inline constexpr qsizetype kShapeBytes = 4 << 20;    // dashed outlines of boxes
+} // namespace kept_bounds
+
+// The registry of the caches: each compares the registry's generation at every use, so one call
+// empties every cache in every thread.
+class KeptStores {
+  public:
+    KeptStores() = delete;
+
+    // Every cache empties itself at its next use. Called when fonts are registered and when the
+    // colour scheme changes.
+    static void forgetAll();
+    // Grows with every forgetAll.
+    static int generation();
+};
+
+// A bounded cache: the least recently used entries go when a new one would pass the bound.
+template <class Key, class T> class KeptStore {
+  public:
+    explicit KeptStore(qsizetype bound) : cache_(bound) {}
+
+    // The kept value, or null. Valid until the next `keep` on this store.
+    const T* find(const Key& key) {
+        follow();
+        return cache_.object(key);
+    }
+
+    // Keeps `value` at `cost`; null when the cost alone passes the bound (nothing kept then).
+    const T* keep(const Key& key, T value, qsizetype cost) {
+        follow();
+        if (!cache_.insert(key, new T(std::move(value)), std::max<qsizetype>(1, cost))) return nullptr;
+        return cache_.object(key);
+    }
+
+    qsizetype count() {
+        follow();
+        return cache_.count();
+    }
+    qsizetype cost() {
+        follow();
+        return cache_.totalCost();
+    }
+
+  private:
+    void follow() {
+        const int now = KeptStores::generation();
+        if (now == generation_) return;
+        cache_.clear();
+        generation_ = now;
+    }
+
+    QCache<Key, T> cache_;
+    int generation_ = KeptStores::generation();
+};
+
+// What a text adds to the cost of an entry that holds it.
+inline qsizetype keptCostOf(const QString& text) {
+    return text.size() * qsizetype(sizeof(QChar));
+}
+
+// What an entry costs besides the bytes of its key and value: the cache's node and the key's header.
+inline constexpr qsizetype kKeptEntryBytes = 96;
+
+} // namespace cv

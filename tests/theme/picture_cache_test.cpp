@@ -1,0 +1,111 @@
+#include "theme/picture_cache.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <gtest/gtest.h>
+
+using namespace cv;
+
+namespace {
+
+// A rounded box with a gradient fill and a border, as a chord box is drawn.
+void paintBox(QPainter& p) {
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(10.5, 6.5, 61, 23), 6, 6);
+    QLinearGradient fill(0, 6, 0, 30);
+    fill.setColorAt(0, QColor(0xFF, 0xF4, 0xD0));
+    fill.setColorAt(1, QColor(0xE8, 0xD8, 0xA0));
+    p.fillPath(outline, fill);
+    p.setPen(QPen(QColor(0x88, 0x70, 0x30), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+}
+
+const QRectF kArea(7, 3, 68, 30);
+
+int worstChannelDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+// The zoom and place of a sheet in a window: a scale, a move by a fraction of a pixel, and the offset
+// of the sheet's widget in the window, which the device adds to the world's move. That sum is rounded,
+// so world and device differ by whole pixels only up to the rounding (117.938338 + 72 - 117.938338 is
+// not 72 in doubles).
+TEST(KeptPicture, PaintsOnceAndBlitsWhatPaintingPaintsAtAnyZoomPlaceAndWindowOffset) {
+    struct Case {
+        const char* what;
+        QTransform world;
+        QPoint windowOffset;
+    };
+    const std::vector<Case> cases{
+        {"plain", QTransform(), {0, 0}},
+        {"sheet zoom in a window",
+         QTransform::fromTranslate(117.938338, 227.23008).scale(0.861046, 0.861046),
+         {72, 109}},
+        {"enlarged", QTransform::fromTranslate(3.5, -2.25).scale(1.5, 1.5), {13, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int painted = 0;
+        const QByteArray look = QByteArray("box ") + c.what;
+        const auto draw = [&](bool kept) {
+            QImage image(260, 180, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setWindow(0, 0, image.width(), image.height());
+            p.setViewport(c.windowOffset.x(), c.windowOffset.y(), image.width(), image.height());
+            p.setWorldTransform(c.world);
+            if (!kept) {
+                paintBox(p);
+            } else {
+                EXPECT_TRUE(paintKeptPicture(p, kArea, look, [&](QPainter& q) {
+                    ++painted;
+                    paintBox(q);
+                }));
+            }
+            return image;
+        };
+        const QImage direct = draw(false);
+        const QImage first = draw(true);
+        const QImage again = draw(true);
+        EXPECT_EQ(painted, 1) << "painted once, blitted from then on";
+        EXPECT_TRUE(again == first);
+        EXPECT_LE(worstChannelDifference(first, direct), 2) << "one blend rounds apart at most";
+        EXPECT_FALSE(direct == QImage(direct.size(), direct.format())) << "something was painted";
+    }
+}
+
+TEST(KeptPicture, AnotherLookOrSizeIsPaintedAnewAndATurnedPainterIsLeftToPaintDirectly) {
+    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    int painted = 0;
+    const auto count = [&](QPainter& q) {
+        ++painted;
+        paintBox(q);
+    };
+    EXPECT_TRUE(paintKeptPicture(p, kArea, "look a", count));
+    EXPECT_TRUE(paintKeptPicture(p, kArea, "look a", count));
+    EXPECT_EQ(painted, 1);
+    EXPECT_TRUE(paintKeptPicture(p, kArea, "look b", count));
+    EXPECT_EQ(painted, 2);
+    EXPECT_TRUE(paintKeptPicture(p, kArea.adjusted(0, 0, 1, 0), "look a", count));
+    EXPECT_EQ(painted, 3);
+    p.rotate(7);
+    EXPECT_FALSE(paintKeptPicture(p, kArea, "look a", count));
+    EXPECT_EQ(painted, 3);
+}
