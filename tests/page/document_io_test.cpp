@@ -258,18 +258,30 @@ TEST(DocumentIo, AKilledSaveNeverLeavesATruncatedSong) {
     const QString small = CvtFile::encode(*songOf(QStringLiteral("Small"), 2));
     writeTextFile(path, small);
     const QString big = CvtFile::encode(*songOf(QStringLiteral("Big"), 4000));
-    // The writer is killed at a different moment each round; the file is always one whole song.
+    // The writer reports each whole write on a pipe and is killed once it has reported a round-dependent
+    // number of them, so the kill lands somewhere inside a later write; the file is always one whole song.
     for (int round = 0; round < 12; ++round) {
+        int written[2];
+        ASSERT_EQ(pipe(written), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;)
+            close(written[0]);
+            for (;;) {
                 writeTextFile(path, round % 2 ? big : small);
+                if (write(written[1], "w", 1) != 1) _exit(1);
+            }
         }
-        usleep(static_cast<useconds_t>(2000 + round * 1500));
+        close(written[1]);
+        char report = 0;
+        int reported = 0;
+        while (reported < 1 + round / 2 && read(written[0], &report, 1) == 1)
+            ++reported;
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(written[0]);
+        ASSERT_EQ(reported, 1 + round / 2) << "the writer stopped early";
         const QString text = readTextFile(path);
         EXPECT_TRUE(text == small || text == big)
             << "round " << round << ": " << text.size() << " characters";
