@@ -129,10 +129,10 @@ QPlainTextEdit* FreeTextItem::editor() const {
     return editProxy_ ? qobject_cast<QPlainTextEdit*>(editProxy_->widget()) : nullptr;
 }
 
-void FreeTextItem::setInputs(const QString& id, Look look, const FreeTextHandlers* handlers,
+void FreeTextItem::setInputs(const QString& id, Look look, HostRef<FreeTextHost> host,
                              const QString& editorText) {
     // Most builds change nothing of a text: it is left as it is.
-    if (id == id_ && look == look_ && handlers == handlers_) return;
+    if (id == id_ && look == look_ && host.get() == host_.get()) return;
     const bool wasEditing = look_.editing && editProxy_;
     if (look.language != look_.language) {
         qDeleteAll(badges_);
@@ -141,7 +141,7 @@ void FreeTextItem::setInputs(const QString& id, Look look, const FreeTextHandler
     prepareGeometryChange();
     id_ = id;
     look_ = std::move(look);
-    handlers_ = handlers;
+    host_ = host;
     if (look_.editing && !wasEditing) startEditing(editorText);
     if (!look_.editing && editProxy_) stopEditing();
     // The tool's layer lies over the texts: they track no hover of their own then.
@@ -261,11 +261,11 @@ void FreeTextItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
 
 void FreeTextItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
-    if (look_.editing || !handlers_) return;
+    if (look_.editing || !host_.get()) return;
     if (e->button() == Qt::RightButton) {
         QWidget* context = e->widget();
         const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (handlers_->secondaryTap) handlers_->secondaryTap(id_, context, windowPos);
+        host_.get()->showSizeMenu(id_, context, windowPos);
         return;
     }
     pressAt_ = e->scenePos();
@@ -275,7 +275,7 @@ void FreeTextItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
         lastDrag_ = {};
         dragging_ = true;
         updateCursor();
-        if (handlers_ && handlers_->dragStart) handlers_->dragStart(id_);
+        if (FreeTextHost* host = host_.get()) host->freeTextDragStart(id_);
     });
 }
 
@@ -292,7 +292,7 @@ void FreeTextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
     }
     const QPointF delta = offset - lastDrag_;
     lastDrag_ = offset;
-    if (handlers_ && handlers_->dragUpdate) handlers_->dragUpdate(id_, delta);
+    if (FreeTextHost* host = host_.get()) host->freeTextDrag(id_, delta);
 }
 
 void FreeTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
@@ -303,15 +303,16 @@ void FreeTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
         return;
     }
     longPress_.reset();
-    if (handlers_ && handlers_->tap) handlers_->tap(id_);
+    if (FreeTextHost* host = host_.get()) host->freeTextTap(id_);
 }
 
 void FreeTextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
-    if (look_.editing || !handlers_ || e->button() != Qt::LeftButton) return;
+    FreeTextHost* host = host_.get();
+    if (look_.editing || !host || e->button() != Qt::LeftButton) return;
     longPress_.reset();
     pressAt_.reset();
-    if (handlers_->doubleTap) handlers_->doubleTap(id_);
+    host->startEdit(id_);
 }
 
 bool FreeTextItem::sceneEvent(QEvent* e) {
@@ -346,8 +347,8 @@ void FreeTextItem::startEditing(const QString& text) {
     edit->installEventFilter(this);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
-        if (QPlainTextEdit* ed = editor(); ed && handlers_ && handlers_->edited)
-            handlers_->edited(ed->toPlainText());
+        FreeTextHost* host = host_.get();
+        if (QPlainTextEdit* ed = editor(); ed && host) host->freeTextEdited(ed->toPlainText());
     });
     editProxy_ = new QGraphicsProxyWidget(this);
     editProxy_->setWidget(edit);
@@ -368,7 +369,7 @@ void FreeTextItem::startEditing(const QString& text) {
             }
         }
         field->setFocus(Qt::OtherFocusReason);
-        if (self->handlers_ && self->handlers_->editorFocused) self->handlers_->editorFocused(self->id_);
+        if (FreeTextHost* host = self->host_.get()) host->freeTextEditorFocused(self->id_);
     };
     if (frames_) {
         FrameScheduler* frames = frames_;
@@ -407,13 +408,13 @@ bool FreeTextItem::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && watched == editor()) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Escape) {
-            if (handlers_ && handlers_->cancel) handlers_->cancel();
+            if (FreeTextHost* host = host_.get()) host->cancelEdit();
             return true;
         }
         // Shift+Enter is the editor's own: a line break.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & Qt::ShiftModifier)) {
-            if (handlers_ && handlers_->commit) handlers_->commit();
+            if (FreeTextHost* host = host_.get()) host->commitEdit();
             return true;
         }
     }
