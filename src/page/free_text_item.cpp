@@ -4,6 +4,7 @@
 #include "i18n/cv_strings.h"
 #include "sheet/interaction/free_texts.h"
 #include "theme/cv_colors.h"
+#include "widgets/press_gestures.h"
 #include "widgets/text_paint.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ double FreeTextItem::hintWidth() const {
 }
 
 FreeTextItem::FreeTextItem(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
-    : QGraphicsObject(parent), timers_(timers), frames_(frames) {
+    : QGraphicsObject(parent), timers_(timers), frames_(frames), gesture_(kLongPress, kSlop) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
@@ -238,7 +239,7 @@ void FreeTextItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 }
 
 void FreeTextItem::updateCursor() {
-    if (dragging_) {
+    if (gesture_.dragging()) {
         setCursor(Qt::ClosedHandCursor);
     } else if (look_.toolOn || look_.editing) {
         unsetCursor();
@@ -263,46 +264,25 @@ void FreeTextItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (look_.editing || !host_.get()) return;
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        host_.get()->showSizeMenu(id_, context, windowPos);
+        host_.get()->showSizeMenu(id_, e->widget(), windowPosOf(*e));
         return;
     }
-    pressAt_ = e->scenePos();
-    if (!timers_) return;
-    longPress_ = timers_->startOneShot(kLongPress, [this] {
-        longPress_.reset();
-        lastDrag_ = {};
-        dragging_ = true;
+    gesture_.press(timers_, e->scenePos(), [this] {
         updateCursor();
         if (FreeTextHost* host = host_.get()) host->freeTextDragStart(id_);
     });
 }
 
 void FreeTextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (!pressAt_) return;
-    const QPointF offset = e->scenePos() - *pressAt_;
-    if (!dragging_) {
-        // A pointer that wanders off before the long press is no tap and no drag.
-        if (std::hypot(offset.x(), offset.y()) > kSlop) {
-            longPress_.reset();
-            pressAt_.reset();
-        }
-        return;
-    }
-    const QPointF delta = offset - lastDrag_;
-    lastDrag_ = offset;
-    if (FreeTextHost* host = host_.get()) host->freeTextDrag(id_, delta);
+    if (const std::optional<QPointF> delta = gesture_.move(e->scenePos()))
+        if (FreeTextHost* host = host_.get()) host->freeTextDrag(id_, *delta);
 }
 
 void FreeTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !pressAt_) return;
-    pressAt_.reset();
-    if (dragging_) {
-        endDrag();
-        return;
-    }
-    longPress_.reset();
+    if (e->button() != Qt::LeftButton) return;
+    const LongPressDrag::Release released = gesture_.release();
+    if (released == LongPressDrag::Release::dragEnd) updateCursor();
+    if (released != LongPressDrag::Release::tap) return;
     if (FreeTextHost* host = host_.get()) host->freeTextTap(id_);
 }
 
@@ -310,24 +290,13 @@ void FreeTextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     FreeTextHost* host = host_.get();
     if (look_.editing || !host || e->button() != Qt::LeftButton) return;
-    longPress_.reset();
-    pressAt_.reset();
+    gesture_.forgetPress();
     host->startEdit(id_);
 }
 
 bool FreeTextItem::sceneEvent(QEvent* e) {
-    if (e->type() == QEvent::UngrabMouse) {
-        longPress_.reset();
-        pressAt_.reset();
-        endDrag();
-    }
+    if (e->type() == QEvent::UngrabMouse && gesture_.cancel()) updateCursor();
     return QGraphicsObject::sceneEvent(e);
-}
-
-void FreeTextItem::endDrag() {
-    if (!dragging_) return;
-    dragging_ = false;
-    updateCursor();
 }
 
 void FreeTextItem::startEditing(const QString& text) {

@@ -10,6 +10,7 @@
 #include "platform/timer_source.h"
 #include "settings/app_settings.h"
 #include "theme/cv_text_style.h"
+#include "widgets/press_gestures.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
@@ -77,7 +78,7 @@ class FreeTextItem : public QGraphicsObject {
     const QString& id() const { return id_; }
     const Look& look() const { return look_; }
     bool hovered() const { return hovered_; }
-    bool dragging() const { return dragging_; }
+    bool dragging() const { return gesture_.dragging(); }
     QPlainTextEdit* editor() const;
 
     QRectF boundingRect() const override;
@@ -105,7 +106,6 @@ class FreeTextItem : public QGraphicsObject {
     void startEditing(const QString& text);
     void stopEditing();
     void fitEditor();
-    void endDrag();
     void updateCursor();
     void placeBadges();
 
@@ -115,10 +115,7 @@ class FreeTextItem : public QGraphicsObject {
     Look look_;
     HostRef<FreeTextHost> host_;
     bool hovered_ = false;
-    bool dragging_ = false;
-    std::optional<QPointF> pressAt_;
-    QPointF lastDrag_;
-    std::unique_ptr<PendingTimer> longPress_;
+    LongPressDrag gesture_;
     QGraphicsProxyWidget* editProxy_ = nullptr;
     QList<QGraphicsItem*> badges_;
 };

@@ -1,5 +1,7 @@
 #include "page/free_text_tool_layer.h"
 
+#include "widgets/press_gestures.h"
+
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -46,9 +48,7 @@ void FreeTextToolLayer::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
 void FreeTextToolLayer::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (FreeTextToolHost* host = host_.get()) host->toolSecondary(e->pos(), context, windowPos);
+        if (FreeTextToolHost* host = host_.get()) host->toolSecondary(e->pos(), e->widget(), windowPosOf(*e));
         return;
     }
     pressAt_ = e->pos();

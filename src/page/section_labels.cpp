@@ -3,6 +3,7 @@
 #include "buses/frame_scheduler.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
+#include "widgets/press_gestures.h"
 #include "widgets/text_paint.h"
 
 #include <QCursor>
@@ -54,7 +55,7 @@ void drawDashedLine(QPainter& p, QPointF from, QPointF to) {
 }
 
 SectionLabelBox::SectionLabelBox(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
-    : QGraphicsObject(parent), timers_(timers), frames_(frames) {
+    : QGraphicsObject(parent), timers_(timers), frames_(frames), gesture_(kLabelLongPress, kLabelSlop) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
@@ -96,7 +97,7 @@ QRectF SectionLabelBox::boundingRect() const {
 }
 
 void SectionLabelBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    const bool highlighted = look_.selected || look_.editing || dragging_;
+    const bool highlighted = look_.selected || look_.editing || gesture_.dragging();
     QColor border;
     QColor fill;
     if (look_.print) {
@@ -119,7 +120,7 @@ void SectionLabelBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidge
 }
 
 void SectionLabelBox::updateCursor() {
-    if (dragging_) {
+    if (gesture_.dragging()) {
         setCursor(Qt::ClosedHandCursor);
     } else if (look_.editing) {
         setCursor(Qt::IBeamCursor);
@@ -147,16 +148,11 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     // While editing, the field has the gestures.
     if (look_.editing || !hasInputs_ || !timers_) return;
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (SectionLabelHost* host = host_.get()) host->showSectionContextMenu(bar_, context, windowPos);
+        if (SectionLabelHost* host = host_.get())
+            host->showSectionContextMenu(bar_, e->widget(), windowPosOf(*e));
         return;
     }
-    pressAt_ = e->scenePos();
-    longPress_ = timers_->startOneShot(kLabelLongPress, [this] {
-        longPress_.reset();
-        lastDrag_ = {};
-        dragging_ = true;
+    gesture_.press(timers_, e->scenePos(), [this] {
         updateCursor();
         update();
         if (SectionLabelHost* host = host_.get()) host->sectionDragStart(bar_);
@@ -164,51 +160,31 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
 }
 
 void SectionLabelBox::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (!pressAt_) return;
-    const QPointF offset = e->scenePos() - *pressAt_;
-    if (!dragging_) {
-        if (std::hypot(offset.x(), offset.y()) > kLabelSlop) {
-            longPress_.reset();
-            pressAt_.reset();
-        }
-        return;
-    }
-    const QPointF delta = offset - lastDrag_;
-    lastDrag_ = offset;
-    if (SectionLabelHost* host = host_.get()) host->sectionDrag(bar_, delta, edges_);
+    if (const std::optional<QPointF> delta = gesture_.move(e->scenePos()))
+        if (SectionLabelHost* host = host_.get()) host->sectionDrag(bar_, *delta, edges_);
 }
 
 void SectionLabelBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !pressAt_) return;
-    pressAt_.reset();
-    if (dragging_) {
-        endDrag();
-    } else if (longPress_) {
-        longPress_.reset();
-        if (SectionLabelHost* host = host_.get()) host->sectionTap(bar_);
-    }
+    if (e->button() != Qt::LeftButton) return;
+    const LongPressDrag::Release released = gesture_.release();
+    if (released == LongPressDrag::Release::dragEnd) dragEnded();
+    if (released != LongPressDrag::Release::tap) return;
+    if (SectionLabelHost* host = host_.get()) host->sectionTap(bar_);
 }
 
 void SectionLabelBox::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (look_.editing || !hasInputs_ || e->button() != Qt::LeftButton) return;
-    longPress_.reset();
-    pressAt_.reset();
+    gesture_.forgetPress();
     if (SectionLabelHost* host = host_.get()) host->setEditingSection(bar_);
 }
 
 bool SectionLabelBox::sceneEvent(QEvent* e) {
-    if (e->type() == QEvent::UngrabMouse) {
-        longPress_.reset();
-        pressAt_.reset();
-        endDrag();
-    }
+    if (e->type() == QEvent::UngrabMouse && gesture_.cancel()) dragEnded();
     return QGraphicsObject::sceneEvent(e);
 }
 
-void SectionLabelBox::endDrag() {
-    if (!dragging_) return;
-    dragging_ = false;
+void SectionLabelBox::dragEnded() {
     updateCursor();
     update();
 }
