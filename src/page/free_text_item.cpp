@@ -5,6 +5,7 @@
 #include "sheet/interaction/free_texts.h"
 #include "theme/cv_colors.h"
 #include "widgets/press_gestures.h"
+#include "widgets/sheet_box.h"
 #include "widgets/text_paint.h"
 
 #include <QApplication>
@@ -64,9 +65,7 @@ class BadgeItem : public QGraphicsItem {
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(CvColors::sheetChordBorder(), 1));
-        p->setBrush(CvColors::sheetChord());
-        p->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        paintFramedBox(*p, boundingRect(), QPen(CvColors::sheetChordBorder(), 1), CvColors::sheetChord(), 2);
         paintTextLine(*p, text_, badgeStyle(), QPointF(3, 1.5));
         p->restore();
     }
@@ -212,24 +211,17 @@ void FreeTextItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     }
     const QRectF box = boundingRect();
     const bool highlighted = look_.selected || hovered_ || (look_.toolOn && look_.hoveredByTool);
-    const QColor innerBorder = highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
-    const double innerWidth = look_.selected ? 1.4 : 1.0;
-    const QColor fill = look_.selected ? CvColors::accentLight() : CvColors::sheetChord();
+    const QPen innerPen(sheetBoxBorder(highlighted), look_.selected ? 1.4 : 1.0);
+    const QColor fill = sheetBoxFill(look_.selected);
     if (look_.chordTextBlock && !print()) {
-        const QRectF inner(0, kCtTop, box.width(), box.height() - kCtTop);
-        p->setPen(QPen(innerBorder, innerWidth));
-        p->setBrush(fill);
-        p->drawRoundedRect(inner.adjusted(innerWidth / 2, innerWidth / 2, -innerWidth / 2, -innerWidth / 2),
-                           3, 3);
+        paintFramedBox(*p, QRectF(0, kCtTop, box.width(), box.height() - kCtTop), innerPen, fill, 3);
         paintTextLine(*p, look_.text, chordBlockStyle(), QPointF(kCtPadX, kCtTop + kCtPadY));
         p->restore();
         return;
     }
     if (!print()) {
-        p->setPen(QPen(CvColors::sheetChordBorder(), 1));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        p->setPen(QPen(innerBorder, innerWidth));
+        paintFramedBox(*p, box, QPen(CvColors::sheetChordBorder(), 1), Qt::NoBrush, 4);
+        p->setPen(innerPen);
         p->setBrush(fill);
         p->drawRoundedRect(box.adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset), 3, 3);
     }
@@ -313,15 +305,12 @@ void FreeTextItem::startEditing(const QString& text) {
             .arg(CvColors::sheet().name(QColor::HexArgb), CvColors::accent().name()));
     edit->setPlainText(text);
     edit->moveCursor(QTextCursor::End);
-    edit->installEventFilter(this);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
         FreeTextHost* host = host_.get();
         if (QPlainTextEdit* ed = editor(); ed && host) host->freeTextEdited(ed->toPlainText());
     });
-    editProxy_ = new QGraphicsProxyWidget(this);
-    editProxy_->setWidget(edit);
-    editProxy_->setPos(0, kHintHeight);
+    editProxy_ = embedEditor(edit, this, QPointF(0, kHintHeight), this);
     fitEditor();
     // The editor takes the keyboard two frames later. The keys reach it through the view that shows
     // the page, so that view takes the window's focus as well.
@@ -366,11 +355,8 @@ void FreeTextItem::fitEditor() {
 }
 
 void FreeTextItem::stopEditing() {
-    QGraphicsProxyWidget* proxy = std::exchange(editProxy_, nullptr);
     prepareGeometryChange();
-    if (QWidget* w = proxy->widget()) w->removeEventFilter(this);
-    proxy->setVisible(false);
-    proxy->deleteLater();
+    retireEditor(std::exchange(editProxy_, nullptr), this);
 }
 
 bool FreeTextItem::eventFilter(QObject* watched, QEvent* e) {

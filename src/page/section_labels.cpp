@@ -4,6 +4,7 @@
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/press_gestures.h"
+#include "widgets/sheet_box.h"
 #include "widgets/text_paint.h"
 
 #include <QCursor>
@@ -104,16 +105,13 @@ void SectionLabelBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidge
         border = QColor::fromRgba(0xFF1A1A1A);
         fill = Qt::transparent;
     } else {
-        border = highlighted || hovered_ ? CvColors::accent() : CvColors::sheetChordBorder();
-        fill = highlighted ? CvColors::accentLight() : CvColors::sheetChord();
+        border = sheetBoxBorder(highlighted || hovered_);
+        fill = sheetBoxFill(highlighted);
     }
-    const double width = look_.print ? 1.5 : 1.0;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    p->setPen(QPen(border, width));
-    p->setBrush(fill);
-    p->drawRoundedRect(boundingRect().adjusted(width / 2, width / 2, -width / 2, -width / 2), 3, 3);
+    paintFramedBox(*p, boundingRect(), QPen(border, look_.print ? 1.5 : 1.0), fill, 3);
     if (!editProxy_)
         paintTextLine(*p, look_.text, labelStyle(look_.size, look_.print), QPointF(kInsetX, kInsetY));
     p->restore();
@@ -199,11 +197,8 @@ void SectionLabelBox::startEditing() {
     edit->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #1A1A1A; }"));
     edit->setFont(labelStyle(look_.size, look_.print).font());
-    edit->installEventFilter(this);
     connect(edit, &QLineEdit::textChanged, this, [this] { fitEditor(); });
-    editProxy_ = new QGraphicsProxyWidget(this);
-    editProxy_->setWidget(edit);
-    editProxy_->setPos(kInsetX, kInsetY);
+    editProxy_ = embedEditor(edit, this, QPointF(kInsetX, kInsetY), this);
     fitEditor();
     QPointer<QLineEdit> field(edit);
     QPointer<SectionLabelBox> self(this);
@@ -231,11 +226,8 @@ void SectionLabelBox::fitEditor() {
 }
 
 void SectionLabelBox::stopEditing() {
-    QGraphicsProxyWidget* proxy = std::exchange(editProxy_, nullptr);
     prepareGeometryChange();
-    if (QWidget* w = proxy->widget()) w->removeEventFilter(this);
-    proxy->setVisible(false);
-    proxy->deleteLater();
+    retireEditor(std::exchange(editProxy_, nullptr), this);
 }
 
 void SectionLabelBox::submitEdit() {

@@ -1,6 +1,7 @@
 #include "widgets/marker_hit_glyph.h"
 
 #include "theme/cv_colors.h"
+#include "widgets/sheet_box.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -50,13 +51,9 @@ void MarkerHitGlyph::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (selected_) {
-        p.setPen(QPen(CvColors::accent(), 1.4));
-        p.setBrush(CvColors::accentLight());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), 3, 3);
+        paintFramedBox(p, rect(), QPen(CvColors::accent(), 1.4), CvColors::accentLight(), 3);
     } else {
-        p.setPen(QPen(CvColors::accentBorder(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        paintFramedBox(p, rect(), QPen(CvColors::accentBorder(), 1), Qt::NoBrush, 3);
     }
 }
 
