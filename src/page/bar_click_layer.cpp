@@ -19,8 +19,7 @@ StaffClickLayer* BarView::clickLayer() const {
 }
 
 void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
-    const std::function<void(const Note&)> adder = noteAdder();
-    if (!staff || print_ || !adder || key_.multiRestSpan) {
+    if (!staff || print_ || !callbacks_->canAddNote() || key_.multiRestSpan) {
         if (clickLayer_) clickLayer_->hide();
         return;
     }
@@ -68,6 +67,7 @@ void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
     in.activeNoteValue = settings_.activeNoteValue;
     in.activeTupletRatio = settings_.activeTupletRatio;
     in.noteStyle = settings_.noteStyle;
+    in.canTapNote = callbacks_->canTapNote();
     if (tupletBuildUp_) {
         in.tripletHere = TripletUnderWay{
             .startBeat = tupletBuildUp_->startBeat,
@@ -82,34 +82,73 @@ void BarView::placeClickLayer(const BeatSpacing& spacing, bool staff) {
         in.hintAltAutoChord = t.tieAltAutoChordHint();
     }
 
-    QPointer<BarView> self(this);
+    clickLayer_->setInputs(std::move(in), HostRef<StaffClickHost>(this));
+}
+
+// The staff layer's host --------------------------------------------------------------------------
+
+void BarView::addNote(const Note& note) {
+    if (!callbacks_->canAddNote()) return;
     const std::shared_ptr<const BarCallbacks> cb = callbacks_;
-    StaffClickLayerHandlers h;
-    h.addNote = adder;
-    h.removeNoteAt = [cb](double beat) { cb->removeManualNoteAt(beat); };
-    h.toggleTieAt = [cb](double beat) { cb->toggleTieAt(beat); };
-    if (cb->canTapNote()) h.noteTap = [cb](int i) { cb->noteTap(i); };
-    h.noteDoubleTap = [cb](int i) { cb->noteDoubleTap(i); };
-    h.autoNoteDoubleTap = [cb](double beat, int step) { cb->autoNoteDoubleTap(beat, step); };
-    h.hoverBar = [self, cb](bool hovered) {
+    if (isEffectiveModeB() && !isEffectiveShowNotation())
+        cb->updateBar(key_.bar->copyWith({.showNotation = BarShowNotation::on}));
+    cb->addManualNote(note);
+}
+
+void BarView::removeNoteAt(double beat) {
+    callbacks_->removeManualNoteAt(beat);
+}
+
+void BarView::toggleTieAt(double beat) {
+    callbacks_->toggleTieAt(beat);
+}
+
+void BarView::noteTap(int index) {
+    callbacks_->noteTap(index);
+}
+
+void BarView::noteDoubleTap(int index) {
+    callbacks_->noteDoubleTap(index);
+}
+
+void BarView::autoNoteDoubleTap(double beat, int step) {
+    callbacks_->autoNoteDoubleTap(beat, step);
+}
+
+void BarView::staffHoverChanged(bool hovered) {
+    setStaffHovered(hovered);
+}
+
+void BarView::staffGoneWhileHovered() {
+    // Told after the frame: by then the bar is usually gone too, and only its callbacks remain.
+    QPointer<BarView> self(this);
+    runAfterFrame([self, cb = callbacks_] {
         if (self) {
-            self->setStaffHovered(hovered);
+            self->setStaffHovered(false);
         } else {
-            cb->staffHover(hovered);
+            cb->staffHover(false);
         }
-    };
-    h.hoverNote = [cb](std::optional<int> note) { cb->noteHover(note); };
-    h.hoverPitch = [cb](std::optional<int> pitch) { cb->pitchHover(pitch); };
-    h.tuplets = tuplets_;
-    h.settings = scopes_.settings ? &scopes_.settings->controllerOf() : nullptr;
-    h.afterFrame = [frames = scopes_.frames](std::function<void()> work) {
-        if (frames) {
-            frames->afterFrame(frames, std::move(work));
-        } else {
-            QTimer::singleShot(0, std::move(work));
-        }
-    };
-    clickLayer_->setInputs(std::move(in), std::move(h));
+    });
+}
+
+void BarView::hoveredNoteChanged(std::optional<int> note) {
+    callbacks_->noteHover(note);
+}
+
+void BarView::hoveredPitchChanged(std::optional<int> pitch) {
+    callbacks_->pitchHover(pitch);
+}
+
+void BarView::endTripletEntry() {
+    if (scopes_.settings) scopes_.settings->controllerOf().setActiveTupletRatio(1);
+}
+
+void BarView::runAfterFrame(std::function<void()> work) {
+    if (FrameScheduler* frames = scopes_.frames) {
+        frames->afterFrame(frames, std::move(work));
+    } else {
+        QTimer::singleShot(0, std::move(work));
+    }
 }
 
 } // namespace cv

@@ -319,18 +319,6 @@ void BarView::tailHandleReleased() {
         part->update();
 }
 
-std::function<void(const Note&)> BarView::noteAdder() const {
-    if (!callbacks_->canAddNote()) return nullptr;
-    QPointer<const BarView> self(this);
-    return [self](const Note& note) {
-        if (!self) return;
-        const std::shared_ptr<const BarCallbacks> cb = self->callbacks_;
-        if (self->isEffectiveModeB() && !self->isEffectiveShowNotation())
-            cb->updateBar(self->key_.bar->copyWith({.showNotation = BarShowNotation::on}));
-        cb->addManualNote(note);
-    };
-}
-
 // ---- derived facts ----
 
 bool BarView::isEffectiveModeB() const {

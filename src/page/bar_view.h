@@ -8,6 +8,7 @@
 #include "page/bar_memo.h"
 #include "page/selection_model.h"
 #include "page/sheet_scopes.h"
+#include "page/staff_click_host.h"
 #include "settings/app_settings.h"
 #include "sheet/engrave/beat_spacing.h"
 
@@ -37,7 +38,7 @@ double printInkBelowBar(double barHeight, bool modeB, bool repeatWings);
 // stand on it and may rise above the box).
 double printChordNameZoneBottom(bool modeBInLine);
 
-class BarView : public QGraphicsObject {
+class BarView : public QGraphicsObject, public StaffClickHost {
     Q_OBJECT
   public:
     // Built at `size` when given, so that a line's first placing does not build the bar twice.
@@ -111,9 +112,21 @@ class BarView : public QGraphicsObject {
     void onChordEditingChanged(int chord, bool editing, QObject* field);
     bool isEditing() const;
 
-    // The note-adding handler the staff row gets (none when the bar may not add notes): a bar in mode B
-    // whose notation is off first turns it on, then the note is added.
-    std::function<void(const Note&)> noteAdder() const;
+    // What the staff layer's clicks and pointer do, through the bar's callbacks. A bar that may not
+    // add notes ignores a new one; one in mode B whose notation is off first turns it on.
+    void addNote(const Note& note) override;
+    void removeNoteAt(double beat) override;
+    void toggleTieAt(double beat) override;
+    void noteTap(int index) override;
+    void noteDoubleTap(int index) override;
+    void autoNoteDoubleTap(double beat, int step) override;
+    void staffHoverChanged(bool hovered) override;
+    void staffGoneWhileHovered() override;
+    void hoveredNoteChanged(std::optional<int> note) override;
+    void hoveredPitchChanged(std::optional<int> pitch) override;
+    TupletBuildupController* tripletBuildup() const override { return tuplets_; }
+    void endTripletEntry() override;
+    void runAfterFrame(std::function<void()> work) override;
 
     // Pointer reports of the parts.
     void setEndBarlineHovered(bool hovered);

@@ -4,6 +4,8 @@
 #include "i18n/cv_strings.h"
 #include "sheet/interaction/free_texts.h"
 #include "theme/cv_colors.h"
+#include "widgets/press_gestures.h"
+#include "widgets/sheet_box.h"
 #include "widgets/text_paint.h"
 
 #include <QApplication>
@@ -63,9 +65,7 @@ class BadgeItem : public QGraphicsItem {
     void paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) override {
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(QPen(CvColors::sheetChordBorder(), 1));
-        p->setBrush(CvColors::sheetChord());
-        p->drawRoundedRect(boundingRect().adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        paintFramedBox(*p, boundingRect(), QPen(CvColors::sheetChordBorder(), 1), CvColors::sheetChord(), 2);
         paintTextLine(*p, text_, badgeStyle(), QPointF(3, 1.5));
         p->restore();
     }
@@ -116,7 +116,7 @@ double FreeTextItem::hintWidth() const {
 }
 
 FreeTextItem::FreeTextItem(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
-    : QGraphicsObject(parent), timers_(timers), frames_(frames) {
+    : QGraphicsObject(parent), timers_(timers), frames_(frames), gesture_(kLongPress, kSlop) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
@@ -129,10 +129,10 @@ QPlainTextEdit* FreeTextItem::editor() const {
     return editProxy_ ? qobject_cast<QPlainTextEdit*>(editProxy_->widget()) : nullptr;
 }
 
-void FreeTextItem::setInputs(const QString& id, Look look, const FreeTextHandlers* handlers,
+void FreeTextItem::setInputs(const QString& id, Look look, HostRef<FreeTextHost> host,
                              const QString& editorText) {
     // Most builds change nothing of a text: it is left as it is.
-    if (id == id_ && look == look_ && handlers == handlers_) return;
+    if (id == id_ && look == look_ && host.get() == host_.get()) return;
     const bool wasEditing = look_.editing && editProxy_;
     if (look.language != look_.language) {
         qDeleteAll(badges_);
@@ -141,7 +141,7 @@ void FreeTextItem::setInputs(const QString& id, Look look, const FreeTextHandler
     prepareGeometryChange();
     id_ = id;
     look_ = std::move(look);
-    handlers_ = handlers;
+    host_ = host;
     if (look_.editing && !wasEditing) startEditing(editorText);
     if (!look_.editing && editProxy_) stopEditing();
     // The tool's layer lies over the texts: they track no hover of their own then.
@@ -211,24 +211,17 @@ void FreeTextItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
     }
     const QRectF box = boundingRect();
     const bool highlighted = look_.selected || hovered_ || (look_.toolOn && look_.hoveredByTool);
-    const QColor innerBorder = highlighted ? CvColors::accent() : CvColors::sheetChordBorder();
-    const double innerWidth = look_.selected ? 1.4 : 1.0;
-    const QColor fill = look_.selected ? CvColors::accentLight() : CvColors::sheetChord();
+    const QPen innerPen(sheetBoxBorder(highlighted), look_.selected ? 1.4 : 1.0);
+    const QColor fill = sheetBoxFill(look_.selected);
     if (look_.chordTextBlock && !print()) {
-        const QRectF inner(0, kCtTop, box.width(), box.height() - kCtTop);
-        p->setPen(QPen(innerBorder, innerWidth));
-        p->setBrush(fill);
-        p->drawRoundedRect(inner.adjusted(innerWidth / 2, innerWidth / 2, -innerWidth / 2, -innerWidth / 2),
-                           3, 3);
+        paintFramedBox(*p, QRectF(0, kCtTop, box.width(), box.height() - kCtTop), innerPen, fill, 3);
         paintTextLine(*p, look_.text, chordBlockStyle(), QPointF(kCtPadX, kCtTop + kCtPadY));
         p->restore();
         return;
     }
     if (!print()) {
-        p->setPen(QPen(CvColors::sheetChordBorder(), 1));
-        p->setBrush(Qt::NoBrush);
-        p->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-        p->setPen(QPen(innerBorder, innerWidth));
+        paintFramedBox(*p, box, QPen(CvColors::sheetChordBorder(), 1), Qt::NoBrush, 4);
+        p->setPen(innerPen);
         p->setBrush(fill);
         p->drawRoundedRect(box.adjusted(kInnerInset, kInnerInset, -kInnerInset, -kInnerInset), 3, 3);
     }
@@ -238,7 +231,7 @@ void FreeTextItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*)
 }
 
 void FreeTextItem::updateCursor() {
-    if (dragging_) {
+    if (gesture_.dragging()) {
         setCursor(Qt::ClosedHandCursor);
     } else if (look_.toolOn || look_.editing) {
         unsetCursor();
@@ -261,72 +254,41 @@ void FreeTextItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
 
 void FreeTextItem::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
-    if (look_.editing || !handlers_) return;
+    if (look_.editing || !host_.get()) return;
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (handlers_->secondaryTap) handlers_->secondaryTap(id_, context, windowPos);
+        host_.get()->showSizeMenu(id_, e->widget(), windowPosOf(*e));
         return;
     }
-    pressAt_ = e->scenePos();
-    if (!timers_) return;
-    longPress_ = timers_->startOneShot(kLongPress, [this] {
-        longPress_.reset();
-        lastDrag_ = {};
-        dragging_ = true;
+    gesture_.press(timers_, e->scenePos(), [this] {
         updateCursor();
-        if (handlers_ && handlers_->dragStart) handlers_->dragStart(id_);
+        if (FreeTextHost* host = host_.get()) host->freeTextDragStart(id_);
     });
 }
 
 void FreeTextItem::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (!pressAt_) return;
-    const QPointF offset = e->scenePos() - *pressAt_;
-    if (!dragging_) {
-        // A pointer that wanders off before the long press is no tap and no drag.
-        if (std::hypot(offset.x(), offset.y()) > kSlop) {
-            longPress_.reset();
-            pressAt_.reset();
-        }
-        return;
-    }
-    const QPointF delta = offset - lastDrag_;
-    lastDrag_ = offset;
-    if (handlers_ && handlers_->dragUpdate) handlers_->dragUpdate(id_, delta);
+    if (const std::optional<QPointF> delta = gesture_.move(e->scenePos()))
+        if (FreeTextHost* host = host_.get()) host->freeTextDrag(id_, *delta);
 }
 
 void FreeTextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !pressAt_) return;
-    pressAt_.reset();
-    if (dragging_) {
-        endDrag();
-        return;
-    }
-    longPress_.reset();
-    if (handlers_ && handlers_->tap) handlers_->tap(id_);
+    if (e->button() != Qt::LeftButton) return;
+    const LongPressDrag::Release released = gesture_.release();
+    if (released == LongPressDrag::Release::dragEnd) updateCursor();
+    if (released != LongPressDrag::Release::tap) return;
+    if (FreeTextHost* host = host_.get()) host->freeTextTap(id_);
 }
 
 void FreeTextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
-    if (look_.editing || !handlers_ || e->button() != Qt::LeftButton) return;
-    longPress_.reset();
-    pressAt_.reset();
-    if (handlers_->doubleTap) handlers_->doubleTap(id_);
+    FreeTextHost* host = host_.get();
+    if (look_.editing || !host || e->button() != Qt::LeftButton) return;
+    gesture_.forgetPress();
+    host->startEdit(id_);
 }
 
 bool FreeTextItem::sceneEvent(QEvent* e) {
-    if (e->type() == QEvent::UngrabMouse) {
-        longPress_.reset();
-        pressAt_.reset();
-        endDrag();
-    }
+    if (e->type() == QEvent::UngrabMouse && gesture_.cancel()) updateCursor();
     return QGraphicsObject::sceneEvent(e);
-}
-
-void FreeTextItem::endDrag() {
-    if (!dragging_) return;
-    dragging_ = false;
-    updateCursor();
 }
 
 void FreeTextItem::startEditing(const QString& text) {
@@ -343,15 +305,12 @@ void FreeTextItem::startEditing(const QString& text) {
             .arg(CvColors::sheet().name(QColor::HexArgb), CvColors::accent().name()));
     edit->setPlainText(text);
     edit->moveCursor(QTextCursor::End);
-    edit->installEventFilter(this);
     connect(edit, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
-        if (QPlainTextEdit* ed = editor(); ed && handlers_ && handlers_->edited)
-            handlers_->edited(ed->toPlainText());
+        FreeTextHost* host = host_.get();
+        if (QPlainTextEdit* ed = editor(); ed && host) host->freeTextEdited(ed->toPlainText());
     });
-    editProxy_ = new QGraphicsProxyWidget(this);
-    editProxy_->setWidget(edit);
-    editProxy_->setPos(0, kHintHeight);
+    editProxy_ = embedEditor(edit, this, QPointF(0, kHintHeight), this);
     fitEditor();
     // The editor takes the keyboard two frames later. The keys reach it through the view that shows
     // the page, so that view takes the window's focus as well.
@@ -368,7 +327,7 @@ void FreeTextItem::startEditing(const QString& text) {
             }
         }
         field->setFocus(Qt::OtherFocusReason);
-        if (self->handlers_ && self->handlers_->editorFocused) self->handlers_->editorFocused(self->id_);
+        if (FreeTextHost* host = self->host_.get()) host->freeTextEditorFocused(self->id_);
     };
     if (frames_) {
         FrameScheduler* frames = frames_;
@@ -396,24 +355,21 @@ void FreeTextItem::fitEditor() {
 }
 
 void FreeTextItem::stopEditing() {
-    QGraphicsProxyWidget* proxy = std::exchange(editProxy_, nullptr);
     prepareGeometryChange();
-    if (QWidget* w = proxy->widget()) w->removeEventFilter(this);
-    proxy->setVisible(false);
-    proxy->deleteLater();
+    retireEditor(std::exchange(editProxy_, nullptr), this);
 }
 
 bool FreeTextItem::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && watched == editor()) {
         const auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Escape) {
-            if (handlers_ && handlers_->cancel) handlers_->cancel();
+            if (FreeTextHost* host = host_.get()) host->cancelEdit();
             return true;
         }
         // Shift+Enter is the editor's own: a line break.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & Qt::ShiftModifier)) {
-            if (handlers_ && handlers_->commit) handlers_->commit();
+            if (FreeTextHost* host = host_.get()) host->commitEdit();
             return true;
         }
     }

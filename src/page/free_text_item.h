@@ -6,13 +6,14 @@
 
 #include "buses/view_flags.h"
 #include "model/model_enums.h"
+#include "platform/host_ref.h"
 #include "platform/timer_source.h"
 #include "settings/app_settings.h"
 #include "theme/cv_text_style.h"
+#include "widgets/press_gestures.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,19 +24,26 @@ namespace cv {
 
 class FrameScheduler;
 
-// The page's requests of a text, each with the text's id.
-struct FreeTextHandlers {
-    std::function<void(const QString& id)> tap;
-    std::function<void(const QString& id)> doubleTap;
-    std::function<void(const QString& id)> dragStart;
-    std::function<void(const QString& id, QPointF delta)> dragUpdate;
-    std::function<void(const QString& id, QWidget* context, QPoint windowPos)> secondaryTap;
+// The page's side of a text: its requests, each with the text's id.
+class FreeTextHost {
+  public:
+    virtual void freeTextTap(const QString& id) = 0;
+    // A double tap.
+    virtual void startEdit(const QString& id) = 0;
+    // A long press starts a drag that moves by `delta` a step.
+    virtual void freeTextDragStart(const QString& id) = 0;
+    virtual void freeTextDrag(const QString& id, QPointF delta) = 0;
+    // A secondary tap.
+    virtual void showSizeMenu(const QString& id, QWidget* context, QPoint windowPos) = 0;
     // The editor's content changed; Enter without Shift; Escape.
-    std::function<void(const QString& text)> edited;
-    std::function<void()> commit;
-    std::function<void()> cancel;
+    virtual void freeTextEdited(const QString& text) = 0;
+    virtual void commitEdit() = 0;
+    virtual void cancelEdit() = 0;
     // The editor of the text has the keyboard now.
-    std::function<void(const QString& id)> editorFocused;
+    virtual void freeTextEditorFocused(const QString& id) = 0;
+
+  protected:
+    ~FreeTextHost() = default;
 };
 
 // The text style of free texts: "IBM Plex Serif" (or the print look's face), weight 500, line
@@ -66,11 +74,11 @@ class FreeTextItem : public QGraphicsObject {
         friend bool operator==(const Look&, const Look&) = default;
     };
     // New inputs; a change to editing opens the editor with `editorText`.
-    void setInputs(const QString& id, Look look, const FreeTextHandlers* handlers, const QString& editorText);
+    void setInputs(const QString& id, Look look, HostRef<FreeTextHost> host, const QString& editorText);
     const QString& id() const { return id_; }
     const Look& look() const { return look_; }
     bool hovered() const { return hovered_; }
-    bool dragging() const { return dragging_; }
+    bool dragging() const { return gesture_.dragging(); }
     QPlainTextEdit* editor() const;
 
     QRectF boundingRect() const override;
@@ -98,7 +106,6 @@ class FreeTextItem : public QGraphicsObject {
     void startEditing(const QString& text);
     void stopEditing();
     void fitEditor();
-    void endDrag();
     void updateCursor();
     void placeBadges();
 
@@ -106,12 +113,9 @@ class FreeTextItem : public QGraphicsObject {
     FrameScheduler* frames_;
     QString id_;
     Look look_;
-    const FreeTextHandlers* handlers_ = nullptr;
+    HostRef<FreeTextHost> host_;
     bool hovered_ = false;
-    bool dragging_ = false;
-    std::optional<QPointF> pressAt_;
-    QPointF lastDrag_;
-    std::unique_ptr<PendingTimer> longPress_;
+    LongPressDrag gesture_;
     QGraphicsProxyWidget* editProxy_ = nullptr;
     QList<QGraphicsItem*> badges_;
 };

@@ -1,5 +1,7 @@
 #include "page/free_text_tool_layer.h"
 
+#include "widgets/press_gestures.h"
+
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -32,23 +34,21 @@ void FreeTextToolLayer::setOverText(bool over) {
 }
 
 void FreeTextToolLayer::hoverEnterEvent(QGraphicsSceneHoverEvent* e) {
-    if (handlers_.hover) handlers_.hover(e->pos());
+    if (FreeTextToolHost* host = host_.get()) host->toolHover(e->pos());
 }
 
 void FreeTextToolLayer::hoverMoveEvent(QGraphicsSceneHoverEvent* e) {
-    if (handlers_.hover) handlers_.hover(e->pos());
+    if (FreeTextToolHost* host = host_.get()) host->toolHover(e->pos());
 }
 
 void FreeTextToolLayer::hoverLeaveEvent(QGraphicsSceneHoverEvent*) {
-    if (handlers_.leave) handlers_.leave();
+    if (FreeTextToolHost* host = host_.get()) host->toolLeave();
 }
 
 void FreeTextToolLayer::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (handlers_.secondary) handlers_.secondary(e->pos(), context, windowPos);
+        if (FreeTextToolHost* host = host_.get()) host->toolSecondary(e->pos(), e->widget(), windowPosOf(*e));
         return;
     }
     pressAt_ = e->pos();
@@ -56,17 +56,17 @@ void FreeTextToolLayer::mousePressEvent(QGraphicsSceneMouseEvent* e) {
 }
 
 void FreeTextToolLayer::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (handlers_.hover) handlers_.hover(e->pos());
+    if (FreeTextToolHost* host = host_.get()) host->toolHover(e->pos());
     if (!pressAt_) return;
     if (!lastPan_) {
         const QPointF d = e->pos() - *pressAt_;
         if (std::hypot(d.x(), d.y()) < kPanSlop) return;
-        if (handlers_.dragStart) handlers_.dragStart(*pressAt_);
+        if (FreeTextToolHost* host = host_.get()) host->toolPanStart(*pressAt_);
         lastPan_ = *pressAt_;
     }
     const QPointF delta = e->pos() - *lastPan_;
     lastPan_ = e->pos();
-    if (handlers_.dragUpdate) handlers_.dragUpdate(delta);
+    if (FreeTextToolHost* host = host_.get()) host->toolPanUpdate(delta);
 }
 
 void FreeTextToolLayer::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
@@ -75,8 +75,8 @@ void FreeTextToolLayer::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     pressAt_.reset();
     if (panned) {
         endPan();
-    } else if (handlers_.tap) {
-        handlers_.tap(e->pos());
+    } else if (FreeTextToolHost* host = host_.get()) {
+        host->toolTap(e->pos());
     }
 }
 
@@ -84,7 +84,7 @@ void FreeTextToolLayer::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (e->button() != Qt::LeftButton) return;
     pressAt_.reset();
-    if (handlers_.doubleTap) handlers_.doubleTap(e->pos());
+    if (FreeTextToolHost* host = host_.get()) host->toolDoubleTap(e->pos());
 }
 
 bool FreeTextToolLayer::sceneEvent(QEvent* e) {
@@ -98,7 +98,7 @@ bool FreeTextToolLayer::sceneEvent(QEvent* e) {
 void FreeTextToolLayer::endPan() {
     if (!lastPan_) return;
     lastPan_.reset();
-    if (handlers_.dragEnd) handlers_.dragEnd();
+    if (FreeTextToolHost* host = host_.get()) host->toolPanEnd();
 }
 
 } // namespace cv

@@ -3,21 +3,28 @@
 // coordinates (hover, leave, tap, double tap, secondary press, drag start, drag steps and drag end)
 // and shows the click cursor over a text, no system cursor elsewhere.
 
+#include "platform/host_ref.h"
+
 #include <QGraphicsObject>
-#include <functional>
 #include <optional>
 
 namespace cv {
 
-struct FreeTextToolHandlers {
-    std::function<void(QPointF)> hover;
-    std::function<void()> leave;
-    std::function<void(QPointF)> tap;
-    std::function<void(QPointF)> doubleTap;
-    std::function<void(QPointF, QWidget* context, QPoint windowPos)> secondary;
-    std::function<void(QPointF)> dragStart;
-    std::function<void(QPointF delta)> dragUpdate;
-    std::function<void()> dragEnd; // end and cancel
+// What the text tool does with the pointer over the page, in page coordinates.
+class FreeTextToolHost {
+  public:
+    virtual void toolHover(QPointF p) = 0;
+    virtual void toolLeave() = 0;
+    virtual void toolTap(QPointF p) = 0;
+    virtual void toolDoubleTap(QPointF p) = 0;
+    virtual void toolSecondary(QPointF p, QWidget* context, QPoint windowPos) = 0;
+    // A press that moved: it starts where it was pressed, steps by `delta`, ends or is cancelled.
+    virtual void toolPanStart(QPointF p) = 0;
+    virtual void toolPanUpdate(QPointF delta) = 0;
+    virtual void toolPanEnd() = 0;
+
+  protected:
+    ~FreeTextToolHost() = default;
 };
 
 class FreeTextToolLayer : public QGraphicsObject {
@@ -25,7 +32,7 @@ class FreeTextToolLayer : public QGraphicsObject {
   public:
     explicit FreeTextToolLayer(QGraphicsItem* parent = nullptr);
     void setArea(const QRectF& area);
-    void setHandlers(FreeTextToolHandlers handlers) { handlers_ = std::move(handlers); }
+    void setHost(HostRef<FreeTextToolHost> host) { host_ = host; }
     // Over a text the pointer is the click cursor; elsewhere the tool's glyph stands in for it.
     void setOverText(bool over);
 
@@ -46,7 +53,7 @@ class FreeTextToolLayer : public QGraphicsObject {
     void endPan();
 
     QRectF area_;
-    FreeTextToolHandlers handlers_;
+    HostRef<FreeTextToolHost> host_;
     std::optional<QPointF> pressAt_;
     std::optional<QPointF> lastPan_;
     bool overText_ = false;

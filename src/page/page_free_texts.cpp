@@ -40,7 +40,6 @@ bool sameId(const std::optional<QString>& a, const QString& b) {
 
 PageFreeTexts::PageFreeTexts(PageContext& page) : page_(page) {
     nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
-    makeHandlers();
     // The sheet's Delete and Escape reach the texts.
     QPointer<PageFreeTexts> self(this);
     NoteKeyActions& keys = page_.keys().noteActions();
@@ -85,43 +84,32 @@ FreeTextMeasure PageFreeTexts::measurer() const {
     return [this](const QString& text, double size) { return measure(text, size); };
 }
 
-void PageFreeTexts::makeHandlers() {
-    QPointer<PageFreeTexts> self(this);
-    handlers_.tap = [self](const QString& id) {
-        if (!self) return;
-        if (self->toolOn()) {
-            if (self->editing() && !sameId(self->state_.editingFreeTextId, id)) self->commitEdit();
-        } else {
-            self->selectFreeText(id);
-        }
-    };
-    handlers_.doubleTap = [self](const QString& id) {
-        if (self) self->startEdit(id);
-    };
-    handlers_.dragStart = [self](const QString& id) {
-        if (!self || self->toolOn()) return;
-        self->page_.document().pushUndo();
-        self->selectFreeText(id);
-    };
-    handlers_.dragUpdate = [self](const QString& id, QPointF delta) {
-        if (self && !self->toolOn()) self->moveFreeText(id, delta);
-    };
-    handlers_.secondaryTap = [self](const QString& id, QWidget* context, QPoint at) {
-        if (self) self->showSizeMenu(id, context, at);
-    };
-    handlers_.edited = [self](const QString& text) {
-        if (self) self->editorText_ = text;
-    };
-    handlers_.commit = [self] {
-        if (self) self->commitEdit();
-    };
-    handlers_.cancel = [self] {
-        if (self) self->cancelEdit();
-    };
-    handlers_.editorFocused = [self](const QString& id) {
-        if (self)
-            self->page_.keys().typeAhead().opened({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
-    };
+// A text's requests ------------------------------------------------------------------------------
+
+void PageFreeTexts::freeTextTap(const QString& id) {
+    if (toolOn()) {
+        if (editing() && !sameId(state_.editingFreeTextId, id)) commitEdit();
+    } else {
+        selectFreeText(id);
+    }
+}
+
+void PageFreeTexts::freeTextDragStart(const QString& id) {
+    if (toolOn()) return;
+    page_.document().pushUndo();
+    selectFreeText(id);
+}
+
+void PageFreeTexts::freeTextDrag(const QString& id, QPointF delta) {
+    if (!toolOn()) moveFreeText(id, delta);
+}
+
+void PageFreeTexts::freeTextEdited(const QString& text) {
+    editorText_ = text;
+}
+
+void PageFreeTexts::freeTextEditorFocused(const QString& id) {
+    page_.keys().typeAhead().opened({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
 }
 
 // Build -----------------------------------------------------------------------------------------
@@ -169,7 +157,7 @@ void PageFreeTexts::place(const PageGeometry& g, bool print, double pageWidth, d
                                 .toolOn = tool,
                                 .variant = variant,
                                 .language = language};
-        item->setInputs(t->id, look, &handlers_, editorText_);
+        item->setInputs(t->id, look, HostRef<FreeTextHost>(this), editorText_);
         const QPointF at = displayedFreeTextPosition(song, *t, place);
         const double s = freeTextFontSize(t->size);
         item->setPos(at.x(), at.y() - (s * 1.2 / 2 + 9) - (isEdited ? FreeTextItem::kHintHeight : 0));
@@ -211,41 +199,7 @@ void PageFreeTexts::placeLayer(double pageWidth, double pageHeight, bool show) {
         markScreenOnly(*cursor_);
         page_.scene()->addItem(layer_);
         page_.scene()->addItem(cursor_);
-        QPointer<PageFreeTexts> self(this);
-        layer_->setHandlers({
-            .hover =
-                [self](QPointF p) {
-                    if (self) self->toolHover(p);
-                },
-            .leave =
-                [self] {
-                    if (self) self->toolLeave();
-                },
-            .tap =
-                [self](QPointF p) {
-                    if (self) self->toolTap(p);
-                },
-            .doubleTap =
-                [self](QPointF p) {
-                    if (self) self->toolDoubleTap(p);
-                },
-            .secondary =
-                [self](QPointF p, QWidget* c, QPoint at) {
-                    if (self) self->toolSecondary(p, c, at);
-                },
-            .dragStart =
-                [self](QPointF p) {
-                    if (self) self->toolPanStart(p);
-                },
-            .dragUpdate =
-                [self](QPointF d) {
-                    if (self) self->toolPanUpdate(d);
-                },
-            .dragEnd =
-                [self] {
-                    if (self) self->toolPanEnd();
-                },
-        });
+        layer_->setHost(HostRef<FreeTextToolHost>(this));
     }
     layer_->setArea(QRectF(0, 0, pageWidth, pageHeight));
     layer_->setVisible(true);

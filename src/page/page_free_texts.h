@@ -6,6 +6,7 @@
 
 #include "model/model_enums.h"
 #include "page/free_text_item.h"
+#include "page/free_text_tool_layer.h"
 #include "sheet/interaction/free_texts.h"
 
 #include <QHash>
@@ -18,7 +19,6 @@
 namespace cv {
 
 class FreeTextAnchorItem;
-class FreeTextToolLayer;
 class PageGeometry;
 class PageContext;
 class Song;
@@ -32,7 +32,7 @@ struct FreeTextsState {
     std::optional<QString> draggedFreeTextId;
 };
 
-class PageFreeTexts : public QObject {
+class PageFreeTexts : public QObject, public FreeTextHost, public FreeTextToolHost {
     Q_OBJECT
   public:
     explicit PageFreeTexts(PageContext& page);
@@ -42,27 +42,35 @@ class PageFreeTexts : public QObject {
     // is edited and note edit mode is off.
     void place(const PageGeometry& geometry, bool print, double pageWidth, double pageHeight);
 
+    // A text's requests: with the tool on a tap only ends another text's edit, and a drag does
+    // nothing (the tool's layer drags instead).
+    void freeTextTap(const QString& id) override;
+    void freeTextDragStart(const QString& id) override;
+    void freeTextDrag(const QString& id, QPointF delta) override;
+    void freeTextEdited(const QString& text) override;
+    void freeTextEditorFocused(const QString& id) override;
+
     // The topmost non-empty text whose box contains a page point.
     std::optional<QString> freeTextAt(QPointF p) const;
     // The tool's layer: hover, leave, tap, double tap, secondary press, drag start, steps, end.
-    void toolHover(QPointF p);
-    void toolLeave();
-    void toolTap(QPointF p);
-    void toolDoubleTap(QPointF p);
-    void toolSecondary(QPointF p, QWidget* context, QPoint windowPos);
-    void toolPanStart(QPointF p);
-    void toolPanUpdate(QPointF delta);
-    void toolPanEnd();
+    void toolHover(QPointF p) override;
+    void toolLeave() override;
+    void toolTap(QPointF p) override;
+    void toolDoubleTap(QPointF p) override;
+    void toolSecondary(QPointF p, QWidget* context, QPoint windowPos) override;
+    void toolPanStart(QPointF p) override;
+    void toolPanUpdate(QPointF delta) override;
+    void toolPanEnd() override;
 
     void placeFreeText(QPointF p);
     void selectFreeText(const QString& id);
-    void startEdit(const QString& id);
-    void commitEdit();
-    void cancelEdit();
+    void startEdit(const QString& id) override;
+    void commitEdit() override;
+    void cancelEdit() override;
     void moveFreeText(const QString& id, QPointF delta);
     void setSize(const QString& id, FreeTextSize size);
     void deleteSelected();
-    void showSizeMenu(const QString& id, QWidget* context, QPoint windowPos);
+    void showSizeMenu(const QString& id, QWidget* context, QPoint windowPos) override;
 
     bool editing() const;
     bool toolOn() const;
@@ -84,7 +92,6 @@ class PageFreeTexts : public QObject {
     FreeTextDefault defaults(const PageGeometry& g) const;
     QSizeF measure(const QString& text, double size) const;
     FreeTextMeasure measurer() const;
-    void makeHandlers();
     void placeLayer(double pageWidth, double pageHeight, bool show);
     void updateCursor();
     void focusSheetAfterFrame();
@@ -92,7 +99,6 @@ class PageFreeTexts : public QObject {
 
     PageContext& page_;
     FreeTextsState state_;
-    FreeTextHandlers handlers_;
     QHash<QString, FreeTextItem*> items_; // owned by the scene
     FreeTextAnchorItem* anchors_ = nullptr;
     FreeTextToolLayer* layer_ = nullptr;

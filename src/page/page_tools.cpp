@@ -140,6 +140,7 @@ void PageTools::place(double pageWidth, double pageHeight) {
     }
     if (!layer_) {
         layer_ = new ToolLayer;
+        layer_->setHost(HostRef<ToolLayerHost>(this));
         layer_->setZValue(kToolLayerZ);
         page_.scene()->addItem(layer_);
         cursor_ = new ToolCursorItem;
@@ -148,35 +149,48 @@ void PageTools::place(double pageWidth, double pageHeight) {
         markScreenOnly(*cursor_);
         page_.scene()->addItem(cursor_);
     }
-    if (now != laid_) {
-        ToolLayerHandlers h;
-        switch (now) {
-        case Active::volta:
-            h = {[this](QPointF p) { voltaPointerMove(p); }, [this](QPointF p) { voltaPointerDown(p); },
-                 [this] { voltaPointerUp(); }};
-            break;
-        case Active::section:
-            h = {[this](QPointF p) { sectionPointerMove(p); },
-                 [this](QPointF p) { sectionPointerDown(p); },
-                 {}};
-            break;
-        case Active::marker:
-            h = {[this](QPointF p) { markerPlacePointerMove(p); },
-                 [this](QPointF p) {
-                     markerPlacePointerMove(p);
-                     markerPlacePointerDown(p);
-                 },
-                 {}};
-            break;
-        case Active::none:
-            break;
-        }
-        layer_->setHandlers(std::move(h));
-        laid_ = now;
-    }
+    laid_ = now; // the layer's pointer events go to this tool now
     layer_->setArea(QRectF(0, 0, pageWidth, pageHeight));
     layer_->setVisible(true);
     updateCursor();
+}
+
+void PageTools::toolPointerMoved(QPointF p) {
+    switch (laid_) {
+    case Active::volta:
+        voltaPointerMove(p);
+        break;
+    case Active::section:
+        sectionPointerMove(p);
+        break;
+    case Active::marker:
+        markerPlacePointerMove(p);
+        break;
+    case Active::none:
+        break;
+    }
+}
+
+void PageTools::toolPressed(QPointF p) {
+    switch (laid_) {
+    case Active::volta:
+        voltaPointerDown(p);
+        break;
+    case Active::section:
+        sectionPointerDown(p);
+        break;
+    case Active::marker:
+        markerPlacePointerMove(p);
+        markerPlacePointerDown(p);
+        break;
+    case Active::none:
+        break;
+    }
+}
+
+void PageTools::toolReleased() {
+    // Only the volta tool draws across a drag.
+    if (laid_ == Active::volta) voltaPointerUp();
 }
 
 void PageTools::updateCursor() {

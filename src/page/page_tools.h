@@ -5,6 +5,7 @@
 // carries out what each tool does on a press, and gives every line its volta strip with the
 // handlers of a bracket resize.
 
+#include "page/tool_layer.h"
 #include "page/volta_strip.h"
 #include "sheet/edit/bar_renumbering.h"
 #include "sheet/interaction/tool_modes.h"
@@ -20,8 +21,6 @@ namespace cv {
 
 class PageGeometry;
 class PageContext;
-class ToolCursorItem;
-class ToolLayer;
 
 // Where the pointer tools stand: the pointer over the sheet per tool and the volta being drawn.
 struct PageToolsState {
@@ -34,7 +33,7 @@ struct PageToolsState {
     VoltaPairPtr refusedVolta; // the pair a bracket resize was refused for
 };
 
-class PageTools : public QObject {
+class PageTools : public QObject, public ToolLayerHost {
     Q_OBJECT
   public:
     explicit PageTools(PageContext& page);
@@ -64,7 +63,12 @@ class PageTools : public QObject {
     VoltaStripInputs voltaStripInputs(const QList<VoltaPairPtr>& pairs, bool print);
     std::optional<VoltaPreviewSpan> voltaPreviewSpan() const;
 
-    // The tool layers' pointer events, in page coordinates.
+    // The tool layer's pointer events go to the tool it was laid for.
+    void toolPointerMoved(QPointF p) override;
+    void toolPressed(QPointF p) override;
+    void toolReleased() override;
+
+    // Each tool's pointer events, in page coordinates.
     void voltaPointerDown(QPointF p);
     void voltaPointerMove(QPointF p);
     void voltaPointerUp();

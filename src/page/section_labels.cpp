@@ -3,6 +3,8 @@
 #include "buses/frame_scheduler.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
+#include "widgets/press_gestures.h"
+#include "widgets/sheet_box.h"
 #include "widgets/text_paint.h"
 
 #include <QCursor>
@@ -54,7 +56,7 @@ void drawDashedLine(QPainter& p, QPointF from, QPointF to) {
 }
 
 SectionLabelBox::SectionLabelBox(TimerSource* timers, FrameScheduler* frames, QGraphicsItem* parent)
-    : QGraphicsObject(parent), timers_(timers), frames_(frames) {
+    : QGraphicsObject(parent), timers_(timers), frames_(frames), gesture_(kLabelLongPress, kLabelSlop) {
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
 }
@@ -96,30 +98,27 @@ QRectF SectionLabelBox::boundingRect() const {
 }
 
 void SectionLabelBox::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWidget*) {
-    const bool highlighted = look_.selected || look_.editing || dragging_;
+    const bool highlighted = look_.selected || look_.editing || gesture_.dragging();
     QColor border;
     QColor fill;
     if (look_.print) {
         border = QColor::fromRgba(0xFF1A1A1A);
         fill = Qt::transparent;
     } else {
-        border = highlighted || hovered_ ? CvColors::accent() : CvColors::sheetChordBorder();
-        fill = highlighted ? CvColors::accentLight() : CvColors::sheetChord();
+        border = sheetBoxBorder(highlighted || hovered_);
+        fill = sheetBoxFill(highlighted);
     }
-    const double width = look_.print ? 1.5 : 1.0;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setRenderHint(QPainter::TextAntialiasing);
-    p->setPen(QPen(border, width));
-    p->setBrush(fill);
-    p->drawRoundedRect(boundingRect().adjusted(width / 2, width / 2, -width / 2, -width / 2), 3, 3);
+    paintFramedBox(*p, boundingRect(), QPen(border, look_.print ? 1.5 : 1.0), fill, 3);
     if (!editProxy_)
         paintTextLine(*p, look_.text, labelStyle(look_.size, look_.print), QPointF(kInsetX, kInsetY));
     p->restore();
 }
 
 void SectionLabelBox::updateCursor() {
-    if (dragging_) {
+    if (gesture_.dragging()) {
         setCursor(Qt::ClosedHandCursor);
     } else if (look_.editing) {
         setCursor(Qt::IBeamCursor);
@@ -147,16 +146,11 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     // While editing, the field has the gestures.
     if (look_.editing || !hasInputs_ || !timers_) return;
     if (e->button() == Qt::RightButton) {
-        QWidget* context = e->widget();
-        const QPoint windowPos = context ? context->window()->mapFromGlobal(e->screenPos()) : QPoint();
-        if (SectionLabelHost* host = host_.get()) host->showSectionContextMenu(bar_, context, windowPos);
+        if (SectionLabelHost* host = host_.get())
+            host->showSectionContextMenu(bar_, e->widget(), windowPosOf(*e));
         return;
     }
-    pressAt_ = e->scenePos();
-    longPress_ = timers_->startOneShot(kLabelLongPress, [this] {
-        longPress_.reset();
-        lastDrag_ = {};
-        dragging_ = true;
+    gesture_.press(timers_, e->scenePos(), [this] {
         updateCursor();
         update();
         if (SectionLabelHost* host = host_.get()) host->sectionDragStart(bar_);
@@ -164,51 +158,31 @@ void SectionLabelBox::mousePressEvent(QGraphicsSceneMouseEvent* e) {
 }
 
 void SectionLabelBox::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (!pressAt_) return;
-    const QPointF offset = e->scenePos() - *pressAt_;
-    if (!dragging_) {
-        if (std::hypot(offset.x(), offset.y()) > kLabelSlop) {
-            longPress_.reset();
-            pressAt_.reset();
-        }
-        return;
-    }
-    const QPointF delta = offset - lastDrag_;
-    lastDrag_ = offset;
-    if (SectionLabelHost* host = host_.get()) host->sectionDrag(bar_, delta, edges_);
+    if (const std::optional<QPointF> delta = gesture_.move(e->scenePos()))
+        if (SectionLabelHost* host = host_.get()) host->sectionDrag(bar_, *delta, edges_);
 }
 
 void SectionLabelBox::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !pressAt_) return;
-    pressAt_.reset();
-    if (dragging_) {
-        endDrag();
-    } else if (longPress_) {
-        longPress_.reset();
-        if (SectionLabelHost* host = host_.get()) host->sectionTap(bar_);
-    }
+    if (e->button() != Qt::LeftButton) return;
+    const LongPressDrag::Release released = gesture_.release();
+    if (released == LongPressDrag::Release::dragEnd) dragEnded();
+    if (released != LongPressDrag::Release::tap) return;
+    if (SectionLabelHost* host = host_.get()) host->sectionTap(bar_);
 }
 
 void SectionLabelBox::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (look_.editing || !hasInputs_ || e->button() != Qt::LeftButton) return;
-    longPress_.reset();
-    pressAt_.reset();
+    gesture_.forgetPress();
     if (SectionLabelHost* host = host_.get()) host->setEditingSection(bar_);
 }
 
 bool SectionLabelBox::sceneEvent(QEvent* e) {
-    if (e->type() == QEvent::UngrabMouse) {
-        longPress_.reset();
-        pressAt_.reset();
-        endDrag();
-    }
+    if (e->type() == QEvent::UngrabMouse && gesture_.cancel()) dragEnded();
     return QGraphicsObject::sceneEvent(e);
 }
 
-void SectionLabelBox::endDrag() {
-    if (!dragging_) return;
-    dragging_ = false;
+void SectionLabelBox::dragEnded() {
     updateCursor();
     update();
 }
@@ -223,11 +197,8 @@ void SectionLabelBox::startEditing() {
     edit->setStyleSheet(
         QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: #1A1A1A; }"));
     edit->setFont(labelStyle(look_.size, look_.print).font());
-    edit->installEventFilter(this);
     connect(edit, &QLineEdit::textChanged, this, [this] { fitEditor(); });
-    editProxy_ = new QGraphicsProxyWidget(this);
-    editProxy_->setWidget(edit);
-    editProxy_->setPos(kInsetX, kInsetY);
+    editProxy_ = embedEditor(edit, this, QPointF(kInsetX, kInsetY), this);
     fitEditor();
     QPointer<QLineEdit> field(edit);
     QPointer<SectionLabelBox> self(this);
@@ -255,11 +226,8 @@ void SectionLabelBox::fitEditor() {
 }
 
 void SectionLabelBox::stopEditing() {
-    QGraphicsProxyWidget* proxy = std::exchange(editProxy_, nullptr);
     prepareGeometryChange();
-    if (QWidget* w = proxy->widget()) w->removeEventFilter(this);
-    proxy->setVisible(false);
-    proxy->deleteLater();
+    retireEditor(std::exchange(editProxy_, nullptr), this);
 }
 
 void SectionLabelBox::submitEdit() {

@@ -7,6 +7,7 @@
 #include "model/bar.h"
 #include "platform/host_ref.h"
 #include "platform/timer_source.h"
+#include "widgets/press_gestures.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
@@ -74,7 +75,7 @@ class SectionLabelBox : public QGraphicsObject {
     void setInputs(Look look, int bar, QList<double> edges, HostRef<SectionLabelHost> host);
     const Look& look() const { return look_; }
     bool hovered() const { return hovered_; }
-    bool dragging() const { return dragging_; }
+    bool dragging() const { return gesture_.dragging(); }
     QLineEdit* editor() const;
 
     QRectF boundingRect() const override;
@@ -96,7 +97,7 @@ class SectionLabelBox : public QGraphicsObject {
     void stopEditing();
     void submitEdit();
     void fitEditor();
-    void endDrag();
+    void dragEnded();
     void updateCursor();
 
     TimerSource* timers_;
@@ -107,10 +108,7 @@ class SectionLabelBox : public QGraphicsObject {
     HostRef<SectionLabelHost> host_;
     bool hasInputs_ = false;
     bool hovered_ = false;
-    bool dragging_ = false;
-    std::optional<QPointF> pressAt_; // scene position of the primary press
-    QPointF lastDrag_;
-    std::unique_ptr<PendingTimer> longPress_;
+    LongPressDrag gesture_; // in scene positions
     QGraphicsProxyWidget* editProxy_ = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "page/staff_click_layer.h"
 
 #include "buses/view_flags.h"
-#include "settings/app_settings_controller.h"
 #include "sheet/engrave/paint/display_list_painter.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
@@ -115,28 +114,20 @@ StaffClickLayer::StaffClickLayer(QGraphicsItem* parent) : QGraphicsObject(parent
 StaffClickLayer::~StaffClickLayer() {
     ModifierWatch::instance().remove(this);
     delete hint_;
-    // The page must not keep a bar that went as hovered.
-    if (hovering_ && handlers_.hoverBar) {
-        const auto hoverBar = handlers_.hoverBar;
-        if (handlers_.afterFrame) {
-            handlers_.afterFrame([hoverBar] { hoverBar(false); });
-        } else {
-            hoverBar(false);
-        }
-    }
+    if (StaffClickHost* host = host_.get(); host && hovering_) host->staffGoneWhileHovered();
 }
 
-void StaffClickLayer::setInputs(StaffClickLayerInputs inputs, StaffClickLayerHandlers handlers) {
+void StaffClickLayer::setInputs(StaffClickLayerInputs inputs, HostRef<StaffClickHost> host) {
     prepareGeometryChange();
     in_ = std::move(inputs);
-    handlers_ = std::move(handlers);
+    host_ = host;
     // An unfinished triplet goes when triplet entry ended or the note value changed meanwhile.
+    StaffClickHost* h = host_.get();
     if (in_.tripletHere && !rollbackQueued_ &&
-        tripletNeedsRollback(*in_.tripletHere, in_.activeTupletRatio, in_.activeNoteValue) &&
-        handlers_.afterFrame) {
+        tripletNeedsRollback(*in_.tripletHere, in_.activeTupletRatio, in_.activeNoteValue) && h) {
         rollbackQueued_ = true;
         QPointer<StaffClickLayer> self(this);
-        handlers_.afterFrame([self] {
+        h->runAfterFrame([self] {
             if (!self) return;
             self->rollbackQueued_ = false;
             self->rollbackTriplet();
@@ -238,12 +229,12 @@ void StaffClickLayer::reportHover(std::optional<QPointF> position, Qt::KeyboardM
     const std::optional<int> note = hoverNoteAt(in_.bar, position);
     if (note != lastHoverNote_) {
         lastHoverNote_ = note;
-        if (handlers_.hoverNote) handlers_.hoverNote(note);
+        if (StaffClickHost* host = host_.get()) host->hoveredNoteChanged(note);
     }
     const std::optional<int> pitch = hoverPitchAt(in_.bar, position, modifiers.testFlag(Qt::ControlModifier));
     if (pitch != lastHoverPitch_) {
         lastHoverPitch_ = pitch;
-        if (handlers_.hoverPitch) handlers_.hoverPitch(pitch);
+        if (StaffClickHost* host = host_.get()) host->hoveredPitchChanged(pitch);
     }
 }
 
@@ -252,7 +243,7 @@ void StaffClickLayer::hoverEnterEvent(QGraphicsSceneHoverEvent* event) {
     hovering_ = true;
     takeModifiers(event->modifiers());
     compose();
-    if (handlers_.hoverBar) handlers_.hoverBar(true);
+    if (StaffClickHost* host = host_.get()) host->staffHoverChanged(true);
     reportHover(pointer_, event->modifiers());
 }
 
@@ -267,7 +258,7 @@ void StaffClickLayer::hoverLeaveEvent(QGraphicsSceneHoverEvent* event) {
     pointer_.reset();
     hovering_ = false;
     compose();
-    if (handlers_.hoverBar) handlers_.hoverBar(false);
+    if (StaffClickHost* host = host_.get()) host->staffHoverChanged(false);
     reportHover(std::nullopt, event->modifiers());
 }
 
@@ -292,19 +283,23 @@ void StaffClickLayer::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 void StaffClickLayer::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     event->accept();
     doubleClicked_ = true;
+    StaffClickHost* host = host_.get();
+    if (!host) return;
     const DoubleTapAction a = doubleTapAction(in_.bar, event->pos());
     if (const auto* n = std::get_if<DoubleTapNote>(&a)) {
-        if (handlers_.noteDoubleTap) handlers_.noteDoubleTap(n->index);
+        host->noteDoubleTap(n->index);
     } else if (const auto* d = std::get_if<DoubleTapAuto>(&a)) {
-        if (handlers_.autoNoteDoubleTap) handlers_.autoNoteDoubleTap(d->beat, d->step);
+        host->autoNoteDoubleTap(d->beat, d->step);
     }
 }
 
 void StaffClickLayer::onTap() {
+    StaffClickHost* host = host_.get();
+    if (!host) return;
     const ClickSettings settings{.activeNoteValue = in_.activeNoteValue,
                                  .activeTupletRatio = in_.activeTupletRatio,
                                  .tripletHere = in_.tripletHere.has_value(),
-                                 .canTapNote = bool(handlers_.noteTap)};
+                                 .canTapNote = in_.canTapNote};
     const StaffModifiers mods{.option = optionHeld_, .shift = shiftHeld_, .shiftConsumed = shiftConsumed_};
     const ClickAction action = clickAction(in_.bar, pointer_, mods, settings);
     if (std::holds_alternative<ClickTripletTap>(action)) {
@@ -312,22 +307,24 @@ void StaffClickLayer::onTap() {
     } else if (const auto* t = std::get_if<ClickToggleTie>(&action)) {
         shiftConsumed_ = true;
         compose();
-        if (handlers_.toggleTieAt) handlers_.toggleTieAt(t->beat);
+        host->toggleTieAt(t->beat);
     } else if (const auto* r = std::get_if<ClickRemoveAt>(&action)) {
-        if (handlers_.removeNoteAt) handlers_.removeNoteAt(r->beat);
+        host->removeNoteAt(r->beat);
     } else if (const auto* a = std::get_if<ClickAddNote>(&action)) {
-        if (handlers_.addNote) handlers_.addNote(a->note);
+        host->addNote(a->note);
     } else if (const auto* n = std::get_if<ClickNoteTap>(&action)) {
-        if (handlers_.noteTap) handlers_.noteTap(n->index);
+        if (in_.canTapNote) host->noteTap(n->index);
     }
 }
 
 void StaffClickLayer::tripletTapAt(QPointF pointer) {
-    TupletBuildupController* tuplets = handlers_.tuplets;
+    StaffClickHost* host = host_.get();
+    if (!host) return;
+    TupletBuildupController* tuplets = host->tripletBuildup();
     const bool elsewhere = tuplets && tuplets->isActive() && tuplets->barIdx() != in_.bar.barIndex;
     const TripletStep step = tripletTap(in_.bar, pointer, in_.activeNoteValue, in_.tripletHere, elsewhere);
     if (step.resetOtherBar && tuplets) tuplets->reset();
-    if (step.add && handlers_.addNote) handlers_.addNote(*step.add);
+    if (step.add) host->addNote(*step.add);
     if (!tuplets) return;
     switch (step.buildUp) {
     case TripletStep::BuildUp::keep:
@@ -341,22 +338,21 @@ void StaffClickLayer::tripletTapAt(QPointF pointer) {
     case TripletStep::BuildUp::finish:
         if (step.add) tuplets->addAt(step.slot);
         tuplets->reset();
-        if (handlers_.settings) handlers_.settings->setActiveTupletRatio(1);
+        host->endTripletEntry();
         break;
     }
 }
 
 void StaffClickLayer::rollbackTriplet() {
-    TupletBuildupController* tuplets = handlers_.tuplets;
+    StaffClickHost* host = host_.get();
+    TupletBuildupController* tuplets = host ? host->tripletBuildup() : nullptr;
     if (!tuplets || !tuplets->isActive() || tuplets->barIdx() != in_.bar.barIndex) return;
     TripletUnderWay t{.startBeat = tuplets->startBeat(),
                       .span = tuplets->noteValue(),
                       .filledSlots = tuplets->filledSlots(),
                       .resumed = tuplets->resumed()};
-    if (handlers_.removeNoteAt) {
-        for (double beat : tripletRollbackBeats(t))
-            handlers_.removeNoteAt(beat);
-    }
+    for (double beat : tripletRollbackBeats(t))
+        host->removeNoteAt(beat);
     tuplets->reset();
 }
 

@@ -1,21 +1,19 @@
 #pragma once
 // The transparent layer over a bar's staff row through which the mouse enters notes: it follows the
 // pointer and the Alt and Shift keys, draws the previews of what a click would do, and hands each
-// click, Alt-click, Shift-click, double click and triplet click to its handlers. It never changes the
+// click, Alt-click, Shift-click, double click and triplet click to its host. It never changes the
 // song; the bar item keeps it across its rebuilds, so pointer and key state survive a new key.
 
+#include "page/staff_click_host.h"
+#include "platform/host_ref.h"
 #include "sheet/interaction/staff_click_rules.h"
 #include "sheet/interaction/staff_feedback.h"
 
 #include <QGraphicsObject>
 #include <QPointer>
-#include <functional>
 #include <optional>
 
 namespace cv {
-
-class TupletBuildupController;
-class AppSettingsController;
 
 struct StaffClickLayerInputs {
     StaffClickBar bar;
@@ -27,23 +25,9 @@ struct StaffClickLayerInputs {
     double activeNoteValue = 1;
     int activeTupletRatio = 1;
     NoteStyle noteStyle = NoteStyle::sebastian;
+    bool canTapNote = false; // outside note edit mode a tap on a note adds or removes instead
     std::optional<TripletUnderWay> tripletHere; // the page's triplet, when it is in this bar
     QString hintShiftClick, hintShiftEnter, hintAltAutoChord;
-};
-
-struct StaffClickLayerHandlers {
-    std::function<void(const Note&)> addNote; // empty: the bar takes no notes
-    std::function<void(double beat)> removeNoteAt;
-    std::function<void(double beat)> toggleTieAt;
-    std::function<void(int index)> noteTap; // empty outside note edit mode
-    std::function<void(int index)> noteDoubleTap;
-    std::function<void(double beat, int step)> autoNoteDoubleTap;
-    std::function<void(bool hovered)> hoverBar;
-    std::function<void(std::optional<int> note)> hoverNote;
-    std::function<void(std::optional<int> pitch)> hoverPitch;
-    TupletBuildupController* tuplets = nullptr;
-    AppSettingsController* settings = nullptr; // ends triplet entry
-    std::function<void(std::function<void()>)> afterFrame;
 };
 
 class StaffClickLayer : public QGraphicsObject {
@@ -53,7 +37,7 @@ class StaffClickLayer : public QGraphicsObject {
     ~StaffClickLayer() override;
 
     // New inputs at every build of the bar; an unfinished triplet whose entry ended rolls back.
-    void setInputs(StaffClickLayerInputs inputs, StaffClickLayerHandlers handlers);
+    void setInputs(StaffClickLayerInputs inputs, HostRef<StaffClickHost> host);
     const StaffClickLayerInputs& inputs() const { return in_; }
 
     QRectF boundingRect() const override;
@@ -90,7 +74,7 @@ class StaffClickLayer : public QGraphicsObject {
     void showHint();
 
     StaffClickLayerInputs in_;
-    StaffClickLayerHandlers handlers_;
+    HostRef<StaffClickHost> host_;
     StaffFeedback feedback_;
     std::optional<QPointF> pointer_;
     bool hovering_ = false;

@@ -25,35 +25,35 @@ void ToolLayer::setArea(const QRectF& area) {
 }
 
 void ToolLayer::hoverEnterEvent(QGraphicsSceneHoverEvent* e) {
-    if (handlers_.onMove) handlers_.onMove(e->pos());
+    if (ToolLayerHost* host = host_.get()) host->toolPointerMoved(e->pos());
 }
 
 void ToolLayer::hoverMoveEvent(QGraphicsSceneHoverEvent* e) {
-    if (handlers_.onMove) handlers_.onMove(e->pos());
+    if (ToolLayerHost* host = host_.get()) host->toolPointerMoved(e->pos());
 }
 
 void ToolLayer::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     e->accept();
     if (e->button() != Qt::LeftButton) return;
     pressed_ = true;
-    if (handlers_.onPress) handlers_.onPress(e->pos());
+    if (ToolLayerHost* host = host_.get()) host->toolPressed(e->pos());
 }
 
 void ToolLayer::mouseMoveEvent(QGraphicsSceneMouseEvent* e) {
-    if (handlers_.onMove) handlers_.onMove(e->pos());
+    if (ToolLayerHost* host = host_.get()) host->toolPointerMoved(e->pos());
 }
 
 void ToolLayer::mouseReleaseEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
-    if (handlers_.onRelease) handlers_.onRelease();
+    if (ToolLayerHost* host = host_.get()) host->toolReleased();
 }
 
 bool ToolLayer::sceneEvent(QEvent* e) {
     // Losing the mouse cancels a press like a release.
     if (e->type() == QEvent::UngrabMouse && pressed_) {
         pressed_ = false;
-        if (handlers_.onRelease) handlers_.onRelease();
+        if (ToolLayerHost* host = host_.get()) host->toolReleased();
     }
     return QGraphicsObject::sceneEvent(e);
 }

@@ -5,9 +5,9 @@
 // it. The cursor is drawn only on screen, never into a captured picture of the page.
 
 #include "page/tool_cursors.h"
+#include "platform/host_ref.h"
 
 #include <QGraphicsObject>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,10 +15,17 @@ namespace cv {
 
 class CvToast;
 
-struct ToolLayerHandlers {
-    std::function<void(QPointF)> onMove; // hover and drag
-    std::function<void(QPointF)> onPress;
-    std::function<void()> onRelease; // release and cancel
+// What the active tool does with the pointer over the page, in page coordinates.
+class ToolLayerHost {
+  public:
+    // Hover and drag alike.
+    virtual void toolPointerMoved(QPointF p) = 0;
+    virtual void toolPressed(QPointF p) = 0;
+    // The press ended: released or cancelled.
+    virtual void toolReleased() = 0;
+
+  protected:
+    ~ToolLayerHost() = default;
 };
 
 class ToolLayer : public QGraphicsObject {
@@ -26,7 +33,7 @@ class ToolLayer : public QGraphicsObject {
   public:
     explicit ToolLayer(QGraphicsItem* parent = nullptr);
     void setArea(const QRectF& area);
-    void setHandlers(ToolLayerHandlers handlers) { handlers_ = std::move(handlers); }
+    void setHost(HostRef<ToolLayerHost> host) { host_ = host; }
 
     QRectF boundingRect() const override { return area_; }
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
@@ -41,7 +48,7 @@ class ToolLayer : public QGraphicsObject {
 
   private:
     QRectF area_;
-    ToolLayerHandlers handlers_;
+    HostRef<ToolLayerHost> host_;
     bool pressed_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "widgets/marker_hit_glyph.h"
 
 #include "theme/cv_colors.h"
+#include "widgets/sheet_box.h"
 
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -50,13 +51,9 @@ void MarkerHitGlyph::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (selected_) {
-        p.setPen(QPen(CvColors::accent(), 1.4));
-        p.setBrush(CvColors::accentLight());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), 3, 3);
+        paintFramedBox(p, rect(), QPen(CvColors::accent(), 1.4), CvColors::accentLight(), 3);
     } else {
-        p.setPen(QPen(CvColors::accentBorder(), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        paintFramedBox(p, rect(), QPen(CvColors::accentBorder(), 1), Qt::NoBrush, 3);
     }
 }
 
@@ -82,41 +79,22 @@ void MarkerHitGlyph::mousePressEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    pressAt_ = trackingPoint(e);
-    longPress_ = timers_.startOneShot(kLongPress, [this] {
-        longPress_.reset();
-        startDrag();
-    });
+    gesture_.press(&timers_, trackingPoint(e), [this] { dragStarted(); });
 }
 
 void MarkerHitGlyph::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
-    if (!pressAt_) return;
-    const QPointF offset = trackingPoint(e) - *pressAt_;
-    if (!dragging_) {
-        // Wandering off before the long press fired: neither a tap nor a drag.
-        if (std::hypot(offset.x(), offset.y()) > kSlop) {
-            longPress_.reset();
-            pressAt_.reset();
-        }
-        return;
-    }
-    // The gesture reports the offset from where the press began; pass on only the new part.
-    const QPointF movement = offset - lastDragOffset_;
-    lastDragOffset_ = offset;
-    if (MarkerHost* host = host_.get()) host->markerDragUpdate(barIdx_, kind_, movement);
+    if (const std::optional<QPointF> step = gesture_.move(trackingPoint(e)))
+        if (MarkerHost* host = host_.get()) host->markerDragUpdate(barIdx_, kind_, *step);
 }
 
 void MarkerHitGlyph::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (e->button() != Qt::LeftButton || !pressAt_) return;
-    pressAt_.reset();
-    if (dragging_) {
-        endDrag();
-    } else if (longPress_) {
-        longPress_.reset();
-        if (MarkerHost* host = host_.get()) host->markerTap(barIdx_, kind_);
-    }
+    if (e->button() != Qt::LeftButton) return;
+    const LongPressDrag::Release released = gesture_.release();
+    if (released == LongPressDrag::Release::dragEnd) dragEnded();
+    if (released != LongPressDrag::Release::tap) return;
+    if (MarkerHost* host = host_.get()) host->markerTap(barIdx_, kind_);
 }
 
 QPointF MarkerHitGlyph::trackingPoint(const QMouseEvent* e) const {
@@ -134,23 +112,17 @@ QPoint MarkerHitGlyph::windowPoint(const QMouseEvent* e) const {
 }
 
 void MarkerHitGlyph::hideEvent(QHideEvent*) {
-    longPress_.reset();
-    pressAt_.reset();
-    if (dragging_) endDrag(); // a cancelled drag ends like a finished one
+    if (gesture_.cancel()) dragEnded(); // a cancelled drag ends like a finished one
 }
 
-void MarkerHitGlyph::startDrag() {
-    lastDragOffset_ = {};
-    dragging_ = true;
+void MarkerHitGlyph::dragStarted() {
     setCursor(Qt::ClosedHandCursor);
     update();
     if (MarkerHost* host = host_.get()) host->markerDragStart(barIdx_, kind_);
 }
 
-void MarkerHitGlyph::endDrag() {
+void MarkerHitGlyph::dragEnded() {
     if (MarkerHost* host = host_.get()) host->markerDragEnd(barIdx_, kind_);
-    lastDragOffset_ = {};
-    dragging_ = false;
     setCursor(Qt::OpenHandCursor);
     update();
 }

@@ -6,6 +6,7 @@
 #include "model/marker_kind.h"
 #include "platform/host_ref.h"
 #include "platform/timer_source.h"
+#include "widgets/press_gestures.h"
 
 #include <QMargins>
 #include <QWidget>
@@ -67,7 +68,7 @@ class MarkerHitGlyph : public QWidget {
     int barIdx() const { return barIdx_; }
     MarkerKind kind() const { return kind_; }
     bool hovered() const { return hovered_; }
-    bool dragging() const { return dragging_; }
+    bool dragging() const { return gesture_.dragging(); }
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -85,8 +86,8 @@ class MarkerHitGlyph : public QWidget {
     QPointF trackingPoint(const QMouseEvent* e) const;
     // The pointer in the coordinates of the window the glyph is seen in.
     QPoint windowPoint(const QMouseEvent* e) const;
-    void startDrag();
-    void endDrag();
+    void dragStarted();
+    void dragEnded();
     void setHovered(bool hovered);
 
     int barIdx_;
@@ -95,10 +96,7 @@ class MarkerHitGlyph : public QWidget {
     HostRef<MarkerHost> host_;
     TimerSource& timers_;
     bool hovered_ = false;
-    bool dragging_ = false;
-    QPointF lastDragOffset_;
-    std::optional<QPointF> pressAt_; // tracking point of the primary press
-    std::unique_ptr<PendingTimer> longPress_;
+    LongPressDrag gesture_{kLongPress, kSlop}; // in tracking points
 };
 
 } // namespace cv

@@ -8,6 +8,7 @@
 #include "page/chord_cells.h"
 #include "page/chords_row.h"
 #include "page/pre_extension_tails.h"
+#include "page/staff_click_layer.h"
 #include "theme/cv_colors.h"
 
 #include <QGraphicsView>
@@ -363,18 +364,42 @@ TEST(BarView, AddingANoteToAModeBBarWithoutNotationTurnsItsNotationOnFirst) {
         calls << QStringLiteral("add %1 %2").arg(bar).arg(n.startBeat);
     };
     BarView* off = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::off})));
-    off->noteAdder()(Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 64});
+    off->addNote(Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 64});
     EXPECT_EQ(calls, QStringList({"update 1 on", "add 1 1"}));
 
     calls.clear();
     BarView* on = stage.show(keyFor(Bar::make({.showNotation = BarShowNotation::on})));
-    on->noteAdder()(Note{.startBeat = 2, .lengthBeats = 1, .pitchMidi = 64});
+    on->addNote(Note{.startBeat = 2, .lengthBeats = 1, .pitchMidi = 64});
     EXPECT_EQ(calls, QStringList({"add 1 2"}));
+    EXPECT_NE(on->clickLayer(), nullptr);
 
-    // With the tab's chord-notes mode on the bar adds no notes at all.
-    BarKey noAdding = keyFor(Bar::make());
+    // With the tab's chord-notes mode on the bar adds no notes at all, and lays no click layer.
+    calls.clear();
+    BarKey noAdding = keyFor(Bar::make({.showNotation = BarShowNotation::on}));
     noAdding.canAddNote = false;
-    EXPECT_FALSE(stage.show(noAdding)->noteAdder());
+    BarView* refusing = stage.show(noAdding);
+    refusing->addNote(Note{.startBeat = 3, .lengthBeats = 1, .pitchMidi = 64});
+    EXPECT_EQ(calls, QStringList());
+    EXPECT_EQ(refusing->clickLayer(), nullptr);
+}
+
+// The page keeps the bars whose staff the pointer is over; a bar that goes under the pointer is
+// taken off that list after the frame, when only its callbacks are left.
+TEST(BarView, ABarThatGoesWhileItsStaffIsHoveredIsNoLongerHoveredOnThePage) {
+    AppSettings s{.schemeName = CvSchemeName::hell};
+    s.globalModus = SongModus::modeB;
+    ViewedBar v(keyFor(Bar::make({.showNotation = BarShowNotation::on})), s);
+    StaffClickLayer* layer = v.bar->clickLayer();
+    ASSERT_NE(layer, nullptr);
+    v.hover(layer->mapToScene(QRectF(QPointF(), layer->inputs().size).center()));
+    EXPECT_TRUE(v.bar->isStaffHovered());
+    EXPECT_EQ(v.calls.filter(QStringLiteral("staffHover")), QStringList({"staffHover 1 1"}));
+
+    v.calls.clear();
+    v.memo.clear();
+    EXPECT_EQ(v.calls, QStringList());
+    v.frames.flush();
+    EXPECT_EQ(v.calls.filter(QStringLiteral("staffHover")), QStringList({"staffHover 1 0"}));
 }
 
 TEST(BarView, ReportsBeatAnchorsOfItsStaffRowOnEveryLayout) {
