@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -238,12 +239,21 @@ class WindowShadow : public QWidget {
     void follow(const QRect& window) {
         setGeometry(window.adjusted(-kShadowBlur, -kShadowBlur + kShadowDrop, kShadowBlur,
                                     kShadowBlur + kShadowDrop));
+        // The window's panel colour covers all of it but the rim and the rounded corners.
+        const QRect inside = QRect(QPoint(kShadowBlur, kShadowBlur - kShadowDrop), window.size());
+        covered_ = QRegion(inside.adjusted(1, 9, -1, -9)) + QRegion(inside.adjusted(9, 1, -9, -1));
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        // What the window covers is not drawn: its panel paints over it, and a change inside the
+        // window (a search keystroke) leaves the shadow alone.
+        QRegion region = e->region();
+        if (CvColors::panelBg().alpha() == 255) region -= covered_;
+        if (region.isEmpty()) return;
         if (picture_.size() != size()) picture_ = makePicture(size());
         QPainter p(this);
+        p.setClipRegion(region);
         p.drawImage(0, 0, picture_);
     }
 
@@ -272,6 +282,7 @@ class WindowShadow : public QWidget {
     }
 
     QImage picture_;
+    QRegion covered_;
 };
 
 QScrollArea* makeScrollArea(QWidget* parent, const QString& name) {
