@@ -201,11 +201,9 @@ void HelpHitList::setHits(std::vector<HelpSearchHit> hits, const HelpNode* selec
         y += rowHeight(hit);
     }
     tops_.push_back(y);
-    // Every row shown is filled anew.
-    for (HelpHitRow* row : std::as_const(shown_)) {
-        row->hide();
+    // Every row shown is filled anew; the rows stay shown where the new list has a row too.
+    for (HelpHitRow* row : std::as_const(shown_))
         free_.push_back(row);
-    }
     shown_.clear();
     none_->setVisible(hits_.empty());
     const int total = hits_.empty() ? 16 + none_->sizeHint().height() + 16 : y + kListMargin;
@@ -292,7 +290,11 @@ void HelpHitList::fill(HelpHitRow* row, int index) {
 }
 
 void HelpHitList::place() {
-    if (hits_.empty()) return;
+    if (hits_.empty()) {
+        for (HelpHitRow* row : free_)
+            if (!row->isHidden()) row->hide();
+        return;
+    }
     const int viewTop = -y();
     const int viewHeight = parentWidget() ? parentWidget()->height() : height();
     const int from = viewTop - kOffscreenRows;
@@ -326,6 +328,8 @@ void HelpHitList::place() {
         row->show();
         shown_.insert(i, row);
     }
+    for (HelpHitRow* row : free_)
+        if (!row->isHidden()) row->hide();
 }
 
 } // namespace cv
