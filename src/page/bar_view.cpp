@@ -106,6 +106,7 @@ BarView::~BarView() {
     parts_.clear();
     chordsRow_ = nullptr;
     dotsRow_ = nullptr;
+    ownNotesHelp_ = ownNotesMark_ = nullptr;
     clickLayer_ = nullptr;
     flash_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
@@ -385,7 +386,10 @@ void BarView::readScopes() {
     const auto again = [self] {
         if (self) self->rebuild();
     };
-    if (scopes_.settings) settings_ = scopes_.settings->of(this, kBarReads, again);
+    if (scopes_.settings)
+        settings_ = scopes_.settings->of(this, kBarReads, [self] {
+            if (self) self->settingsChanged();
+        });
     print_ = PrintModeScope::of(scopes_.printMode, this, again);
     look_ = PrintModeScope::variantOf(scopes_.printMode, this, again);
     keySig_ = KeySigScope::of(scopes_.keySig, this, again);
@@ -402,6 +406,29 @@ void BarView::readScopes() {
             tupletBuildUp_ = b;
         }
     }
+}
+
+void BarView::settingsChanged() {
+    // Nothing the bar draws depends on the language: a change of it alone gives the tooltips and hints
+    // their new texts and leaves the notation as it was built.
+    AppSettings now = scopes_.settings->controllerOf().settings();
+    const AppLanguage language = now.language;
+    now.language = settings_.language;
+    if (!building_ && language != settings_.language &&
+        !settings_.differingFields(now).intersects(kBarReads)) {
+        settings_.language = language;
+        retext();
+        return;
+    }
+    rebuild();
+}
+
+void BarView::retext() {
+    const CvStrings t = CvStrings::of(*scopes_.settings);
+    if (ownNotesHelp_) ownNotesHelp_->setTip(t.tooltipManualNotesHelp());
+    if (ownNotesMark_) ownNotesMark_->setTip(t.tooltipManualNotesPresent());
+    if (clickLayer_)
+        clickLayer_->setHintTexts(t.tieShiftClickHint(), t.tieShiftEnterHint(), t.tieAltAutoChordHint());
 }
 
 NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
@@ -471,6 +498,7 @@ void BarView::clearParts() {
     }
     parts_.clear();
     dotsRow_ = nullptr;
+    ownNotesHelp_ = ownNotesMark_ = nullptr;
 }
 
 void BarView::setSize(QSizeF size) {
@@ -780,6 +808,8 @@ void BarView::placeOwnNotesBadges() {
     auto* mark = new OwnNotesBadgeItem(QStringLiteral("M"), t.tooltipManualNotesPresent(), nullptr,
                                        scopes_.timers, this);
     mark->setPos(right - 2 * OwnNotesBadgeItem::kSize - 3, top);
+    ownNotesHelp_ = help;
+    ownNotesMark_ = mark;
     for (QGraphicsItem* badge : {static_cast<QGraphicsItem*>(mark), static_cast<QGraphicsItem*>(help)}) {
         badge->setZValue(7);
         parts_ << badge;

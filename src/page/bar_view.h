@@ -170,6 +170,8 @@ class BarView : public QGraphicsObject, public StaffClickHost {
     void onLiveTrailingChanged();
     void registerAfterFrame();
     void readScopes();
+    void settingsChanged();
+    void retext();
     void rebuild();
     void clearParts();
     void buildContainer();
@@ -228,6 +230,9 @@ class BarView : public QGraphicsObject, public StaffClickHost {
     // Kept across builds, so that a rebuild caused by their own hover leaves them hovered.
     class HoverStripItem* endStrip_ = nullptr;
     class HoverStripItem* startStrip_ = nullptr;
+    // Among the parts: the notes badges, whose tooltips follow the language.
+    class OwnNotesBadgeItem* ownNotesHelp_ = nullptr;
+    class OwnNotesBadgeItem* ownNotesMark_ = nullptr;
     QList<QGraphicsItem*> parts_; // rebuilt with the bar; the chord row stays for its cells' state
 };
 

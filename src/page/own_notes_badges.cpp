@@ -61,6 +61,12 @@ void OwnNotesBadgeItem::showTip() {
     QToolTip::showText(screenPos_, tip_, viewport_, area);
 }
 
+void OwnNotesBadgeItem::setTip(const QString& tip) {
+    if (tip == tip_) return;
+    hideTip();
+    tip_ = tip;
+}
+
 void OwnNotesBadgeItem::hideTip() {
     tipTimer_.reset();
     if (QToolTip::isVisible() && QToolTip::text() == tip_) QToolTip::hideText();

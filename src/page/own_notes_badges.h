@@ -31,6 +31,8 @@ class OwnNotesBadgeItem : public QGraphicsObject {
     ~OwnNotesBadgeItem() override;
     const QString& text() const { return text_; }
     const QString& tip() const { return tip_; }
+    // A new tooltip text (a language change); a tip showing the old one goes.
+    void setTip(const QString& tip);
     QRectF boundingRect() const override { return QRectF(0, 0, kSize, kSize); }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override;
 

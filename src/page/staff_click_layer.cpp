@@ -136,6 +136,13 @@ void StaffClickLayer::setInputs(StaffClickLayerInputs inputs, HostRef<StaffClick
     compose();
 }
 
+void StaffClickLayer::setHintTexts(QString shiftClick, QString shiftEnter, QString altAutoChord) {
+    in_.hintShiftClick = std::move(shiftClick);
+    in_.hintShiftEnter = std::move(shiftEnter);
+    in_.hintAltAutoChord = std::move(altAutoChord);
+    if (hint_ && hint_->isVisible()) showHint();
+}
+
 QRectF StaffClickLayer::boundingRect() const {
     // Previews reach above and below the row (ledger lines, arcs, the hint's neighbours).
     return QRectF(QPointF(), in_.size).adjusted(-20, -60, 40, 60);

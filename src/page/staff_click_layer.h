@@ -39,6 +39,8 @@ class StaffClickLayer : public QGraphicsObject {
     // New inputs at every build of the bar; an unfinished triplet whose entry ended rolls back.
     void setInputs(StaffClickLayerInputs inputs, HostRef<StaffClickHost> host);
     const StaffClickLayerInputs& inputs() const { return in_; }
+    // New texts for the hints (a language change); the previews stay as they are.
+    void setHintTexts(QString shiftClick, QString shiftEnter, QString altAutoChord);
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

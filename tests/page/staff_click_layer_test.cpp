@@ -350,3 +350,38 @@ TEST(OwnNotesHelp, TheOptionSignIsCutOutOfTheText) {
 }
 
 } // namespace cv
+
+namespace cv {
+
+TEST(StaffClickLayerOnThePage, ALanguageChangeGivesHintsAndBadgesTheirNewTextsWithoutRebuildingTheBars) {
+    MouseStage st(fourPlainBars(Bar{.notes = {test::note(0, 1, 64), test::note(1, 1, 64)}}));
+    const QPoint onFirst = st.pointFor(0, 0, -4) + QPoint(-10, 0);
+    st.key(Qt::Key_Shift, true);
+    st.hover(onFirst, Qt::ShiftModifier);
+    st.frame(2); // the page takes in the hover (the flashed note name) first
+    ASSERT_EQ(st.layer(0)->hintText(), CvStrings(AppLanguage::de).tieShiftClickHint());
+    const int builds = st.bar(0)->buildCount();
+    const QList<OwnNotesBadgeItem*> badges = badgesOf(st.bar(0));
+    ASSERT_EQ(badges.size(), 2);
+
+    st.settings.setLanguage(AppLanguage::en);
+    st.frame(2);
+    const CvStrings en(AppLanguage::en);
+    ASSERT_NE(en.tieShiftClickHint(), CvStrings(AppLanguage::de).tieShiftClickHint());
+    EXPECT_EQ(st.layer(0)->hintText(), en.tieShiftClickHint()) << "the hint showing takes the new text";
+    EXPECT_EQ(st.layer(0)->inputs().hintShiftEnter, en.tieShiftEnterHint());
+    EXPECT_EQ(st.layer(0)->inputs().hintAltAutoChord, en.tieAltAutoChordHint());
+    ASSERT_EQ(badgesOf(st.bar(0)), badges) << "the badges stay";
+    for (OwnNotesBadgeItem* b : badges)
+        EXPECT_EQ(b->tip(), b->text() == QStringLiteral("?") ? en.tooltipManualNotesHelp()
+                                                             : en.tooltipManualNotesPresent());
+    EXPECT_EQ(st.bar(0)->buildCount(), builds) << "nothing the bar draws is in words";
+
+    // A change of a field the bar draws from still builds it.
+    st.settings.setNoteStyle(NoteStyle::petaluma);
+    st.frame(2);
+    EXPECT_GT(st.bar(0)->buildCount(), builds);
+    st.key(Qt::Key_Shift, false);
+}
+
+} // namespace cv

@@ -18,12 +18,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace cv {
 
@@ -238,12 +244,21 @@ class WindowShadow : public QWidget {
     void follow(const QRect& window) {
         setGeometry(window.adjusted(-kShadowBlur, -kShadowBlur + kShadowDrop, kShadowBlur,
                                     kShadowBlur + kShadowDrop));
+        // The window's panel colour covers all of it but the rim and the rounded corners.
+        const QRect inside = QRect(QPoint(kShadowBlur, kShadowBlur - kShadowDrop), window.size());
+        covered_ = QRegion(inside.adjusted(1, 9, -1, -9)) + QRegion(inside.adjusted(9, 1, -9, -1));
     }
 
   protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        // What the window covers is not drawn: its panel paints over it, and a change inside the
+        // window (a search keystroke) leaves the shadow alone.
+        QRegion region = e->region();
+        if (CvColors::panelBg().alpha() == 255) region -= covered_;
+        if (region.isEmpty()) return;
         if (picture_.size() != size()) picture_ = makePicture(size());
         QPainter p(this);
+        p.setClipRegion(region);
         p.drawImage(0, 0, picture_);
     }
 
@@ -272,10 +287,69 @@ class WindowShadow : public QWidget {
     }
 
     QImage picture_;
+    QRegion covered_;
+};
+
+// A pane's scroll bar keeps the picture of its last painting while nothing it shows changes: a search
+// keystroke paints the whole window, and the style draws a scroll bar in several passes over its
+// full height. Hovered or pressed, the style marks a part of it, and it paints as any scroll bar.
+class HelpPaneScrollBar : public QScrollBar {
+  public:
+    explicit HelpPaneScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (underMouse() || isSliderDown()) {
+            QScrollBar::paintEvent(e);
+            return;
+        }
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const qreal ratio = devicePixelRatio();
+        auto it = std::find_if(pictures_.begin(), pictures_.end(), [&](const Picture& picture) {
+            return picture.image.devicePixelRatio() == ratio && sameLook(option, picture.look);
+        });
+        if (it == pictures_.end()) {
+            // The last few looks are kept: a keystroke taken back shows the list of the one before.
+            if (pictures_.size() == kKeptPictures) pictures_.pop_back();
+            Picture picture{option, QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied)};
+            picture.image.setDevicePixelRatio(ratio);
+            picture.image.fill(Qt::transparent);
+            QPainter p(&picture.image);
+            p.setPen(palette().color(foregroundRole()));
+            p.setFont(font());
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+            p.end();
+            pictures_.insert(pictures_.begin(), std::move(picture));
+            it = pictures_.begin();
+        }
+        QPainter p(this);
+        p.drawImage(0, 0, it->image);
+    }
+
+  private:
+    static bool sameLook(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
+        return a.rect == b.rect && a.state == b.state && a.direction == b.direction &&
+               a.palette == b.palette && a.palette.cacheKey() == b.palette.cacheKey() &&
+               a.orientation == b.orientation && a.minimum == b.minimum && a.maximum == b.maximum &&
+               a.sliderPosition == b.sliderPosition && a.sliderValue == b.sliderValue &&
+               a.singleStep == b.singleStep && a.pageStep == b.pageStep && a.upsideDown == b.upsideDown &&
+               a.styleObject == b.styleObject;
+    }
+
+    static constexpr std::size_t kKeptPictures = 4;
+    struct Picture {
+        QStyleOptionSlider look;
+        QImage image;
+    };
+    std::vector<Picture> pictures_; // the latest first
 };
 
 QScrollArea* makeScrollArea(QWidget* parent, const QString& name) {
     auto* area = new QScrollArea(parent);
+    area->setVerticalScrollBar(new HelpPaneScrollBar(area));
     area->setObjectName(name);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

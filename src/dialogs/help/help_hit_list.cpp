@@ -77,12 +77,12 @@ class HelpHitRow : public QWidget {
     std::function<void(const HelpNode*)> onClick;
 
     // Texts already cut to the row's width; heights in pixels, 0 for no snippet.
-    void set(const HelpSearchHit& hit, bool selected, int textWidth, const QString& title,
+    void set(const HelpSearchHit& hit, const QString& id, bool selected, int textWidth, const QString& title,
              const QString& path, int pathHeight, const QString& snippet, int snippetHeight,
              int titleHeight) {
         node = hit.node;
         selected_ = selected;
-        setProperty("helpId", hit.node->id());
+        setProperty("helpId", id);
         setProperty("helpPath", hit.node->path);
         setProperty("selected", selected);
         setProperty("titleHit", hit.titleHit);
@@ -153,9 +153,35 @@ void HelpHitList::measureFonts() {
     }
 }
 
+int HelpHitList::pathLines(const QString& path) {
+    auto it = pathLineCounts_.find(path);
+    if (it == pathLineCounts_.end())
+        it = pathLineCounts_.insert(path, linesOf(path, plainMetrics_, textWidth_));
+    return *it;
+}
+
+const QString& HelpHitList::shownSnippet(const QString& snippet) {
+    auto it = shownSnippets_.find(snippet);
+    if (it == shownSnippets_.end()) it = shownSnippets_.insert(snippet, helpShownText(snippet));
+    return *it;
+}
+
+int HelpHitList::snippetLines(const QString& shown) {
+    auto it = snippetLineCounts_.find(shown);
+    if (it == snippetLineCounts_.end())
+        it = snippetLineCounts_.insert(shown, linesOf(shown, italicMetrics_, textWidth_));
+    return *it;
+}
+
+const QString& HelpHitList::idOf(const HelpNode* node) {
+    auto it = ids_.find(node);
+    if (it == ids_.end()) it = ids_.insert(node, node->id());
+    return *it;
+}
+
 int HelpHitList::rowHeight(const HelpSearchHit& hit) {
-    const int path = linesOf(hit.node->path, plainMetrics_, textWidth_);
-    const int snippet = hit.titleHit ? 0 : linesOf(helpShownText(hit.snippet), italicMetrics_, textWidth_);
+    const int path = pathLines(hit.node->path);
+    const int snippet = hit.titleHit ? 0 : snippetLines(shownSnippet(hit.snippet));
     pathLines_.push_back(path);
     snippetLines_.push_back(snippet);
     int h = kRowPadding + heights_.title + kTextGap + heights_.small[path] + kRowPadding;
@@ -175,11 +201,9 @@ void HelpHitList::setHits(std::vector<HelpSearchHit> hits, const HelpNode* selec
         y += rowHeight(hit);
     }
     tops_.push_back(y);
-    // Every row shown is filled anew.
-    for (HelpHitRow* row : std::as_const(shown_)) {
-        row->hide();
+    // Every row shown is filled anew; the rows stay shown where the new list has a row too.
+    for (HelpHitRow* row : std::as_const(shown_))
         free_.push_back(row);
-    }
     shown_.clear();
     none_->setVisible(hits_.empty());
     const int total = hits_.empty() ? 16 + none_->sizeHint().height() + 16 : y + kListMargin;
@@ -257,16 +281,20 @@ void HelpHitList::fill(HelpHitRow* row, int index) {
     const HelpSearchHit& hit = hits_[index];
     const QRect box = rowRect(index);
     row->setGeometry(box);
-    const int snippetLines = snippetLines_[index];
-    row->set(hit, hit.node == selected_, textWidth_,
+    const int snippetCount = snippetLines_[index];
+    row->set(hit, idOf(hit.node), hit.node == selected_, textWidth_,
              titleMetrics_.elidedText(hit.node->title, Qt::ElideRight, textWidth_),
              laidOut(hit.node->path, false), heights_.small[pathLines_[index]],
-             snippetLines > 0 ? laidOut(helpShownText(hit.snippet), true) : QString(),
-             snippetLines > 0 ? heights_.italic[snippetLines] : 0, heights_.title);
+             snippetCount > 0 ? laidOut(shownSnippet(hit.snippet), true) : QString(),
+             snippetCount > 0 ? heights_.italic[snippetCount] : 0, heights_.title);
 }
 
 void HelpHitList::place() {
-    if (hits_.empty()) return;
+    if (hits_.empty()) {
+        for (HelpHitRow* row : free_)
+            if (!row->isHidden()) row->hide();
+        return;
+    }
     const int viewTop = -y();
     const int viewHeight = parentWidget() ? parentWidget()->height() : height();
     const int from = viewTop - kOffscreenRows;
@@ -300,6 +328,8 @@ void HelpHitList::place() {
         row->show();
         shown_.insert(i, row);
     }
+    for (HelpHitRow* row : free_)
+        if (!row->isHidden()) row->hide();
 }
 
 } // namespace cv

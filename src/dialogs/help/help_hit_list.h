@@ -55,6 +55,11 @@ class HelpHitList : public QWidget {
     void place();
     void fill(HelpHitRow* row, int index);
     const QString& laidOut(const QString& text, bool italic);
+    // What a hit's texts take, worked out once per text: a keystroke finds mostly the hits of the last.
+    int pathLines(const QString& path);
+    const QString& shownSnippet(const QString& snippet);
+    int snippetLines(const QString& shown);
+    const QString& idOf(const HelpNode* node);
 
     int textWidth_;
     std::function<void(const HelpNode*)> onClick_;
@@ -75,6 +80,10 @@ class HelpHitList : public QWidget {
     // Texts cut to two lines, by text; an outline has a few hundred paragraphs at most.
     QHash<QString, QString> laidOutPlain_;
     QHash<QString, QString> laidOutItalic_;
+    QHash<QString, int> pathLineCounts_;
+    QHash<QString, int> snippetLineCounts_;
+    QHash<QString, QString> shownSnippets_;
+    QHash<const HelpNode*, QString> ids_;
 };
 
 } // namespace cv

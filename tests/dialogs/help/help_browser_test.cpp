@@ -299,6 +299,34 @@ TEST(HelpBrowser, ALongHitListShowsEveryHitInOrderButMakesOnlyTheRowsNearThePane
     EXPECT_GE(b->rows().back()->geometry().bottom(), pane->viewport()->height());
 }
 
+TEST(HelpBrowser, ThePaneScrollBarsPaintAsAPlainScrollBarAtEveryValue) {
+    BrowserFixture f;
+    for (int i = 1; i <= 60; ++i)
+        f.text += QStringLiteral("Takt %1\n\t- Takt %1 im Text.\n").arg(i);
+    HelpBrowser* b = f.open();
+    b->setSearchText(QStringLiteral("takt"));
+    settle();
+    auto* pane = f.w.find<QScrollArea>(QStringLiteral("HelpBrowserLeft"));
+    QScrollBar* bar = pane->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // A plain scroll bar in the same window, state and size, never shown.
+    QScrollBar plain(Qt::Vertical, &f.w.window);
+    plain.setPalette(bar->palette());
+    plain.resize(bar->size());
+    for (int value : {0, bar->maximum() / 2, bar->maximum(), 0}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        settle();
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        plain.setValue(value);
+        const QImage painted = bar->grab().toImage();
+        EXPECT_EQ(painted, plain.grab().toImage());
+        EXPECT_EQ(bar->grab().toImage(), painted) << "painted again alike";
+    }
+}
+
 TEST(HelpBrowser, AMissingPictureAndAnEmptyTopicSayWhatIsMissing) {
     BrowserFixture f;
     HelpBrowser* b = f.open(QStringLiteral("song-header/tonart"));

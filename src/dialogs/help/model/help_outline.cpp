@@ -96,22 +96,39 @@ std::vector<const HelpNode*> HelpOutline::allNodes() const {
 std::vector<HelpSearchHit> HelpOutline::search(const QString& query) const {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return {};
+    // An outline put together by hand is folded for this search only.
+    std::vector<HelpFoldedTopic> foldedNow;
+    if (folded.empty() && !roots.empty()) foldedNow = foldHelpOutline(*this);
+    const std::vector<HelpFoldedTopic>& topics = folded.empty() ? foldedNow : folded;
     std::vector<HelpSearchHit> titleHits;
     std::vector<HelpSearchHit> textHits;
-    for (const HelpNode* node : allNodes()) {
-        if (node->title.toLower().contains(q)) {
+    for (const HelpFoldedTopic& topic : topics) {
+        const HelpNode* node = topic.node;
+        if (topic.title.contains(q)) {
             titleHits.push_back({node, true, node->title});
             continue;
         }
-        for (const HelpBlock& block : node->blocks) {
-            if (!block.isImage() && block.text.toLower().contains(q)) {
-                textHits.push_back({node, false, block.text});
+        for (std::size_t i = 0; i < topic.blocks.size(); ++i) {
+            if (!topic.blocks[i].isNull() && topic.blocks[i].contains(q)) {
+                textHits.push_back({node, false, node->blocks[i].text});
                 break;
             }
         }
     }
     titleHits.insert(titleHits.end(), textHits.begin(), textHits.end());
     return titleHits;
+}
+
+std::vector<HelpFoldedTopic> foldHelpOutline(const HelpOutline& outline) {
+    std::vector<HelpFoldedTopic> out;
+    for (const HelpNode* node : outline.allNodes()) {
+        HelpFoldedTopic topic{node, node->title.toLower(), {}};
+        topic.blocks.reserve(node->blocks.size());
+        for (const HelpBlock& block : node->blocks)
+            topic.blocks.push_back(block.isImage() ? QString() : block.text.toLower());
+        out.push_back(std::move(topic));
+    }
+    return out;
 }
 
 const HelpNode* HelpOutline::find(const QString& id) const {
@@ -190,6 +207,7 @@ HelpOutline parseHelpOutline(const QString& text) {
         stack.push_back(raw);
         previousDepth = depth;
     }
+    outline.folded = foldHelpOutline(outline);
     return outline;
 }
 

@@ -58,9 +58,18 @@ struct HelpSearchHit {
     QString snippet;
 };
 
+// A topic's title and paragraphs in lower case, as a search compares them.
+struct HelpFoldedTopic {
+    const HelpNode* node = nullptr;
+    QString title;
+    std::vector<QString> blocks; // by the node's blocks; a picture's stays null
+};
+
 struct HelpOutline {
     std::vector<std::shared_ptr<HelpNode>> roots;
     std::vector<HelpOutlineProblem> problems;
+    // Every topic in outline order, folded once by parseHelpOutline: a keystroke's search compares only.
+    std::vector<HelpFoldedTopic> folded;
 
     // Every topic in outline order: each chapter followed by its descendants depth first.
     std::vector<const HelpNode*> allNodes() const;
@@ -72,6 +81,8 @@ struct HelpOutline {
 };
 
 HelpOutline parseHelpOutline(const QString& text);
+// Each topic of `outline` with its texts in lower case, in outline order.
+std::vector<HelpFoldedTopic> foldHelpOutline(const HelpOutline& outline);
 
 // One part of a topic path as it stands in an id: lower case, runs of blanks and "/" as "-", only
 // a–z, digits, "_", ".", "+", "-" and the German umlauts kept; a part made only of symbols spells
