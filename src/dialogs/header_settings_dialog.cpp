@@ -260,9 +260,8 @@ CvTextStyle helpButtonStyle() {
 } // namespace
 
 HeaderHelpButton::HeaderHelpButton(const QString& tooltip, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), action_(std::move(action)) {
+    : TapTile(std::move(action), parent) {
     setToolTip(tooltip);
-    setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
 }
 
@@ -274,28 +273,13 @@ QSize HeaderHelpButton::sizeHint() const {
 void HeaderHelpButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(hovered_ ? CvColors::accent() : CvColors::borderMid(), 1));
-    p.setBrush(hovered_ ? CvColors::accentLight() : QColor(Qt::transparent));
+    p.setPen(QPen(hovered() ? CvColors::accent() : CvColors::borderMid(), 1));
+    p.setBrush(hovered() ? CvColors::accentLight() : QColor(Qt::transparent));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     const CvTextStyle style = helpButtonStyle();
     const QString mark = QStringLiteral("?");
     paintTextLine(p, mark, style,
                   QPointF((width() - textWidth(mark, style)) / 2, (height() - style.lineBox()) / 2));
-}
-
-void HeaderHelpButton::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void HeaderHelpButton::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void HeaderHelpButton::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
 }
 
 // ---------------------------------------------------------------------------------------------

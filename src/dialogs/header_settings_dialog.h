@@ -7,6 +7,7 @@
 #include "i18n/cv_strings.h"
 #include "model/song.h"
 #include "platform/async_result.h"
+#include "widgets/tap_tile.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -96,22 +97,14 @@ class DurMollToggle : public QWidget {
 };
 
 // The boxed "?" at the end of the key row; it stays usable while the row is locked.
-class HeaderHelpButton : public QWidget {
+class HeaderHelpButton : public TapTile {
     Q_OBJECT
   public:
     HeaderHelpButton(const QString& tooltip, std::function<void()> action, QWidget* parent = nullptr);
     QSize sizeHint() const override;
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
-  private:
-    std::function<void()> action_;
-    bool hovered_ = false;
 };
 
 class HeaderSettingsDialog : public QWidget {

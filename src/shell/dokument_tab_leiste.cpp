@@ -44,9 +44,8 @@ QColor laid(const QColor& under, const QColor& over, double alpha) {
 // --- button ---
 
 DokumentTabKnopf::DokumentTabKnopf(AppSettingsScope& settings, DokumentTab& tab, QWidget* parent)
-    : QWidget(parent), settings_(settings), tab_(tab) {
+    : TapTile(nullptr, parent, Press::keep), settings_(settings), tab_(tab) {
     setObjectName(QStringLiteral("DokumentTabKnopf"));
-    setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
     setFixedHeight(DokumentTabLeiste::kButtonHeight);
     connect(&tab.songInfo(), &RequestBus::changed, this, [this] {
@@ -115,7 +114,7 @@ QRect DokumentTabKnopf::closeCrossRect() const {
 void DokumentTabKnopf::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool lit = active_ || hovered_;
+    const bool lit = active_ || hovered();
     p.fillRect(rect(), lit ? CvColors::barBg() : laid(CvColors::workBg(), CvColors::veil(), 0.14));
     p.fillRect(QRect(width() - 1, 0, 1, height()),
                CvColors::istHell() ? CvColors::border() : CvColors::borderMid());
@@ -145,15 +144,9 @@ void DokumentTabKnopf::paintEvent(QPaintEvent*) {
     }
 }
 
-void DokumentTabKnopf::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void DokumentTabKnopf::leaveEvent(QEvent*) {
-    hovered_ = false;
+void DokumentTabKnopf::leaveEvent(QEvent* e) {
     crossHovered_ = false;
-    update();
+    TapTile::leaveEvent(e);
 }
 
 void DokumentTabKnopf::mouseMoveEvent(QMouseEvent* e) {
@@ -170,12 +163,11 @@ void DokumentTabKnopf::mousePressEvent(QMouseEvent* e) {
         e->accept();
         return;
     }
-    e->accept();
+    TapTile::mousePressEvent(e);
 }
 
-void DokumentTabKnopf::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
-    if (closeCrossRect().contains(e->position().toPoint())) {
+void DokumentTabKnopf::tappedAt(QPoint at) {
+    if (closeCrossRect().contains(at)) {
         if (close_) close_();
     } else if (select_) {
         select_();

@@ -5,6 +5,8 @@
 // not fit; an arrow at either end then tells how many tabs lie wholly beyond it and pages the strip.
 // It owns no documents: choosing, closing and the context menus are the shell's.
 
+#include "widgets/tap_tile.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -92,7 +94,7 @@ class DokumentTabLeiste : public QWidget {
 
 // One tab's button: its name (at most 220 px, cut with an ellipsis), the dirty dot and the close
 // cross. It follows its tab's song info.
-class DokumentTabKnopf : public QWidget {
+class DokumentTabKnopf : public TapTile {
     Q_OBJECT
   public:
     DokumentTabKnopf(AppSettingsScope& settings, DokumentTab& tab, QWidget* parent);
@@ -102,7 +104,6 @@ class DokumentTabKnopf : public QWidget {
     DokumentTab& tab() const { return tab_; }
     bool isActive() const { return active_; }
     bool closable() const { return closable_; }
-    bool hovered() const { return hovered_; }
     // The name shown, before any cut.
     QString label() const;
     bool showsDirtyDot() const;
@@ -111,11 +112,10 @@ class DokumentTabKnopf : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
+    void leaveEvent(QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void tappedAt(QPoint at) override;
 
   private:
     QFont labelFont() const;
@@ -136,7 +136,6 @@ class DokumentTabKnopf : public QWidget {
     DokumentTab& tab_;
     bool active_ = false;
     bool closable_ = false;
-    bool hovered_ = false;
     bool crossHovered_ = false;
     std::function<void()> select_;
     std::function<void()> close_;

@@ -78,18 +78,9 @@ void MetroGroup::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------------------------------------
 
-MetroPartBase::MetroPartBase(QWidget* parent) : TapTile([this] { tapped(); }, parent) {
+MetroPartBase::MetroPartBase(QWidget* parent) : TapTile([this] { tapped(); }, parent, Press::keep) {
     setFixedHeight(28);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void MetroPartBase::mousePressEvent(QMouseEvent* e) {
-    e->accept();
-}
-
-void MetroPartBase::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    TapTile::mouseReleaseEvent(e);
 }
 
 void MetroPartBase::paintHoverFill(QPainter& p, bool show) const {

@@ -54,8 +54,6 @@ class MetroPartBase : public TapTile {
     explicit MetroPartBase(QWidget* parent);
 
   protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void paintHoverFill(QPainter& p, bool show) const;
     virtual void tapped() {}
 };

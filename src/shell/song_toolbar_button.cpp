@@ -58,10 +58,10 @@ std::optional<Qt::Key> shortcutLogicalKey(const QString& letter) {
     return Qt::Key(Qt::Key_A + (letter.at(0).unicode() - u'a'));
 }
 
-StBtn::StBtn(TimerSource& timers, QWidget* parent) : QWidget(parent), timers_(timers) {
+StBtn::StBtn(TimerSource& timers, QWidget* parent)
+    : TapTile([this] { tapped(); }, parent, Press::required), timers_(timers) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    updateCursor();
 }
 
 StBtn::~StBtn() {
@@ -76,9 +76,10 @@ void StBtn::setInputs(StBtnInputs inputs) {
                           inputs.iconSize == in_.iconSize && inputs.active == in_.active &&
                           inputs.disabled == in_.disabled && inputs.letter == in_.letter;
     in_ = std::move(inputs);
-    if (in_.disabled && !wasDisabled) hovered_ = false;
+    // A disabled button shows no hover, and shows it again only when the pointer comes back.
+    if (in_.disabled && !wasDisabled) setHovered(false);
     fadeLetter();
-    updateCursor();
+    setTappable(!in_.disabled);
     if (sameLook) return;
     updateGeometry();
     update();
@@ -91,7 +92,7 @@ QSize StBtn::sizeHint() const {
 }
 
 bool StBtn::highlighted() const {
-    return !in_.disabled && (in_.active || hovered_ || flyoutOpen());
+    return !in_.disabled && (in_.active || hovered() || flyoutOpen());
 }
 
 bool StBtn::letterShown() const {
@@ -163,23 +164,13 @@ void StBtn::paintEvent(QPaintEvent*) {
     }
 }
 
-void StBtn::updateCursor() {
-    setCursor(in_.disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
-}
-
 void StBtn::enterEvent(QEnterEvent* e) {
-    if (!in_.disabled) {
-        hovered_ = true;
-        update();
-    }
+    if (!in_.disabled) TapTile::enterEvent(e);
     scheduleTooltip(mapTo(window(), e->position().toPoint()));
 }
 
-void StBtn::leaveEvent(QEvent*) {
-    if (!in_.disabled) {
-        hovered_ = false;
-        update();
-    }
+void StBtn::leaveEvent(QEvent* e) {
+    if (!in_.disabled) TapTile::leaveEvent(e);
     hideTooltip();
 }
 
@@ -187,13 +178,7 @@ void StBtn::mouseMoveEvent(QMouseEvent* e) {
     lastPointer_ = mapTo(window(), e->position().toPoint());
 }
 
-void StBtn::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) pressed_ = true;
-}
-
-void StBtn::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton || !std::exchange(pressed_, false)) return;
-    if (!rect().contains(e->position().toPoint()) || in_.disabled) return;
+void StBtn::tapped() {
     if (!in_.flyout.empty()) {
         openFlyout();
     } else if (in_.onTap) {

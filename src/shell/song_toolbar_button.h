@@ -7,9 +7,9 @@
 #include "platform/timer_source.h"
 #include "shell/song_toolbar_glyphs.h"
 #include "widgets/popups.h"
+#include "widgets/tap_tile.h"
 
 #include <QPointer>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +40,7 @@ struct StBtnInputs {
 // The logical key of a shortcut letter a flyout is dismissed with; none for other letters.
 std::optional<Qt::Key> shortcutLogicalKey(const QString& letter);
 
-class StBtn : public QWidget {
+class StBtn : public TapTile {
     Q_OBJECT
   public:
     static constexpr int kMinHeight = 38;
@@ -55,7 +55,6 @@ class StBtn : public QWidget {
     // Opens the flyout, or closes it when it is open.
     void openFlyout();
     bool flyoutOpen() const { return static_cast<bool>(closeFlyout_); }
-    bool hovered() const { return hovered_; }
     bool highlighted() const;
     // Whether the shortcut letter shows (it fades in and out over 90 ms).
     bool letterShown() const;
@@ -72,20 +71,16 @@ class StBtn : public QWidget {
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent*) override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
+    void tapped();
     void scheduleTooltip(QPoint windowPos);
     void showTooltip();
     void hideTooltip();
-    void updateCursor();
     void fadeLetter();
 
     TimerSource& timers_;
     StBtnInputs in_;
-    bool hovered_ = false;
-    bool pressed_ = false;
     QPoint lastPointer_;
     std::unique_ptr<PendingTimer> tooltipTimer_;
     QPointer<QWidget> tooltip_;

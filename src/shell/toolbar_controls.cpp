@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -37,8 +36,8 @@ QFont toolbarCaptionFont() {
     return CvTextStyles::uiFont(10);
 }
 
-ToolbarButton::ToolbarButton(TbLook look, QWidget* parent) : QWidget(parent), look_(look) {
-    setAttribute(Qt::WA_Hover);
+ToolbarButton::ToolbarButton(TbLook look, QWidget* parent)
+    : TapTile([this] { tapped(); }, parent, Press::required), look_(look) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (look_ == TbLook::flyout) {
         fontSize_ = 11;
@@ -48,7 +47,6 @@ ToolbarButton::ToolbarButton(TbLook look, QWidget* parent) : QWidget(parent), lo
         fontSize_ = 11;
         weight_ = QFont::Bold;
     }
-    updateCursor();
 }
 
 void ToolbarButton::setLabel(const QString& label) {
@@ -86,7 +84,8 @@ void ToolbarButton::setSelected(bool selected) {
 void ToolbarButton::setDisabled(bool disabled) {
     if (disabled_ == disabled) return;
     disabled_ = disabled;
-    updateCursor();
+    // Only the icon look has a disabled state.
+    setTappable(!(look_ == TbLook::icon && disabled_));
     update();
 }
 
@@ -123,10 +122,6 @@ void ToolbarButton::setOnTap(std::function<void()> onTap) {
     onTap_ = std::move(onTap);
 }
 
-void ToolbarButton::updateCursor() {
-    setCursor(look_ == TbLook::icon && disabled_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
-}
-
 QSize ToolbarButton::sizeHint() const {
     switch (look_) {
     case TbLook::icon:
@@ -148,20 +143,20 @@ QSize ToolbarButton::sizeHint() const {
 QColor ToolbarButton::fillColor() const {
     switch (look_) {
     case TbLook::button:
-        return selected_ ? CvColors::accentLight() : CvColors::overlay(hovered_ ? 0.12 : 0.06);
+        return selected_ ? CvColors::accentLight() : CvColors::overlay(hovered() ? 0.12 : 0.06);
     case TbLook::icon:
-        return selected_ ? CvColors::accentLight() : CvColors::overlay(hovered_ && !disabled_ ? 0.12 : 0.06);
+        return selected_ ? CvColors::accentLight() : CvColors::overlay(hovered() && !disabled_ ? 0.12 : 0.06);
     case TbLook::modus: {
         QColor c = CvColors::accent();
-        if (hovered_) c.setAlphaF(c.alphaF() * 0.85f);
+        if (hovered()) c.setAlphaF(c.alphaF() * 0.85f);
         return c;
     }
     case TbLook::density:
-        return hovered_ ? CvColors::accentLight() : QColor(Qt::transparent);
+        return hovered() ? CvColors::accentLight() : QColor(Qt::transparent);
     case TbLook::play:
-        return hovered_ ? CvColors::overlay(0.14) : CvColors::accentLight();
+        return hovered() ? CvColors::overlay(0.14) : CvColors::accentLight();
     case TbLook::flyout:
-        return CvColors::overlay(hovered_ ? 0.12 : 0.06);
+        return CvColors::overlay(hovered() ? 0.12 : 0.06);
     }
     return Qt::transparent;
 }
@@ -174,7 +169,7 @@ QColor ToolbarButton::borderColor() const {
     case TbLook::modus:
         return CvColors::accent();
     case TbLook::density:
-        return hovered_ ? CvColors::accentBorder() : CvColors::borderMid();
+        return hovered() ? CvColors::accentBorder() : CvColors::borderMid();
     case TbLook::play:
         return playing_ ? CvColors::accent() : CvColors::accentBorder();
     case TbLook::flyout:
@@ -191,7 +186,7 @@ QColor ToolbarButton::foreground() const {
     case TbLook::modus:
         return Qt::white;
     case TbLook::density:
-        return hovered_ ? CvColors::accent() : CvColors::text();
+        return hovered() ? CvColors::accent() : CvColors::text();
     case TbLook::play:
         return playing_ ? CvColors::danger() : CvColors::accent();
     case TbLook::flyout:
@@ -256,30 +251,6 @@ void ToolbarButton::paintEvent(QPaintEvent*) {
     p.setFont(fontOf(fontSize_, weight_));
     p.setPen(fg);
     p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label_);
-}
-
-void ToolbarButton::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void ToolbarButton::leaveEvent(QEvent*) {
-    hovered_ = false;
-    pressed_ = false;
-    update();
-}
-
-void ToolbarButton::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void ToolbarButton::mouseReleaseEvent(QMouseEvent* e) {
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    e->accept();
-    if (!tap || (look_ == TbLook::icon && disabled_)) return;
-    tapped();
 }
 
 void ToolbarButton::tapped() {

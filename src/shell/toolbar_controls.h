@@ -4,10 +4,11 @@
 // button, flyout), and the two separators. They read the active colours when they paint and keep
 // only a hover flag; whoever builds them sets what they show.
 
+#include "widgets/tap_tile.h"
 #include <QMap>
 #include <QPointer>
+
 #include <QStringList>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -25,7 +26,7 @@ enum class TbLook {
 // Paints an icon into a box in the control's foreground colour.
 using TbIconPaint = std::function<void(QPainter&, const QRectF& box, const QColor& foreground)>;
 
-class ToolbarButton : public QWidget {
+class ToolbarButton : public TapTile {
     Q_OBJECT
   public:
     explicit ToolbarButton(TbLook look, QWidget* parent = nullptr);
@@ -58,7 +59,6 @@ class ToolbarButton : public QWidget {
     // Without an action a tap does nothing (the hover fill still shows).
     void setOnTap(std::function<void()> onTap);
     bool hasTap() const { return static_cast<bool>(onTap_); }
-    bool hovered() const { return hovered_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -70,12 +70,7 @@ class ToolbarButton : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     virtual void tapped();
-    void updateCursor();
 
   private:
     TbLook look_;
@@ -92,8 +87,6 @@ class ToolbarButton : public QWidget {
     bool highlighted_ = false;
     bool playing_ = false;
     bool expanded_ = false;
-    bool hovered_ = false;
-    bool pressed_ = false;
     std::function<void()> onTap_;
 };
 

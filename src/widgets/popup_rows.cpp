@@ -5,7 +5,6 @@
 #include "widgets/cv_icons.h"
 #include "widgets/text_paint.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -90,11 +89,16 @@ void paintChevron(QPainter& p, const QRectF& box, const QColor& color, bool poin
 }
 
 MenuRow::MenuRow(const Item& item, int index, bool right, const Config& config, Panel* panel)
-    : QWidget(panel), item_(item), index_(index), right_(right),
+    : TapTile(
+          [this] {
+              if (panel_->level()) panel_->level()->rowTapped(index_, right_);
+          },
+          panel, Press::required),
+      item_(item), index_(index), right_(right),
       height_(rowHeightFor(item, right ? std::nullopt : config.itemHeight)),
       indent_(right ? 0 : config.itemIndent), panel_(panel) {
     setFixedHeight(static_cast<int>(std::ceil(height_)));
-    setCursor(item.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setTappable(item.enabled);
     setAttribute(Qt::WA_Hover, item.enabled);
 }
 
@@ -111,7 +115,7 @@ QSize MenuRow::sizeHint() const {
 }
 
 bool MenuRow::highlighted() const {
-    return hovered_ || (!right_ && panel_->isHighlighted(index_));
+    return hovered() || (!right_ && panel_->isHighlighted(index_));
 }
 
 QColor MenuRow::textColor() const {
@@ -161,29 +165,14 @@ void MenuRow::paintEvent(QPaintEvent*) {
     paintTextBlock(p, block, style, QPointF(left, midY - block.height / 2));
 }
 
-void MenuRow::enterEvent(QEnterEvent*) {
+void MenuRow::enterEvent(QEnterEvent* e) {
     if (!item_.enabled || !panel_->level()) return;
-    hovered_ = true;
-    update();
+    TapTile::enterEvent(e);
     panel_->level()->rowEntered(index_, right_);
 }
 
-void MenuRow::leaveEvent(QEvent*) {
-    if (!hovered_) return;
-    hovered_ = false;
-    update();
-}
-
-void MenuRow::mousePressEvent(QMouseEvent* e) {
-    pressed_ = item_.enabled && e->button() == Qt::LeftButton;
-    e->accept();
-}
-
-void MenuRow::mouseReleaseEvent(QMouseEvent* e) {
-    const bool tap = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
-    pressed_ = false;
-    e->accept();
-    if (tap && panel_->level()) panel_->level()->rowTapped(index_, right_);
+void MenuRow::leaveEvent(QEvent* e) {
+    if (hovered()) TapTile::leaveEvent(e);
 }
 
 DividerRow::DividerRow(const QColor& color, double indent, QWidget* parent)
@@ -203,11 +192,12 @@ constexpr double kRowDot = 5;
 
 DotRow::DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent,
                Dismiss onTap, QColor hoverColor)
-    : QWidget(parent), text_(text), dot_(dot), style_(style), onTap_(std::move(onTap)),
+    : TapTile(onTap, parent), text_(text), dot_(dot), style_(style), isButton_(static_cast<bool>(onTap)),
       hoverColor_(hoverColor) {
-    if (onTap_) {
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+    // The section header is no button: the parent's pointer, no hover.
+    if (!isButton_) {
+        unsetCursor();
+        setAttribute(Qt::WA_Hover, false);
     }
     setFixedHeight(
         static_cast<int>(std::ceil(kDotRowInsets.top() + style_.lineBox() + kDotRowInsets.bottom())));
@@ -224,24 +214,12 @@ void DotRow::paintEvent(QPaintEvent*) {
     const double top = kDotRowInsets.top();
     const double mid = top + style_.lineBox() / 2;
     paintDot(p, QPointF(kDotRowInsets.left() + kRowDot / 2, mid), dot_);
-    const CvTextStyle s = hovered_ && hoverColor_.isValid() ? style_.withColor(hoverColor_) : style_;
+    const CvTextStyle s = hovered() && hoverColor_.isValid() ? style_.withColor(hoverColor_) : style_;
     paintTextLine(p, text_, s, QPointF(kDotRowInsets.left() + kRowDot + 6, top));
 }
 
-void DotRow::enterEvent(QEnterEvent*) {
-    if (!onTap_) return;
-    hovered_ = true;
-    update();
-}
-
-void DotRow::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void DotRow::mouseReleaseEvent(QMouseEvent* e) {
-    e->accept();
-    if (onTap_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onTap_();
+void DotRow::enterEvent(QEnterEvent* e) {
+    if (isButton_) TapTile::enterEvent(e);
 }
 
 ColumnHeader::ColumnHeader(const QString& text, QWidget* parent)

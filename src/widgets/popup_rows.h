@@ -2,6 +2,7 @@
 // The rows of a popup panel: selectable rows, dividers, section and column headers, the close row.
 
 #include "widgets/popup_overlay.h"
+#include "widgets/tap_tile.h"
 
 #include <QWidget>
 
@@ -13,22 +14,19 @@ inline constexpr double kItemHeight = 28;
 // Height of a selectable row: its own height, else the menu's, 16 px more for a two-line label.
 double rowHeightFor(const Item& item, std::optional<double> itemHeight);
 
-class MenuRow : public QWidget {
+class MenuRow : public TapTile {
     Q_OBJECT
   public:
     MenuRow(const Item& item, int index, bool right, const Config& config, Panel* panel);
 
     QSize sizeHint() const override;
-    bool hovered() const { return hovered_; }
     // What the row shows and answers.
     const Item& item() const { return item_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
 
   private:
     QColor textColor() const;
@@ -40,8 +38,6 @@ class MenuRow : public QWidget {
     double height_;
     double indent_;
     Panel* panel_;
-    bool hovered_ = false;
-    bool pressed_ = false;
 };
 
 class DividerRow : public QWidget {
@@ -58,7 +54,7 @@ class DividerRow : public QWidget {
 };
 
 // A dot, a gap of 6 px and a text; the section header and the close row.
-class DotRow : public QWidget {
+class DotRow : public TapTile {
     Q_OBJECT
   public:
     DotRow(const QString& text, const QColor& dot, const CvTextStyle& style, QWidget* parent,
@@ -68,17 +64,14 @@ class DotRow : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
 
   private:
     QString text_;
     QColor dot_;
     CvTextStyle style_;
-    Dismiss onTap_;
+    bool isButton_;
     QColor hoverColor_;
-    bool hovered_ = false;
 };
 
 class ColumnHeader : public QWidget {

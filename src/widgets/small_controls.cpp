@@ -202,9 +202,7 @@ void CvTooltipStyle::paintDecoration(QPainter& p, const QRectF& box) {
 
 CvScrollAffordance::CvScrollAffordance(bool pointsRight, std::function<void()> onTap,
                                        std::optional<int> count, QWidget* parent)
-    : QWidget(parent), pointsRight_(pointsRight), onTap_(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    : TapTile(std::move(onTap), parent), pointsRight_(pointsRight) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setCount(count);
 }
@@ -231,7 +229,7 @@ void CvScrollAffordance::paintEvent(QPaintEvent*) {
     else
         triangle << QPointF(w, 0) << QPointF(w, h) << QPointF(0, h / 2);
     QColor fill = CvColors::accent();
-    fill.setAlphaF(hovered_ ? 0.85f : 0.55f);
+    fill.setAlphaF(hovered() ? 0.85f : 0.55f);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPolygon(triangle);
@@ -244,20 +242,6 @@ void CvScrollAffordance::paintEvent(QPaintEvent*) {
         const double tw = textWidth(text, s);
         paintTextLine(p, text, s, QPointF(cx - tw / 2, (h - s.lineBox()) / 2));
     }
-}
-
-void CvScrollAffordance::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void CvScrollAffordance::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void CvScrollAffordance::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onTap_) onTap_();
 }
 
 // ---------------------------------------------------------------------------------------------

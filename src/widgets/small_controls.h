@@ -4,6 +4,7 @@
 
 #include "settings/app_settings.h"
 #include "theme/cv_text_style.h"
+#include "widgets/tap_tile.h"
 
 #include <QAbstractButton>
 #include <QPainterPath>
@@ -94,27 +95,21 @@ struct CvTooltipStyle {
 
 // The arrow at either end of the tab bar and the top toolbar, with an optional count of what lies
 // beyond.
-class CvScrollAffordance : public QWidget {
+class CvScrollAffordance : public TapTile {
     Q_OBJECT
   public:
     CvScrollAffordance(bool pointsRight, std::function<void()> onTap, std::optional<int> count = std::nullopt,
                        QWidget* parent = nullptr);
     void setCount(std::optional<int> count);
     static int widthFor(std::optional<int> count);
-    bool hovered() const { return hovered_; }
     QSize sizeHint() const override { return {widthFor(count_), 28}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     bool pointsRight_;
-    std::function<void()> onTap_;
     std::optional<int> count_;
-    bool hovered_ = false;
 };
 
 // A dashed outline, optionally filled, behind a child: hidden bars and empty chord slots.

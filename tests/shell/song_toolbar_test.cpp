@@ -6,6 +6,7 @@
 #include "shell/notes_flyout.h"
 #include "shell/section_label_popup.h"
 #include "shell/song_toolbar.h"
+#include "shell/song_toolbar_button.h"
 #include "shell/song_toolbar_glyphs.h"
 
 #include "buses/frame_scheduler.h"
@@ -289,6 +290,48 @@ TEST_F(Column, ShortcutLettersShowOnlyWhileThePointerIsOverTheColumn) {
     settings.setShowShortcutHints(true);
     leave(bar);
     EXPECT_FALSE(button("st.text")->letterShown());
+}
+
+// A button alone: the hover lights it, only a press and release inside it tap, and a disabled button
+// shows no hover, takes no tap and lights again only when the pointer comes back.
+TEST_F(Column, AButtonHoversAndTapsOnlyWhileEnabled) {
+    int taps = 0;
+    auto* b = new StBtn(timers, &window);
+    b->setGeometry(100, 0, 72, StBtn::kMinHeight);
+    b->setInputs({.label = QStringLiteral("x"), .onTap = [&] { ++taps; }});
+    b->show();
+    enter(b);
+    EXPECT_TRUE(b->hovered());
+    EXPECT_TRUE(b->highlighted());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    QTest::mouseRelease(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 1) << "a release without its press";
+    QTest::mousePress(b, Qt::LeftButton);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(b->width() + 5, 5));
+    EXPECT_EQ(taps, 1) << "released outside";
+
+    b->setInputs({.label = QStringLiteral("x"), .onTap = [&] { ++taps; }, .disabled = true});
+    EXPECT_FALSE(b->hovered());
+    EXPECT_FALSE(b->highlighted());
+    EXPECT_EQ(b->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    leave(b);
+    enter(b);
+    EXPECT_FALSE(b->hovered()) << "no hover while disabled";
+
+    b->setInputs({.label = QStringLiteral("x"), .onTap = [&] { ++taps; }});
+    EXPECT_FALSE(b->hovered()) << "only a new entry lights it";
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+    leave(b);
+    enter(b);
+    EXPECT_TRUE(b->hovered());
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(taps, 2);
+    leave(b);
+    EXPECT_FALSE(b->hovered());
+    delete b;
 }
 
 TEST_F(Column, TooltipWaitsThreeHundredMillisecondsAndRestartsOnAnotherButton) {

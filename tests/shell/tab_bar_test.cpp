@@ -8,6 +8,7 @@
 #include "widgets/popup_rows.h"
 #include "widgets/small_controls.h"
 
+#include <QEnterEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -112,6 +113,33 @@ TEST(DokumentTabLeiste, ClicksGoToTheShellAndASecondaryClickToTheRightMenu) {
     EXPECT_EQ(s.barMenus, 1);
     // Released, or QTest sends every later test's clicks with the secondary button still held.
     QTest::mouseRelease(free, Qt::RightButton, {}, QPoint(free->width() - 5, 10));
+}
+
+// An inactive button lights while the pointer is over it; a release inside it selects its tab.
+TEST(DokumentTabLeiste, AButtonLightsWhileHoveredAndSelectsOnAReleaseInside) {
+    Strip s(2);
+    DokumentTabKnopf* b = s.bar->button(1);
+    const QPoint fill(b->width() - 3, 3);
+    const QColor resting = b->grab().toImage().pixelColor(fill);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_TRUE(b->hovered());
+    DokumentTabKnopf* active = s.bar->button(0);
+    EXPECT_EQ(b->grab().toImage().pixelColor(fill),
+              active->grab().toImage().pixelColor(QPoint(active->width() - 3, 3)))
+        << "lit like the active tab";
+    EXPECT_NE(b->grab().toImage().pixelColor(fill), resting);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    EXPECT_FALSE(b->hovered());
+    EXPECT_EQ(b->grab().toImage().pixelColor(fill), resting);
+
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(s.selected, QList<int>{1}) << "a release inside selects";
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(b->width() + 5, 10));
+    EXPECT_EQ(s.selected, QList<int>{1}) << "released outside";
+    EXPECT_TRUE(s.closed.isEmpty());
 }
 
 TEST(DokumentTabLeiste, WhenAllFitNoArrowTakesRoom) {

@@ -20,6 +20,7 @@
 #include "widgets/popups.h"
 #include "widgets/small_controls.h"
 
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
@@ -316,6 +317,46 @@ TEST(TopToolbar, UndoAndRedoActOnlyWhileTheyAreAvailable) {
     f.click(f.toolbar->redoButton());
     EXPECT_FALSE(f.tab.undoRedo().pending().has_value());
     EXPECT_EQ(f.toolbar->undoButton()->toolTip(), CvStrings(AppLanguage::en).tipUndo());
+}
+
+// A toolbar button alone: its hover fill, a tap only from a press and release inside it, and the icon
+// switch that while disabled keeps its hover flag but shows no hover fill and takes no tap.
+TEST(TopToolbar, AButtonHoversAndTapsFromAPressInsideIt) {
+    QWidget window;
+    int taps = 0;
+    auto* b = new ToolbarButton(TbLook::icon, &window);
+    b->setOnTap([&] { ++taps; });
+    b->setGeometry(0, 0, 28, 28);
+    window.show();
+    const QColor resting = b->fillColor();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), b->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(b, &enter);
+    EXPECT_TRUE(b->hovered());
+    EXPECT_NE(b->fillColor(), resting);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(taps, 1);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(taps, 1) << "a release without its press";
+    QTest::mousePress(b, Qt::LeftButton, {}, QPoint(10, 10));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(b, &leave);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(taps, 1) << "leaving drops the press";
+    EXPECT_FALSE(b->hovered());
+    EXPECT_EQ(b->fillColor(), resting);
+
+    QApplication::sendEvent(b, &enter);
+    b->setDisabled(true);
+    EXPECT_TRUE(b->hovered());
+    EXPECT_EQ(b->fillColor(), resting) << "no hover fill while disabled";
+    EXPECT_EQ(b->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(taps, 1);
+    b->setDisabled(false);
+    EXPECT_NE(b->fillColor(), resting) << "the pointer is still on it";
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(taps, 2);
 }
 
 // Each notifier is bound to the controls whose rules read it: its change sets those controls anew

@@ -8,6 +8,7 @@
 #include "widgets/cv_icons.h"
 #include "widgets/modal_host.h"
 #include "widgets/small_controls.h"
+#include "widgets/tap_tile.h"
 #include "widgets/text_paint.h"
 
 #include <QDebug>
@@ -46,44 +47,29 @@ double luminance(const QColor& c) {
 }
 
 // "Jump examples": accent text, underlined while the pointer is over it.
-class ExamplesLink : public QWidget {
+class ExamplesLink : public TapTile {
   public:
     ExamplesLink(QString label, std::function<void()> action, QWidget* parent)
-        : QWidget(parent), label_(std::move(label)), action_(std::move(action)) {
+        : TapTile(std::move(action), parent), label_(std::move(label)) {
         setObjectName(QStringLiteral("ArrangementExamplesLink"));
-        setCursor(Qt::PointingHandCursor);
         const CvTextStyle style = this->style();
         setFixedSize(static_cast<int>(std::ceil(textWidth(label_, style))) + 2,
                      static_cast<int>(std::ceil(style.lineBox())) + 2);
     }
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QFont f = style().font();
-        f.setUnderline(hovered_);
+        f.setUnderline(hovered());
         p.setFont(f);
         p.setPen(CvColors::accent());
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, label_);
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovered_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovered_ = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) action_();
     }
 
   private:
     CvTextStyle style() const { return {.color = CvColors::accent(), .size = 11}; }
     QString label_;
-    std::function<void()> action_;
-    bool hovered_ = false;
 };
 
 // One finding: a dot of its severity, its bar, its text.

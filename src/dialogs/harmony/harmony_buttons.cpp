@@ -5,7 +5,6 @@
 #include "widgets/text_paint.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace cv {
@@ -123,10 +122,8 @@ void paintHarmonySign(QPainter& p, const QRectF& box, HarmonySign sign, bool act
 
 HarmonyKnopf::HarmonyKnopf(QString label, std::function<void()> action, bool marked,
                            std::optional<QString> second, std::optional<int> width, QWidget* parent)
-    : QWidget(parent), label_(std::move(label)), action_(std::move(action)), marked_(marked),
+    : TapTile(std::move(action), parent), label_(std::move(label)), marked_(marked),
       second_(std::move(second)), width_(width) {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setFixedSize(sizeHint());
 }
 
@@ -139,50 +136,21 @@ QSize HarmonyKnopf::sizeHint() const {
 
 void HarmonyKnopf::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintHarmonyKnopf(p, rect(), label_, second_, marked_, hovered_);
-}
-
-void HarmonyKnopf::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void HarmonyKnopf::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void HarmonyKnopf::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
+    paintHarmonyKnopf(p, rect(), label_, second_, marked_, hovered());
 }
 
 // ---------------------------------------------------------------------------------------------
 
 HarmonySignButton::HarmonySignButton(HarmonySign sign, const QString& tooltip, std::function<void()> action,
                                      bool open, QWidget* parent)
-    : QWidget(parent), sign_(sign), action_(std::move(action)), open_(open) {
+    : TapTile(std::move(action), parent), sign_(sign), open_(open) {
     setToolTip(tooltip);
-    setCursor(Qt::PointingHandCursor);
     setFixedSize(harmonySignSize(sign));
 }
 
 void HarmonySignButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintHarmonySign(p, rect(), sign_, hovered_ || open_);
-}
-
-void HarmonySignButton::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void HarmonySignButton::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
-}
-
-void HarmonySignButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && action_) action_();
+    paintHarmonySign(p, rect(), sign_, hovered() || open_);
 }
 
 } // namespace cv

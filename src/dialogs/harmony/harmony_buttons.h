@@ -4,8 +4,9 @@
 // listen, remove, help). Their looks are paint functions, so the bar rows, which paint every row
 // themselves, draw exactly what the widgets draw.
 
+#include "widgets/tap_tile.h"
+
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -27,7 +28,7 @@ QSize harmonySignSize(HarmonySign sign);
 // `active`: hovered, or for explain also open.
 void paintHarmonySign(QPainter& p, const QRectF& box, HarmonySign sign, bool active);
 
-class HarmonyKnopf : public QWidget {
+class HarmonyKnopf : public TapTile {
     Q_OBJECT
   public:
     HarmonyKnopf(QString label, std::function<void()> action, bool marked, std::optional<QString> second = {},
@@ -35,42 +36,30 @@ class HarmonyKnopf : public QWidget {
     QSize sizeHint() const override;
     QString label() const { return label_; }
     bool marked() const { return marked_; }
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     QString label_;
-    std::function<void()> action_;
     bool marked_;
     std::optional<QString> second_;
     std::optional<int> width_;
-    bool hovered_ = false;
 };
 
-class HarmonySignButton : public QWidget {
+class HarmonySignButton : public TapTile {
     Q_OBJECT
   public:
     HarmonySignButton(HarmonySign sign, const QString& tooltip, std::function<void()> action,
                       bool open = false, QWidget* parent = nullptr);
     QSize sizeHint() const override { return harmonySignSize(sign_); }
-    bool hovered() const { return hovered_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
   private:
     HarmonySign sign_;
-    std::function<void()> action_;
     bool open_;
-    bool hovered_ = false;
 };
 
 } // namespace cv
