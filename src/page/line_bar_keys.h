@@ -67,6 +67,9 @@ struct LineBarKeyInputs {
 // The key of the line's bar at place `i`, showing `shownBar` (the bar itself, or its copy without
 // notes in chord-notes mode).
 BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar);
+// The marks of the line's bar at place `i`: the page's selections and note entry as far as they touch
+// the bar.
+BarMarks lineBarMarks(const LineBarKeyInputs& in, int i);
 
 // The page's bar update as the line hands it on: in chord-notes mode the bar view only saw a copy
 // without notes, so the edited bar gets the notes of the line's source bar back first.

@@ -440,8 +440,9 @@ TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
     EXPECT_EQ(fx.page->geometry().lineCache(), column) << "the line facts were computed once";
 }
 
-// The visible number, the selected marker and the moved-note flag reach the bars through their keys:
-// a change of one gives new keys to the bars it concerns and to no other; the bar items stay.
+// The visible number reaches the bars through their keys, the selected marker and the moved-note flag
+// through their marks: a change of one gives new inputs to the bars it concerns and to no other; the
+// bar items stay.
 TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBars) {
     PageFixture fx;
     SongFields f;
@@ -462,16 +463,16 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
         const char* what;
         std::function<void()> change;
         std::set<int> newKeys;
-        std::function<bool(int bar, const BarKey&)> holds;
+        std::function<bool(int bar, const BarView&)> holds;
     } cases[] = {
         {"a marker selected: every bar",
          [&] { fx.page->document().selection().marker = marker; },
          {0, 1, 2, 3, 4, 5, 6, 7},
-         [&](int, const BarKey& k) { return k.markerSelection == marker; }},
+         [&](int, const BarView& b) { return b.marks().markerSelection == marker; }},
         {"the selected note moved: its bar",
          [&] { fx.page->document().selection().noteMoved = true; },
          {2},
-         [](int bar, const BarKey& k) { return k.noteMovedHere == (bar == 2); }},
+         [](int bar, const BarView& b) { return b.marks().noteMovedHere == (bar == 2); }},
         {"bar 5 hidden: the numbers after it drop",
          [&] {
              SongFields g = fx.page->song()->fields();
@@ -479,7 +480,7 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
              fx.page->setSong(Song::make(std::move(g)));
          },
          {5, 6, 7},
-         [](int bar, const BarKey& k) { return k.visibleNumber == (bar < 5 ? bar + 1 : bar); }},
+         [](int bar, const BarView& b) { return b.key().visibleNumber == (bar < 5 ? bar + 1 : bar); }},
     };
     // The bar items by song index.
     const auto barItems = [&fx] {
@@ -493,16 +494,20 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
         const QMap<int, const BarView*> before = barItems();
         ASSERT_EQ(before.size(), 8);
         QMap<int, BarKey> keys;
-        for (const BarView* bar : before)
+        QMap<int, BarMarks> marks;
+        for (const BarView* bar : before) {
             keys.insert(bar->key().globalIndex, bar->key());
+            marks.insert(bar->key().globalIndex, bar->marks());
+        }
         c.change();
         fx.page->markNeedsBuild();
         fx.frame(6);
         const QMap<int, const BarView*> after = barItems();
         ASSERT_EQ(after, before) << "the bar items are kept";
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(!(after[i]->key() == keys[i]), c.newKeys.contains(i)) << "bar " << i;
-            EXPECT_TRUE(c.holds(i, after[i]->key())) << "bar " << i;
+            const bool same = after[i]->key() == keys[i] && after[i]->marks() == marks[i];
+            EXPECT_EQ(!same, c.newKeys.contains(i)) << "bar " << i;
+            EXPECT_TRUE(c.holds(i, *after[i])) << "bar " << i;
         }
     }
 }
