@@ -121,6 +121,24 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host
     s.crossBar = std::move(crossBarLengthForX);
 }
 
+void LineBarItems::setMarkInputs(const LineBarKeyInputs& marks) {
+    LineBarKeyInputs& k = shared_->keys;
+    k.selectedBars = marks.selectedBars;
+    k.selectedChords = marks.selectedChords;
+    k.selectedNote = marks.selectedNote;
+    k.noteMoved = marks.noteMoved;
+    k.selectedMarker = marks.selectedMarker;
+    k.stepCursor = marks.stepCursor;
+    k.cursorAccidental = marks.cursorAccidental;
+    k.noteEditMode = marks.noteEditMode;
+    k.kompassParked = marks.kompassParked;
+    k.noteNameFlash = marks.noteNameFlash;
+    for (auto it = memos_.begin(); it != memos_.end(); ++it) {
+        if (BarView* view = it->view(); view && validBar(k.bars, it.key()))
+            view->setMarks(lineBarMarks(k, it.key()));
+    }
+}
+
 std::optional<double> LineBarItems::Shared::crossBarLengthForX(int bar, int chord, double globalX) const {
     return crossBar ? crossBar(bar, chord, globalX) : std::nullopt;
 }

@@ -92,6 +92,9 @@ class LineBarItems {
     void setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host,
                    std::function<std::optional<double>(int bar, int slot, double sceneX)> crossBarLengthForX);
     const LineBarKeyInputs& keys() const { return shared_->keys; }
+    // The page's selections and note entry anew, for a line laid out as it was: its bar items take
+    // their marks from them and are not assembled again.
+    void setMarkInputs(const LineBarKeyInputs& marks);
 
     // The item of the line's bar at `place`, a child of `parent`, sized `size`.
     BarView* barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent);

@@ -440,6 +440,98 @@ TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
     EXPECT_EQ(fx.page->geometry().lineCache(), column) << "the line facts were computed once";
 }
 
+// Selecting bars and chords lays out no line and builds no bar: the bars take the selection as their
+// marks. Only a bar that shows a chord carried over from a selected one is built again, with its line.
+TEST(PageBuild, ASelectionReachesTheBarsMarksWithoutALayout) {
+    PageFixture fx;
+    SongFields f;
+    f.barsPerLine = 4;
+    for (int i = 0; i < 12; ++i) {
+        // Bar 3's chord sounds on into bar 4, the next line's first bar.
+        const double length = i == 3 ? 6 : 4;
+        f.bars.append(
+            Bar::make({.chordBars = {ChordBar{.lengthBeats = length, .chord = QStringLiteral("C")}}}));
+    }
+    f.bars[4] = f.bars[4]->copyWith({.chordBars = QList<ChordBar>{ChordBar{
+                                         .startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("F")}}});
+    fx.page->setSong(Song::make(f));
+    fx.frame(6);
+    const auto byIndex = [&fx] {
+        QMap<int, const BarView*> bars;
+        for (const BarView* bar : builtBars(*fx.page))
+            bars.insert(bar->key().globalIndex, bar);
+        return bars;
+    };
+    const QMap<int, const BarView*> items = byIndex();
+    ASSERT_EQ(items.size(), 12);
+    const struct {
+        const char* what;
+        std::function<void(Selection&)> select;
+        int lines;            // laid out again
+        std::set<int> builds; // bars built again
+        std::function<bool(int bar, const BarMarks&)> marked;
+    } cases[] = {
+        {"bars 5 to 9",
+         [](Selection& s) {
+             s.bars = {5, 6, 7, 8, 9};
+         },
+         0,
+         {},
+         [](int bar, const BarMarks& m) { return m.barSelected == (bar >= 5 && bar <= 9); }},
+        {"a chord",
+         [](Selection& s) {
+             s.chords = {ChordRef{6, 0}};
+         },
+         0,
+         {},
+         [](int bar, const BarMarks& m) {
+             return !m.barSelected && m.selectedChordIndices == (bar == 6 ? QSet<int>{0} : QSet<int>{});
+         }},
+        {"the chord that sounds on into the next line",
+         [](Selection& s) {
+             s.chords = {ChordRef{3, 0}};
+         },
+         1,
+         {4},
+         [](int bar, const BarMarks& m) {
+             return m.selectedChordIndices == (bar == 3 ? QSet<int>{0} : QSet<int>{});
+         }},
+        {"bars 1 to 9, that chord's bar among them",
+         [](Selection& s) { s.bars = {1, 2, 3, 4, 5, 6, 7, 8, 9}; },
+         0,
+         {},
+         [](int bar, const BarMarks& m) {
+             return m.barSelected == (bar >= 1 && bar <= 9) && m.selectedChordIndices.isEmpty();
+         }},
+        {"none",
+         [](Selection&) {},
+         1,
+         {4},
+         [](int, const BarMarks& m) { return !m.barSelected && m.selectedChordIndices.isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMap<int, int> builds;
+        for (const BarView* bar : items)
+            builds.insert(bar->key().globalIndex, bar->buildCount());
+        const int layouts = fx.page->lineLayoutCount();
+        Selection& selection = fx.page->document().selection();
+        selection = Selection{};
+        c.select(selection);
+        fx.page->markNeedsBuild();
+        fx.frame(6);
+        EXPECT_EQ(fx.page->lineLayoutCount() - layouts, c.lines);
+        ASSERT_EQ(byIndex(), items) << "the bar items are kept";
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(items[i]->buildCount() > builds[i], c.builds.contains(i)) << "bar " << i;
+            EXPECT_TRUE(c.marked(i, items[i]->marks())) << "bar " << i;
+        }
+        const std::optional<VoicedContinuation>& carried = items[4]->key().incomingContinuation;
+        ASSERT_TRUE(carried.has_value());
+        EXPECT_EQ(carried->selected, selection.chords.contains(ChordRef{3, 0}) || selection.bars.contains(3));
+    }
+}
+
 // The visible number reaches the bars through their keys, the selected marker and the moved-note flag
 // through their marks: a change of one gives new inputs to the bars it concerns and to no other; the
 // bar items stay.

@@ -121,7 +121,7 @@ TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
     EXPECT_FALSE(fx.page->noteKeys().entry().stepCursor);
 }
 
-TEST_F(PageNoteKeysTest, AnArrowLaysOutOnlyTheLinesTheCursorLeavesAndEnters) {
+TEST_F(PageNoteKeysTest, AnArrowLaysOutNoLineTheCursorMovesOverTheBars) {
     show(notesSong(QList<QList<Note>>(16))); // four lines of four bars
     keys().toggleNoteEditMode();
     keys().setCursor(StepCursor{5, 0, 0});
@@ -132,14 +132,14 @@ TEST_F(PageNoteKeysTest, AnArrowLaysOutOnlyTheLinesTheCursorLeavesAndEnters) {
     int before = fx.page->lineLayoutCount();
     keys().moveAction(+1, 0, false, false);
     fx.frame(3);
-    EXPECT_EQ(fx.page->lineLayoutCount() - before, 1);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 0);
     EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(5))->marks().cursorBeat, 0.5);
     keys().setCursor(StepCursor{7, 3.5, 0});
     fx.frame(3);
     before = fx.page->lineLayoutCount();
     keys().moveAction(+1, 0, false, false); // into bar 8, the next line
     fx.frame(3);
-    EXPECT_EQ(fx.page->lineLayoutCount() - before, 2);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 0);
     EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(8))->marks().cursorBeat, 0.0);
     EXPECT_FALSE(qobject_cast<const BarView*>(fx.page->barView(7))->marks().cursorBeat);
 }
