@@ -74,7 +74,7 @@ void buildAndPaintOneBar(benchmark::State& state) {
     const LineBarCallbacks callbacks(page.link, 0);
     for (auto _ : state) {
         BarMemo memo;
-        BarView* view = memo.show(keyOf(bar), callbacks, page.scopes(), page.line);
+        BarView* view = memo.show(keyOf(bar), {}, callbacks, page.scopes(), page.line);
         view->setSize(QSizeF(280, 140));
         page.paint();
         page.frames.flush();
@@ -88,10 +88,10 @@ void reuseForAnEqualKey(benchmark::State& state) {
     const BarPtr bar = eightNotesTwoChords();
     const LineBarCallbacks callbacks(page.link, 0);
     BarMemo memo;
-    memo.show(keyOf(bar), callbacks, page.scopes(), page.line)->setSize(QSizeF(280, 140));
+    memo.show(keyOf(bar), {}, callbacks, page.scopes(), page.line)->setSize(QSizeF(280, 140));
     for (auto _ : state) {
         // The line computes a fresh key with new lists; equal content keeps the item.
-        BarView* view = memo.show(keyOf(bar), callbacks, page.scopes(), page.line);
+        BarView* view = memo.show(keyOf(bar), {}, callbacks, page.scopes(), page.line);
         benchmark::DoNotOptimize(view);
     }
 }

@@ -15,17 +15,15 @@ void LiveResizeNotifier::setValue(std::optional<LiveTail> value) {
 
 namespace {
 
-// The plain fields in key order: the equality and hash basis; voicings, selected chords and the
-// incoming chord are compared apart, in content.
+// The plain fields in key order: the equality and hash basis; voicings and the incoming chord are
+// compared apart, in content.
 auto plainFields(const BarKey& k) {
-    return std::tie(
-        k.bar, k.lengthInBeats, k.beatUnit, k.timeSig, k.hidden, k.multiRestSpan, k.previousHidden,
-        k.globalIndex, k.isLastInLine, k.isFirstInLine, k.followsPrintHeader, k.lineInModeB,
-        k.autoChordNotesMode, k.startBarline, k.nextStartsSection, k.sectionAtLineHead, k.visibleNumber,
-        k.barSelected, k.endBarlineSelected, k.startRepeatSelected, k.markerSelection, k.selectedNoteIndex,
-        k.noteMovedHere, k.cursorBeat, k.cursorStep, k.cursorAccidental, k.noteEditMode, k.cursorHidden,
-        k.noteNameFlash, k.nextFirstNote, k.cutMode, k.trailingPreExtensionBeats, k.trailingPreExtensionChord,
-        k.chartPreExtensionChord, k.hasClipboard, k.canAddNote, k.canTapNote);
+    return std::tie(k.bar, k.lengthInBeats, k.beatUnit, k.timeSig, k.hidden, k.multiRestSpan,
+                    k.previousHidden, k.globalIndex, k.isLastInLine, k.isFirstInLine, k.followsPrintHeader,
+                    k.lineInModeB, k.autoChordNotesMode, k.startBarline, k.nextStartsSection,
+                    k.sectionAtLineHead, k.visibleNumber, k.endBarlineSelected, k.startRepeatSelected,
+                    k.nextFirstNote, k.cutMode, k.trailingPreExtensionBeats, k.trailingPreExtensionChord,
+                    k.chartPreExtensionChord, k.hasClipboard, k.canAddNote, k.canTapNote);
 }
 
 template <typename T> size_t hashOptional(const std::optional<T>& v, size_t seed) {
@@ -53,7 +51,6 @@ bool operator==(const BarKey& a, const BarKey& b) {
     if (a.liveResize.data() != b.liveResize.data()) return false;
     if (plainFields(a) != plainFields(b)) return false;
     if (!sameVoicings(a.voicings, b.voicings)) return false;
-    if (a.selectedChordIndices != b.selectedChordIndices) return false;
     return sameContinuation(a.incomingContinuation, b.incomingContinuation);
 }
 
@@ -76,20 +73,8 @@ size_t qHash(const BarKey& k, size_t seed) noexcept {
     seed = combine(seed, k.nextStartsSection);
     seed = combine(seed, k.sectionAtLineHead);
     seed = combine(seed, k.visibleNumber);
-    seed = combine(seed, k.barSelected);
     seed = combine(seed, k.endBarlineSelected);
     seed = combine(seed, k.startRepeatSelected);
-    seed = combine(seed, k.markerSelection
-                             ? k.markerSelection->bar * 64 + static_cast<int>(k.markerSelection->kind)
-                             : -1);
-    seed = hashOptional(k.selectedNoteIndex, seed);
-    seed = combine(seed, k.noteMovedHere);
-    seed = hashOptional(k.cursorBeat, seed);
-    seed = hashOptional(k.cursorStep, seed);
-    seed = hashOptional(k.cursorAccidental, seed);
-    seed = combine(seed, k.noteEditMode);
-    seed = combine(seed, k.cursorHidden);
-    seed = combine(seed, k.noteNameFlash ? k.noteNameFlash->serial : -1);
     seed = hashOptional(k.nextFirstNote, seed);
     seed = combine(seed, k.cutMode);
     seed = combine(seed, k.trailingPreExtensionBeats);
@@ -108,21 +93,22 @@ std::shared_ptr<const BarCallbacks> barMemoGated(const LineBarCallbacks& callbac
 }
 } // namespace
 
-BarView* buildBarView(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
-                      QGraphicsItem* parent, std::optional<QSizeF> size) {
-    return new BarView(key, barMemoGated(callbacks, key), scopes, parent, size);
+BarView* buildBarView(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
+                      const SheetScopes& scopes, QGraphicsItem* parent, std::optional<QSizeF> size) {
+    return new BarView(key, marks, barMemoGated(callbacks, key), scopes, parent, size);
 }
 
-BarView* BarMemo::show(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
-                       QGraphicsItem* parent, std::optional<QSizeF> size) {
+BarView* BarMemo::show(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
+                       const SheetScopes& scopes, QGraphicsItem* parent, std::optional<QSizeF> size) {
     if (view_ && key_ && *key_ == key) {
         if (size) view_->setSize(*size);
+        view_->setMarks(marks);
         return view_;
     }
     if (view_) {
-        view_->setInputs(key, barMemoGated(callbacks, key), size);
+        view_->setInputs(key, marks, barMemoGated(callbacks, key), size);
     } else {
-        view_ = buildBarView(key, callbacks, scopes, parent, size);
+        view_ = buildBarView(key, marks, callbacks, scopes, parent, size);
     }
     key_ = key;
     return view_;

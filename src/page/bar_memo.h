@@ -55,9 +55,27 @@ class LiveResizeNotifier : public QObject {
     std::optional<LiveTail> value_;
 };
 
-// Every input a bar's display depends on. Two keys are equal when the bar object is the same, every
-// plain field is equal, and the voicings, the selected chord indices and the incoming chord are equal
-// in content.
+// What a bar draws over its music and the inputs only its overlays read: the selection as far as it
+// touches the bar, the step cursor, the note name shown, the note edit mode. A change of these alone
+// repaints the overlay; the bar is not assembled again.
+struct BarMarks {
+    bool barSelected = false;
+    QSet<int> selectedChordIndices;
+    std::optional<MarkerRef> markerSelection; // the page's selected marker, the same in every bar
+    std::optional<int> selectedNoteIndex;
+    bool noteMovedHere = false; // the selected note lies in this bar and was moved since selected
+    std::optional<double> cursorBeat;
+    std::optional<int> cursorStep;
+    std::optional<int> cursorAccidental;
+    bool noteEditMode = false;
+    bool cursorHidden = false;
+    std::optional<NoteNameFlash> noteNameFlash;
+    friend bool operator==(const BarMarks&, const BarMarks&) = default;
+};
+
+// Every input a bar's music depends on (what it draws over it is its BarMarks). Two keys are equal
+// when the bar object is the same, every plain field is equal, and the voicings and the incoming
+// chord are equal in content.
 struct BarKey {
     BarPtr bar; // identity: an edit replaces only the bars it changes
     double lengthInBeats = 4.0;
@@ -77,18 +95,8 @@ struct BarKey {
     bool nextStartsSection = false;
     bool sectionAtLineHead = false;
     int visibleNumber = 1; // the bar's number among the bars that are not hidden
-    bool barSelected = false;
     bool endBarlineSelected = false;
     bool startRepeatSelected = false;
-    std::optional<MarkerRef> markerSelection; // the page's selected marker, the same in every bar
-    std::optional<int> selectedNoteIndex;
-    bool noteMovedHere = false; // the selected note lies in this bar and was moved since selected
-    std::optional<double> cursorBeat;
-    std::optional<int> cursorStep;
-    std::optional<int> cursorAccidental;
-    bool noteEditMode = false;
-    bool cursorHidden = false;
-    std::optional<NoteNameFlash> noteNameFlash;
     std::optional<Note> nextFirstNote;
     bool cutMode = false;
     std::optional<VoicedContinuation> incomingContinuation;
@@ -96,7 +104,6 @@ struct BarKey {
     std::optional<ChordBar> trailingPreExtensionChord; // only when the next bar begins another line
     std::optional<ChordBar> chartPreExtensionChord;
     QPointer<LiveResizeNotifier> liveResize; // identity
-    QSet<int> selectedChordIndices;
     bool hasClipboard = false;
     bool canAddNote = true;
     bool canTapNote = false;
@@ -104,8 +111,7 @@ struct BarKey {
     friend bool operator==(const BarKey& a, const BarKey& b);
 };
 
-// Hash of the plain fields; keys that differ only in voicings, selected chords or the incoming chord
-// share it.
+// Hash of the plain fields; keys that differ only in voicings or the incoming chord share it.
 size_t qHash(const BarKey& key, size_t seed = 0) noexcept;
 
 bool sameVoicings(const QList<QList<int>>& a, const QList<QList<int>>& b);
@@ -348,18 +354,23 @@ class LineBarCallbacks final : public BarCallbacks {
     bool tapNote_ = true;
 };
 
-// A new bar item showing `key` with the gated handlers of `callbacks`, owned by `parent` when given.
-BarView* buildBarView(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
-                      QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
+// A new bar item showing `key` and `marks` with the gated handlers of `callbacks`, owned by `parent`
+// when given.
+BarView* buildBarView(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
+                      const SheetScopes& scopes, QGraphicsItem* parent = nullptr,
+                      std::optional<QSizeF> size = std::nullopt);
 
 // One bar position of a line: the last key and the item shown for it. An equal key keeps the item as
-// it is; another key updates it with the new inputs (its hover, drag and editing state stays, as the
-// position is the same bar place); the first key builds it.
+// it is and hands it the marks (a change repaints its overlay); another key updates it with the new
+// inputs (its hover, drag and editing state stays, as the position is the same bar place); the first
+// key builds it.
 class BarMemo {
   public:
-    // The item for `key`, a child of `parent`, sized `size` when given (in the same build as the key).
-    BarView* show(const BarKey& key, const LineBarCallbacks& callbacks, const SheetScopes& scopes,
-                  QGraphicsItem* parent, std::optional<QSizeF> size = std::nullopt);
+    // The item for `key` with `marks`, a child of `parent`, sized `size` when given (in the same build
+    // as the key).
+    BarView* show(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
+                  const SheetScopes& scopes, QGraphicsItem* parent,
+                  std::optional<QSizeF> size = std::nullopt);
     BarView* view() const { return view_; }
     const std::optional<BarKey>& key() const { return key_; }
     // Deletes the item (a bar inside a multi-bar rest other than its head gets none).

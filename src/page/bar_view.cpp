@@ -77,22 +77,23 @@ const AppSettingsFields kBarReads{AppSettingsField::noteStyle,
 
 namespace {
 
-// Two keys that differ at most in which chords and whether the bar are selected, or in inputs the
-// bar holds without drawing from them (its visible number, the selected marker, the moved note).
-bool sameButSelection(const BarKey& a, BarKey b) {
-    b.barSelected = a.barSelected;
-    b.selectedChordIndices = a.selectedChordIndices;
+// Two keys that differ at most in inputs the bar holds without drawing from them (its visible number).
+bool sameButUnused(const BarKey& a, BarKey b) {
     b.visibleNumber = a.visibleNumber;
-    b.markerSelection = a.markerSelection;
-    b.noteMovedHere = a.noteMovedHere;
     return a == b;
+}
+
+// Whether the staff's click layer reads something that differs between the two.
+bool clickLayerInputsDiffer(const BarMarks& a, const BarMarks& b) {
+    return a.selectedNoteIndex != b.selectedNoteIndex || a.cursorBeat != b.cursorBeat ||
+           a.cursorHidden != b.cursorHidden || a.noteEditMode != b.noteEditMode;
 }
 
 } // namespace
 
-BarView::BarView(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks, const SheetScopes& scopes,
-                 QGraphicsItem* parent, std::optional<QSizeF> size)
-    : QGraphicsObject(parent), key_(key), callbacks_(std::move(callbacks)), scopes_(scopes) {
+BarView::BarView(const BarKey& key, const BarMarks& marks, std::shared_ptr<const BarCallbacks> callbacks,
+                 const SheetScopes& scopes, QGraphicsItem* parent, std::optional<QSizeF> size)
+    : QGraphicsObject(parent), key_(key), marks_(marks), callbacks_(std::move(callbacks)), scopes_(scopes) {
     if (!callbacks_) callbacks_ = std::make_shared<const LineBarCallbacks>();
     if (size) size_ = *size;
     connectLiveResize();
@@ -107,6 +108,7 @@ BarView::~BarView() {
     chordsRow_ = nullptr;
     dotsRow_ = nullptr;
     ownNotesHelp_ = ownNotesMark_ = nullptr;
+    staffRowItem_ = nullptr;
     clickLayer_ = nullptr;
     flash_ = nullptr;
     endStrip_ = startStrip_ = nullptr;
@@ -114,14 +116,16 @@ BarView::~BarView() {
     callbacks_->unregisterBar(this);
 }
 
-void BarView::setInputs(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks,
-                        std::optional<QSizeF> size) {
+void BarView::setInputs(const BarKey& key, const BarMarks& marks,
+                        std::shared_ptr<const BarCallbacks> callbacks, std::optional<QSizeF> size) {
     const bool indexChanged = key.globalIndex != key_.globalIndex;
     const bool notifierChanged = key.liveResize.data() != key_.liveResize.data();
     const BarKey previous = key_;
+    const BarMarks previousMarks = marks_;
     // The old handlers unregister the bar before the new ones take over.
     if (indexChanged) callbacks_->unregisterBar(this);
     key_ = key;
+    marks_ = marks;
     callbacks_ = callbacks ? std::move(callbacks) : std::make_shared<const LineBarCallbacks>();
     if (notifierChanged) connectLiveResize();
     editingChordFields_.removeIf([](const QPointer<QObject>& f) { return f.isNull(); });
@@ -129,13 +133,62 @@ void BarView::setInputs(const BarKey& key, std::shared_ptr<const BarCallbacks> c
     if (size && *size != size_) {
         prepareGeometryChange();
         size_ = *size;
-    } else if (!indexChanged && !notifierChanged && sameButSelection(previous, key_)) {
-        // The selection alone changed: the chord cells follow the selection model and the frame repaints;
-        // the notation is not assembled again.
-        update();
+    } else if (!indexChanged && !notifierChanged && sameButUnused(previous, key_)) {
+        updateOverlay(previousMarks);
         return;
     }
     rebuild();
+}
+
+void BarView::setMarks(const BarMarks& marks) {
+    if (marks == marks_) return;
+    const BarMarks previous = marks_;
+    marks_ = marks;
+    updateOverlay(previous);
+}
+
+namespace {
+NotesRowMarks notesRowMarksOfBar(const BarMarks& m) {
+    return {.selectedNoteIndex = m.selectedNoteIndex,
+            .cursorBeat = m.cursorBeat,
+            .cursorStep = m.cursorStep,
+            .cursorAccidental = m.cursorAccidental};
+}
+} // namespace
+
+NotesRowMarks BarView::notesRowMarks() const {
+    return notesRowMarksOfBar(marks_);
+}
+
+void BarView::placeNotesRowMarks() {
+    if (!staffRowItem_) return;
+    const NotesRowOverlay overlay =
+        layoutNotesRowMarks(notesRowIn_, notesRowMarks(), notesRow_,
+                            {.metrics = &musicFontMetrics(), .measure = qtTextMeasure(QString())});
+    notesRow_.cursorOverlapsNote = overlay.cursorOverlapsNote;
+    staffRowItem_->setItems(composedNotesRow(notesRow_, overlay));
+    ++overlayCount_;
+}
+
+void BarView::updateOverlay(const BarMarks& previous) {
+    // The chord cells follow the selection model; the frame repaints with the bar's selection.
+    update();
+    if (key_.hidden) return;
+    const bool rowMarks = notesRowMarks() != notesRowMarksOfBar(previous);
+    const bool clickLayer = clickLayerInputsDiffer(previous, marks_);
+    const bool flash = previous.noteNameFlash != marks_.noteNameFlash;
+    if (rowMarks && staffRowItem_) placeNotesRowMarks();
+    if ((rowMarks || clickLayer || flash) && staffRowItem_) {
+        // An update marks the cached picture stale for the first device that repaints it only: the
+        // cache goes, for every view and render, and the row is painted afresh where it stands now,
+        // as a rebuilt bar's would be.
+        const QGraphicsItem::CacheMode mode = staffRowItem_->cacheMode();
+        staffRowItem_->setCacheMode(QGraphicsItem::NoCache);
+        staffRowItem_->setCacheMode(mode);
+        staffRowItem_->update();
+    }
+    if (clickLayer && staffRowItem_) placeClickLayer(beatSpacing(), true);
+    if (flash) placeNoteNameFlash();
 }
 
 void BarView::connectLiveResize() {
@@ -468,10 +521,6 @@ NotesRowInput BarView::notesRowInput(const BeatSpacing& spacing) const {
     in.chordEditing = isEditing();
     in.chordResizing = resizing_;
     in.diatonicPeek = diatonicPeek_;
-    in.selectedNoteIndex = key_.selectedNoteIndex;
-    in.cursorBeat = key_.cursorBeat;
-    in.cursorStep = key_.cursorStep;
-    in.cursorAccidental = key_.cursorAccidental;
     in.tupletBuildUp = tupletBuildUp_;
     if (!key_.isFirstInLine && hasIncomingPreExtension())
         in.incomingPreExtension = key_.bar->chordBars.first();
@@ -499,6 +548,7 @@ void BarView::clearParts() {
     parts_.clear();
     dotsRow_ = nullptr;
     ownNotesHelp_ = ownNotesMark_ = nullptr;
+    staffRowItem_ = nullptr;
 }
 
 void BarView::setSize(QSizeF size) {
@@ -641,11 +691,15 @@ void BarView::buildContainer() {
                        std::max(0.0, content_.bottom() - y));
     const bool staff = isEffectiveModeB() || isEffectiveShowNotation();
     notesRow_ = {};
+    staffRowItem_ = nullptr;
     if (staff) {
-        notesRow_ = layoutNotesRow(notesRowInput(spacing), staffRow_.size(),
-                                   {.metrics = &musicFontMetrics(), .measure = qtTextMeasure(QString())});
+        notesRowIn_ = notesRowInput(spacing);
+        notesRow_ =
+            layoutNotesRowMusic(notesRowIn_, staffRow_.size(),
+                                {.metrics = &musicFontMetrics(), .measure = qtTextMeasure(QString())});
         auto* item = new StaffRowItem(this, staffRow_.size(), this);
-        item->setItems(notesRow_.items);
+        staffRowItem_ = item;
+        placeNotesRowMarks();
         item->setPos(staffRow_.topLeft());
         // Each bar's notation repaints on its own on screen.
         editEbene(*item, print_);
@@ -775,7 +829,7 @@ void BarView::buildOverlays() {
 }
 
 void BarView::placeNoteNameFlash() {
-    const std::optional<NoteNameFlash>& f = key_.noteNameFlash;
+    const std::optional<NoteNameFlash>& f = marks_.noteNameFlash;
     const bool shown = f && !key_.hidden && !print_ && pxPerBeat_ > 0;
     if (flash_ && (!shown || flash_->serial() != f->serial)) {
         delete flash_;

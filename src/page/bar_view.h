@@ -43,15 +43,21 @@ class BarView : public QGraphicsObject, public StaffClickHost {
   public:
     // Built at `size` when given, so that a line's first placing does not build the bar twice.
     // Without callbacks the bar reaches no page.
-    BarView(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks, const SheetScopes& scopes,
-            QGraphicsItem* parent = nullptr, std::optional<QSizeF> size = std::nullopt);
+    BarView(const BarKey& key, const BarMarks& marks, std::shared_ptr<const BarCallbacks> callbacks,
+            const SheetScopes& scopes, QGraphicsItem* parent = nullptr,
+            std::optional<QSizeF> size = std::nullopt);
     ~BarView() override;
 
     // New inputs for the same bar place: the state stays; a new global index registers the bar anew.
-    // With a size the bar takes it in the same build.
-    void setInputs(const BarKey& key, std::shared_ptr<const BarCallbacks> callbacks,
+    // With a size the bar takes it in the same build. A key that differs only in inputs the bar does
+    // not draw from keeps the music and takes the marks as setMarks does.
+    void setInputs(const BarKey& key, const BarMarks& marks, std::shared_ptr<const BarCallbacks> callbacks,
                    std::optional<QSizeF> size = std::nullopt);
     const BarKey& key() const { return key_; }
+    // New marks over the music the bar has: the staff row, the click layer, the name flash and the
+    // frame follow; nothing is assembled again.
+    void setMarks(const BarMarks& marks);
+    const BarMarks& marks() const { return marks_; }
     const BarCallbacks& callbacks() const { return *callbacks_; }
     // The same callbacks for a call that may outlive the bar (an edit that rebuilds it).
     std::shared_ptr<const BarCallbacks> sharedCallbacks() const { return callbacks_; }
@@ -64,8 +70,10 @@ class BarView : public QGraphicsObject, public StaffClickHost {
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    // How often the content was assembled (tests count rebuilds).
+    // How often the content was assembled (tests count rebuilds), and how often the staff row took
+    // new marks (the selected note, the step cursor) over the music it had.
     int buildCount() const { return buildCount_; }
+    int overlayCount() const { return overlayCount_; }
 
     // What the last build read from the scopes.
     bool print() const { return print_; }
@@ -181,13 +189,20 @@ class BarView : public QGraphicsObject, public StaffClickHost {
     void paintFrame(QPainter& p) const;
     void paintHidden(QPainter& p) const;
     NotesRowInput notesRowInput(const BeatSpacing& spacing) const;
+    NotesRowMarks notesRowMarks() const;
+    // The staff row's marks from the key over the music of the last build.
+    void placeNotesRowMarks();
+    // The marks changed from `previous`: what draws them follows.
+    void updateOverlay(const BarMarks& previous);
     void placeClickLayer(const BeatSpacing& spacing, bool staff);
 
     BarKey key_;
+    BarMarks marks_;
     std::shared_ptr<const BarCallbacks> callbacks_;
     SheetScopes scopes_;
     QSizeF size_{240, 160};
     int buildCount_ = 0;
+    int overlayCount_ = 0;
     bool building_ = false;
 
     // Read from the scopes at the last build.
@@ -222,7 +237,9 @@ class BarView : public QGraphicsObject, public StaffClickHost {
     QRectF content_;
     QRectF staffRow_;
     double pxPerBeat_ = 0;
-    NotesRowLayout notesRow_;
+    NotesRowInput notesRowIn_; // what the staff row was laid out from
+    NotesRowLayout notesRow_;  // its music alone
+    class StaffRowItem* staffRowItem_ = nullptr;
     ChordsRowItem* chordsRow_ = nullptr;
     DotsRowItem* dotsRow_ = nullptr;
     StaffClickLayer* clickLayer_ = nullptr; // kept across builds with its pointer and key state

@@ -33,7 +33,7 @@ void BarView::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
 
 void BarView::paintHidden(QPainter& p) const {
     if (print_) return;
-    const bool selected = key_.barSelected;
+    const bool selected = marks_.barSelected;
     const QColor grey = argb(0xFF999999);
     DashedBoxLook look;
     look.color = selected ? CvColors::accent() : withAlphaF(grey, 0.6);
@@ -60,7 +60,7 @@ void BarView::paintHidden(QPainter& p) const {
 void BarView::paintFrame(QPainter& p) const {
     const bool screen = !print_;
     const QRectF box(QPointF(), size_);
-    if (screen) p.fillRect(box, key_.barSelected ? withAlphaF(CvColors::accent(), 0.1) : CvColors::sheet());
+    if (screen) p.fillRect(box, marks_.barSelected ? withAlphaF(CvColors::accent(), 0.1) : CvColors::sheet());
     const QColor grey = argb(0xFF888888);
     if (screen) {
         p.fillRect(QRectF(0, 0, size_.width(), 1), grey);

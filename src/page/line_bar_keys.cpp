@@ -45,25 +45,9 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
     k.sectionAtLineHead = i == 0 && bar->sectionLabel.has_value() && !opensRepeat(k.startBarline);
     k.visibleNumber = at(in.visibleBarNumbers, i, g + 1);
 
-    k.barSelected = in.selectedBars.contains(g);
     k.endBarlineSelected = in.selectedBarline == g || in.selectedRepeatBars.contains(g);
     k.startRepeatSelected =
         (in.selectedBarline == g - 1 || in.selectedRepeatBars.contains(g - 1)) && opensRepeat(k.startBarline);
-    k.markerSelection = in.selectedMarker;
-    if (in.selectedNote && in.selectedNote->bar == g) {
-        k.selectedNoteIndex = in.selectedNote->note;
-        k.noteMovedHere = in.noteMoved;
-    }
-    if (in.stepCursor && in.stepCursor->bar == g) {
-        k.cursorBeat = in.stepCursor->beat;
-        k.cursorStep = in.stepCursor->step;
-        k.cursorAccidental = in.cursorAccidental;
-    }
-    k.noteEditMode = in.noteEditMode;
-    k.cursorHidden = in.kompassParked;
-    if (in.noteNameFlash && in.noteNameFlash->bar == g)
-        k.noteNameFlash =
-            NoteNameFlash{in.noteNameFlash->beat, in.noteNameFlash->text, in.noteNameFlash->generation};
     if (i + 1 < count) {
         if (!in.bars[i + 1]->notes.isEmpty()) k.nextFirstNote = in.bars[i + 1]->notes.first();
     } else {
@@ -78,13 +62,35 @@ BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar) {
     if (in.trailingPreExtensionChord) k.trailingPreExtensionChord = in.trailingPreExtensionChord(g);
     if (in.chartPreExtensionChord) k.chartPreExtensionChord = in.chartPreExtensionChord(g);
     k.liveResize = in.liveTail;
-    for (const ChordRef& ref : in.selectedChords) {
-        if (ref.bar == g) k.selectedChordIndices.insert(ref.slot);
-    }
     k.hasClipboard = in.hasClipboard;
     k.canAddNote = !in.chordNotesMode;
     k.canTapNote = in.noteTapGiven;
     return k;
+}
+
+BarMarks lineBarMarks(const LineBarKeyInputs& in, int i) {
+    const int g = in.firstBarIndex + i;
+    BarMarks m;
+    m.barSelected = in.selectedBars.contains(g);
+    for (const ChordRef& ref : in.selectedChords) {
+        if (ref.bar == g) m.selectedChordIndices.insert(ref.slot);
+    }
+    m.markerSelection = in.selectedMarker;
+    if (in.selectedNote && in.selectedNote->bar == g) {
+        m.selectedNoteIndex = in.selectedNote->note;
+        m.noteMovedHere = in.noteMoved;
+    }
+    if (in.stepCursor && in.stepCursor->bar == g) {
+        m.cursorBeat = in.stepCursor->beat;
+        m.cursorStep = in.stepCursor->step;
+        m.cursorAccidental = in.cursorAccidental;
+    }
+    m.noteEditMode = in.noteEditMode;
+    m.cursorHidden = in.kompassParked;
+    if (in.noteNameFlash && in.noteNameFlash->bar == g)
+        m.noteNameFlash =
+            NoteNameFlash{in.noteNameFlash->beat, in.noteNameFlash->text, in.noteNameFlash->generation};
+    return m;
 }
 
 BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNotesMode) {
@@ -115,6 +121,24 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host
     s.crossBar = std::move(crossBarLengthForX);
 }
 
+void LineBarItems::setMarkInputs(const LineBarKeyInputs& marks) {
+    LineBarKeyInputs& k = shared_->keys;
+    k.selectedBars = marks.selectedBars;
+    k.selectedChords = marks.selectedChords;
+    k.selectedNote = marks.selectedNote;
+    k.noteMoved = marks.noteMoved;
+    k.selectedMarker = marks.selectedMarker;
+    k.stepCursor = marks.stepCursor;
+    k.cursorAccidental = marks.cursorAccidental;
+    k.noteEditMode = marks.noteEditMode;
+    k.kompassParked = marks.kompassParked;
+    k.noteNameFlash = marks.noteNameFlash;
+    for (auto it = memos_.begin(); it != memos_.end(); ++it) {
+        if (BarView* view = it->view(); view && validBar(k.bars, it.key()))
+            view->setMarks(lineBarMarks(k, it.key()));
+    }
+}
+
 std::optional<double> LineBarItems::Shared::crossBarLengthForX(int bar, int chord, double globalX) const {
     return crossBar ? crossBar(bar, chord, globalX) : std::nullopt;
 }
@@ -133,7 +157,8 @@ BarView* LineBarItems::barItem(int place, bool headerGiven, QSizeF size, QGraphi
     auto cb = callbacks_.find(place);
     if (cb == callbacks_.end())
         cb = callbacks_.insert(place, LineBarCallbacks(std::shared_ptr<const BarLineLink>(shared_), place));
-    BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), *cb, scopes_, parent, size);
+    BarView* item = memos_[place].show(lineBarKey(s.keys, place, shown), lineBarMarks(s.keys, place), *cb,
+                                       scopes_, parent, size);
     if (item->parentItem() != parent) item->setParentItem(parent);
     return item;
 }

@@ -67,6 +67,9 @@ struct LineBarKeyInputs {
 // The key of the line's bar at place `i`, showing `shownBar` (the bar itself, or its copy without
 // notes in chord-notes mode).
 BarKey lineBarKey(const LineBarKeyInputs& in, int i, const BarPtr& shownBar);
+// The marks of the line's bar at place `i`: the page's selections and note entry as far as they touch
+// the bar.
+BarMarks lineBarMarks(const LineBarKeyInputs& in, int i);
 
 // The page's bar update as the line hands it on: in chord-notes mode the bar view only saw a copy
 // without notes, so the edited bar gets the notes of the line's source bar back first.
@@ -89,6 +92,9 @@ class LineBarItems {
     void setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host,
                    std::function<std::optional<double>(int bar, int slot, double sceneX)> crossBarLengthForX);
     const LineBarKeyInputs& keys() const { return shared_->keys; }
+    // The page's selections and note entry anew, for a line laid out as it was: its bar items take
+    // their marks from them and are not assembled again.
+    void setMarkInputs(const LineBarKeyInputs& marks);
 
     // The item of the line's bar at `place`, a child of `parent`, sized `size`.
     BarView* barItem(int place, bool headerGiven, QSizeF size, QGraphicsItem* parent);

@@ -170,16 +170,10 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .settings = settings,
         .print = print,
         .width = width,
-        .selectedBars = {sel.bars.begin(), sel.bars.end()},
-        .selectedChords = sel.chords,
         .selectedBarline = sel.barline,
         .selectedRepeatBars = {sel.repeatBars.begin(), sel.repeatBars.end()},
-        .selectedNote = sel.note,
         .selectedMarker = sel.marker,
-        .noteMoved = sel.noteMoved,
         .noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active(),
-        .kompassParked = noteKeys_->entry().kompassParked,
-        .noteNameFlash = std::nullopt,
         .cutMode = inputs_.cutMode && inputs_.cutMode->active(),
         .hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt(),
         .chordNotesMode = chordNotesMode_,
@@ -191,8 +185,6 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         .sectionEditing = sectionLabels.editing,
         .sectionHovered = sectionLabels.hovered,
     };
-    if (const auto& f = noteTaps_->hover().noteNameFlash)
-        context.noteNameFlash = std::tuple(f->bar, f->beat, f->text, f->generation);
     if (it.lineContext != context) {
         for (const int line : it.madeLines)
             it.lines[std::size_t(line)].stamp.reset();
@@ -200,6 +192,18 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     }
     const SongBarTable& table = songBarTable(s);
     if (int(it.lines.size()) < count) it.lines.resize(std::size_t(count));
+    // What the bars draw over their music: every line's bars take it, laid out anew or not.
+    LineBarKeyInputs markInputs;
+    markInputs.selectedBars = sel.bars;
+    markInputs.selectedChords = sel.chords;
+    markInputs.selectedNote = sel.note;
+    markInputs.noteMoved = sel.noteMoved;
+    markInputs.selectedMarker = sel.marker;
+    markInputs.stepCursor = noteKeys_->entry().stepCursor;
+    markInputs.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
+    markInputs.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
+    markInputs.kompassParked = noteKeys_->entry().kompassParked;
+    markInputs.noteNameFlash = noteTaps_->hover().noteNameFlash;
 
     // After this step `walk` holds the lines to make or update: every line, or for a very long song
     // the lines near the shown part and those that hold the focus or the pointer. Lines further away
@@ -280,19 +284,22 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         }
         if (validBar(s, first + int(data.bars.size())))
             stamp.barAfter = s.bars[first + int(data.bars.size())];
-        if (noteKeys_->entry().stepCursor && validBar(s, noteKeys_->entry().stepCursor->bar) &&
-            lineOfBar(s, noteKeys_->entry().stepCursor->bar) == line) {
-            stamp.stepCursor = noteKeys_->entry().stepCursor;
-            stamp.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
+        for (int bar = first; bar < first + int(data.bars.size()); ++bar) {
+            if (const auto c = incomingChordContinuation(s, sel, bar); c && c->selected)
+                stamp.selectedContinuations.push_back(bar);
         }
         const bool unchanged = l.stamp == stamp;
         view->setPos(left, geometry.lineTopY(line));
         view->setVisible(true);
-        if (unchanged) continue;
+        if (unchanged) {
+            // The selection and the cursor reach the bars of a line laid out as it was as their marks.
+            l.bars->setMarkInputs(markInputs);
+            continue;
+        }
         l.stamp = std::move(stamp);
         ++lineLayoutCount_;
 
-        LineBarKeyInputs keys;
+        LineBarKeyInputs keys = markInputs;
         keys.bars = data.bars;
         keys.firstBarIndex = data.firstBarIndex;
         keys.slotSpans = data.slotSpans;
@@ -305,18 +312,8 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         keys.voicings = data.voicings;
         keys.barlineBeforeLine = data.barlineBeforeLine;
         keys.nextLineFirstNote = data.nextLineFirstNote;
-        keys.selectedBars = sel.bars;
-        keys.selectedChords = sel.chords;
         keys.selectedBarline = sel.barline;
         keys.selectedRepeatBars = sel.repeatBars;
-        keys.selectedNote = sel.note;
-        keys.noteMoved = sel.noteMoved;
-        keys.selectedMarker = sel.marker;
-        keys.stepCursor = noteKeys_->entry().stepCursor;
-        keys.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
-        keys.noteEditMode = inputs_.noteEditMode && inputs_.noteEditMode->active();
-        keys.kompassParked = noteKeys_->entry().kompassParked;
-        keys.noteNameFlash = noteTaps_->hover().noteNameFlash;
         keys.cutMode = inputs_.cutMode && inputs_.cutMode->active();
         keys.hasClipboard = inputs_.clipboard && inputs_.clipboard->hatInhalt();
         keys.chordNotesMode = chordNotesMode_;

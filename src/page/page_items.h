@@ -44,10 +44,9 @@ struct PageItems {
         BarPtr chordSourceBefore;
         double chordSourceDistance = 0;
         BarPtr barAfter;
-        // The step cursor and its accidental, only for the line it stands in: an arrow key lays out
-        // the lines it leaves and enters, not the page.
-        std::optional<StepCursor> stepCursor;
-        std::optional<int> cursorAccidental;
+        // The bars whose chord carried over from before shows selected: the only part of the chord and
+        // bar selection the line lays out from (its bars draw the rest over their music).
+        std::vector<int> selectedContinuations;
         friend bool operator==(const LineStamp&, const LineStamp&) = default;
     };
 
@@ -77,17 +76,13 @@ struct PageItems {
         AppSettings settings;
         bool print = false;
         double width = 0;
-        // Standard vectors: Qt's list equality hands an empty list's null data to memcmp.
-        std::vector<int> selectedBars;
-        QList<ChordRef> selectedChords;
+        // Standard vectors: Qt's list equality hands an empty list's null data to memcmp. The selected
+        // bars, chords and note, the step cursor and the note name are no part of it: they reach the
+        // bars' marks without a layout.
         std::optional<int> selectedBarline;
         std::vector<int> selectedRepeatBars;
-        std::optional<NoteRef> selectedNote;
         std::optional<MarkerRef> selectedMarker;
-        bool noteMoved = false;
         bool noteEditMode = false;
-        bool kompassParked = false;
-        std::optional<std::tuple<int, double, QString, int>> noteNameFlash;
         bool cutMode = false;
         bool hasClipboard = false;
         bool chordNotesMode = false;

@@ -1,6 +1,9 @@
 #include "page/selection_model.h"
 
 #include <QHash>
+#include <QPointer>
+#include <utility>
+#include <vector>
 
 namespace cv {
 
@@ -54,13 +57,18 @@ void SelectionModel::setState(SelectionState state) {
     const QSet<ChordRef> chords = changedChordAspects(state_, state);
     const QSet<int> bars = changedBarAspects(state_, state);
     state_ = std::move(state);
-    // Rebuilds may register again, so walk a copy.
-    const auto dependents = dependents_.all();
-    for (const auto& d : dependents) {
+    // Rebuilds may register again: the views hit are picked first (a copy of every registration would
+    // cost more than the few rebuilds), then rebuilt while they live.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> hits;
+    for (const auto& d : dependents_.all()) {
+        if (!d.view || !d.entry.rebuild) continue;
         const bool hit = std::any_of(d.entry.aspects.begin(), d.entry.aspects.end(), [&](const ChordRef& r) {
             return chords.contains(r) || bars.contains(r.bar);
         });
-        if (hit && d.view && d.entry.rebuild) d.entry.rebuild();
+        if (hit) hits.emplace_back(d.view, d.entry.rebuild);
+    }
+    for (const auto& [view, rebuild] : hits) {
+        if (view) rebuild();
     }
 }
 

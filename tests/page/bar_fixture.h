@@ -80,9 +80,9 @@ struct BarStage {
         return s;
     }
 
-    BarView* show(BarKey key, QSizeF size = {260, 140}) {
+    BarView* show(BarKey key, QSizeF size = {260, 140}, const BarMarks& marks = {}) {
         key.liveResize = &liveResize;
-        BarView* v = memo.show(key, LineBarCallbacks(link, key.globalIndex), scopes(), line);
+        BarView* v = memo.show(key, marks, LineBarCallbacks(link, key.globalIndex), scopes(), line);
         v->setPos(60, 30);
         v->setSize(size);
         return v;

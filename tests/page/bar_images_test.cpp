@@ -21,6 +21,7 @@ struct ImageCase {
     std::function<BarKey()> key;
     AppSettings settings = AppSettings{.schemeName = CvSchemeName::hell};
     std::function<void(test::BarStage&, BarView*)> prepare = nullptr;
+    BarMarks marks;
 };
 
 QList<Note> eightNotes() {
@@ -72,14 +73,13 @@ QList<ImageCase> imageCases() {
                            BarKey k = keyFor(Bar::make({.chordBars = {chord("Am", 0, 2), chord("E7", 2, 2)},
                                                         .showNotation = BarShowNotation::off,
                                                         .endBarline = Barline::repeatEnd}));
-                           k.barSelected = true;
-                           k.selectedChordIndices = {0, 1};
                            return k;
                        },
                        AppSettings{.schemeName = CvSchemeName::hell},
                        [](test::BarStage& stage, BarView*) {
                            stage.selection.setState({{}, {1}, std::nullopt});
-                       }};
+                       },
+                       BarMarks{.barSelected = true, .selectedChordIndices = {0, 1}}};
     cases << ImageCase{"continuation_block", [] {
                            BarKey k = keyFor(Bar::make(
                                {.chordBars = {chord("A7", 2, 2)}, .showNotation = BarShowNotation::off}));
@@ -109,7 +109,7 @@ TEST(BarImages, EachModeOnScreenAndInPrintMatchesTheStoredPicture) {
             SCOPED_TRACE(name.toStdString());
             test::BarStage stage(c.settings);
             if (print) stage.printMode.setVariant(PrintModeVariant::formal);
-            BarView* view = stage.show(c.key());
+            BarView* view = stage.show(c.key(), {260, 140}, c.marks);
             if (c.prepare) c.prepare(stage, view);
             stage.frames.flush();
             const QImage image = stage.render();

@@ -21,7 +21,6 @@ BarKey baseKey(const BarPtr& bar) {
     k.beatUnit = 1;
     k.globalIndex = 3;
     k.voicings = {{60, 64, 67}};
-    k.selectedChordIndices = {0};
     VoicedContinuation c;
     c.chord = ChordBar{.startBeat = 2, .lengthBeats = 4, .chord = QStringLiteral("F7")};
     c.coveredBeats = 2;
@@ -64,24 +63,8 @@ TEST(BarKey, EveryFieldChangesTheKey) {
         {"nextStartsSection", [](BarKey& k) { k.nextStartsSection = true; }},
         {"sectionAtLineHead", [](BarKey& k) { k.sectionAtLineHead = true; }},
         {"visibleNumber", [](BarKey& k) { k.visibleNumber = 7; }},
-        {"barSelected", [](BarKey& k) { k.barSelected = true; }},
         {"endBarlineSelected", [](BarKey& k) { k.endBarlineSelected = true; }},
         {"startRepeatSelected", [](BarKey& k) { k.startRepeatSelected = true; }},
-        {"markerSelection",
-         [](BarKey& k) {
-             k.markerSelection = MarkerRef{2, MarkerKind::coda};
-         }},
-        {"selectedNoteIndex", [](BarKey& k) { k.selectedNoteIndex = 0; }},
-        {"noteMovedHere", [](BarKey& k) { k.noteMovedHere = true; }},
-        {"cursorBeat", [](BarKey& k) { k.cursorBeat = 1.5; }},
-        {"cursorStep", [](BarKey& k) { k.cursorStep = -2; }},
-        {"cursorAccidental", [](BarKey& k) { k.cursorAccidental = 1; }},
-        {"noteEditMode", [](BarKey& k) { k.noteEditMode = true; }},
-        {"cursorHidden", [](BarKey& k) { k.cursorHidden = true; }},
-        {"noteNameFlash",
-         [](BarKey& k) {
-             k.noteNameFlash = NoteNameFlash{1, QStringLiteral("C"), 1};
-         }},
         {"nextFirstNote", [](BarKey& k) { k.nextFirstNote = Note{.lengthBeats = 1, .pitchMidi = 60}; }},
         {"cutMode", [](BarKey& k) { k.cutMode = true; }},
         {"incomingContinuation", [](BarKey& k) { k.incomingContinuation.reset(); }},
@@ -95,12 +78,11 @@ TEST(BarKey, EveryFieldChangesTheKey) {
              k.chartPreExtensionChord = ChordBar{.lengthBeats = 4, .chord = QStringLiteral("G")};
          }},
         {"liveResize", [](BarKey& k) { k.liveResize = &otherNotifier; }},
-        {"selectedChordIndices", [](BarKey& k) { k.selectedChordIndices = {1}; }},
         {"hasClipboard", [](BarKey& k) { k.hasClipboard = true; }},
         {"canAddNote", [](BarKey& k) { k.canAddNote = false; }},
         {"canTapNote", [](BarKey& k) { k.canTapNote = true; }},
     };
-    ASSERT_EQ(changes.size(), 41u); // one per field of the key
+    ASSERT_EQ(changes.size(), 30u); // one per field of the key
     const BarKey base = baseKey(bar);
     ASSERT_TRUE(base == baseKey(bar));
     for (const auto& c : changes) {
@@ -116,7 +98,6 @@ TEST(BarKey, DeepFieldsCompareByContentAndShareTheHash) {
     BarKey a = baseKey(bar);
     BarKey b = baseKey(bar);
     b.voicings = QList<QList<int>>{QList<int>{60, 64, 67}}; // a new list holding the same voicing
-    b.selectedChordIndices = QSet<int>{0};
     EXPECT_TRUE(a == b);
     EXPECT_EQ(qHash(a), qHash(b));
 
@@ -132,10 +113,6 @@ TEST(BarKey, DeepFieldsCompareByContentAndShareTheHash) {
 
     a.incomingContinuation.reset();
     b.incomingContinuation.reset();
-    EXPECT_TRUE(a == b);
-
-    b.selectedChordIndices = {0, 2};
-    a.selectedChordIndices = {2, 0};
     EXPECT_TRUE(a == b);
 
     b.globalIndex = 9; // a plain field: the hash sees it
@@ -268,7 +245,7 @@ TEST(BarCallbacks, TheItemGetsNoteAddingAndTappingOnlyWhenTheKeyAllowsIt) {
             if (canTap) expected << QStringLiteral("tap 0 1");
             expected << QStringLiteral("double 0 2");
             EXPECT_EQ(log->calls, expected);
-            std::unique_ptr<BarView> view(buildBarView(key, cb, {}));
+            std::unique_ptr<BarView> view(buildBarView(key, {}, cb, {}));
             EXPECT_EQ(view->callbacks().canAddNote(), canAdd);
             EXPECT_EQ(view->callbacks().canTapNote(), canTap);
         }
@@ -302,7 +279,7 @@ struct Line {
     QList<BarView*> show(const SheetScopes& scopes = {}) {
         QList<BarView*> views;
         for (int i = 0; i < 4; ++i)
-            views << memos[i].show(keyAt(i), callbacks[i], scopes, &item);
+            views << memos[i].show(keyAt(i), {}, callbacks[i], scopes, &item);
         return views;
     }
 };

@@ -110,12 +110,11 @@ TEST(LineBarKeys, SelectionsAndTheCursorMarkOnlyTheBarsTheyTouch) {
     in.cursorAccidental = 1;
     in.noteNameFlash = NoteNameFlashAt{10, 2.0, QStringLiteral("A"), 7};
 
-    EXPECT_FALSE(keyAt(in, 0).barSelected);
-    const BarKey b9 = keyAt(in, 1);
-    EXPECT_TRUE(b9.barSelected);
-    EXPECT_TRUE(b9.endBarlineSelected);
-    const BarKey b10 = keyAt(in, 2);
-    EXPECT_TRUE(b10.startRepeatSelected);
+    EXPECT_FALSE(lineBarMarks(in, 0).barSelected);
+    EXPECT_TRUE(lineBarMarks(in, 1).barSelected);
+    EXPECT_TRUE(keyAt(in, 1).endBarlineSelected);
+    EXPECT_TRUE(keyAt(in, 2).startRepeatSelected);
+    const BarMarks b10 = lineBarMarks(in, 2);
     EXPECT_EQ(b10.selectedChordIndices, (QSet<int>{0, 1}));
     EXPECT_EQ(b10.selectedNoteIndex, 1);
     EXPECT_EQ(b10.cursorBeat, 2.0);
@@ -123,9 +122,19 @@ TEST(LineBarKeys, SelectionsAndTheCursorMarkOnlyTheBarsTheyTouch) {
     EXPECT_EQ(b10.cursorAccidental, 1);
     ASSERT_TRUE(b10.noteNameFlash.has_value());
     EXPECT_EQ(b10.noteNameFlash->serial, 7);
-    const BarKey b11 = keyAt(in, 3);
+    const BarMarks b11 = lineBarMarks(in, 3);
     EXPECT_EQ(b11.cursorBeat, std::nullopt);
     EXPECT_EQ(b11.selectedChordIndices, (QSet<int>{2}));
+    // The key of a bar holds none of it: a selected note or a step cursor leaves the key as it was.
+    for (int i = 0; i < 4; ++i) {
+        LineBarKeyInputs plain = in;
+        plain.selectedBars.clear();
+        plain.selectedChords.clear();
+        plain.selectedNote.reset();
+        plain.stepCursor.reset();
+        plain.noteNameFlash.reset();
+        EXPECT_TRUE(keyAt(plain, i) == keyAt(in, i)) << i;
+    }
 
     // A selected plain barline before a bar is no selected repeat start.
     in.bars[1] = Bar::make();
@@ -171,13 +180,13 @@ TEST(LineBarKeys, TheVisibleNumberTheSelectedMarkerAndTheMovedNote) {
     in.selectedNote = NoteRef{10, 1};
     in.noteMoved = true;
     for (int i = 0; i < 4; ++i) {
-        const BarKey k = keyAt(in, i);
-        EXPECT_EQ(k.visibleNumber, in.visibleBarNumbers[i]) << i;
-        EXPECT_EQ(k.markerSelection, in.selectedMarker) << "the same in every bar";
-        EXPECT_EQ(k.noteMovedHere, i == 2) << "only the selected note's bar";
+        EXPECT_EQ(keyAt(in, i).visibleNumber, in.visibleBarNumbers[i]) << i;
+        const BarMarks m = lineBarMarks(in, i);
+        EXPECT_EQ(m.markerSelection, in.selectedMarker) << "the same in every bar";
+        EXPECT_EQ(m.noteMovedHere, i == 2) << "only the selected note's bar";
     }
     in.noteMoved = false;
-    EXPECT_FALSE(keyAt(in, 2).noteMovedHere);
+    EXPECT_FALSE(lineBarMarks(in, 2).noteMovedHere);
     // Without the list a bar counts by its song index.
     in.visibleBarNumbers.clear();
     EXPECT_EQ(keyAt(in, 1).visibleNumber, 10);

@@ -107,7 +107,7 @@ QMap<QString, int> allAt(PageSheet& page, int bar) {
 // The bar view that shows the step cursor, by its song index; -1 when none does.
 int barShowingTheCursor(PageSheet& page) {
     for (int i = 0; i < page.song()->bars.size(); ++i) {
-        if (const auto* view = qobject_cast<BarView*>(page.barView(i)); view && view->key().cursorBeat)
+        if (const auto* view = qobject_cast<BarView*>(page.barView(i)); view && view->marks().cursorBeat)
             return i;
     }
     return -1;

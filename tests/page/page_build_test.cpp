@@ -440,8 +440,101 @@ TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
     EXPECT_EQ(fx.page->geometry().lineCache(), column) << "the line facts were computed once";
 }
 
-// The visible number, the selected marker and the moved-note flag reach the bars through their keys:
-// a change of one gives new keys to the bars it concerns and to no other; the bar items stay.
+// Selecting bars and chords lays out no line and builds no bar: the bars take the selection as their
+// marks. Only a bar that shows a chord carried over from a selected one is built again, with its line.
+TEST(PageBuild, ASelectionReachesTheBarsMarksWithoutALayout) {
+    PageFixture fx;
+    SongFields f;
+    f.barsPerLine = 4;
+    for (int i = 0; i < 12; ++i) {
+        // Bar 3's chord sounds on into bar 4, the next line's first bar.
+        const double length = i == 3 ? 6 : 4;
+        f.bars.append(
+            Bar::make({.chordBars = {ChordBar{.lengthBeats = length, .chord = QStringLiteral("C")}}}));
+    }
+    f.bars[4] = f.bars[4]->copyWith({.chordBars = QList<ChordBar>{ChordBar{
+                                         .startBeat = 2, .lengthBeats = 2, .chord = QStringLiteral("F")}}});
+    fx.page->setSong(Song::make(f));
+    fx.frame(6);
+    const auto byIndex = [&fx] {
+        QMap<int, const BarView*> bars;
+        for (const BarView* bar : builtBars(*fx.page))
+            bars.insert(bar->key().globalIndex, bar);
+        return bars;
+    };
+    const QMap<int, const BarView*> items = byIndex();
+    ASSERT_EQ(items.size(), 12);
+    const struct {
+        const char* what;
+        std::function<void(Selection&)> select;
+        int lines;            // laid out again
+        std::set<int> builds; // bars built again
+        std::function<bool(int bar, const BarMarks&)> marked;
+    } cases[] = {
+        {"bars 5 to 9",
+         [](Selection& s) {
+             s.bars = {5, 6, 7, 8, 9};
+         },
+         0,
+         {},
+         [](int bar, const BarMarks& m) { return m.barSelected == (bar >= 5 && bar <= 9); }},
+        {"a chord",
+         [](Selection& s) {
+             s.chords = {ChordRef{6, 0}};
+         },
+         0,
+         {},
+         [](int bar, const BarMarks& m) {
+             return !m.barSelected && m.selectedChordIndices == (bar == 6 ? QSet<int>{0} : QSet<int>{});
+         }},
+        {"the chord that sounds on into the next line",
+         [](Selection& s) {
+             s.chords = {ChordRef{3, 0}};
+         },
+         1,
+         {4},
+         [](int bar, const BarMarks& m) {
+             return m.selectedChordIndices == (bar == 3 ? QSet<int>{0} : QSet<int>{});
+         }},
+        {"bars 1 to 9, that chord's bar among them",
+         [](Selection& s) { s.bars = {1, 2, 3, 4, 5, 6, 7, 8, 9}; },
+         0,
+         {},
+         [](int bar, const BarMarks& m) {
+             return m.barSelected == (bar >= 1 && bar <= 9) && m.selectedChordIndices.isEmpty();
+         }},
+        {"none",
+         [](Selection&) {},
+         1,
+         {4},
+         [](int, const BarMarks& m) { return !m.barSelected && m.selectedChordIndices.isEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QMap<int, int> builds;
+        for (const BarView* bar : items)
+            builds.insert(bar->key().globalIndex, bar->buildCount());
+        const int layouts = fx.page->lineLayoutCount();
+        Selection& selection = fx.page->document().selection();
+        selection = Selection{};
+        c.select(selection);
+        fx.page->markNeedsBuild();
+        fx.frame(6);
+        EXPECT_EQ(fx.page->lineLayoutCount() - layouts, c.lines);
+        ASSERT_EQ(byIndex(), items) << "the bar items are kept";
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(items[i]->buildCount() > builds[i], c.builds.contains(i)) << "bar " << i;
+            EXPECT_TRUE(c.marked(i, items[i]->marks())) << "bar " << i;
+        }
+        const std::optional<VoicedContinuation>& carried = items[4]->key().incomingContinuation;
+        ASSERT_TRUE(carried.has_value());
+        EXPECT_EQ(carried->selected, selection.chords.contains(ChordRef{3, 0}) || selection.bars.contains(3));
+    }
+}
+
+// The visible number reaches the bars through their keys, the selected marker and the moved-note flag
+// through their marks: a change of one gives new inputs to the bars it concerns and to no other; the
+// bar items stay.
 TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBars) {
     PageFixture fx;
     SongFields f;
@@ -462,16 +555,16 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
         const char* what;
         std::function<void()> change;
         std::set<int> newKeys;
-        std::function<bool(int bar, const BarKey&)> holds;
+        std::function<bool(int bar, const BarView&)> holds;
     } cases[] = {
         {"a marker selected: every bar",
          [&] { fx.page->document().selection().marker = marker; },
          {0, 1, 2, 3, 4, 5, 6, 7},
-         [&](int, const BarKey& k) { return k.markerSelection == marker; }},
+         [&](int, const BarView& b) { return b.marks().markerSelection == marker; }},
         {"the selected note moved: its bar",
          [&] { fx.page->document().selection().noteMoved = true; },
          {2},
-         [](int bar, const BarKey& k) { return k.noteMovedHere == (bar == 2); }},
+         [](int bar, const BarView& b) { return b.marks().noteMovedHere == (bar == 2); }},
         {"bar 5 hidden: the numbers after it drop",
          [&] {
              SongFields g = fx.page->song()->fields();
@@ -479,7 +572,7 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
              fx.page->setSong(Song::make(std::move(g)));
          },
          {5, 6, 7},
-         [](int bar, const BarKey& k) { return k.visibleNumber == (bar < 5 ? bar + 1 : bar); }},
+         [](int bar, const BarView& b) { return b.key().visibleNumber == (bar < 5 ? bar + 1 : bar); }},
     };
     // The bar items by song index.
     const auto barItems = [&fx] {
@@ -493,16 +586,20 @@ TEST(PageBuild, VisibleNumbersTheSelectedMarkerAndAMovedNoteReachExactlyTheirBar
         const QMap<int, const BarView*> before = barItems();
         ASSERT_EQ(before.size(), 8);
         QMap<int, BarKey> keys;
-        for (const BarView* bar : before)
+        QMap<int, BarMarks> marks;
+        for (const BarView* bar : before) {
             keys.insert(bar->key().globalIndex, bar->key());
+            marks.insert(bar->key().globalIndex, bar->marks());
+        }
         c.change();
         fx.page->markNeedsBuild();
         fx.frame(6);
         const QMap<int, const BarView*> after = barItems();
         ASSERT_EQ(after, before) << "the bar items are kept";
         for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(!(after[i]->key() == keys[i]), c.newKeys.contains(i)) << "bar " << i;
-            EXPECT_TRUE(c.holds(i, after[i]->key())) << "bar " << i;
+            const bool same = after[i]->key() == keys[i] && after[i]->marks() == marks[i];
+            EXPECT_EQ(!same, c.newKeys.contains(i)) << "bar " << i;
+            EXPECT_TRUE(c.holds(i, *after[i])) << "bar " << i;
         }
     }
 }

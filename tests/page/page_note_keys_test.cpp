@@ -18,10 +18,13 @@
 #include "page/page_intents.h"
 #include "page/page_midi_entry.h"
 #include "sheet/edit/edit_fixtures.h"
+#include "sheet/interaction/selection_rules.h"
 #include "support/disk_audio.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,27 +121,124 @@ TEST_F(PageNoteKeysTest, TheCompassKeyArrowsAndEnterWriteNotes) {
     EXPECT_FALSE(fx.page->noteKeys().entry().stepCursor);
 }
 
-TEST_F(PageNoteKeysTest, AnArrowLaysOutOnlyTheLinesTheCursorLeavesAndEnters) {
+TEST_F(PageNoteKeysTest, AnArrowLaysOutNoLineTheCursorMovesOverTheBars) {
     show(notesSong(QList<QList<Note>>(16))); // four lines of four bars
     keys().toggleNoteEditMode();
     keys().setCursor(StepCursor{5, 0, 0});
     fx.frame(3);
     const BarView* bar5 = qobject_cast<const BarView*>(fx.page->barView(5));
     ASSERT_TRUE(bar5);
-    EXPECT_EQ(bar5->key().cursorBeat, 0.0);
+    EXPECT_EQ(bar5->marks().cursorBeat, 0.0);
     int before = fx.page->lineLayoutCount();
     keys().moveAction(+1, 0, false, false);
     fx.frame(3);
-    EXPECT_EQ(fx.page->lineLayoutCount() - before, 1);
-    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(5))->key().cursorBeat, 0.5);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 0);
+    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(5))->marks().cursorBeat, 0.5);
     keys().setCursor(StepCursor{7, 3.5, 0});
     fx.frame(3);
     before = fx.page->lineLayoutCount();
     keys().moveAction(+1, 0, false, false); // into bar 8, the next line
     fx.frame(3);
-    EXPECT_EQ(fx.page->lineLayoutCount() - before, 2);
-    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(8))->key().cursorBeat, 0.0);
-    EXPECT_FALSE(qobject_cast<const BarView*>(fx.page->barView(7))->key().cursorBeat);
+    EXPECT_EQ(fx.page->lineLayoutCount() - before, 0);
+    EXPECT_EQ(qobject_cast<const BarView*>(fx.page->barView(8))->marks().cursorBeat, 0.0);
+    EXPECT_FALSE(qobject_cast<const BarView*>(fx.page->barView(7))->marks().cursorBeat);
+}
+
+namespace {
+
+// The whole scene painted, to compare two pages pixel by pixel.
+QImage paintedScene(const PageSheet& page) {
+    QGraphicsScene& scene = *page.scene();
+    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    scene.render(&p, QRectF(), scene.sceneRect());
+    return image;
+}
+
+void selectNoteOf(PageSheet& page, std::optional<NoteRef> ref) {
+    EditOutcome o;
+    o.selection = [ref](Selection& s, const Song&) { setSelectedNote(s, ref, true); };
+    page.applyOutcome(o);
+}
+
+} // namespace
+
+// A cursor step and a change of the selected note repaint what the bars draw over their music: the
+// bar items stay with their builds, and the page paints exactly what a page built afresh in the new
+// state paints.
+TEST_F(PageNoteKeysTest, CursorStepsAndNoteSelectionsRepaintTheOverlayNotTheBars) {
+    show(notesSong({{note(0, 1, 72), note(1, 1, 76), note(2, 2, 79)}, {}, {note(0, 4, 74)}, {}}));
+    keys().toggleNoteEditMode();
+    keys().setCursor(StepCursor{0, 0, 0});
+    fx.frame(3);
+    QList<const BarView*> bars;
+    QList<int> builds;
+    for (int b = 0; b < 4; ++b) {
+        bars << qobject_cast<const BarView*>(fx.page->barView(b));
+        ASSERT_TRUE(bars.last());
+        builds << bars.last()->buildCount();
+    }
+    const auto overlays = [&bars] {
+        int n = 0;
+        for (const BarView* bar : bars)
+            n += bar->overlayCount();
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(PageSheet&)> act;
+    };
+    const QList<Case> cases{
+        {"a step right",
+         [](PageSheet& p) {
+             p.noteKeys().setCursor(StepCursor{0, 0.5, 0});
+         }},
+        {"a step up",
+         [](PageSheet& p) {
+             p.noteKeys().setCursor(StepCursor{0, 0.5, 1});
+         }},
+        {"a note selected",
+         [](PageSheet& p) {
+             selectNoteOf(p, NoteRef{0, 1});
+         }},
+        {"a note of another bar",
+         [](PageSheet& p) {
+             selectNoteOf(p, NoteRef{2, 0});
+         }},
+        {"the cursor on a taken slot",
+         [](PageSheet& p) {
+             p.noteKeys().setCursor(StepCursor{0, 1, 2});
+         }},
+        {"into the next bar",
+         [](PageSheet& p) {
+             p.noteKeys().setCursor(StepCursor{1, 0.5, -3});
+         }},
+        {"no selection", [](PageSheet& p) { selectNoteOf(p, std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int overlaysBefore = overlays();
+        c.act(*fx.page);
+        fx.frame(3);
+        for (int b = 0; b < 4; ++b) {
+            EXPECT_EQ(fx.page->barView(b), bars[b]) << b;
+            EXPECT_EQ(bars[b]->buildCount(), builds[b]) << b;
+        }
+        EXPECT_GT(overlays(), overlaysBefore);
+
+        PageFixture fresh{modeBSettings()};
+        fresh.page->setSong(fx.page->song());
+        fresh.frame(3);
+        fresh.page->noteKeys().toggleNoteEditMode();
+        selectNoteOf(*fresh.page, fx.page->document().selection().note);
+        fresh.page->noteKeys().setCursor(fx.page->noteKeys().entry().stepCursor);
+        fresh.page->noteKeys().entry().kompassParked = fx.page->noteKeys().entry().kompassParked;
+        fresh.page->markNeedsBuild();
+        fresh.frame(3);
+        ASSERT_EQ(fresh.page->document().selection().note, fx.page->document().selection().note);
+        EXPECT_TRUE(paintedScene(*fx.page) == paintedScene(*fresh.page));
+    }
 }
 
 TEST_F(PageNoteKeysTest, TheCompassStaysClosedOutsideModeB) {

@@ -111,7 +111,7 @@ TEST(StaffClickLayerOnThePage, AClickPlacesTheNoteUnderThePointerAndHoverReports
     EXPECT_EQ(st.page->noteTaps().hover().noteNameFlash->text, QStringLiteral("B\u266D"));
     EXPECT_EQ(st.page->noteTaps().hover().hoveredNote, (NoteRef{0, 0}));
     st.frame(2);
-    ASSERT_TRUE(st.bar(0)->key().noteNameFlash);
+    ASSERT_TRUE(st.bar(0)->marks().noteNameFlash);
     // Leaving the note reports none once.
     st.hover(st.pointFor(0, 3, 0));
     EXPECT_FALSE(st.page->noteTaps().hover().hoveredNote);

@@ -127,7 +127,18 @@ DrawItem overlapDotItem(QPointF topLeft, Argb color) {
     return DrawItem{.kind = DrawItem::Kind::ellipse, .color = color, .rect = QRectF(topLeft, QSizeF(6, 6))};
 }
 
-NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services) {
+namespace {
+
+// Resolved spelling of a pitch under a block, as the row spells it.
+StaffPosition notesRowSpellAt(const NotesRowInput& in, int pitch, const BlockSpelling& b) {
+    return in.accidentalMode == AccidentalDisplayMode::keyBased
+               ? keyAwareStaffPosition(pitch, b.tones, b.preferFlat, in.keyFlats, in.clefStepOffset)
+               : staffPositionForChordTone(pitch, b.preferFlat, in.clefStepOffset);
+}
+
+} // namespace
+
+NotesRowLayout layoutNotesRowMusic(const NotesRowInput& in, QSizeF size, const NotesRowServices& services) {
     NotesRowLayout out;
     out.size = size;
     if (!in.bar || !services.metrics) return out;
@@ -199,81 +210,12 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
         out.beatAnchors << BeatAnchor{b, x};
     }
 
-    // The selected note of the bar and its colour.
-    const bool keyBased = in.accidentalMode == AccidentalDisplayMode::keyBased;
-    const auto spellAt = [&](int pitch, const BlockSpelling& b) {
-        return keyBased ? keyAwareStaffPosition(pitch, b.tones, b.preferFlat, in.keyFlats, in.clefStepOffset)
-                        : staffPositionForChordTone(pitch, b.preferFlat, in.clefStepOffset);
-    };
-    const Note* selected = nullptr;
-    if (in.selectedNoteIndex && *in.selectedNoteIndex >= 0 && *in.selectedNoteIndex < bar.notes.size())
-        selected = &bar.notes[*in.selectedNoteIndex];
-    std::optional<Argb> selectionColor;
-    if (selected && in.modeB && !selected->isRest && selected->pitchMidi) {
-        const ChordBar* c = blockAt(bar.chordBars, selected->startBeat, false);
-        const std::optional<QList<int>> tones = c ? ChordTones::tones(c->chord) : std::nullopt;
-        if (tones && tones->contains(pc(*selected->pitchMidi))) selectionColor = kChordToneGreen;
-    }
-
     // Diatonic peek.
+    const bool keyBased = in.accidentalMode == AccidentalDisplayMode::keyBased;
     const bool peek = in.diatonicPeek && in.modeB && !bar.notes.isEmpty();
+    out.peek = peek;
     const std::optional<QList<int>> keyScale =
         keyBased ? std::optional<QList<int>>(keyPitchClasses(in.keySharps, in.keyFlats)) : std::nullopt;
-
-    // The selected-note mark's point.
-    std::optional<QPointF> selectedMark;
-    if (selected) {
-        int step = 0;
-        if (in.modeB && !selected->isRest && selected->pitchMidi) {
-            step =
-                spellAt(*selected->pitchMidi, spellingOf(blockAt(bar.chordBars, selected->startBeat, false)))
-                    .step;
-        }
-        selectedMark =
-            QPointF(left + in.spacing.x(selected->startBeat, pxPerBeat) + 17, middleY - 8 - 4.5 * s * step);
-    }
-
-    // The step cursor's ghost.
-    NoteGlyph ghost{.value = in.activeNoteValue, .dimmed = true};
-    if (in.cursorBeat) {
-        if (!in.modeB) {
-            ghost.color = withAlpha(in.accent, 0.45);
-        } else {
-            const BlockSpelling b = spellingOf(blockAt(bar.chordBars, *in.cursorBeat, false));
-            const int sharps = keyBased ? in.keySharps : 0;
-            const int flats = keyBased ? in.keyFlats : 0;
-            const int step = in.cursorStep.value_or(0);
-            const StaffPitch sp =
-                pitchForStaffStepInChord(step, b.tones, in.clefStepOffset, flats, sharps, b.preferFlat);
-            int pitch = sp.pitch;
-            if (in.cursorAccidental) {
-                const int a = *in.cursorAccidental;
-                pitch = midiFromStaffStep(step, in.clefStepOffset) + a;
-                ghost.accidental = a == 0 ? kNaturalGlyph : a < 0 ? kFlatGlyph : kSharpGlyph;
-            } else {
-                ghost.accidental = keyBased ? keyAwareStaffPosition(pitch, b.tones, b.preferFlat, in.keyFlats,
-                                                                    in.clefStepOffset)
-                                                  .glyph
-                                            : sp.glyph;
-            }
-            ghost.color = b.tones && b.tones->contains(pc(pitch)) ? kChordToneGreen : withAlpha(kInk, 0.4);
-        }
-    }
-
-    // Does the cursor stand on a note of the bar?
-    if (in.modeB && in.cursorBeat && in.cursorStep) {
-        for (const Note& n : bar.notes) {
-            if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - *in.cursorBeat) >= kBeatEps) continue;
-            const int step =
-                n.forcedAcc
-                    ? staffStepFromMidi(*n.pitchMidi - *n.forcedAcc, in.clefStepOffset)
-                    : spellAt(*n.pitchMidi, spellingOf(blockAt(bar.chordBars, n.startBeat, true))).step;
-            if (step == *in.cursorStep) {
-                out.cursorOverlapsNote = true;
-                break;
-            }
-        }
-    }
 
     // Beam groups.
     const QList<QList<int>> groups = beamGroups(entries, in.beatUnit, L);
@@ -372,7 +314,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     const auto glyphAt = [&](const NoteGlyph& g, double x, double dy) {
         return noteGlyphItems(g, style, metrics, QPointF(x, dy), H);
     };
-    DisplayList& items = out.items;
+    DisplayList items;
 
     // 1. Time signature.
     if (in.timeSig) {
@@ -480,11 +422,10 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     }
 
     // 7. Notes and rests, one entry per resolved entry.
-    const std::optional<double> selectedBeat =
-        selected ? std::optional<double>(selected->startBeat) : std::nullopt;
+    out.under = std::move(items);
+    items.clear();
     for (int k = 0; k < entries.size(); ++k) {
         const Note& n = entries[k].note;
-        const bool highlighted = selectedBeat && std::abs(n.startBeat - *selectedBeat) < kBeatEps;
         if (sp.chordMembers.contains(k)) {
             out.glyphLeft << std::nullopt;
             continue;
@@ -492,8 +433,7 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
         NoteGlyph g{.value = n.lengthBeats,
                     .dimmed = in.chordEditing,
                     .isRest = n.isRest,
-                    .beamed = beamed.contains(k),
-                    .highlighted = highlighted};
+                    .beamed = beamed.contains(k)};
         double x;
         double dy;
         if (n.isRest) {
@@ -510,17 +450,14 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
             g.chordAccidentals = sp.chordAccidentalsOf.value(k);
             g.displaced = sp.baseDisplacedOf.value(k, false);
             g.chordDisplaced = sp.chordDisplacedOf.value(k);
-            if (peek) {
-                if (speller.isDiatonicNote(n, keyScale) == true) g.color = kChordToneGreen;
-            } else if (highlighted) {
-                g.color = selectionColor;
-            }
+            if (peek && speller.isDiatonicNote(n, keyScale) == true) g.color = kChordToneGreen;
             dy = shiftForStaff(extraShift, false,
                                sp.stepOf.contains(k) ? std::optional<int>(sp.stepOf.value(k)) : std::nullopt,
                                n.pitchMidi);
         }
         out.glyphLeft << x;
-        items << glyphAt(g, x, dy);
+        out.glyphs << NotesRowGlyph{
+            .startBeat = n.startBeat, .glyph = g, .at = QPointF(x, dy), .items = glyphAt(g, x, dy)};
     }
 
     // 8. Beams; 9. triplet brackets.
@@ -529,38 +466,8 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
     items << tupletBracketItems(tupletGroups(row, sp.stepOf, entries, in.tupletBuildUp),
                                 withAlpha(kInk, in.chordEditing ? 0.45 : 1.0), s);
 
-    // 10. The selected note's move mark.
-    if (selectedMark) items << inRole(moveIconItems(*selectedMark, in.accent), InkRole::accent, in.accent);
-
-    // 11. The step cursor.
-    if (in.cursorBeat) {
-        const double c = in.spacing.x(*in.cursorBeat, pxPerBeat);
-        const double dy = shiftForStaff(0, false, in.cursorStep.value_or(0), std::nullopt);
-        const QPointF box(c + left + 5.5, dy);
-        const DisplayList ghostItems =
-            scaledAbout(glyphAt(ghost, box.x(), box.y()), box + QPointF(12, H / 2), 1.08);
-        items << (in.modeB ? ghostItems : inRole(ghostItems, InkRole::accent, in.accent));
-        if (in.activeTupletRatio == 3) {
-            const QString three = QStringLiteral("3");
-            const QSizeF m = measure(three, 11, 700);
-            items << DrawItem{.kind = DrawItem::Kind::text,
-                              .color = in.accent,
-                              .role = InkRole::accent,
-                              .text = three,
-                              .size = 11,
-                              .weight = 700,
-                              .at = QPointF(c + left - 1 + m.width() / 2, 2 + 5.5)};
-        }
-        const double markY = in.modeB ? middleY - 8 - 4.5 * s * in.cursorStep.value_or(0) : middleY - 8;
-        items << inRole(moveIconItems(QPointF(c + left + 22.5, markY), in.accent), InkRole::accent,
-                        in.accent);
-        if (out.cursorOverlapsNote) {
-            DrawItem dot = overlapDotItem(
-                QPointF(c + left + 9.5, middleY - 43.5 - 4.5 * s * in.cursorStep.value_or(0)), in.danger);
-            dot.role = InkRole::danger;
-            items << dot;
-        }
-    }
+    out.beams = std::move(items);
+    items.clear();
 
     // 12. Ties; 13. slurs; 14. bows between automatic chord notes.
     items << tieItems(intraBarTies(row, entries, rendered), bowInk, s);
@@ -593,6 +500,170 @@ NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesR
                                   W, H, measure);
         }
     }
+    out.over = std::move(items);
+    items.clear();
+    return out;
+}
+
+NotesRowOverlay layoutNotesRowMarks(const NotesRowInput& in, const NotesRowMarks& marks,
+                                    const NotesRowLayout& music, const NotesRowServices& services) {
+    NotesRowOverlay out;
+    if (!in.bar || !services.metrics) return out;
+    const Bar& bar = *in.bar;
+    const GlyphMetrics& metrics = *services.metrics;
+    const TextMeasure measure =
+        services.measure ? services.measure : [](const QString& text, double size, int) {
+            return QSizeF(0.6 * size * text.size(), size);
+        };
+    const double H = music.size.height();
+    const double s = in.scale();
+    const double left = music.left;
+    const double pxPerBeat = music.pxPerBeat;
+    const double middleY = music.middleY;
+    const bool keyBased = in.accidentalMode == AccidentalDisplayMode::keyBased;
+    const auto spellAt = [&](int pitch, const BlockSpelling& b) { return notesRowSpellAt(in, pitch, b); };
+    const GlyphStyle style{.noteStyle = in.noteStyle, .scale = s, .accent = in.accent};
+    const auto shiftForStaff = [&](double shift, std::optional<int> step) {
+        if (!in.modeB) return shift;
+        return shift - step.value_or(0) * 4.5 * s;
+    };
+    const auto glyphAt = [&](const NoteGlyph& g, double x, double dy) {
+        return noteGlyphItems(g, style, metrics, QPointF(x, dy), H);
+    };
+
+    // The selected note of the bar and its colour.
+    const Note* selected = nullptr;
+    if (marks.selectedNoteIndex && *marks.selectedNoteIndex >= 0 &&
+        *marks.selectedNoteIndex < bar.notes.size())
+        selected = &bar.notes[*marks.selectedNoteIndex];
+    std::optional<Argb> selectionColor;
+    if (selected && in.modeB && !selected->isRest && selected->pitchMidi) {
+        const ChordBar* c = blockAt(bar.chordBars, selected->startBeat, false);
+        const std::optional<QList<int>> tones = c ? ChordTones::tones(c->chord) : std::nullopt;
+        if (tones && tones->contains(pc(*selected->pitchMidi))) selectionColor = kChordToneGreen;
+    }
+
+    // 7. The selected note's heads, drawn in the notes' layer in place of the plain ones.
+    if (selected) {
+        for (int i = 0; i < music.glyphs.size(); ++i) {
+            const NotesRowGlyph& plain = music.glyphs[i];
+            if (std::abs(plain.startBeat - selected->startBeat) >= kBeatEps) continue;
+            NoteGlyph g = plain.glyph;
+            g.highlighted = true;
+            if (!g.isRest && !music.peek) g.color = selectionColor;
+            out.glyphs.insert(i, glyphAt(g, plain.at.x(), plain.at.y()));
+        }
+    }
+
+    // 10. The selected note's move mark.
+    if (selected) {
+        int step = 0;
+        if (in.modeB && !selected->isRest && selected->pitchMidi) {
+            step =
+                spellAt(*selected->pitchMidi, spellingOf(blockAt(bar.chordBars, selected->startBeat, false)))
+                    .step;
+        }
+        const QPointF mark(left + in.spacing.x(selected->startBeat, pxPerBeat) + 17,
+                           middleY - 8 - 4.5 * s * step);
+        out.marks << inRole(moveIconItems(mark, in.accent), InkRole::accent, in.accent);
+    }
+    if (!marks.cursorBeat) return out;
+
+    // Does the cursor stand on a note of the bar?
+    if (in.modeB && marks.cursorStep) {
+        for (const Note& n : bar.notes) {
+            if (n.isRest || !n.pitchMidi || std::abs(n.startBeat - *marks.cursorBeat) >= kBeatEps) continue;
+            const int step =
+                n.forcedAcc
+                    ? staffStepFromMidi(*n.pitchMidi - *n.forcedAcc, in.clefStepOffset)
+                    : spellAt(*n.pitchMidi, spellingOf(blockAt(bar.chordBars, n.startBeat, true))).step;
+            if (step == *marks.cursorStep) {
+                out.cursorOverlapsNote = true;
+                break;
+            }
+        }
+    }
+
+    // 11. The step cursor: its ghost note, the triplet badge, the move mark and the taken-slot dot.
+    NoteGlyph ghost{.value = in.activeNoteValue, .dimmed = true};
+    if (!in.modeB) {
+        ghost.color = withAlpha(in.accent, 0.45);
+    } else {
+        const BlockSpelling b = spellingOf(blockAt(bar.chordBars, *marks.cursorBeat, false));
+        const int sharps = keyBased ? in.keySharps : 0;
+        const int flats = keyBased ? in.keyFlats : 0;
+        const int step = marks.cursorStep.value_or(0);
+        const StaffPitch sp =
+            pitchForStaffStepInChord(step, b.tones, in.clefStepOffset, flats, sharps, b.preferFlat);
+        int pitch = sp.pitch;
+        if (marks.cursorAccidental) {
+            const int a = *marks.cursorAccidental;
+            pitch = midiFromStaffStep(step, in.clefStepOffset) + a;
+            ghost.accidental = a == 0 ? kNaturalGlyph : a < 0 ? kFlatGlyph : kSharpGlyph;
+        } else {
+            ghost.accidental =
+                keyBased ? keyAwareStaffPosition(pitch, b.tones, b.preferFlat, in.keyFlats, in.clefStepOffset)
+                               .glyph
+                         : sp.glyph;
+        }
+        ghost.color = b.tones && b.tones->contains(pc(pitch)) ? kChordToneGreen : withAlpha(kInk, 0.4);
+    }
+    DisplayList& items = out.marks;
+    const double c = in.spacing.x(*marks.cursorBeat, pxPerBeat);
+    const double dy = shiftForStaff(0, marks.cursorStep.value_or(0));
+    const QPointF box(c + left + 5.5, dy);
+    const DisplayList ghostItems =
+        scaledAbout(glyphAt(ghost, box.x(), box.y()), box + QPointF(12, H / 2), 1.08);
+    items << (in.modeB ? ghostItems : inRole(ghostItems, InkRole::accent, in.accent));
+    if (in.activeTupletRatio == 3) {
+        const QString three = QStringLiteral("3");
+        const QSizeF m = measure(three, 11, 700);
+        items << DrawItem{.kind = DrawItem::Kind::text,
+                          .color = in.accent,
+                          .role = InkRole::accent,
+                          .text = three,
+                          .size = 11,
+                          .weight = 700,
+                          .at = QPointF(c + left - 1 + m.width() / 2, 2 + 5.5)};
+    }
+    const double markY = in.modeB ? middleY - 8 - 4.5 * s * marks.cursorStep.value_or(0) : middleY - 8;
+    items << inRole(moveIconItems(QPointF(c + left + 22.5, markY), in.accent), InkRole::accent, in.accent);
+    if (out.cursorOverlapsNote) {
+        DrawItem dot = overlapDotItem(
+            QPointF(c + left + 9.5, middleY - 43.5 - 4.5 * s * marks.cursorStep.value_or(0)), in.danger);
+        dot.role = InkRole::danger;
+        items << dot;
+    }
+    return out;
+}
+
+DisplayList composedNotesRow(const NotesRowLayout& music, const NotesRowOverlay& overlay) {
+    DisplayList items;
+    qsizetype count = music.under.size() + music.beams.size() + overlay.marks.size() + music.over.size();
+    for (const NotesRowGlyph& g : music.glyphs)
+        count += g.items.size();
+    items.reserve(count);
+    items << music.under;
+    for (int i = 0; i < music.glyphs.size(); ++i) {
+        const auto highlighted = overlay.glyphs.constFind(i);
+        items << (highlighted != overlay.glyphs.cend() ? *highlighted : music.glyphs[i].items);
+    }
+    items << music.beams << overlay.marks << music.over;
+    return items;
+}
+
+NotesRowMarks notesRowMarksOf(const NotesRowInput& in) {
+    return {.selectedNoteIndex = in.selectedNoteIndex,
+            .cursorBeat = in.cursorBeat,
+            .cursorStep = in.cursorStep,
+            .cursorAccidental = in.cursorAccidental};
+}
+
+NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services) {
+    NotesRowLayout out = layoutNotesRowMusic(in, size, services);
+    const NotesRowOverlay overlay = layoutNotesRowMarks(in, notesRowMarksOf(in), out, services);
+    out.items = composedNotesRow(out, overlay);
+    out.cursorOverlapsNote = overlay.cursorOverlapsNote;
     return out;
 }
 

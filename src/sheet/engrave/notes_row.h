@@ -14,9 +14,11 @@
 #include "sheet/engrave/beat_spacing.h"
 #include "sheet/engrave/display_list.h"
 #include "sheet/engrave/glyph_metrics.h"
+#include "sheet/engrave/note_glyph.h"
 #include "sheet/engrave/resolved_notes.h"
 #include "sheet/engrave/tuplets.h"
 
+#include <QHash>
 #include <QList>
 #include <QSizeF>
 #include <optional>
@@ -109,9 +111,27 @@ struct NotesRowRoom {
 };
 NotesRowRoom notesRowRoom(const NotesRowInput& in);
 
+// One drawn note or rest of the row (a chord's members are drawn with their first entry): where its
+// glyph stands and what it draws when it is not selected.
+struct NotesRowGlyph {
+    double startBeat = 0;
+    NoteGlyph glyph;
+    QPointF at; // the glyph box's top-left corner
+    DisplayList items;
+};
+
 struct NotesRowLayout {
     QSizeF size;
-    DisplayList items; // every layer, bottom to top, in the row's coordinates
+    // The music's layers, bottom to top, in the row's coordinates: what lies under the notes (time
+    // signature, staff, multi-bar rest, carried-over and anticipated chords), the notes and rests,
+    // beams and triplet brackets, and what lies over them (ties, slurs, bows, print barlines). The
+    // selection and the step cursor go between the beams and the upper layer.
+    DisplayList under;
+    QList<NotesRowGlyph> glyphs;
+    DisplayList beams;
+    DisplayList over;
+    bool peek = false; // the notes show the diatonic peek's colours, which the selection keeps
+    DisplayList items; // every layer with the marks of the input (layoutNotesRow only)
     QList<BeatAnchor> beatAnchors;
     // What the staff click layer works with.
     double left = 0;
@@ -131,6 +151,32 @@ struct NotesRowServices {
     TextMeasure measure; // repeat counts and the small triplet badge
 };
 
+// The selection and the step cursor of a row: all a cursor step or a note selection changes.
+struct NotesRowMarks {
+    std::optional<int> selectedNoteIndex; // in bar.notes
+    std::optional<double> cursorBeat;
+    std::optional<int> cursorStep;
+    std::optional<int> cursorAccidental;
+    friend bool operator==(const NotesRowMarks&, const NotesRowMarks&) = default;
+};
+NotesRowMarks notesRowMarksOf(const NotesRowInput& in);
+
+// What the marks draw over a laid-out row: the selected note's glyphs in place of the plain ones (by
+// index into the layout's glyphs), and the move mark and the step cursor.
+struct NotesRowOverlay {
+    QHash<int, DisplayList> glyphs;
+    DisplayList marks;
+    bool cursorOverlapsNote = false;
+};
+
+// The row's music alone: every layer but the marks; the input's marks are not read.
+NotesRowLayout layoutNotesRowMusic(const NotesRowInput& in, QSizeF size, const NotesRowServices& services);
+// The marks over a row laid out by layoutNotesRowMusic from the same input.
+NotesRowOverlay layoutNotesRowMarks(const NotesRowInput& in, const NotesRowMarks& marks,
+                                    const NotesRowLayout& music, const NotesRowServices& services);
+// Every layer bottom to top, the overlay's in their place.
+DisplayList composedNotesRow(const NotesRowLayout& music, const NotesRowOverlay& overlay);
+// The music with the input's marks, composed into `items`.
 NotesRowLayout layoutNotesRow(const NotesRowInput& in, QSizeF size, const NotesRowServices& services);
 // In print, how much further right than its usual place a time signature at the bar's start stands,
 // to keep clear of the barline the bar draws at its start and of the line's bar number over it.
