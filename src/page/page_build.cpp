@@ -260,6 +260,27 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             walk.push_back(line);
     }
 
+    const std::optional<StepCursor>& stepCursor = noteKeys_->entry().stepCursor;
+    const std::optional<int> cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
+    const auto stampOf = [&](int line, LineData data) {
+        PageItems::LineStamp stamp{.data = std::move(data)};
+        const int first = stamp.data.firstBarIndex;
+        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
+            stamp.chordSourceBefore = s.bars[source];
+            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
+        }
+        if (validBar(s, first + int(stamp.data.bars.size())))
+            stamp.barAfter = s.bars[first + int(stamp.data.bars.size())];
+        if (stepCursor && validBar(s, stepCursor->bar) && lineOfBar(s, stepCursor->bar) == line) {
+            stamp.stepCursor = stepCursor;
+            stamp.cursorAccidental = cursorAccidental;
+        }
+        return stamp;
+    };
+    const std::vector<bool> kept = linesKeptByLyricsEdit(voicings);
+    it.built = PageItems::Built{
+        .song = song(), .voicings = voicings, .stepCursor = stepCursor, .cursorAccidental = cursorAccidental};
+
     for (const int line : walk) {
         PageItems::Line& l = it.lines[std::size_t(line)];
         if (!l.view) {
@@ -269,26 +290,18 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             it.madeLines.insert(line);
         }
         SystemView* view = l.view;
+        view->setPos(left, geometry.lineTopY(line));
+        view->setVisible(true);
+        // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
+        if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
+            Q_ASSERT(*l.stamp == stampOf(line, buildLineData(s, line, settings, print, geometry, voicings)));
+            continue;
+        }
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
 
         // A line made from the same inputs stays as it is: a one-bar edit lays out the bar's line alone.
-        PageItems::LineStamp stamp{.data = data};
-        const int first = data.firstBarIndex;
-        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
-            stamp.chordSourceBefore = s.bars[source];
-            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
-        }
-        if (validBar(s, first + int(data.bars.size())))
-            stamp.barAfter = s.bars[first + int(data.bars.size())];
-        if (noteKeys_->entry().stepCursor && validBar(s, noteKeys_->entry().stepCursor->bar) &&
-            lineOfBar(s, noteKeys_->entry().stepCursor->bar) == line) {
-            stamp.stepCursor = noteKeys_->entry().stepCursor;
-            stamp.cursorAccidental = noteKeys_->entry().cursorAccidentalShown();
-        }
-        const bool unchanged = l.stamp == stamp;
-        view->setPos(left, geometry.lineTopY(line));
-        view->setVisible(true);
-        if (unchanged) continue;
+        PageItems::LineStamp stamp = stampOf(line, data);
+        if (l.stamp == stamp) continue;
         l.stamp = std::move(stamp);
         ++lineLayoutCount_;
 
@@ -399,6 +412,39 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         it.madeLines.erase(std::prev(it.madeLines.end()));
     }
     if (int(it.lines.size()) > count) it.lines.resize(std::size_t(count));
+}
+
+std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings) const {
+    const PageItems& it = *items_;
+    const Song& s = *song();
+    if (!it.built || !it.built->song || it.built->voicings.constData() != voicings.constData() ||
+        it.built->voicings.size() != voicings.size() ||
+        it.built->stepCursor != noteKeys_->entry().stepCursor ||
+        it.built->cursorAccidental != noteKeys_->entry().cursorAccidentalShown())
+        return {};
+    const std::optional<QList<int>> changed = lyricsOnlyChanges(*it.built->song, s);
+    if (!changed) return {};
+    // After this loop a line is kept unless it holds a changed bar, ends before one (the bar after the
+    // line) or starts after one (the bar before the line, the chord sounding into it).
+    const int lines = lineCount(s);
+    std::vector<bool> changedBar(std::size_t(s.bars.size()), false);
+    for (const int bar : *changed)
+        changedBar[std::size_t(bar)] = true;
+    const auto changedAt = [&](int bar) {
+        return bar >= 0 && bar < int(changedBar.size()) && changedBar[bar];
+    };
+    const SongBarTable& table = songBarTable(s);
+    std::vector<bool> kept(std::size_t(lines), true);
+    for (int line = 0; line < lines; ++line) {
+        const int first = firstBarOfLine(s, line);
+        const int end = line + 1 < lines ? firstBarOfLine(s, line + 1) : int(s.bars.size());
+        bool touched =
+            changedAt(first - 1) || changedAt(end) || changedAt(table.chordedSources.value(first - 1, -1));
+        for (int bar = first; bar < end && !touched; ++bar)
+            touched = changedBar[std::size_t(bar)];
+        kept[std::size_t(line)] = !touched;
+    }
+    return kept;
 }
 
 bool PageSheet::holdsInput(const QGraphicsItem& line) const {
