@@ -417,7 +417,9 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
 std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings) const {
     const PageItems& it = *items_;
     const Song& s = *song();
-    if (!it.built || !it.built->song || it.built->voicings.constData() != voicings.constData() ||
+    // The same song (a scroll step, a new selection) compares its lines as ever.
+    if (!it.built || !it.built->song || it.built->song == song() ||
+        it.built->voicings.constData() != voicings.constData() ||
         it.built->voicings.size() != voicings.size() ||
         it.built->stepCursor != noteKeys_->entry().stepCursor ||
         it.built->cursorAccidental != noteKeys_->entry().cursorAccidentalShown())
