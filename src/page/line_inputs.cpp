@@ -9,6 +9,7 @@
 #include "sheet/edit/structure_ops.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace cv {
 
@@ -45,6 +46,43 @@ bool operator==(const LineData& a, const LineData& b) {
            a.nameRoom == b.nameRoom && a.printBottomPad == b.printBottomPad &&
            a.lineInModeB == b.lineInModeB && a.barHeight == b.barHeight && a.canPullUp == b.canPullUp &&
            a.canPushDown == b.canPushDown && a.print == b.print;
+}
+
+namespace {
+
+// Every field of a bar but its lyrics.
+auto barFieldsButLyrics(const Bar& b) {
+    return std::tie(b.repeatPrevBar, b.multiRestCount, b.timeSigNumerator, b.timeSigDenominator, b.chordBars,
+                    b.notes, b.modus, b.showNotation, b.slashes, b.bindingOverride, b.endBarline,
+                    b.leadingRepeat, b.repeatCount, b.breakAfter, b.fineMarker, b.segnoMarker, b.codaMarker,
+                    b.jumpInstruction, b.sectionLabel, b.sectionLabelOffset, b.sectionLabelSize,
+                    b.autoChordNotesMode, b.jumpInstructionOffset, b.segnoOffset, b.codaOffset, b.fineOffset,
+                    b.hidden);
+}
+
+// Every field of a song but its bars.
+auto songFieldsButBars(const SongFields& s) {
+    return std::tie(s.title, s.composer, s.tempoBpm, s.playStyle, s.feel, s.timeSigNumerator,
+                    s.timeSigDenominator, s.keySigSharps, s.keySigFlats, s.keyName, s.clef, s.barsPerLine,
+                    s.firstLineBarsPerLine, s.manualLineBreaks, s.modus, s.style, s.voltaPairs, s.freeTexts,
+                    s.autoChordNotesMode, s.lineAutoChordNotes, s.transpose);
+}
+
+} // namespace
+
+std::optional<QList<int>> lyricsOnlyChanges(const Song& before, const Song& now) {
+    if (before.bars.size() != now.bars.size() || songFieldsButBars(before) != songFieldsButBars(now))
+        return std::nullopt;
+    QList<int> changed;
+    for (int i = 0; i < int(now.bars.size()); ++i) {
+        const BarPtr& a = before.bars[i];
+        const BarPtr& b = now.bars[i];
+        if (a == b) continue;
+        if (!a || !b || barFieldsButLyrics(*a) != barFieldsButLyrics(*b)) return std::nullopt;
+        changed << i;
+    }
+    if (!changed.isEmpty() && lineStarts(before) != lineStarts(now)) return std::nullopt;
+    return changed;
 }
 
 std::optional<Note> prevSystemLastBowedManualNote(const Song& song, int line) {

@@ -76,6 +76,12 @@ struct LineData {
 LineData buildLineData(const Song& song, int line, const AppSettings& settings, bool print,
                        const PageGeometry& geometry, const QList<BarVoicings>& songVoicings);
 
+// The bars of `now` that differ from `before` in their lyrics alone, when the songs differ in nothing
+// else (fields, bar count, line starts); none when the change reaches further. Such a change leaves
+// every table of the song as it was, so a line that neither holds nor borders one of these bars,
+// nor starts after one carrying the chord into it, keeps its data.
+std::optional<QList<int>> lyricsOnlyChanges(const Song& before, const Song& now);
+
 // The last note of the bar before the line when it is tied or slurred on and not a rest.
 std::optional<Note> prevSystemLastBowedManualNote(const Song& song, int line);
 // The first note of the next line's first bar.

@@ -264,6 +264,28 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             walk.push_back(line);
     }
 
+    const auto stampOf = [&](LineData data) {
+        PageItems::LineStamp stamp{.data = std::move(data)};
+        const int first = stamp.data.firstBarIndex;
+        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
+            stamp.chordSourceBefore = s.bars[source];
+            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
+        }
+        const int end = first + int(stamp.data.bars.size());
+        if (validBar(s, end)) stamp.barAfter = s.bars[end];
+        // Only a selected chord or bar can make a continuation selected.
+        if (!sel.chords.isEmpty() || !sel.bars.isEmpty()) {
+            for (int bar = first; bar < end; ++bar) {
+                if (const auto c = incomingChordContinuation(s, sel, bar); c && c->selected)
+                    stamp.selectedContinuations.push_back(bar);
+            }
+        }
+        return stamp;
+    };
+    const std::vector<bool> kept = linesKeptByLyricsEdit(voicings);
+    it.built = PageItems::Built{
+        .song = song(), .voicings = voicings, .selectedChords = sel.chords, .selectedBars = sel.bars};
+
     for (const int line : walk) {
         PageItems::Line& l = it.lines[std::size_t(line)];
         if (!l.view) {
@@ -273,25 +295,19 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             it.madeLines.insert(line);
         }
         SystemView* view = l.view;
+        view->setPos(left, geometry.lineTopY(line));
+        view->setVisible(true);
+        // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
+        if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
+            Q_ASSERT(*l.stamp == stampOf(buildLineData(s, line, settings, print, geometry, voicings)));
+            l.bars->setMarkInputs(markInputs);
+            continue;
+        }
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
 
         // A line made from the same inputs stays as it is: a one-bar edit lays out the bar's line alone.
-        PageItems::LineStamp stamp{.data = data};
-        const int first = data.firstBarIndex;
-        if (const int source = table.chordedSources.value(first - 1, -1); source >= 0) {
-            stamp.chordSourceBefore = s.bars[source];
-            stamp.chordSourceDistance = table.startBeats.value(first) - table.startBeats.value(source);
-        }
-        if (validBar(s, first + int(data.bars.size())))
-            stamp.barAfter = s.bars[first + int(data.bars.size())];
-        for (int bar = first; bar < first + int(data.bars.size()); ++bar) {
-            if (const auto c = incomingChordContinuation(s, sel, bar); c && c->selected)
-                stamp.selectedContinuations.push_back(bar);
-        }
-        const bool unchanged = l.stamp == stamp;
-        view->setPos(left, geometry.lineTopY(line));
-        view->setVisible(true);
-        if (unchanged) {
+        PageItems::LineStamp stamp = stampOf(data);
+        if (l.stamp == stamp) {
             // The selection and the cursor reach the bars of a line laid out as it was as their marks.
             l.bars->setMarkInputs(markInputs);
             continue;
@@ -396,6 +412,41 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         it.madeLines.erase(std::prev(it.madeLines.end()));
     }
     if (int(it.lines.size()) > count) it.lines.resize(std::size_t(count));
+}
+
+std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings) const {
+    const PageItems& it = *items_;
+    const Song& s = *song();
+    // The same song (a scroll step, a new selection) compares its lines as ever.
+    if (!it.built || !it.built->song || it.built->song == song() ||
+        it.built->voicings.constData() != voicings.constData() ||
+        it.built->voicings.size() != voicings.size() ||
+        it.built->selectedChords != document_->selection().chords ||
+        it.built->selectedBars != document_->selection().bars)
+        return {};
+    const std::optional<QList<int>> changed = lyricsOnlyChanges(*it.built->song, s);
+    if (!changed) return {};
+    // After this loop a line is kept unless it holds a changed bar, ends before one (the bar after the
+    // line) or starts after one (the bar before the line, the chord sounding into it).
+    const int lines = lineCount(s);
+    std::vector<bool> changedBar(std::size_t(s.bars.size()), false);
+    for (const int bar : *changed)
+        changedBar[std::size_t(bar)] = true;
+    const auto changedAt = [&](int bar) {
+        return bar >= 0 && bar < int(changedBar.size()) && changedBar[bar];
+    };
+    const SongBarTable& table = songBarTable(s);
+    std::vector<bool> kept(std::size_t(lines), true);
+    for (int line = 0; line < lines; ++line) {
+        const int first = firstBarOfLine(s, line);
+        const int end = line + 1 < lines ? firstBarOfLine(s, line + 1) : int(s.bars.size());
+        bool touched =
+            changedAt(first - 1) || changedAt(end) || changedAt(table.chordedSources.value(first - 1, -1));
+        for (int bar = first; bar < end && !touched; ++bar)
+            touched = changedBar[std::size_t(bar)];
+        kept[std::size_t(line)] = !touched;
+    }
+    return kept;
 }
 
 bool PageSheet::holdsInput(const QGraphicsItem& line) const {

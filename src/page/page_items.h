@@ -50,6 +50,17 @@ struct PageItems {
         friend bool operator==(const LineStamp&, const LineStamp&) = default;
     };
 
+    // What the last build laid the lines out from beside the context and the stamps: a song that differs
+    // from it in lyrics alone, with the same voicings and chord and bar selection, lays out the lines it
+    // touches.
+    struct Built {
+        SongPtr song;
+        QList<BarVoicings> voicings; // shares the page's list: the same data is the same voicing
+        QList<ChordRef> selectedChords;
+        QList<int> selectedBars;
+    };
+    std::optional<Built> built;
+
     // One line view per line of the song, kept by its position in the column, with its bar items.
     struct Line {
         SystemView* view = nullptr;

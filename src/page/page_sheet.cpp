@@ -131,6 +131,11 @@ PageSheet::~PageSheet() {
     delete keys_;
     keys_ = nullptr;
     disposeStep();
+    // The scene keeps the items added since the event loop last ran in two plain lists (to polish, to
+    // index), and every deleted item is searched in them: polished and indexed first, the page's
+    // thousands of items go in linear time.
+    QMetaObject::invokeMethod(scene_, "_q_polishItems", Qt::DirectConnection);
+    scene_->items(QPointF());
 }
 
 // After this step every listener of the tab is attached and the start song is published.

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QGraphicsItem;
 class QGraphicsScene;
@@ -217,6 +218,9 @@ class PageSheet : public PageContext {
     void placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print);
     // Whether the line holds the scene's focus item or the pointer's grab: such a line stays made.
     bool holdsInput(const QGraphicsItem& line) const;
+    // Per line, whether the change since the last build (lyrics alone) leaves it as it was; empty when
+    // every line has to be compared.
+    std::vector<bool> linesKeptByLyricsEdit(const SongVoicings& voicings) const;
 
     void startStep();
     void dependencyStep();

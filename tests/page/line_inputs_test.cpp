@@ -202,5 +202,46 @@ TEST(LineInputs, LineBreakButtonsOnScreen) {
     EXPECT_FALSE(inputLine(song, 0, true).canPushDown);
 }
 
+// A change of lyrics alone names its bars; any other change of a bar or of the song names none, as it
+// may reach lines that do not hold the bar.
+TEST(LineInputs, LyricsOnlyChanges) {
+    const SongPtr before = songOf(barsWith(12, {{3, {.lyrics = QStringLiteral("la")}}}));
+    const auto edited = [&](const QList<std::pair<int, Bar::Changes>>& changes, SongFields fields = {}) {
+        QList<BarPtr> bars = before->bars;
+        for (const auto& [bar, change] : changes)
+            bars[bar] = bars[bar]->copyWith(change);
+        fields.bars = bars;
+        if (fields.title.isEmpty()) fields.title = before->title;
+        return Song::make(std::move(fields));
+    };
+    struct Case {
+        const char* what;
+        SongPtr now;
+        std::optional<QList<int>> changed;
+    };
+    const std::vector<Case> cases{
+        {"the same bars", edited({}), QList<int>{}},
+        {"two lyrics", edited({{3, {.lyrics = QStringLiteral("lo")}}, {9, {.lyrics = QStringLiteral("li")}}}),
+         QList<int>{3, 9}},
+        {"a lyric and a chord",
+         edited(
+             {{3, {.lyrics = QStringLiteral("lo")}},
+              {5,
+               {.chordBars = QList<ChordBar>{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("G7")}}}}}),
+         std::nullopt},
+        {"a lyric and its bar's line break",
+         edited({{3, {.breakAfter = true, .lyrics = QStringLiteral("lo")}}}), std::nullopt},
+        {"a lyric and a hidden bar", edited({{3, {.lyrics = QStringLiteral("lo")}}, {4, {.hidden = true}}}),
+         std::nullopt},
+        {"a lyric and the title",
+         edited({{3, {.lyrics = QStringLiteral("lo")}}}, {.title = QStringLiteral("New")}), std::nullopt},
+        {"a bar more", songOf(barsWith(13, {{3, {.lyrics = QStringLiteral("la")}}})), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(lyricsOnlyChanges(*before, *c.now), c.changed);
+    }
+}
+
 } // namespace
 } // namespace cv

@@ -192,6 +192,8 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
         };
         const std::vector<Case> cases{
             {"a lyric", 4 * k + 1, {.lyrics = QStringLiteral("lo")}, 1, 1},
+            // The line before ends before the bar: it is laid out again, its bars stay.
+            {"a lyric in a line's first bar", 4 * k + 4, {.lyrics = QStringLiteral("lu")}, 2, 1},
             // The next line's first bar shows the chord coming in: it is built again with its line.
             {"a chord sounding on into the next line",
              4 * k + 3,
