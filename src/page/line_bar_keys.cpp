@@ -123,6 +123,13 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host
 
 void LineBarItems::setMarkInputs(const LineBarKeyInputs& marks) {
     LineBarKeyInputs& k = shared_->keys;
+    // The bars already show these marks: most builds change the marks of no line, or of one.
+    if (k.selectedBars == marks.selectedBars && k.selectedChords == marks.selectedChords &&
+        k.selectedNote == marks.selectedNote && k.noteMoved == marks.noteMoved &&
+        k.selectedMarker == marks.selectedMarker && k.stepCursor == marks.stepCursor &&
+        k.cursorAccidental == marks.cursorAccidental && k.noteEditMode == marks.noteEditMode &&
+        k.kompassParked == marks.kompassParked && k.noteNameFlash == marks.noteNameFlash)
+        return;
     k.selectedBars = marks.selectedBars;
     k.selectedChords = marks.selectedChords;
     k.selectedNote = marks.selectedNote;

@@ -18,6 +18,7 @@ struct NoteNameFlashAt {
     double beat = 0;
     QString text;
     int generation = 0; // a newer flash of the same note shows again
+    friend bool operator==(const NoteNameFlashAt&, const NoteNameFlashAt&) = default;
 };
 
 class NoteNameFlashItem : public QGraphicsObject {

@@ -36,29 +36,29 @@ void sendLeave(QWidget* w) {
     QApplication::sendEvent(w, &e);
 }
 
-enum class Step { pressLeft, pressRight, releaseLeft, releaseRight, releaseLeftOutside, leave };
+enum class TapStep { pressLeft, pressRight, releaseLeft, releaseRight, releaseLeftOutside, leave };
 
-void run(QWidget* w, const std::vector<Step>& steps) {
+void run(QWidget* w, const std::vector<TapStep>& steps) {
     const QPoint inside(10, 10);
     const QPoint outside(w->width() + 20, 10);
-    for (Step s : steps) {
+    for (TapStep s : steps) {
         switch (s) {
-        case Step::pressLeft:
+        case TapStep::pressLeft:
             QTest::mousePress(w, Qt::LeftButton, {}, inside);
             break;
-        case Step::pressRight:
+        case TapStep::pressRight:
             QTest::mousePress(w, Qt::RightButton, {}, inside);
             break;
-        case Step::releaseLeft:
+        case TapStep::releaseLeft:
             QTest::mouseRelease(w, Qt::LeftButton, {}, inside);
             break;
-        case Step::releaseRight:
+        case TapStep::releaseRight:
             QTest::mouseRelease(w, Qt::RightButton, {}, inside);
             break;
-        case Step::releaseLeftOutside:
+        case TapStep::releaseLeftOutside:
             QTest::mouseRelease(w, Qt::LeftButton, {}, outside);
             break;
-        case Step::leave:
+        case TapStep::leave:
             sendLeave(w);
             break;
         }
@@ -69,21 +69,25 @@ TEST(TapTile, EachPressModeTapsOnItsOwnReleases) {
     using P = TapTile::Press;
     struct Case {
         const char* what;
-        std::vector<Step> steps;
+        std::vector<TapStep> steps;
         int passOn, keep, required; // taps in each mode
     };
     const std::vector<Case> cases = {
-        {"click inside", {Step::pressLeft, Step::releaseLeft}, 1, 1, 1},
-        {"a release alone", {Step::releaseLeft}, 1, 1, 0},
-        {"released outside", {Step::pressLeft, Step::releaseLeftOutside}, 0, 0, 0},
-        {"left the tile in between", {Step::pressLeft, Step::leave, Step::releaseLeft}, 1, 1, 0},
-        {"right click", {Step::pressRight, Step::releaseRight}, 0, 0, 0},
+        {"click inside", {TapStep::pressLeft, TapStep::releaseLeft}, 1, 1, 1},
+        {"a release alone", {TapStep::releaseLeft}, 1, 1, 0},
+        {"released outside", {TapStep::pressLeft, TapStep::releaseLeftOutside}, 0, 0, 0},
+        {"left the tile in between", {TapStep::pressLeft, TapStep::leave, TapStep::releaseLeft}, 1, 1, 0},
+        {"right click", {TapStep::pressRight, TapStep::releaseRight}, 0, 0, 0},
         {"another button's release in between",
-         {Step::pressLeft, Step::releaseRight, Step::releaseLeft},
+         {TapStep::pressLeft, TapStep::releaseRight, TapStep::releaseLeft},
          1,
          1,
          0},
-        {"two clicks", {Step::pressLeft, Step::releaseLeft, Step::pressLeft, Step::releaseLeft}, 2, 2, 2},
+        {"two clicks",
+         {TapStep::pressLeft, TapStep::releaseLeft, TapStep::pressLeft, TapStep::releaseLeft},
+         2,
+         2,
+         2},
     };
     for (const Case& c : cases) {
         for (const auto& [mode, expected] : {std::pair{P::passOn, c.passOn}, std::pair{P::keep, c.keep},
