@@ -4,6 +4,8 @@
 #include "model/bar_rules.h"
 #include "page/bar_view.h" // the memo in the keys header holds bar items
 
+#include <algorithm>
+
 namespace cv {
 
 namespace {
@@ -123,8 +125,9 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host
 
 void LineBarItems::setMarkInputs(const LineBarKeyInputs& marks) {
     LineBarKeyInputs& k = shared_->keys;
-    // The bars already show these marks: most builds change the marks of no line, or of one.
-    if (k.selectedBars == marks.selectedBars && k.selectedChords == marks.selectedChords &&
+    // The bars already show these marks: most builds change the marks of no line, or of one. (Qt's list
+    // equality hands an empty list's null data to memcmp, so the bar numbers compare as ranges.)
+    if (std::ranges::equal(k.selectedBars, marks.selectedBars) && k.selectedChords == marks.selectedChords &&
         k.selectedNote == marks.selectedNote && k.noteMoved == marks.noteMoved &&
         k.selectedMarker == marks.selectedMarker && k.stepCursor == marks.stepCursor &&
         k.cursorAccidental == marks.cursorAccidental && k.noteEditMode == marks.noteEditMode &&

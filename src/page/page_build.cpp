@@ -23,6 +23,7 @@
 #include "sheet/edit/structure_ops.h"
 
 #include <QGraphicsScene>
+#include <algorithm>
 
 namespace cv {
 
@@ -422,7 +423,7 @@ std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings)
         it.built->voicings.constData() != voicings.constData() ||
         it.built->voicings.size() != voicings.size() ||
         it.built->selectedChords != document_->selection().chords ||
-        it.built->selectedBars != document_->selection().bars)
+        !std::ranges::equal(it.built->selectedBars, document_->selection().bars))
         return {};
     const std::optional<QList<int>> changed = lyricsOnlyChanges(*it.built->song, s);
     if (!changed) return {};
