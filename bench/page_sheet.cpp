@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
@@ -177,6 +178,44 @@ void longSongScrollStep(benchmark::State& state) {
     state.counters["frame_ms"] = 1000.0 / 60.0;
 }
 BENCHMARK(longSongScrollStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The resident memory of the process, in kB (0 where /proc is not there).
+long residentKbOfThisProcess() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// A 10,000-bar song scrolled from its top to its end a window at a time: the lines left behind are
+// let go, so the memory after the scroll stays near the memory after the first window.
+// first_window_MB and after_scroll_MB are resident sizes; grown_MB their difference.
+void longSongMemoryAfterScroll(benchmark::State& state) {
+    double firstWindow = 0;
+    double afterScroll = 0;
+    for (auto _ : state) {
+        Tab tab;
+        QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+        tab.page->setShownRect(QRectF(0, 0, 1300, 900));
+        tab.page->setSong(songOfBars(int(state.range(0))));
+        tab.settle();
+        paintWindow(*tab.page->scene(), image, 0);
+        firstWindow = double(residentKbOfThisProcess()) / 1024.0;
+        const double end = tab.page->heightPx() - 900;
+        for (double top = 900; top <= end; top += 900) {
+            tab.page->setShownRect(QRectF(0, top, 1300, 900));
+            tab.settle();
+            paintWindow(*tab.page->scene(), image, top);
+        }
+        afterScroll = double(residentKbOfThisProcess()) / 1024.0;
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["first_window_MB"] = firstWindow;
+    state.counters["after_scroll_MB"] = afterScroll;
+    state.counters["grown_MB"] = afterScroll - firstWindow;
+}
+BENCHMARK(longSongMemoryAfterScroll)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A jump across a long song, as the scroll bar's drag or a move to a far bar makes it: the window
 // lands on a place far from the last one, its lines are made and it is repainted.
