@@ -6,9 +6,6 @@
 #include "i18n/cv_strings.h"
 #include "page/backup_queue.h"
 #include "page/document_io.h"
-#include "page/page_keys.h"
-#include "page/page_sheet.h"
-#include "page/page_type_ahead.h"
 #include "platform/file_dialogs.h"
 #include "platform/secure_bookmarks.h"
 #include "settings/app_settings_scope.h"
@@ -101,7 +98,7 @@ CvAppShell::CvAppShell(ShellServices services, QWidget* parent)
                                     .typingAhead =
                                         [this] {
                                             const CvWorkspace* w = workspaceOf(activeTab());
-                                            return w && w->page().keys().typeAhead().awaiting();
+                                            return w && w->typingAhead();
                                         },
                                     .peek = &peek_,
                                 });

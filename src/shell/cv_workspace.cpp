@@ -7,7 +7,9 @@
 #include "page/document_io.h"
 #include "page/page_export.h"
 #include "page/page_intents.h"
+#include "page/page_keys.h"
 #include "page/page_sheet.h"
+#include "page/page_type_ahead.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "shell/dokument_tab.h"
@@ -449,6 +451,10 @@ void CvWorkspace::scheduleInitialCenter() {
         }
         // Otherwise the next layout of the workspace tries again.
     });
+}
+
+bool CvWorkspace::typingAhead() const {
+    return page_ && page_->keys().typeAhead().awaiting();
 }
 
 } // namespace cv

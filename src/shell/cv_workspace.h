@@ -85,6 +85,8 @@ class CvWorkspace : public QWidget {
     AudioEngine* audioEngine() const { return engine_; }
     MidiInputController* midiInput() const { return midi_; }
     PageSheet& page() const { return *page_; }
+    // Whether the page waits for the rest of a typed chord or note name (the shell's keys leave it alone).
+    bool typingAhead() const;
     DocumentIo& documentIo() const { return *io_; }
     // Whether the page has its file side (it has none without bookmarks and timers).
     bool hasDocumentIo() const { return io_ != nullptr; }
