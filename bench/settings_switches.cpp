@@ -13,7 +13,7 @@
 #include "io/zwischenspeicher.h"
 #include "model/cvt_file.h"
 #include "page/bar_view.h"
-#include "page/page_sheet.h"
+#include "page/hosted_page.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
@@ -98,7 +98,7 @@ struct OpenShell {
             QCoreApplication::processEvents();
         }
     }
-    PageSheet& page() { return shell->workspaceOf(shell->tab(0))->page(); }
+    HostedPage& page() { return shell->workspaceOf(shell->tab(0))->page(); }
 };
 
 void BM_SchemeSwitchRepainted(benchmark::State& state) {

@@ -104,8 +104,13 @@ bool PageSheetInputs::showsAs(const PageSheetInputs& o) const {
            barsSelected == o.barsSelected && lineCount == o.lineCount;
 }
 
+std::unique_ptr<HostedPage> makeHostedPage(PageSheetInputs inputs, PageSheetServices services,
+                                           QObject* parent) {
+    return std::make_unique<PageSheet>(std::move(inputs), services, parent);
+}
+
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
-    : PageContext(parent), inputs_(std::move(inputs)), services_(services),
+    : HostedPage(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),

@@ -16,6 +16,7 @@
 #include "dialogs/help/help_controller.h"
 #include "page/bar_view.h"
 #include "page/chord_voicing_cache.h"
+#include "page/hosted_page.h"
 #include "page/line_layout.h"
 #include "page/page_context.h"
 #include "page/page_geometry.h"
@@ -66,22 +67,7 @@ class PageBarHost;
 struct ChordMenuDelegates;
 struct PageItems;
 
-enum class CloseChoice { save, discard, cancel };
-
-// The file side of the page (saving, the unsaved-changes question, the tab's backup), installed by
-// the code that reads and writes the song's files.
-struct PageFileSide {
-    // The unsaved-changes question; forTab picks the tab-close wording over the quit wording.
-    std::function<AsyncResult<CloseChoice>(bool forTab)> askClose;
-    // Saves in place (asking for a location when the song has none, without the first-save notice).
-    std::function<AsyncResult<Done>()> save;
-    // Deletes the tab's crash-recovery backup when one was written.
-    std::function<AsyncResult<Done>()> deleteBackup;
-    // The backup interval in minutes changed (0: off).
-    std::function<void(int minutes)> setBackupMinutes;
-};
-
-class PageSheet : public PageContext {
+class PageSheet : public HostedPage {
     Q_OBJECT
     friend class PageBarHost; // the chord resize drag is the bars' own
   public:
@@ -95,7 +81,7 @@ class PageSheet : public PageContext {
 
     // The workspace built the page anew: listeners move to whichever bus, controller, engine or
     // MIDI input changed.
-    void updateInputs(PageSheetInputs next);
+    void updateInputs(PageSheetInputs next) override;
     const PageSheetInputs& inputs() const override { return inputs_; }
     const PageSheetServices& services() const override { return services_; }
     // The pointer tools: their layers, cursors and the lines' volta strips.
@@ -105,7 +91,7 @@ class PageSheet : public PageContext {
     // The free texts: their views, the text tool and the operations on texts.
     PageFreeTexts& freeTexts() const override { return *freeTexts_; }
 
-    void setFileSide(PageFileSide side) { fileSide_ = std::move(side); }
+    void setFileSide(PageFileSide side) override { fileSide_ = std::move(side); }
 
     EditDocument& document() override { return *document_; }
     const SongPtr& song() const override { return document_->song(); }
@@ -115,8 +101,8 @@ class PageSheet : public PageContext {
     QGraphicsScene* scene() const override { return scene_; }
     TupletBuildupController& tupletBuildup() override { return tupletBuildup_; }
 
-    const std::optional<QString>& filePath() const { return filePath_; }
-    void setFilePath(std::optional<QString> path) { filePath_ = std::move(path); }
+    const std::optional<QString>& filePath() const override { return filePath_; }
+    void setFilePath(std::optional<QString> path) override { filePath_ = std::move(path); }
     // The base name of the file without its song extension; none without a file.
     std::optional<QString> currentFileBaseName() const override;
     bool closeAgreed() const { return closeAgreed_; }
@@ -127,8 +113,7 @@ class PageSheet : public PageContext {
     void markNeedsBuild() override;
     // The part of the scene a view shows. A song of more than kLazyLines lines gets the items of the
     // lines near it only (and keeps those it made); none given (no view) builds every line.
-    void setShownRect(std::optional<QRectF> rect);
-    static constexpr int kLazyLines = 250;
+    void setShownRect(std::optional<QRectF> rect) override;
     // How far above and below the shown part lines are built.
     static constexpr double kShownMargin = 1200;
     // How many lines of the margins a build makes at most; the rest follow in the next frames.
@@ -141,9 +126,9 @@ class PageSheet : public PageContext {
     void revealBar(int bar, int margin = 8) override;
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
     void build();
-    int buildCount() const { return buildCount_; }
+    int buildCount() const override { return buildCount_; }
     // How many times a build laid a line out: a line whose inputs did not change is left as it is.
-    int lineLayoutCount() const { return lineLayoutCount_; }
+    int lineLayoutCount() const override { return lineLayoutCount_; }
     // The page's height in logical pixels as the last build laid it out.
     double heightPx() const override { return heightPx_; }
     // The items of the last build.

@@ -5,10 +5,10 @@
 #include "buses/status_overlay_controller.h"
 #include "page/document_dialogs.h"
 #include "page/document_io.h"
+#include "page/hosted_page.h"
 #include "page/page_export.h"
 #include "page/page_intents.h"
 #include "page/page_keys.h"
-#include "page/page_sheet.h"
 #include "page/page_type_ahead.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMouseEvent>
@@ -135,12 +136,12 @@ PageSheetInputs CvWorkspace::pageInputs() {
 }
 
 void CvWorkspace::makePage() {
-    page_ = std::make_unique<PageSheet>(pageInputs(), PageSheetServices{.frames = frames_,
-                                                                        .settings = settings_,
-                                                                        .printMode = &printScope_,
-                                                                        .chordNotesMode = &chordNotesScope_,
-                                                                        .timers = inputs_.files.timers,
-                                                                        .help = inputs_.help});
+    page_ = makeHostedPage(pageInputs(), PageSheetServices{.frames = frames_,
+                                                           .settings = settings_,
+                                                           .printMode = &printScope_,
+                                                           .chordNotesMode = &chordNotesScope_,
+                                                           .timers = inputs_.files.timers,
+                                                           .help = inputs_.help});
     view_->setScene(page_->scene());
     // The page builds a long song's lines near what the view shows.
     // The connections go with the page.
@@ -151,12 +152,12 @@ void CvWorkspace::makePage() {
     connect(view_->verticalScrollBar(), &QScrollBar::rangeChanged, page_.get(), shown);
     shown();
     // The scrolled height is the page's own: it ends at the last line and its margin.
-    connect(page_.get(), &PageSheet::heightChanged, this, [this] { rebuild(); });
+    connect(page_.get(), &HostedPage::heightChanged, this, [this] { rebuild(); });
     const WorkspaceFiles& files = inputs_.files;
     page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
     if (!files.bookmarks || !files.timers) return;
     DokumentTab& t = *inputs_.tab;
-    PageSheet* page = page_.get();
+    HostedPage* page = page_.get();
     dialogs_ = std::make_unique<OverlayDocumentDialogs>(this, settings_, files.fileDialogs, files.snackBar);
     io_ = std::make_unique<DocumentIo>(
         DocumentIoServices{.document = page->document(),

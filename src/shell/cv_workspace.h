@@ -27,7 +27,7 @@ namespace cv {
 class AudioEngine;
 class DocumentIo;
 class OverlayDocumentDialogs;
-class PageSheet;
+class HostedPage;
 struct PageSheetInputs;
 class MidiInputController;
 class DokumentTab;
@@ -84,7 +84,7 @@ class CvWorkspace : public QWidget {
     bool isActiveTab() const { return active_; }
     AudioEngine* audioEngine() const { return engine_; }
     MidiInputController* midiInput() const { return midi_; }
-    PageSheet& page() const { return *page_; }
+    HostedPage& page() const { return *page_; }
     // Whether the page waits for the rest of a typed chord or note name (the shell's keys leave it alone).
     bool typingAhead() const;
     DocumentIo& documentIo() const { return *io_; }
@@ -157,7 +157,7 @@ class CvWorkspace : public QWidget {
     // The page goes before the file side it calls.
     std::unique_ptr<OverlayDocumentDialogs> dialogs_;
     std::unique_ptr<DocumentIo> io_;
-    std::unique_ptr<PageSheet> page_;
+    std::unique_ptr<HostedPage> page_;
 };
 
 } // namespace cv

@@ -7,7 +7,7 @@
 #include "app/splash_gate.h"
 #include "audio/audio_engine.h"
 #include "i18n/cv_strings.h"
-#include "page/page_sheet.h"
+#include "page/hosted_page.h"
 #include "platform/bookmark_service.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"

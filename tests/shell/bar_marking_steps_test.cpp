@@ -51,7 +51,7 @@ TEST(BarMarkingSteps, ToolbarButtonsAndKeysStepAlike) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.shell.get()));
         f.shell->dateiInTabOeffnen(path);
         f.settle();
-        PageSheet& page = f.page(0);
+        HostedPage& page = f.page(0);
         ASSERT_EQ(page.song()->bars.size(), 7);
         ASSERT_TRUE(page.document().selection().bars.isEmpty());
         CvTopToolbar* toolbar = f.shell->topToolbar();

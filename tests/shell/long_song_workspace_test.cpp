@@ -5,7 +5,6 @@
 #include "shell_fixture.h"
 
 #include "model/song_geometry.h"
-#include "page/page_items.h"
 #include "page/page_note_keys.h"
 #include "shell/workspace_geometry.h"
 
@@ -40,7 +39,7 @@ AppSettings modeB() {
 struct Window {
     ShellFixture f;
     CvWorkspace* workspace = nullptr;
-    PageSheet* page = nullptr;
+    HostedPage* page = nullptr;
 
     explicit Window(SongPtr song, const AppSettings& settings = quietStart()) : f(settings, {}) {
         workspace = f.shell->workspaceOf(f.shell->activeTab());
@@ -66,7 +65,13 @@ struct Window {
         }
         return limit + 1;
     }
-    int madeLines() const { return int(page->items().madeLines.size()); }
+    // Lines whose bars are in the scene (every line of these songs holds four bars).
+    int madeLines() const {
+        int made = 0;
+        for (int bar = 0; bar < int(page->song()->bars.size()); bar += 4)
+            made += page->barView(bar) != nullptr;
+        return made;
+    }
 };
 
 } // namespace

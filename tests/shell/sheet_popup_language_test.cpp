@@ -43,7 +43,7 @@ TEST(SheetPopupLanguage, TheBarAndChordMenusCloseRowReadsInTheWindowsLanguage) {
         f.shell->resize(1280, 820);
         f.shell->show();
         f.settle();
-        PageSheet& page = f.page(0);
+        HostedPage& page = f.page(0);
         const QPoint at = f.shell->mapToGlobal(QPoint(400, 300));
 
         page.menus().showBarMenu(0, at);

@@ -20,7 +20,7 @@
 #include "support/gui_app.h"
 
 #include "model/cvt_file.h"
-#include "page/page_sheet.h"
+#include "page/hosted_page.h"
 #include "platform/text_file.h"
 #include "shell/cv_workspace.h"
 
@@ -97,7 +97,7 @@ struct ShellFixture {
                       CvtFile::encode(*Song::make({.title = title, .bars = {Bar::make(), Bar::make()}})));
         return path;
     }
-    PageSheet& page(int tab) { return shell->workspaceOf(shell->tab(tab))->page(); }
+    HostedPage& page(int tab) { return shell->workspaceOf(shell->tab(tab))->page(); }
     // The question open over the window, if any.
     QWidget* openQuestion() const {
         for (QWidget* q : shell->window()->findChildren<QWidget*>(QStringLiteral("CompactQuestion")))

@@ -42,7 +42,7 @@ struct ShellTools : ::testing::Test {
     }
     CvSongToolbar* bar() { return shell.songToolbar(); }
     QGraphicsView* view() { return shell.workspaceOf(shell.tab(shell.activeIndex()))->view(); }
-    PageSheet& page() { return f.page(shell.activeIndex()); }
+    HostedPage& page() { return f.page(shell.activeIndex()); }
     void tap(const char* id) {
         QTest::mouseClick(bar()->button(QString::fromLatin1(id)), Qt::LeftButton);
         nextTurn();

@@ -128,7 +128,7 @@ TEST(StartDocument, TheStartModeDecidesWhatTheFirstTabOpensAndAFileFromTheDeskto
         f.shell->neuerTab();
         f.settle();
         const qsizetype newSongBars = f.page(1).song()->bars.size();
-        const PageSheet& page = f.page(0);
+        const HostedPage& page = f.page(0);
         switch (c.expect) {
         case Expect::nothing:
             EXPECT_EQ(page.song()->title, QString());
@@ -218,7 +218,7 @@ TEST(StartView, AChosenViewSetsItsValuesTheEngineAndMidiAndCountsAsTheEmptyStart
         EXPECT_FALSE(f.shell->audioEngine().repeatPlaybackOn());
         ASSERT_NE(f.shell->midiInput(), nullptr);
         EXPECT_EQ(f.shell->midiInput()->mode(), MidiInputMode::audition);
-        const PageSheet& page = f.page(0);
+        const HostedPage& page = f.page(0);
         if (c.chordNotes) {
             EXPECT_EQ(page.song()->autoChordNotesMode, *c.chordNotes);
             EXPECT_EQ(page.song()->barsPerLine, 4);

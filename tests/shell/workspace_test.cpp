@@ -104,7 +104,7 @@ struct Builds {
 std::vector<Builds> buildsOf(ShellFixture& f) {
     std::vector<Builds> all;
     for (int t = 0; t < f.shell->tabCount(); ++t) {
-        PageSheet& page = f.page(t);
+        HostedPage& page = f.page(t);
         Builds b{.page = page.buildCount()};
         for (QGraphicsItem* item : page.scene()->items()) {
             if (auto* bar = dynamic_cast<BarView*>(item)) {
@@ -212,8 +212,8 @@ TEST(Workspace, APdfExportDrawsAtFullSizeInPrintPreviewAndGivesBothBack) {
 // shown part built, and scrolling to its end builds the last ones.
 TEST(Workspace, ScrollingALongSongBuildsTheBarsThatComeIntoView) {
     ShownWorkspace s;
-    PageSheet& page = s.workspace->page();
-    const int bars = 4 * (PageSheet::kLazyLines + 30);
+    HostedPage& page = s.workspace->page();
+    const int bars = 4 * (HostedPage::kLazyLines + 30);
     SongFields fields;
     for (int i = 0; i < bars; ++i)
         fields.bars.append(Bar::make());
@@ -247,7 +247,7 @@ TEST(Workspace, TheFirstBackgroundClickAfterAPlacedMarkLeavesTheFocus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ShownWorkspace s;
-        PageSheet& page = s.workspace->page();
+        HostedPage& page = s.workspace->page();
         page.setSong(
             Song::make({.bars = {Bar::make(), Bar::make(), Bar::make(), Bar::make()}, .barsPerLine = 4}));
         s.f.settle();
