@@ -10,7 +10,7 @@
 #include "page/chord_cells.h"
 #include "page/chords_row.h"
 #include "page/page_items.h"
-#include "page/page_sheet.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -42,31 +42,12 @@ SongPtr threeHundredBars() {
     return Song::make(std::move(f));
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
+struct Tab : PageTab {
     QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
 
     Tab() {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
         page->setSong(threeHundredBars());
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
     }
     BarView* bar(int index) const { return static_cast<BarView*>(page->barView(index)); }
     ChordBlockItem* block(int barIndex, int slot) const {

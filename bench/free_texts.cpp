@@ -6,7 +6,7 @@
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "page/page_free_texts.h"
-#include "page/page_sheet.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -45,30 +45,10 @@ SongPtr twoHundredTexts() {
     return Song::make(std::move(f));
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
-
+struct Tab : PageTab {
     Tab() {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
         page->setSong(twoHundredTexts());
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
     }
 };
 

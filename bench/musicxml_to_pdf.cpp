@@ -7,7 +7,7 @@
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "page/page_export.h"
-#include "page/page_sheet.h"
+#include "page_tab.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
@@ -24,34 +24,8 @@ using namespace cv;
 
 namespace {
 
-struct ImportTab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
-
-    ImportTab() {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        in.onPrintMode = [this](bool on) {
-            if (on != (buses.printMode.variant() != PrintModeVariant::off)) buses.printMode.toggle();
-        };
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
-    }
-    void settle() {
-        for (int i = 0; i < 12; ++i) {
-            frames.flush();
-            QCoreApplication::processEvents();
-        }
-    }
+struct ImportTab : PageTab {
+    ImportTab() : PageTab({.printModeFollows = true}) {}
 };
 
 double processCpuMs() {
@@ -78,7 +52,7 @@ void musicXmlToPdf(benchmark::State& state, const char* file) {
         auto* exporter = new PageExport(
             *tab.page, PageExportServices{.fileDialogs = &dialogs, .fontFolder = defaultFontFolder()});
         exporter->runMusicXmlImport(source);
-        tab.settle();
+        tab.settleWithEvents();
         dialogs.script(target);
         bool done = false;
         exporter->runPdfExport().then(exporter, [&done](const Done&) { done = true; });

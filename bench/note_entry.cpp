@@ -9,7 +9,7 @@
 #include "page/bar_view.h"
 #include "page/page_midi_entry.h"
 #include "page/page_note_keys.h"
-#include "page/page_sheet.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -46,33 +46,14 @@ AppSettings modeB() {
     return s;
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{modeB(), store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
+struct Tab : PageTab {
     QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
 
-    Tab() {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
+    Tab() : PageTab({.settings = modeB()}) {
         page->setSong(threeHundredBars());
         settle();
         buses.tools.noteEdit.activate();
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
     }
     PageNoteKeys& keys() const { return page->noteKeys(); }
     // What the window shows around a bar, painted.

@@ -8,7 +8,7 @@
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "page/page_playback.h"
-#include "page/page_sheet.h"
+#include "page_tab.h"
 #include "platform/file_dialogs.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
@@ -59,42 +59,15 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
-
-    explicit Tab(AudioEngine* engine = nullptr) {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        in.audioEngine = engine;
-        in.onPrintMode = [this](bool on) {
-            if (on != (buses.printMode.variant() != PrintModeVariant::off)) buses.printMode.toggle();
-        };
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
-    }
-    void settle() {
-        for (int i = 0; i < 12; ++i) {
-            frames.flush();
-            QCoreApplication::processEvents();
-        }
-    }
+struct Tab : PageTab {
+    explicit Tab(AudioEngine* engine = nullptr) : PageTab({.engine = engine, .printModeFollows = true}) {}
 };
 
 void pdfExport(benchmark::State& state) {
     const int bars = int(state.range(0));
     Tab tab;
     tab.page->setSong(chart(bars));
-    tab.settle();
+    tab.settleWithEvents();
     QTemporaryDir dir;
     ScriptedFileDialogs dialogs;
     auto* exporter = new PageExport(
@@ -128,7 +101,7 @@ void positionTick(benchmark::State& state) {
         .soundFont = SoundFontSource::fromFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))});
     Tab tab(&engine);
     tab.page->setSong(chart(300));
-    tab.settle();
+    tab.settleWithEvents();
     engine.play(false, 0);
     if (!engine.isPlaying() || !engine.streaming()) {
         state.SkipWithError("the engine does not stream");

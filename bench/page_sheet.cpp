@@ -2,13 +2,13 @@
 // painted, and a one-bar edit from its commit through the relayout to the repainted window (which
 // must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window, and a scroll
 // step and a jump across songs of 10,000 and 100,000 bars (each must fit into one frame as well).
-#include "page/page_sheet.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "page/bar_view.h"
 #include "page/page_items.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -62,31 +62,7 @@ SongPtr songOfLongTexts(int count) {
     return Song::make(std::move(f));
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
-
-    Tab() {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
-    }
-    // Ends frames until the lines stop reporting new layouts.
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
-    }
-};
+using Tab = PageTab;
 
 // What a window of the workspace shows: 1300 x 900 of the page around a point.
 void paintWindow(QGraphicsScene& scene, QImage& image, double top) {

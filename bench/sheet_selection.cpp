@@ -9,8 +9,8 @@
 #include "gui_bench_main.h"
 #include "page/page_bar_select.h"
 #include "page/page_geometry.h"
-#include "page/page_sheet.h"
 #include "page/page_sheet_menus.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -42,37 +42,20 @@ SongPtr threeHundredBars() {
     return Song::make(std::move(f));
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{AppSettings{.schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
+// The view is made before the page that hands it the focus, and goes after it.
+struct TabView {
     QGraphicsView view;
-    std::unique_ptr<PageSheet> page;
+};
+
+struct Tab : TabView, PageTab {
     QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
 
-    Tab() {
+    Tab() : PageTab({.focusWidget = &view}) {
         view.resize(1400, 900);
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        in.focusWidget = &view;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
         view.setScene(page->scene());
         view.show();
         page->setSong(threeHundredBars());
         settle();
-    }
-    ~Tab() { page.reset(); }
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
     }
     QRectF bar(int index) const { return page->geometry().barRectForIdx(index); }
     // What the window shows now, painted.

@@ -6,8 +6,8 @@
 #include "buses/tab_buses.h"
 #include "gui_bench_main.h"
 #include "page/bar_view.h"
-#include "page/page_sheet.h"
 #include "page/staff_click_layer.h"
+#include "page_tab.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -51,31 +51,11 @@ SongPtr songOf(int barCount, bool sixteenNotes) {
     return Song::make(std::move(f));
 }
 
-struct Tab {
-    MemoryPreferenceStore store;
-    AppSettingsController controller{
-        AppSettings{.globalModus = SongModus::modeB, .schemeName = CvSchemeName::hell}, store};
-    AppSettingsScope settings{controller};
-    FrameScheduler frames;
-    TabBuses buses{frames};
-    NotenAblage clipboard;
-    FlagNotifier barsSelected;
-    IntNotifier lineCount;
-    PrintModeScope printScope{buses.printMode};
-    ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
-
-    explicit Tab(SongPtr song) {
-        PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
-        in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settings, &printScope, &chordNotesScope});
+struct Tab : PageTab {
+    explicit Tab(SongPtr song)
+        : PageTab({.settings = {.globalModus = SongModus::modeB, .schemeName = CvSchemeName::hell}}) {
         page->setSong(std::move(song));
         settle();
-    }
-    void settle() {
-        for (int i = 0; i < 10 && frames.hasPending(); ++i)
-            frames.flush();
     }
     StaffClickLayer* layer(int bar) const {
         auto* b = qobject_cast<BarView*>(page->barView(bar));
