@@ -840,7 +840,7 @@ void BarView::placeNoteNameFlash() {
     const double x = content_.left() + beatSpacing().effBeat(f->beat) * pxPerBeat_ + 4 + 7;
     const double top = chordRowTop() + 1 + chordTextZoneHeight(print_);
     if (!flash_) {
-        flash_ = new NoteNameFlashItem(f->name, f->serial, x, top, this);
+        flash_ = new NoteNameFlashItem(f->name, f->serial, x, top, scopes_.timers, this);
         flash_->setZValue(6);
     } else {
         flash_->placeAt(x, top);

@@ -5,7 +5,6 @@
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace cv {
@@ -22,14 +21,18 @@ QFont flashFont() {
 } // namespace
 
 NoteNameFlashItem::NoteNameFlashItem(const QString& name, int serial, double centreX, double top,
-                                     QGraphicsItem* parent)
+                                     TimerSource* timers, QGraphicsItem* parent)
     : QGraphicsObject(parent), name_(name), serial_(serial) {
     setAcceptedMouseButtons(Qt::NoButton);
     const QFontMetricsF m(flashFont());
     box_ = QRectF(0, 0, m.horizontalAdvance(name_) + 10, m.height() + 4);
     placeAt(centreX, top);
     // Held, then faded; the timer and the animation go with the item.
-    QTimer::singleShot(kHoldMs, this, [this] {
+    if (!timers) {
+        ownTimers_ = std::make_unique<QtTimerSource>();
+        timers = ownTimers_.get();
+    }
+    hold_ = timers->startOneShot(std::chrono::milliseconds(kHoldMs), [this] {
         auto* fade = new QVariantAnimation(this);
         fade->setStartValue(1.0);
         fade->setEndValue(0.0);

@@ -4,9 +4,12 @@
 // flash (a new serial) is a new item that starts again at full opacity. The page asks for one with a
 // NoteNameFlashAt.
 
+#include "platform/timer_source.h"
+
 #include <QGraphicsObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class QVariantAnimation;
 
@@ -27,8 +30,10 @@ class NoteNameFlashItem : public QGraphicsObject {
     static constexpr int kHoldMs = 3000;
     static constexpr int kFadeMs = 500;
 
-    // Centred on `centreX`, its top at `top`, in the parent's coordinates.
-    NoteNameFlashItem(const QString& name, int serial, double centreX, double top, QGraphicsItem* parent);
+    // Centred on `centreX`, its top at `top`, in the parent's coordinates. The hold runs on `timers`
+    // (the page's); none: event-loop timers of its own.
+    NoteNameFlashItem(const QString& name, int serial, double centreX, double top, TimerSource* timers,
+                      QGraphicsItem* parent);
     ~NoteNameFlashItem() override;
 
     int serial() const { return serial_; }
@@ -43,6 +48,8 @@ class NoteNameFlashItem : public QGraphicsObject {
     int serial_ = 0;
     QRectF box_;
     QPointer<QVariantAnimation> fade_;
+    std::unique_ptr<QtTimerSource> ownTimers_;
+    std::unique_ptr<PendingTimer> hold_;
 };
 
 } // namespace cv

@@ -276,6 +276,12 @@ TEST(StaffClickLayerOnThePage, AHoveredNoteFlashesItsNameThatFadesAfterThreeSeco
     ASSERT_NE(st.bar(0)->noteNameFlash(), nullptr);
     EXPECT_NE(st.bar(0)->noteNameFlash()->serial(), firstSerial);
     QPointer<NoteNameFlashItem> again = st.bar(0)->noteNameFlash();
+    // Held on the page's clock for three seconds, then faded.
+    st.timers.advance(std::chrono::milliseconds(NoteNameFlashItem::kHoldMs - 1));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(again);
+    EXPECT_DOUBLE_EQ(again->opacity(), 1) << "still held";
+    st.timers.advance(std::chrono::milliseconds(1));
     QTRY_VERIFY_WITH_TIMEOUT(again && again->opacity() < 0.5, 5000);
 }
 
