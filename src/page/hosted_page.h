@@ -13,6 +13,8 @@
 
 namespace cv {
 
+struct NoticeDisplays;
+
 enum class CloseChoice { save, discard, cancel };
 
 // The file side of the page (saving, the unsaved-changes question, the tab's backup), installed by
@@ -40,6 +42,8 @@ class HostedPage : public PageContext {
     virtual void setShownRect(std::optional<QRectF> rect) = 0;
     static constexpr int kLazyLines = 250;
     virtual void setFileSide(PageFileSide side) = 0;
+    // Where the page's refusals and notices are shown (the window's status pill and snack bar).
+    virtual void setNoticeDisplays(const NoticeDisplays& displays) = 0;
     virtual const std::optional<QString>& filePath() const = 0;
     virtual void setFilePath(std::optional<QString> path) = 0;
     // How many times the page was built, and how many times a build laid a line out.

@@ -22,16 +22,12 @@ class AppSettingsScope;
 class EditDocument;
 class FrameScheduler;
 class PageBarSelect;
-class PageDialogs;
 class PageFreeTexts;
-class PageIntents;
 class PageKeys;
 class PageMarks;
 class PageNoteKeys;
 class PageNoteTaps;
 class PageSelection;
-class PageSheetMenus;
-class PageTools;
 class TupletBuildupController;
 struct AppSettings;
 struct ChordResizeDrag;
@@ -78,16 +74,13 @@ class PageContext : public QObject {
     // Gives the keyboard focus back to the sheet.
     virtual void focusSheet() = 0;
 
-    // The sibling parts a part hands a request over to.
+    // The sibling parts a part hands a request over to, for parts made before them; a part made
+    // after the siblings it needs takes them in its constructor instead.
     virtual PageSelection& selection() const = 0;
-    virtual PageIntents& intents() const = 0;
     virtual PageKeys& keys() const = 0;
     virtual PageBarSelect& barSelect() const = 0;
     virtual PageNoteKeys& noteKeys() const = 0;
     virtual PageNoteTaps& noteTaps() const = 0;
-    virtual PageDialogs& dialogs() const = 0;
-    virtual PageSheetMenus& menus() const = 0;
-    virtual PageTools& tools() const = 0;
     virtual PageMarks& marks() const = 0;
     virtual PageFreeTexts& freeTexts() const = 0;
 

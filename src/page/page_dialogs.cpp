@@ -42,8 +42,8 @@ void showStepperPopup(QWidget* context, QPoint global, std::function<QWidget*()>
 
 } // namespace
 
-PageDialogs::PageDialogs(PageContext& page) : QObject(&page), page_(page) {
-    page_.tools().openTimeSigDialog = [this](int bar) { openTimeSigDialog(bar); };
+PageDialogs::PageDialogs(PageContext& page, PageTools& tools) : QObject(&page), page_(page), tools_(tools) {
+    tools_.openTimeSigDialog = [this](int bar) { openTimeSigDialog(bar); };
     openers_.harmonyAnalysis = [this](QWidget* context, AudioEngine* engine, SongPtr song) {
         return showHarmonyAnalysisDialog(context, page_.settingsScope(), engine, std::move(song));
     };
@@ -135,7 +135,7 @@ void PageDialogs::openOwnNotesHelp(std::function<void()> removeNotes) {
 }
 
 void PageDialogs::openLyricsFlyout() {
-    page_.tools().cancelAllToolsForModal();
+    tools_.cancelAllToolsForModal();
     const SongPtr song = page_.song();
     const LyricsListing listing = listLyricsBars(*song);
     LyricsFlyoutInputs inputs{.lyrics = listedLyrics(*song, listing), .listing = listing};

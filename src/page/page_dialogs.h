@@ -18,6 +18,8 @@ class QWidget;
 
 namespace cv {
 
+class PageTools;
+
 class AudioEngine;
 class PageContext;
 struct TimeSigPlan;
@@ -35,7 +37,7 @@ class PageDialogs : public QObject {
         std::function<AsyncResult<Done>(QWidget* context, SongPtr song)> arrangementCheck;
     };
 
-    explicit PageDialogs(PageContext& page);
+    PageDialogs(PageContext& page, PageTools& tools);
 
     void setSongToolOpeners(SongToolOpeners openers) { openers_ = std::move(openers); }
 
@@ -77,6 +79,7 @@ class PageDialogs : public QObject {
     void installStep(SongPtr song, bool& pushed, std::function<void(Selection&, const Song&)> selection = {});
 
     PageContext& page_;
+    PageTools& tools_;
     SongToolOpeners openers_;
     bool headerOpen_ = false;
 };

@@ -41,7 +41,8 @@ bool bothHeld(Qt::KeyboardModifiers m) {
 
 } // namespace
 
-PageGestures::PageGestures(PageContext& page) : QObject(&page), page_(page) {
+PageGestures::PageGestures(PageContext& page, PageSheetMenus& menus)
+    : QObject(&page), page_(page), menus_(menus) {
     qApp->installEventFilter(this);
 }
 
@@ -212,7 +213,7 @@ bool PageGestures::secondaryPress(QMouseEvent* event) {
     // press holds the mouse. The page takes the rest.
     deliver(event);
     QGraphicsScene* scene = view() ? view()->scene() : nullptr;
-    if (scene && !scene->mouseGrabberItem()) page_.menus().onSheetRightClick(at, global);
+    if (scene && !scene->mouseGrabberItem()) menus_.onSheetRightClick(at, global);
     event->accept();
     return true;
 }

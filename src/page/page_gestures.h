@@ -15,12 +15,14 @@ class QMouseEvent;
 
 namespace cv {
 
+class PageSheetMenus;
+
 class PageContext;
 
 class PageGestures : public QObject {
     Q_OBJECT
   public:
-    explicit PageGestures(PageContext& page);
+    PageGestures(PageContext& page, PageSheetMenus& menus);
     ~PageGestures() override;
 
     // The page's view: the layer moves to its viewport.
@@ -42,6 +44,7 @@ class PageGestures : public QObject {
     void cancelDrag();
 
     PageContext& page_;
+    PageSheetMenus& menus_;
     QGraphicsView* view() const; // none while the view is going away
     QPointer<QWidget> view_;
     QPointer<QWidget> viewport_;

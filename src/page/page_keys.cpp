@@ -49,8 +49,9 @@ QGraphicsScene* sceneOf(QWidget* w) {
 
 } // namespace
 
-PageKeys::PageKeys(PageContext& page)
-    : QObject(&page), page_(page), typeAhead_(new PageTypeAhead(page, *this)) {}
+PageKeys::PageKeys(PageContext& page, PageIntents& intents, PageTools& tools)
+    : QObject(&page), page_(page), intents_(intents), tools_(tools),
+      typeAhead_(new PageTypeAhead(page, *this)) {}
 
 PageKeys::~PageKeys() {
     clearShortcuts();
@@ -103,7 +104,7 @@ bool PageKeys::editingInPlace() const {
 }
 
 bool PageKeys::editing() const {
-    return editingInPlace() || !page_.intents().chordTyping().openChordFields.isEmpty();
+    return editingInPlace() || !intents_.chordTyping().openChordFields.isEmpty();
 }
 
 bool PageKeys::noteEditMode() const {
@@ -215,7 +216,7 @@ void PageKeys::perform(const SheetIntent& intent) {
                std::holds_alternative<ClipPasteIntent>(intent)) {
         clipboardCommand(intent);
     } else if (std::holds_alternative<ToggleCutModeIntent>(intent)) {
-        if (!sectionEdited) page_.tools().toggleCutMode();
+        if (!sectionEdited) tools_.toggleCutMode();
     } else if (std::holds_alternative<MultiRestIntent>(intent)) {
         if (!sectionEdited)
             page_.applyOutcome(toggleMultiRestOnSelection(*page_.song(), page_.document().selection(),

@@ -18,6 +18,10 @@ class QWidget;
 
 namespace cv {
 
+class PageTools;
+
+class PageIntents;
+
 class PageContext;
 class PageTypeAhead;
 struct HeldKey;
@@ -46,7 +50,7 @@ struct NoteKeyActions {
 class PageKeys : public QObject {
     Q_OBJECT
   public:
-    explicit PageKeys(PageContext& page);
+    PageKeys(PageContext& page, PageIntents& intents, PageTools& tools);
     ~PageKeys() override;
 
     // The page's focus widget: the handler and the shortcuts move to it.
@@ -94,6 +98,8 @@ class PageKeys : public QObject {
     std::optional<int> staffStepOfSelectedNote() const;
 
     PageContext& page_;
+    PageIntents& intents_;
+    PageTools& tools_;
     QPointer<QWidget> focus_;
     QList<QPointer<QShortcut>> shortcuts_; // children of the focus widget, which may go first
     QList<SheetShortcut> table_;

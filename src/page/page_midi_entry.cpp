@@ -30,7 +30,8 @@ constexpr const char* kOwner = "cvMidiEntryPage";
 
 } // namespace
 
-PageMidiEntry::PageMidiEntry(PageContext& page) : QObject(&page), page_(page) {}
+PageMidiEntry::PageMidiEntry(PageContext& page, PageIntents& intents)
+    : QObject(&page), page_(page), intents_(intents) {}
 
 PageMidiEntry::~PageMidiEntry() {
     setInputs(nullptr, nullptr);
@@ -85,7 +86,7 @@ void PageMidiEntry::onMidiModeChanged() {
         settings.setShowNotationInModeB(true);
         settings.setGlobalModus(SongModus::modeB);
     }
-    if (StatusOverlayController* pill = page_.intents().statusOverlay()) {
+    if (StatusOverlayController* pill = intents_.statusOverlay()) {
         const AppSettingsScope& scope = page_.settingsScope();
         if (mode == MidiInputMode::record) {
             pill->show(CvStrings::live(scope, [](const CvStrings& t) { return t.midiRecordArmedStatus(); }),

@@ -14,6 +14,8 @@
 
 namespace cv {
 
+class PageIntents;
+
 class AudioEngine;
 class PageContext;
 
@@ -28,7 +30,7 @@ struct LiveTake {
 class PageMidiEntry : public QObject {
     Q_OBJECT
   public:
-    explicit PageMidiEntry(PageContext& page);
+    PageMidiEntry(PageContext& page, PageIntents& intents);
     ~PageMidiEntry() override;
 
     // The tab's MIDI input and engine while the tab is active (none otherwise): the callbacks and
@@ -56,6 +58,7 @@ class PageMidiEntry : public QObject {
     void noteEnginePosition();
 
     PageContext& page_;
+    PageIntents& intents_;
     QPointer<MidiInputController> midi_;
     QPointer<AudioEngine> engine_;
     QList<QMetaObject::Connection> connections_;

@@ -40,7 +40,8 @@ std::optional<int> indexOfNote(const Song& song, int bar, const Note& note) {
 
 } // namespace
 
-PageNoteKeys::PageNoteKeys(PageContext& page) : QObject(&page), page_(page) {
+PageNoteKeys::PageNoteKeys(PageContext& page, PageIntents& intents)
+    : QObject(&page), page_(page), intents_(intents) {
     connect(&page.document(), &EditDocument::selectionChanged, this, &PageNoteKeys::onSelectionChanged);
     connect(&page, &PageContext::built, this, &PageNoteKeys::updateGlyph);
 }
@@ -166,7 +167,7 @@ void PageNoteKeys::onNoteEditModeChanged() {
         page_.markNeedsBuild();
         return;
     }
-    if (StatusOverlayController* pill = page_.intents().statusOverlay()) pill->hide();
+    if (StatusOverlayController* pill = intents_.statusOverlay()) pill->hide();
     clearNoteState();
 }
 
@@ -186,7 +187,7 @@ void PageNoteKeys::clearNoteState() {
 void PageNoteKeys::exitNoteEditMode() {
     NoteEditModeController* c = page_.inputs().noteEditMode;
     if (c && c->active()) c->cancel();
-    if (StatusOverlayController* pill = page_.intents().statusOverlay()) pill->hide();
+    if (StatusOverlayController* pill = intents_.statusOverlay()) pill->hide();
     clearNoteState();
 }
 
@@ -196,7 +197,7 @@ void PageNoteKeys::exitKompass() {
 }
 
 void PageNoteKeys::showKompassHint() {
-    if (StatusOverlayController* pill = page_.intents().statusOverlay())
+    if (StatusOverlayController* pill = intents_.statusOverlay())
         pill->show(CvStrings::of(page_.settingsScope()).kompassStatusHint());
 }
 

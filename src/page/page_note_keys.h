@@ -19,13 +19,15 @@ class QWidget;
 
 namespace cv {
 
+class PageIntents;
+
 class PageContext;
 class KompassGlyphItem;
 
 class PageNoteKeys : public QObject {
     Q_OBJECT
   public:
-    explicit PageNoteKeys(PageContext& page);
+    PageNoteKeys(PageContext& page, PageIntents& intents);
     ~PageNoteKeys() override;
 
     // Listens to the tab's note edit mode controller, the song-tools bus and the selection; again
@@ -96,6 +98,7 @@ class PageNoteKeys : public QObject {
     bool keyBased() const;
 
     PageContext& page_;
+    PageIntents& intents_;
     NoteEntryState entry_;
     QList<QMetaObject::Connection> connections_;
     bool modeWasOn_ = false;

@@ -114,11 +114,11 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)), noteKeys_(new PageNoteKeys(*this)),
-      midiEntry_(new PageMidiEntry(*this)), dialogs_(new PageDialogs(*this)),
-      marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this)),
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)), noteKeys_(new PageNoteKeys(*this, *intents_)),
+      midiEntry_(new PageMidiEntry(*this, *intents_)), dialogs_(new PageDialogs(*this, *tools_)),
+      marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this, *intents_, *tools_)),
       barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)),
-      menus_(new PageSheetMenus(*this)), gestures_(new PageGestures(*this)),
+      menus_(new PageSheetMenus(*this, *dialogs_)), gestures_(new PageGestures(*this, *menus_)),
       barHost_(std::make_shared<PageBarHost>(*this)) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
@@ -126,6 +126,10 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
     // The tab's header shows the start song from the window's first paint of the tab, not a frame
     // later (the title, tempo and tab name were painted twice).
     pushSongInfoToBus();
+}
+
+void PageSheet::setNoticeDisplays(const NoticeDisplays& displays) {
+    intents_->setDisplays(displays);
 }
 
 PageSheet::~PageSheet() {

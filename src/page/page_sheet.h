@@ -85,13 +85,14 @@ class PageSheet : public HostedPage {
     const PageSheetInputs& inputs() const override { return inputs_; }
     const PageSheetServices& services() const override { return services_; }
     // The pointer tools: their layers, cursors and the lines' volta strips.
-    PageTools& tools() const override { return *tools_; }
+    PageTools& tools() const { return *tools_; }
     // The marks over the bars: marker glyphs, jump texts and section labels with their handlers.
     PageMarks& marks() const override { return *marks_; }
     // The free texts: their views, the text tool and the operations on texts.
     PageFreeTexts& freeTexts() const override { return *freeTexts_; }
 
     void setFileSide(PageFileSide side) override { fileSide_ = std::move(side); }
+    void setNoticeDisplays(const NoticeDisplays& displays) override;
 
     EditDocument& document() override { return *document_; }
     const SongPtr& song() const override { return document_->song(); }
@@ -173,16 +174,16 @@ class PageSheet : public HostedPage {
     AppSettingsScope& settingsScope() const override { return services_.settings; }
     FrameScheduler& frames() const override { return services_.frames; }
     // The dialogs, flyouts and steppers the sheet opens.
-    PageDialogs& dialogs() const override { return *dialogs_; }
+    PageDialogs& dialogs() const { return *dialogs_; }
     // The page's selection wiring and its messages and chord-field bookkeeping.
     PageSelection& selection() const override { return *selection_; }
-    PageIntents& intents() const override { return *intents_; }
+    PageIntents& intents() const { return *intents_; }
     // The sheet's keyboard and the ways whole bars are selected.
     PageKeys& keys() const override { return *keys_; }
     PageBarSelect& barSelect() const override { return *barSelect_; }
     // The pointer layer of the view and the sheet's own context menus.
     PageGestures& gestures() const { return *gestures_; }
-    PageSheetMenus& menus() const override { return *menus_; }
+    PageSheetMenus& menus() const { return *menus_; }
 
   public:
     // What a line hands its bars: the page's handlers, each with the bar's song index.

@@ -193,7 +193,8 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
     return entries;
 }
 
-PageSheetMenus::PageSheetMenus(PageContext& page) : QObject(&page), page_(page) {}
+PageSheetMenus::PageSheetMenus(PageContext& page, PageDialogs& dialogs)
+    : QObject(&page), page_(page), dialogs_(dialogs) {}
 
 bool PageSheetMenus::noteEditMode() const {
     const NoteEditModeController* m = page_.inputs().noteEditMode;
@@ -339,7 +340,7 @@ void PageSheetMenus::showBarlineMenu(int bar, Barline barline, QPoint global) {
         .then(this, [self, bar, global](const std::optional<MarkMenuChoice>& chosen) {
             if (!self) return;
             if (chosen == MarkMenuChoice::repeatCount) {
-                self->page_.dialogs().showRepeatCountStepper(bar, global);
+                self->dialogs_.showRepeatCountStepper(bar, global);
                 return;
             }
             if (chosen == MarkMenuChoice::deleteIt)
@@ -369,7 +370,7 @@ void PageSheetMenus::showVoltaMenu(VoltaPairPtr pair, QPoint global) {
         .then(this, [self, pair, global](const std::optional<MarkMenuChoice>& chosen) {
             if (!self) return;
             if (chosen == MarkMenuChoice::passes) {
-                self->page_.dialogs().showVoltaPassStepper(pair, global);
+                self->dialogs_.showVoltaPassStepper(pair, global);
                 return;
             }
             if (chosen == MarkMenuChoice::deleteIt)

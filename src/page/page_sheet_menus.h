@@ -19,6 +19,8 @@ class QWidget;
 
 namespace cv {
 
+class PageDialogs;
+
 class CvStrings;
 class PageContext;
 
@@ -29,7 +31,7 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
 class PageSheetMenus : public QObject {
     Q_OBJECT
   public:
-    explicit PageSheetMenus(PageContext& page);
+    PageSheetMenus(PageContext& page, PageDialogs& dialogs);
 
     // A secondary press at a page point, with its screen position.
     void onSheetRightClick(QPointF page, QPoint global);
@@ -52,6 +54,7 @@ class PageSheetMenus : public QObject {
     void focusIfMounted();
     bool noteEditMode() const;
     PageContext& page_;
+    PageDialogs& dialogs_;
 };
 
 } // namespace cv

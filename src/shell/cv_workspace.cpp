@@ -154,7 +154,7 @@ void CvWorkspace::makePage() {
     // The scrolled height is the page's own: it ends at the last line and its margin.
     connect(page_.get(), &HostedPage::heightChanged, this, [this] { rebuild(); });
     const WorkspaceFiles& files = inputs_.files;
-    page_->intents().setDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
+    page_->setNoticeDisplays({StatusOverlayScope::maybeOf(files.status), files.snackBar});
     if (!files.bookmarks || !files.timers) return;
     DokumentTab& t = *inputs_.tab;
     HostedPage* page = page_.get();

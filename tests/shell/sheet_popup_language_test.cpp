@@ -5,7 +5,7 @@
 
 #include "i18n/cv_strings.h"
 #include "page/chord_menu_popup.h"
-#include "page/page_sheet_menus.h"
+#include "page/page_bar_select.h"
 #include "widgets/popup_rows.h"
 
 #include <QGraphicsRectItem>
@@ -46,7 +46,7 @@ TEST(SheetPopupLanguage, TheBarAndChordMenusCloseRowReadsInTheWindowsLanguage) {
         HostedPage& page = f.page(0);
         const QPoint at = f.shell->mapToGlobal(QPoint(400, 300));
 
-        page.menus().showBarMenu(0, at);
+        page.barSelect().openBarMenu(0, at);
         f.settle();
         EXPECT_EQ(closeRowOf(*f.shell), c.closeRow) << "bar menu";
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.shell.get(),
