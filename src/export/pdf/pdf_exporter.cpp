@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_exporter.h"
 
 #include "export/pdf/pdf_document.h"
+#include "export/pdf/pdf_slice_image.h"
 #include "platform/file_names.h"
 #include "platform/system_viewer.h"
 #include "platform/text_file.h"
@@ -90,7 +91,7 @@ std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& i
             if (int(encoding.size()) >= inFlightMax)
                 if (auto failure = finishOldest()) return *failure;
             if (idle.empty()) {
-                buffers.emplace_back(W, S, QImage::Format_RGB32);
+                buffers.push_back(pdfSliceImage(W, S));
                 if (buffers.back().isNull()) return sliceFailure(j + 1, n);
                 idle.push_back(int(buffers.size()) - 1);
             }
