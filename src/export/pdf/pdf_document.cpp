@@ -243,12 +243,16 @@ void PdfSheetDocument::addPage(const QByteArray& jpeg, const std::optional<PdfHe
 QByteArray PdfSheetDocument::bytes() {
     for (auto it = doc_->fonts.constBegin(); it != doc_->fonts.constEnd(); ++it)
         markGlyphParts(it.value(), it.key());
+    // The file is written once into the document's own stream and read out of it; libharu's
+    // GetContents would write the whole file a second time.
     check(HPDF_SaveToStream(doc_->pdf) == HPDF_OK, "PDF not produced");
-    HPDF_UINT32 size = HPDF_GetStreamSize(doc_->pdf);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    check(HPDF_GetContents(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &size) == HPDF_OK,
+    const HPDF_UINT32 total = HPDF_GetStreamSize(doc_->pdf);
+    check(total > 0 && HPDF_ResetStream(doc_->pdf) == HPDF_OK, "PDF not produced");
+    QByteArray out(qsizetype(total), Qt::Uninitialized);
+    HPDF_UINT32 size = total;
+    check(HPDF_ReadFromStream(doc_->pdf, reinterpret_cast<HPDF_BYTE*>(out.data()), &size) == HPDF_OK &&
+              size == total,
           "PDF not produced");
-    out.truncate(qsizetype(size));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_exporter.h"
 
 #include "export/pdf/pdf_document.h"
+#include "export/pdf/pdf_slice_image.h"
 #include "platform/file_names.h"
 #include "platform/system_viewer.h"
 #include "platform/text_file.h"
@@ -56,10 +57,13 @@ std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& i
     // Slices are drawn here one after another (the raster is read on this thread only) and encoded
     // on the pool, at most one waiting per encoder; each finished JPEG joins the document in page
     // order, so the file does not depend on which encoder finished first. The pixel buffers are
-    // reused from slice to slice. The pool is declared after the buffers: leaving early, its end
-    // waits for every encoder before a buffer goes.
-    std::vector<QImage> buffers;
-    buffers.reserve(std::size_t(inFlightMax));
+    // reused from slice to slice, and the pool makes them white: a new buffer while the document
+    // loads its fonts (its first touch costs more than drawing into it), a used one right after
+    // its slice is encoded. The pool is declared after the buffers: leaving early, its end waits
+    // for every task before a buffer goes; the buffers never move, as the tasks hold their
+    // addresses.
+    std::vector<QImage> buffers(static_cast<std::size_t>(inFlightMax));
+    std::vector<QFuture<void>> made;
     std::vector<int> idle;
     struct Encoding {
         int slice;
@@ -69,8 +73,18 @@ std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& i
     std::deque<Encoding> encoding;
     QThreadPool pool;
     pool.setMaxThreadCount(inFlightMax);
+    for (int b = inFlightMax - 1; b >= 0; --b) {
+        QImage* buffer = &buffers[std::size_t(b)];
+        made.push_back(QtConcurrent::run(&pool, [buffer, W, S] {
+            *buffer = pdfSliceImage(W, S);
+            if (!buffer->isNull()) buffer->fill(Qt::white);
+        }));
+        idle.push_back(b);
+    }
     try {
         PdfSheetDocument doc(in.title, PdfFontFiles::plexSansIn(in.fontFolder));
+        for (QFuture<void>& buffer : made)
+            buffer.waitForFinished();
         // After this step the oldest slice still encoding is a page of the document (or the export
         // failed) and its buffer is free again.
         const auto finishOldest = [&]() -> std::optional<QString> {
@@ -89,20 +103,20 @@ std::variant<QByteArray, QString> PdfExporter::buildPdf(const PdfExportInputs& i
         for (int j = 0; j < n; ++j) {
             if (int(encoding.size()) >= inFlightMax)
                 if (auto failure = finishOldest()) return *failure;
-            if (idle.empty()) {
-                buffers.emplace_back(W, S, QImage::Format_RGB32);
-                if (buffers.back().isNull()) return sliceFailure(j + 1, n);
-                idle.push_back(int(buffers.size()) - 1);
-            }
             const int b = idle.back();
             idle.pop_back();
             QImage& picture = buffers[std::size_t(b)];
-            picture.fill(Qt::white);
+            if (picture.isNull()) return sliceFailure(j + 1, n);
             const PdfSlice& slice = slices[j];
             if (slice.height > 0 && !raster.drawRows(slice.top, slice.height, picture))
                 return sliceFailure(j + 1, n);
-            const QImage* drawn = &picture;
-            encoding.push_back({j, b, QtConcurrent::run(&pool, [drawn] { return encodeJpeg(*drawn); })});
+            // The buffer serves again once the slices now in flight are through.
+            const bool again = j + inFlightMax < n;
+            encoding.push_back({j, b, QtConcurrent::run(&pool, [&picture, again] {
+                                    QByteArray jpeg = encodeJpeg(picture);
+                                    if (again) picture.fill(Qt::white);
+                                    return jpeg;
+                                })});
         }
         while (!encoding.empty())
             if (auto failure = finishOldest()) return *failure;

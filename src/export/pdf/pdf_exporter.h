@@ -1,6 +1,6 @@
 #pragma once
 // The PDF export of a rendered sheet: cuts the sheet into page slices (preferably between lines),
-// renders the slices one after another and encodes them as JPEGs on all cores, lays every slice on
+// renders the slices one after another and encodes them as JPEGs on a few cores, lays every slice on
 // an A4 page between its header and footer, asks where to save, writes the file through a
 // temporary file and opens it in the system's viewer. At most one slice per encoder is held as
 // pixels at any time, so memory stays flat however long the song.
@@ -22,13 +22,15 @@ namespace cv {
 
 class SystemViewer;
 
-// Slices encoded at the same time at most: each holds a slice's pixels (36 MB at 2600 pixels, new
-// memory for every export), and one slice is drawn while a few are encoded.
+// Slices encoded at the same time at most: each holds a slice's pixels (36 MB at 2600 pixels), and
+// one slice is drawn while a few are encoded.
 inline constexpr int kPdfMaxEncoders = 4;
-// Encoders of an export that asks for no number. Measured on a shared virtual machine with every
-// core busy, each further encoder's fresh slice memory cost more in page faults than it won, so an
-// export encodes on one thread unless its caller knows the cores are free.
-inline constexpr int kPdfDefaultEncoders = 1;
+// Encoders of an export that asks for no number. Encoding a slice takes a few times as long as
+// drawing it, so three keep the drawing busy. What once made further encoders a loss was the
+// first touch of each one's fresh slice memory (a page fault per small page, dearer than the
+// encoding it spared), not the encoding itself: that memory is now asked for in huge pages and
+// made white on the pool while the document loads its fonts.
+inline constexpr int kPdfDefaultEncoders = 3;
 
 // The sheet as the exporter reads it: its size in pixels at the export's pixel ratio, and any band
 // of its rows drawn on demand.

@@ -46,9 +46,7 @@ void appendBlocks(QByteArray& out, const QList<QByteArray>& entries, const char*
     }
 }
 
-} // namespace
-
-QByteArray pdfUnicodeCMap() {
+QByteArray buildUnicodeCMapProgram() {
     // A range may only vary in its last byte: one range per high byte, except where a high byte
     // holds presentation forms (those go one by one) and the surrogate codes (no character).
     QList<QByteArray> ranges;
@@ -83,6 +81,14 @@ QByteArray pdfUnicodeCMap() {
            "end\n"
            "end\n";
     return out;
+}
+
+} // namespace
+
+QByteArray pdfUnicodeCMap() {
+    // The same for every font of every export: built once per run of the program.
+    static const QByteArray program = buildUnicodeCMapProgram();
+    return program;
 }
 
 } // namespace cv

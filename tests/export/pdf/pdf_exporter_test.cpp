@@ -462,6 +462,44 @@ TEST(PdfExporter, EncodingOnManyThreadsWritesTheBytesOfOneEncoder) {
         EXPECT_LT(grey(pdfPageImage(path, page, 72)), 5) << page;
 }
 
+// Slice buffers serve again once their slice is encoded: a later, shorter slice in a buffer that held
+// a full one shows white below its rows, whether one encoder reuses every buffer or two reuse some.
+TEST(PdfExporter, AReusedSliceBufferIsWhiteBelowAShorterSlice) {
+    PdfExportInputs in = inputs(QStringLiteral("Again"), QString());
+    // Lines of 3000, 3000 and 1000 rows, one page each.
+    in.breakPositions = {0, 1500, 3000, 3500};
+    in.contentHeight = 3500;
+    QByteArray reference;
+    for (const int encoders : {1, 2}) {
+        SCOPED_TRACE(encoders);
+        BandRaster raster(2600, 7000);
+        const auto built = PdfExporter::buildPdf(in, raster, encoders);
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(built)) << std::get<QString>(built).toStdString();
+        const QByteArray bytes = std::get<QByteArray>(built);
+        if (reference.isEmpty()) reference = bytes;
+        EXPECT_TRUE(bytes == reference) << "the same file for any number of encoders";
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("again.pdf"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const QImage last = pdfPageImage(path, 3, 72);
+        ASSERT_EQ(last.size(), QSize(596, 842));
+        const double rowsPerPoint = 2600 / kPdfPageWidth;
+        const auto at = [&](double row) { return last.pixelColor(300, int(30 + row / rowsPerPoint)); };
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+                   std::abs(a.blue() - b.blue()) < 40;
+        };
+        EXPECT_TRUE(near(at(400), BandRaster::bandColour(6400)));
+        // Rows an earlier slice filled in the same buffer.
+        for (const double row : {1200.0, 2000.0, 2900.0})
+            EXPECT_TRUE(near(at(row), Qt::white)) << "row " << row;
+    }
+}
+
 TEST(PdfExporter, CancelWritesNothingAndOpensNothing) {
     ExportRun run;
     run.answer = std::nullopt;
