@@ -48,9 +48,12 @@ const CvScheme& CvColors::inForce() {
     return schemeFor(DisplayValues::activeScheme());
 }
 
+bool CvColors::blending() {
+    return g_cvColorsShownBlend && g_cvColorsShownBlend->towards == DisplayValues::activeScheme();
+}
+
 const CvScheme& CvColors::active() {
-    if (g_cvColorsShownBlend && g_cvColorsShownBlend->towards == DisplayValues::activeScheme())
-        return g_cvColorsShownBlend->colors;
+    if (blending()) return g_cvColorsShownBlend->colors;
     return inForce();
 }
 

@@ -27,6 +27,8 @@ class CvColors {
     static void showBlend(const CvScheme& from, double t);
     // Shows the scheme in force again.
     static void endBlend();
+    // Whether the colours on show are a blend on the way to the scheme in force.
+    static bool blending();
 
     static bool istHell() { return active().istHell; }
     static QColor appBg() { return active().appBg; }

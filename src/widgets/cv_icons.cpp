@@ -1,5 +1,6 @@
 #include "widgets/cv_icons.h"
 
+#include "theme/cv_colors.h"
 #include "theme/picture_cache.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,10 @@ QSvgRenderer* rendererOf(CvIcon icon) {
     return slot->isValid() ? slot.get() : nullptr;
 }
 
-// The icon `pixels` device pixels square, every covered pixel in `color`.
-QImage tinted(CvIcon icon, int pixels, const QColor& color) {
-    // Kept with the painters' pictures: zooming makes new sizes without end.
+// The icon `pixels` device pixels square as its drawing covers it (its colours are of no account).
+QImage coverageOf(CvIcon icon, int pixels) {
     PictureLook key;
-    key << QStringLiteral("icon") << int(icon) << pixels << unsigned(color.rgba());
+    key << QStringLiteral("icon coverage") << int(icon) << pixels;
     if (QImage kept = keptImage(key.bytes()); !kept.isNull()) return kept;
     QSvgRenderer* renderer = rendererOf(icon);
     if (!renderer) return {};
@@ -47,11 +47,28 @@ QImage tinted(CvIcon icon, int pixels, const QColor& color) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         renderer->render(&p, QRectF(0, 0, pixels, pixels));
+    }
+    keepImage(key.bytes(), image);
+    return image;
+}
+
+// The icon `pixels` device pixels square, every covered pixel in `color`.
+QImage tinted(CvIcon icon, int pixels, const QColor& color) {
+    // Kept with the painters' pictures: zooming makes new sizes without end.
+    PictureLook key;
+    key << QStringLiteral("icon") << int(icon) << pixels << unsigned(color.rgba());
+    if (QImage kept = keptImage(key.bytes()); !kept.isNull()) return kept;
+    // A new colour tints the kept coverage: drawing the icon again costs more than the whole tint.
+    QImage image = coverageOf(icon, pixels);
+    if (image.isNull()) return {};
+    {
+        QPainter p(&image);
         // The drawing's coverage stays, its colour becomes the asked one.
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    keepImage(key.bytes(), image);
+    // The colours of a scheme transition show for one frame each.
+    if (!CvColors::blending()) keepImage(key.bytes(), image);
     return image;
 }
 

@@ -149,16 +149,22 @@ void repaintCvColors(QApplication&) {
 namespace {
 
 void repaintEveryCvView(CvCachedItems cached) {
-    // Views that paint from the active colours rather than the palette repaint too; items that keep
-    // a picture of themselves paint it again.
-    for (QWidget* w : QApplication::allWidgets()) {
+    // Widgets that paint from the active colours rather than the palette repaint too: a window's
+    // update repaints every widget in it. Items that keep a picture of themselves paint it again.
+    for (QWidget* w : QApplication::topLevelWidgets())
         w->update();
+    for (QWidget* w : QApplication::allWidgets()) {
         auto* view = qobject_cast<QGraphicsView*>(w);
         // A hidden view (another tab's) still renews its pictures when the whole theme is applied.
         if (!view || !view->scene() || (cached == CvCachedItems::inView && !view->isVisible())) continue;
-        const QList<QGraphicsItem*> items = cached == CvCachedItems::all
-                                                ? view->scene()->items(Qt::AscendingOrder)
-                                                : view->items(view->viewport()->rect());
+        // In view by their bounding rects: an item's shape against the view's outline costs more than
+        // updating the few items it would leave out.
+        const QList<QGraphicsItem*> items =
+            cached == CvCachedItems::all
+                ? view->scene()->items(Qt::AscendingOrder)
+                : view->scene()->items(view->mapToScene(view->viewport()->rect()).boundingRect(),
+                                       Qt::IntersectsItemBoundingRect, Qt::AscendingOrder,
+                                       view->viewportTransform());
         for (QGraphicsItem* item : items)
             if (item->cacheMode() != QGraphicsItem::NoCache) item->update();
     }

@@ -1,9 +1,12 @@
 #include "widgets/cv_icons.h"
+
+#include "theme/kept_store.h"
 #include "widgets/widget_test_app.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QSvgRenderer>
 
 using namespace cv;
 
@@ -85,4 +88,28 @@ TEST(CvIcons, PaintingFillsTheCentredSquareAtTheDeviceScale) {
     QPainter p(&untouched);
     paintCvIcon(p, CvIcon::move, QRectF(0, 0, 0, 10), Qt::blue);
     EXPECT_EQ(coverageOf(untouched, Qt::blue).covered, 0) << "an empty box paints nothing";
+}
+
+// An icon asked for in a new colour (each frame of a scheme transition asks for one) is its drawing's
+// coverage in that colour, as drawing the icon anew and filling what it covers gives.
+TEST(CvIcons, AnIconInAnotherColourIsItsDrawingsCoverageInThatColour) {
+    KeptStores::forgetAll();
+    for (CvIcon icon : {CvIcon::close, CvIcon::move, CvIcon::cut}) {
+        SCOPED_TRACE(cvIconFile(icon).toStdString());
+        QSvgRenderer renderer(QDir(defaultIconFolder()).filePath(cvIconFile(icon)));
+        ASSERT_TRUE(renderer.isValid());
+        for (const QColor& color : {QColor(200, 30, 60), QColor(20, 160, 90, 200), QColor(0, 0, 0, 128)}) {
+            SCOPED_TRACE(color.name(QColor::HexArgb).toStdString());
+            QImage expected(24, 24, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QPainter p(&expected);
+                p.setRenderHint(QPainter::Antialiasing);
+                renderer.render(&p, QRectF(0, 0, 24, 24));
+                p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                p.fillRect(expected.rect(), color);
+            }
+            EXPECT_EQ(cvIconPixmap(icon, 24, color).toImage().convertToFormat(expected.format()), expected);
+        }
+    }
 }
