@@ -97,26 +97,30 @@ ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones, std::o
     return v;
 }
 
+QList<std::optional<QList<int>>> barChordVoicings(const QList<ChordBar>& blocks, ChordVoicingStyle style,
+                                                  std::optional<QList<int>>& carried) {
+    QList<std::optional<QList<int>>> row;
+    row.reserve(blocks.size());
+    for (const ChordBar& cb : blocks) {
+        std::optional<QList<int>> entry;
+        if (style != ChordVoicingStyle::block && !cb.isNoChord()) {
+            const QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
+            if (!tones.isEmpty()) {
+                entry = voiceChord(style, tones, std::nullopt, carried).upper;
+                carried = entry;
+            }
+        }
+        row.append(entry);
+    }
+    return row;
+}
+
 QList<QList<std::optional<QList<int>>>> songChordVoicings(const Song& song, ChordVoicingStyle style) {
     QList<QList<std::optional<QList<int>>>> out;
     out.reserve(song.bars.size());
     std::optional<QList<int>> carried;
-    for (const BarPtr& bar : song.bars) {
-        QList<std::optional<QList<int>>> row;
-        row.reserve(bar->chordBars.size());
-        for (const ChordBar& cb : bar->chordBars) {
-            std::optional<QList<int>> entry;
-            if (style != ChordVoicingStyle::block && !cb.isNoChord()) {
-                const QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
-                if (!tones.isEmpty()) {
-                    entry = voiceChord(style, tones, std::nullopt, carried).upper;
-                    carried = entry;
-                }
-            }
-            row.append(entry);
-        }
-        out.append(row);
-    }
+    for (const BarPtr& bar : song.bars)
+        out.append(barChordVoicings(bar->chordBars, style, carried));
     return out;
 }
 
