@@ -169,9 +169,12 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     const int count = lineCount(s);
     // Only triad chord notes are drawn from a voicing: a song without them is not voiced for its page
     // (a chord edit voices every chord after it anew, as voice leading runs on to the song's end).
-    const QList<BarVoicings> voicings = songMayDrawTriadChordNotes(*song())
-                                            ? chordVoicingsCached(settings.chordVoicing)
-                                            : QList<BarVoicings>();
+    if (triadsAskedOf_.lock() != song()) {
+        triadsMayShow_ = songMayDrawTriadChordNotes(s);
+        triadsAskedOf_ = song();
+    }
+    const QList<BarVoicings> voicings =
+        triadsMayShow_ ? chordVoicingsCached(settings.chordVoicing) : QList<BarVoicings>();
     const double left = geometry.sheetLeftPad();
     const double width = inputs_.pageWidth - left - kPageRightPad;
     const Selection& sel = document_->selection();
