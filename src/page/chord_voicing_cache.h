@@ -1,7 +1,8 @@
 #pragma once
 // The voicings of every chord block of the open song, computed again only when a bar's chord
 // blocks or the voicing style changed. Songs share unchanged chord lists between versions, so one
-// identity check per bar tells whether anything has to be voiced anew.
+// identity check per bar tells whether anything has to be voiced anew, and which bars: a chord edit
+// voices the changed bars and the few after them that voice leading reaches.
 
 #include "audio/playback/chord_voicing.h"
 #include "model/song.h"
@@ -25,6 +26,9 @@ class ChordVoicingCache {
     int computeCount() const { return computeCount_; }
 
   private:
+    // The voicings of `song` in the cached style, from the cached ones where its chord lists are the same.
+    SongVoicings revoiced(const Song& song, ChordVoicingStyle style) const;
+
     std::optional<SongVoicings> voicings_;
     std::optional<ChordVoicingStyle> style_;
     QList<QList<ChordBar>> chords_; // shallow copies: they keep the lists alive and share their data

@@ -45,6 +45,15 @@ const AppSettingsFields kBuildReads{AppSettingsField::showRepeatedHeaders,
                                     AppSettingsField::lyricsFontSize,
                                     AppSettingsField::lyricsFont,
                                     AppSettingsField::printRowDensity};
+
+// Whether a bar's chord notes may be triads: the song's, a line's or a bar's own mode is.
+bool songMayDrawTriadChordNotes(const Song& song) {
+    if (song.autoChordNotesMode == AutoChordNotesMode::triad) return true;
+    for (const AutoChordNotesMode mode : song.lineAutoChordNotes)
+        if (mode == AutoChordNotesMode::triad) return true;
+    return std::ranges::any_of(
+        song.bars, [](const BarPtr& bar) { return bar->autoChordNotesMode == AutoChordNotesMode::triad; });
+}
 } // namespace
 
 PageGeometry PageSheet::geometry() const {
@@ -158,7 +167,14 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     PageItems& it = *items_;
     const Song& s = *song();
     const int count = lineCount(s);
-    const QList<BarVoicings> voicings = chordVoicingsCached(settings.chordVoicing);
+    // Only triad chord notes are drawn from a voicing: a song without them is not voiced for its page
+    // (a chord edit voices every chord after it anew, as voice leading runs on to the song's end).
+    if (triadsAskedOf_.lock() != song()) {
+        triadsMayShow_ = songMayDrawTriadChordNotes(s);
+        triadsAskedOf_ = song();
+    }
+    const QList<BarVoicings> voicings =
+        triadsMayShow_ ? chordVoicingsCached(settings.chordVoicing) : QList<BarVoicings>();
     const double left = geometry.sheetLeftPad();
     const double width = inputs_.pageWidth - left - kPageRightPad;
     const Selection& sel = document_->selection();

@@ -245,6 +245,10 @@ class PageSheet : public HostedPage {
     const SongVoicings* voiced_ = nullptr; // the cache's answer for this song object and style
     std::weak_ptr<const Song> voicedSong_;
     ChordVoicingStyle voicedStyle_{};
+    // Whether a bar of the song last asked about may draw triad chord notes: asked once per song object,
+    // as a scroll step of a long song builds without walking its bars.
+    std::weak_ptr<const Song> triadsAskedOf_;
+    bool triadsMayShow_ = false;
     QHash<int, QPointer<QObject>> barContexts_;
     QHash<QPair<int, int>, QPointer<QObject>> chordFieldContexts_;
     std::optional<QString> filePath_;

@@ -4,6 +4,7 @@
 #include "page/page_playback.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace cv;
@@ -310,6 +311,54 @@ TEST(PageSheetState, VoicingsAreComputedAgainOnlyWhenChordsOrTheStyleChange) {
     fx.page->chordVoicingsCached(ChordVoicingStyle::rich);
     fx.page->chordVoicingsCached(ChordVoicingStyle::rich);
     EXPECT_EQ(cache.computeCount(), 4);
+}
+
+// The page voices a song's chords only when a bar may draw triads from them: the song's, a line's or a
+// bar's own chord-notes mode is triad.
+TEST(PageSheetState, ASongIsVoicedForItsPageOnlyWhenABarMayDrawTriads) {
+    struct Case {
+        const char* name;
+        std::function<SongFields(SongFields)> modes;
+        int computed;
+    };
+    const QList<Case> cases{
+        {"no chord notes", [](SongFields f) { return f; }, 0},
+        {"roots everywhere",
+         [](SongFields f) {
+             f.autoChordNotesMode = AutoChordNotesMode::root;
+             return f;
+         },
+         0},
+        {"triads for the song",
+         [](SongFields f) {
+             f.autoChordNotesMode = AutoChordNotesMode::triad;
+             return f;
+         },
+         1},
+        {"triads for a line",
+         [](SongFields f) {
+             f.lineAutoChordNotes.insert(1, AutoChordNotesMode::triad);
+             return f;
+         },
+         1},
+        {"triads for a bar",
+         [](SongFields f) {
+             f.bars[5] = f.bars[5]->copyWith({.autoChordNotesMode = AutoChordNotesMode::triad});
+             return f;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fx;
+        SongFields f = fx.page->song()->fields();
+        for (BarPtr& bar : f.bars)
+            bar = bar->copyWith(
+                {.chordBars = QList<ChordBar>{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("Dm7")}}});
+        fx.page->setSong(Song::make(c.modes(f)));
+        fx.frame(3);
+        EXPECT_EQ(fx.page->voicingCache().computeCount(), c.computed);
+    }
 }
 
 TEST(PageSheetState, ANewerBarRegistrationSurvivesTheOlderOnesUnregistering) {

@@ -4,6 +4,7 @@
 #include "model/number_format.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 
@@ -12,57 +13,65 @@ namespace {
 
 constexpr int kStackFloor = 58; // B flat below middle C
 
+// At most the twelve pitch classes: the stacks are built and weighed on the stack, as a song's
+// voicings are all computed again after a chord edit early in it.
+struct VoicingStack {
+    std::array<int, 12> keys{};
+    qsizetype size = 0;
+};
+
 // One close-position stack: the class at `rotation` on the lowest key at or above `lowest`,
 // each following class (circularly) on the lowest key strictly above the one before.
-QList<int> closed(const QList<int>& classes, qsizetype rotation, int lowest) {
-    const qsizetype n = classes.size();
-    QList<int> keys;
-    keys.reserve(n);
-    int key = lowest + mod12(classes[rotation % n] - lowest);
-    keys.append(key);
+VoicingStack closed(const VoicingStack& classes, qsizetype rotation, int lowest) {
+    const qsizetype n = classes.size;
+    VoicingStack stack;
+    int key = lowest + mod12(classes.keys[rotation % n] - lowest);
+    stack.keys[stack.size++] = key;
     for (qsizetype i = 1; i < n; ++i) {
-        const int pc = classes[(rotation + i) % n];
+        const int pc = classes.keys[(rotation + i) % n];
         int next = key + mod12(pc - key);
         if (next <= key) next += 12;
-        keys.append(next);
+        stack.keys[stack.size++] = next;
         key = next;
     }
-    return keys;
+    return stack;
 }
 
 // Summed distance of each note to the nearest previous note, plus the top notes' distance
 // again, which favours a smooth top line.
-int movement(const QList<int>& candidate, const QList<int>& prevUpper) {
+int movement(const VoicingStack& candidate, const QList<int>& prevUpper) {
     int cost = 0;
-    for (int k : candidate) {
+    for (qsizetype i = 0; i < candidate.size; ++i) {
         int best = std::numeric_limits<int>::max();
         for (int p : prevUpper)
-            best = std::min(best, std::abs(k - p));
+            best = std::min(best, std::abs(candidate.keys[i] - p));
         cost += best;
     }
-    return cost + std::abs(candidate.last() - prevUpper.last());
+    return cost + std::abs(candidate.keys[candidate.size - 1] - prevUpper.last());
 }
 
 QList<int> voiceLead(const QList<int>& pitchClasses, const std::optional<QList<int>>& prevUpper) {
-    QList<int> classes;
+    // After these steps `classes` holds the distinct pitch classes in ascending order.
+    std::array<bool, 12> present{};
     for (int pc : pitchClasses)
-        classes.append(mod12(pc));
-    std::sort(classes.begin(), classes.end());
-    classes.erase(std::unique(classes.begin(), classes.end()), classes.end());
-    if (classes.isEmpty()) return {};
+        present[std::size_t(mod12(pc))] = true;
+    VoicingStack classes;
+    for (int pc = 0; pc < 12; ++pc)
+        if (present[std::size_t(pc)]) classes.keys[classes.size++] = pc;
+    if (classes.size == 0) return {};
 
     const bool hasPrev = prevUpper && !prevUpper->isEmpty();
-    QList<int> best;
+    VoicingStack best;
     int bestCost = std::numeric_limits<int>::max();
-    for (qsizetype r = 0; r < classes.size(); ++r) {
-        QList<int> stack = closed(classes, r, kStackFloor);
-        const int cost = hasPrev ? movement(stack, *prevUpper) : std::abs(stack[stack.size() / 2] - 64);
+    for (qsizetype r = 0; r < classes.size; ++r) {
+        const VoicingStack stack = closed(classes, r, kStackFloor);
+        const int cost = hasPrev ? movement(stack, *prevUpper) : std::abs(stack.keys[stack.size / 2] - 64);
         if (cost < bestCost) { // a later rotation must be strictly cheaper
             bestCost = cost;
-            best = std::move(stack);
+            best = stack;
         }
     }
-    return best;
+    return QList<int>(best.keys.begin(), best.keys.begin() + best.size);
 }
 
 QList<int> drop2(QList<int> voicing) {
@@ -97,26 +106,30 @@ ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones, std::o
     return v;
 }
 
+QList<std::optional<QList<int>>> barChordVoicings(const QList<ChordBar>& blocks, ChordVoicingStyle style,
+                                                  std::optional<QList<int>>& carried) {
+    QList<std::optional<QList<int>>> row;
+    row.reserve(blocks.size());
+    for (const ChordBar& cb : blocks) {
+        std::optional<QList<int>> entry;
+        if (style != ChordVoicingStyle::block && !cb.isNoChord()) {
+            const QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
+            if (!tones.isEmpty()) {
+                entry = voiceChord(style, tones, std::nullopt, carried).upper;
+                carried = entry;
+            }
+        }
+        row.append(entry);
+    }
+    return row;
+}
+
 QList<QList<std::optional<QList<int>>>> songChordVoicings(const Song& song, ChordVoicingStyle style) {
     QList<QList<std::optional<QList<int>>>> out;
     out.reserve(song.bars.size());
     std::optional<QList<int>> carried;
-    for (const BarPtr& bar : song.bars) {
-        QList<std::optional<QList<int>>> row;
-        row.reserve(bar->chordBars.size());
-        for (const ChordBar& cb : bar->chordBars) {
-            std::optional<QList<int>> entry;
-            if (style != ChordVoicingStyle::block && !cb.isNoChord()) {
-                const QList<int> tones = ChordTones::tones(cb.chord).value_or(QList<int>{});
-                if (!tones.isEmpty()) {
-                    entry = voiceChord(style, tones, std::nullopt, carried).upper;
-                    carried = entry;
-                }
-            }
-            row.append(entry);
-        }
-        out.append(row);
-    }
+    for (const BarPtr& bar : song.bars)
+        out.append(barChordVoicings(bar->chordBars, style, carried));
     return out;
 }
 

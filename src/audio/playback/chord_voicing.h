@@ -27,4 +27,9 @@ ChordVoicing voiceChord(ChordVoicingStyle style, const QList<int>& tones,
 // across bar lines and across blocks without tones.
 QList<QList<std::optional<QList<int>>>> songChordVoicings(const Song& song, ChordVoicingStyle style);
 
+// One bar's step of the above: the entries of its chord blocks after `carried` (the upper voicing
+// sounding before the bar, or none), which then holds the voicing sounding after the bar.
+QList<std::optional<QList<int>>> barChordVoicings(const QList<ChordBar>& blocks, ChordVoicingStyle style,
+                                                  std::optional<QList<int>>& carried);
+
 } // namespace cv

@@ -28,7 +28,7 @@ bool EditDocument::apply(const EditOutcome& outcome) {
     if (outcome.refusal) return false;
     if (outcome.song) {
         if (outcome.pushUndo) pushUndo();
-        install(outcome.normalise ? normalizeSong(*outcome.song) : outcome.song);
+        install(outcome.normalise ? normalizeSong(outcome.song) : outcome.song);
     }
     if (outcome.barIndexMap) {
         if (currentBar_) currentBar_ = outcome.barIndexMap(*currentBar_);

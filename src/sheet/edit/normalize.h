@@ -16,6 +16,8 @@ using BarLengthFn = std::function<double(int bar)>;
 BarLengthFn barLengthsOf(const Song& song);
 
 SongPtr normalizeSong(const Song& song);
+// The same clean-up; `song` itself when it needs none.
+SongPtr normalizeSong(const SongPtr& song);
 
 // Drops the bows of bar `index` (and the bow into it from the bar before) that no longer connect
 // two adjacent notes of matching pitch. Rewrites at most those two entries of `bars`.

@@ -39,8 +39,13 @@ TEST(Normalize, BowsKeptOrDropped) {
         if (row.timeSigNum)
             bars[0] = bars[0]->copyWith({.timeSigDenominator = 4, .timeSigNumerator = *row.timeSigNum});
         if (row.timeSigNum) bars[1] = bars[1]->copyWith({.timeSigDenominator = 4, .timeSigNumerator = 4});
-        const SongPtr out = normalizeSong(*songWith(bars));
+        const SongPtr in = songWith(bars);
+        const SongPtr out = normalizeSong(*in);
         EXPECT_EQ(out->bars[0]->notes.last().bowToNext, row.expected) << row.name;
+        // Handed the song itself, the clean-up gives it back when it drops no bow.
+        const SongPtr same = normalizeSong(in);
+        EXPECT_EQ(same->bars[0]->notes.last().bowToNext, row.expected) << row.name;
+        EXPECT_EQ(same == in, row.expected == row.first.last().bowToNext) << row.name;
     }
 }
 
