@@ -316,35 +316,28 @@ void FlyoutButton::choose(const QString& value) {
 
 // ---------------------------------------------------------------------------------------------
 
-class ToolbarCaption : public QWidget {
-  public:
-    ToolbarCaption(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void setText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        updateGeometry();
-        update();
-    }
-    const QString& text() const { return text_; }
-    QSize sizeHint() const override {
-        const QFontMetricsF m(toolbarCaptionFont());
-        return {static_cast<int>(std::ceil(m.horizontalAdvance(text_))),
-                static_cast<int>(std::ceil(m.height()))};
-    }
+ToolbarCaption::ToolbarCaption(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
 
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setFont(toolbarCaptionFont());
-        p.setPen(CvColors::textTertiary());
-        p.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text_);
-    }
+void ToolbarCaption::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
 
-  private:
-    QString text_;
-};
+QSize ToolbarCaption::sizeHint() const {
+    const QFontMetricsF m(toolbarCaptionFont());
+    return {static_cast<int>(std::ceil(m.horizontalAdvance(text_))), static_cast<int>(std::ceil(m.height()))};
+}
+
+void ToolbarCaption::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(toolbarCaptionFont());
+    p.setPen(CvColors::textTertiary());
+    p.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text_);
+}
 
 ToolbarItem::ToolbarItem(const QString& caption, QWidget* child, const QString& tooltip, QWidget* parent)
     : QWidget(parent) {

@@ -122,8 +122,20 @@ class FlyoutButton : public ToolbarButton {
     std::function<void(const QString&)> onSelect_;
 };
 
-// A caption in the small label style above a control.
-class ToolbarCaption;
+// A caption in the small label style above a control (and the zoom column's header).
+class ToolbarCaption : public QWidget {
+  public:
+    ToolbarCaption(const QString& text, QWidget* parent);
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+
+  private:
+    QString text_;
+};
 
 class ToolbarItem : public QWidget {
     Q_OBJECT

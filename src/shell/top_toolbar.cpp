@@ -208,7 +208,7 @@ void CvTopToolbar::buildRow() {
             auto* columnLayout = new QVBoxLayout(column);
             columnLayout->setContentsMargins(0, 0, 0, 0);
             columnLayout->setSpacing(2);
-            zoomHeader_ = new ToolbarZoomHeader(column);
+            zoomHeader_ = new ToolbarCaption(QString(), column);
             content->setParent(column);
             columnLayout->addWidget(zoomHeader_);
             columnLayout->addWidget(content);

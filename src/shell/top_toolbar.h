@@ -26,7 +26,6 @@ class CvStrings;
 class BarMutationBus;
 class ChordNotesMode;
 class CvScrollAffordance;
-class ToolbarZoomHeader;
 class FlagNotifier;
 class FrameScheduler;
 class HelpController;
@@ -195,7 +194,8 @@ class CvTopToolbar : public QWidget {
     std::vector<std::pair<ToolbarItem*, QString (CvStrings::*)() const>> items_;
 
     std::array<QWidget*, static_cast<size_t>(TopControl::count)> controls_{};
-    ToolbarZoomHeader* zoomHeader_ = nullptr;
+    // "Zoom", two spaces and the factor in force, centred over the zoom flyout.
+    ToolbarCaption* zoomHeader_ = nullptr;
 };
 
 } // namespace cv

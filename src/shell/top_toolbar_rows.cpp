@@ -239,7 +239,7 @@ const TopControlRow TopToolRules::controls[] = {
          const double factor = v.in.zoom ? v.in.zoom->zoom() : 1.0;
          b.setLabel(zoomLabelFor(v.in.zoom && v.in.zoom->fitMode(), factor, v.t.zoomFitWidth()));
          b.setToolTip(v.t.tipZoom());
-         ToolbarZoomHeader* header = v.bar.zoomHeader_;
+         ToolbarCaption* header = v.bar.zoomHeader_;
          header->setFixedWidth(width);
          header->setText(v.t.topGroupZoom() + QStringLiteral("  ") +
                          QString::number(zoomHeaderPercent(factor)) + QLatin1Char('%'));

@@ -24,31 +24,6 @@ struct AppSettings;
 inline constexpr std::array kTopMidiModes{MidiInputMode::off, MidiInputMode::audition,
                                           MidiInputMode::stepTime, MidiInputMode::record};
 
-// "Zoom", two spaces and the factor in force, centred over the zoom flyout.
-class ToolbarZoomHeader : public QWidget {
-  public:
-    explicit ToolbarZoomHeader(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(toolbarCaptionFont()).height())));
-    }
-    void setText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        update();
-    }
-    const QString& text() const { return text_; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setFont(toolbarCaptionFont());
-        p.setPen(CvColors::textTertiary());
-        p.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text_);
-    }
-
-  private:
-    QString text_;
-};
-
 // The notifiers a control's rule reads; a change of one refreshes the controls bound to it. A change
 // of the settings the toolbar reads refreshes every control.
 enum TtSource : unsigned {
