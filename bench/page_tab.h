@@ -5,7 +5,7 @@
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
-#include "page/page_sheet.h"
+#include "page/page_parts.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -34,7 +34,7 @@ struct PageTab {
     cv::IntNotifier lineCount;
     cv::PrintModeScope printScope{buses.printMode};
     cv::ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<cv::PageSheet> page;
+    std::unique_ptr<cv::PageParts> page;
 
     explicit PageTab(PageTabSetup setup = {}) : controller(setup.settings, store) {
         cv::PageSheetInputs in = cv::PageSheetInputs::ofTab(buses, barsSelected, lineCount);
@@ -46,8 +46,7 @@ struct PageTab {
                 if (on != (buses.printMode.variant() != cv::PrintModeVariant::off)) buses.printMode.toggle();
             };
         }
-        page = std::make_unique<cv::PageSheet>(
-            in, cv::PageSheetServices{frames, settings, &printScope, &chordNotesScope});
+        page = cv::makePageParts(in, cv::PageSheetServices{frames, settings, &printScope, &chordNotesScope});
     }
     // Ends frames until the lines stop reporting new layouts.
     void settle() {

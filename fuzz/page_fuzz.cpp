@@ -8,7 +8,7 @@
 #include "model/song_geometry.h"
 #include "model/song_json.h"
 #include "page/page_items.h"
-#include "page/page_sheet.h"
+#include "page/page_parts.h"
 #include "platform/memory_preference_store.h"
 #include "settings/app_settings_controller.h"
 #include "settings/app_settings_scope.h"
@@ -42,13 +42,12 @@ struct Tab {
     IntNotifier lineCount;
     PrintModeScope printScope{buses.printMode};
     ChordNotesModeScope chordNotesScope{buses.chordNotesMode};
-    std::unique_ptr<PageSheet> page;
+    std::unique_ptr<PageParts> page;
 
     Tab() {
         PageSheetInputs in = PageSheetInputs::ofTab(buses, barsSelected, lineCount);
         in.clipboard = &clipboard;
-        page = std::make_unique<PageSheet>(
-            in, PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope});
+        page = makePageParts(in, PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope});
     }
 
     void settle() {

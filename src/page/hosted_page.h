@@ -34,6 +34,11 @@ class HostedPage : public PageContext {
   public:
     using PageContext::PageContext;
 
+    // Bars of the start song: four lines of the default four bars.
+    static constexpr int kStartBars = 16;
+    // The constant song a new page starts with.
+    static SongPtr startSong();
+
     // The workspace built the page anew: listeners move to whichever bus, controller, engine or
     // MIDI input changed.
     virtual void updateInputs(PageSheetInputs next) = 0;
@@ -41,6 +46,10 @@ class HostedPage : public PageContext {
     // lines near it only; none given (no view) builds every line.
     virtual void setShownRect(std::optional<QRectF> rect) = 0;
     static constexpr int kLazyLines = 250;
+    // How far above and below the shown part lines are built.
+    static constexpr double kShownMargin = 1200;
+    // How many lines of the margins a build makes at most; the rest follow in the next frames.
+    static constexpr int kMarginLinesPerFrame = 2;
     virtual void setFileSide(PageFileSide side) = 0;
     // Where the page's refusals and notices are shown (the window's status pill and snack bar).
     virtual void setNoticeDisplays(const NoticeDisplays& displays) = 0;

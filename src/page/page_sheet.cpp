@@ -60,7 +60,7 @@ struct PageSheet::Listeners {
     }
 };
 
-SongPtr PageSheet::startSong() {
+SongPtr HostedPage::startSong() {
     static const SongPtr song = [] {
         SongFields fields;
         for (int i = 0; i < kStartBars; ++i)
@@ -109,8 +109,13 @@ std::unique_ptr<HostedPage> makeHostedPage(PageSheetInputs inputs, PageSheetServ
     return std::make_unique<PageSheet>(std::move(inputs), services, parent);
 }
 
+std::unique_ptr<PageParts> makePageParts(PageSheetInputs inputs, PageSheetServices services,
+                                         QObject* parent) {
+    return std::make_unique<PageSheet>(std::move(inputs), services, parent);
+}
+
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
-    : HostedPage(parent), inputs_(std::move(inputs)), services_(services),
+    : PageParts(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),

@@ -20,6 +20,7 @@
 #include "page/line_layout.h"
 #include "page/page_context.h"
 #include "page/page_geometry.h"
+#include "page/page_parts.h"
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
 
@@ -67,15 +68,10 @@ class PageBarHost;
 struct ChordMenuDelegates;
 struct PageItems;
 
-class PageSheet : public HostedPage {
+class PageSheet : public PageParts {
     Q_OBJECT
     friend class PageBarHost; // the chord resize drag is the bars' own
   public:
-    // Bars of the start song: four lines of the default four bars.
-    static constexpr int kStartBars = 16;
-    // The constant song a new page starts with.
-    static SongPtr startSong();
-
     PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent = nullptr);
     ~PageSheet() override;
 
@@ -85,7 +81,7 @@ class PageSheet : public HostedPage {
     const PageSheetInputs& inputs() const override { return inputs_; }
     const PageSheetServices& services() const override { return services_; }
     // The pointer tools: their layers, cursors and the lines' volta strips.
-    PageTools& tools() const { return *tools_; }
+    PageTools& tools() const override { return *tools_; }
     // The marks over the bars: marker glyphs, jump texts and section labels with their handlers.
     PageMarks& marks() const override { return *marks_; }
     // The free texts: their views, the text tool and the operations on texts.
@@ -106,7 +102,7 @@ class PageSheet : public HostedPage {
     void setFilePath(std::optional<QString> path) override { filePath_ = std::move(path); }
     // The base name of the file without its song extension; none without a file.
     std::optional<QString> currentFileBaseName() const override;
-    bool closeAgreed() const { return closeAgreed_; }
+    bool closeAgreed() const override { return closeAgreed_; }
 
     // A frame of the page is being built: line counts wait for its end.
     bool isBuilding() const { return building_; }
@@ -115,10 +111,6 @@ class PageSheet : public HostedPage {
     // The part of the scene a view shows. A song of more than kLazyLines lines gets the items of the
     // lines near it only (and keeps those it made); none given (no view) builds every line.
     void setShownRect(std::optional<QRectF> rect) override;
-    // How far above and below the shown part lines are built.
-    static constexpr double kShownMargin = 1200;
-    // How many lines of the margins a build makes at most; the rest follow in the next frames.
-    static constexpr int kMarginLinesPerFrame = 2;
     // While held (an export draws every line), every line is built whatever is shown.
     void holdEveryLine(bool hold) override;
     // Scrolls the views of the page as little as needed for the bar to stand in them, `margin` pixels
@@ -126,19 +118,19 @@ class PageSheet : public HostedPage {
     // yet is reached too: its line is made by the build the scroll asks for.
     void revealBar(int bar, int margin = 8) override;
     // Builds now: the scene follows the state, then the publications are queued for after the frame.
-    void build();
+    void build() override;
     int buildCount() const override { return buildCount_; }
     // How many times a build laid a line out: a line whose inputs did not change is left as it is.
     int lineLayoutCount() const override { return lineLayoutCount_; }
     // The page's height in logical pixels as the last build laid it out.
     double heightPx() const override { return heightPx_; }
     // The items of the last build.
-    const PageItems& items() const { return *items_; }
+    const PageItems& items() const override { return *items_; }
     // The page's lines and bars as the views last reported them.
     const QMap<int, LineLayout>& lineLayouts() const override { return lineLayouts_; }
     const QHash<int, QList<BeatAnchor>>& beatAnchors() const { return beatAnchors_; }
     // A line reports its layout after laying out; a changed report lays the page out again.
-    void reportLineLayout(int line, const LineLayout& layout);
+    void reportLineLayout(int line, const LineLayout& layout) override;
     void handleBeatAnchors(int bar, QList<BeatAnchor> anchors);
     bool isPrint() const override { return variant_ != PrintModeVariant::off; }
     PrintModeVariant printVariant() const override { return variant_; }
@@ -150,15 +142,15 @@ class PageSheet : public HostedPage {
     void publishLineCount();
 
     // Bar views register themselves by their song index; a newer registration of an index wins.
-    void registerBar(int bar, QObject* view);
-    void unregisterBar(int bar, QObject* view);
+    void registerBar(int bar, QObject* view) override;
+    void unregisterBar(int bar, QObject* view) override;
     QObject* barView(int bar) const override { return barContexts_.value(bar).data(); }
     void registerChordField(ChordRef ref, QObject* field);
     void unregisterChordField(ChordRef ref, QObject* field);
 
     // Per bar and chord slot, the voicings of the current song in `style`.
-    const SongVoicings& chordVoicingsCached(ChordVoicingStyle style);
-    const ChordVoicingCache& voicingCache() const { return voicingCache_; }
+    const SongVoicings& chordVoicingsCached(ChordVoicingStyle style) override;
+    const ChordVoicingCache& voicingCache() const override { return voicingCache_; }
 
     // Gives the keyboard focus back to the sheet.
     void focusSheet() override;
@@ -169,33 +161,33 @@ class PageSheet : public HostedPage {
     // Note edit mode, the step cursor and the selected note moved by the keyboard.
     PageNoteKeys& noteKeys() const override { return *noteKeys_; }
     // The MIDI keyboard's step entry and live recording.
-    PageMidiEntry& midiEntry() const { return *midiEntry_; }
+    PageMidiEntry& midiEntry() const override { return *midiEntry_; }
 
     AppSettingsScope& settingsScope() const override { return services_.settings; }
     FrameScheduler& frames() const override { return services_.frames; }
     // The dialogs, flyouts and steppers the sheet opens.
-    PageDialogs& dialogs() const { return *dialogs_; }
+    PageDialogs& dialogs() const override { return *dialogs_; }
     // The page's selection wiring and its messages and chord-field bookkeeping.
     PageSelection& selection() const override { return *selection_; }
-    PageIntents& intents() const { return *intents_; }
+    PageIntents& intents() const override { return *intents_; }
     // The sheet's keyboard and the ways whole bars are selected.
     PageKeys& keys() const override { return *keys_; }
     PageBarSelect& barSelect() const override { return *barSelect_; }
     // The pointer layer of the view and the sheet's own context menus.
-    PageGestures& gestures() const { return *gestures_; }
-    PageSheetMenus& menus() const { return *menus_; }
+    PageGestures& gestures() const override { return *gestures_; }
+    PageSheetMenus& menus() const override { return *menus_; }
 
   public:
     // What a line hands its bars: the page's handlers, each with the bar's song index.
-    LineHost& barHost();
+    LineHost& barHost() override;
     // The bar operations the chord menu hands over to.
     ChordMenuDelegates chordMenuDelegates();
     // Commits an operation's outcome and carries out what it asks of the page.
     void applyOutcome(const EditOutcome& outcome) override;
     const ChordResizeDrag& resizeDrag() const override { return resizeDrag_; }
-    LiveResizeNotifier& liveTail() { return liveTail_; }
+    LiveResizeNotifier& liveTail() override { return liveTail_; }
     // The playback cursor and start triangle of the page.
-    PagePlayback& playback() const { return *playback_; }
+    PagePlayback& playback() const override { return *playback_; }
 
   private:
     struct Listeners;

@@ -115,7 +115,7 @@ QString orderLine(const Song& song, int language) {
     return prefix[language] + runs.join(QStringLiteral(" → "));
 }
 
-QImage drawPage(PageSheet& page) {
+QImage drawPage(PageParts& page) {
     QGraphicsScene& scene = *page.scene();
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);

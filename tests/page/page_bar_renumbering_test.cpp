@@ -22,7 +22,7 @@ namespace {
 
 // Sixteen bars with a free text on bar 9 and another on bar 5.
 SongPtr songWithTexts() {
-    SongPtr start = PageSheet::startSong();
+    SongPtr start = PageParts::startSong();
     QList<FreeTextPtr> texts{
         FreeTextAnnotation::make(
             {.id = QStringLiteral("late"), .text = QStringLiteral("x"), .linkedBarIdx = 9}),
@@ -33,7 +33,7 @@ SongPtr songWithTexts() {
 }
 
 // Every bar-indexed field of the page names bar `bar` (notes, chords and markers slot 1).
-void pointEverythingAt(PageSheet& page, int bar) {
+void pointEverythingAt(PageParts& page, int bar) {
     ChordTypingState& typing = page.intents().chordTyping();
     typing.smileyBars = {bar};
     typing.openChordFields = {{bar, 1}};
@@ -63,7 +63,7 @@ void pointEverythingAt(PageSheet& page, int bar) {
 }
 
 // Each field with the bar it names (-1: none), so a failure names the field that stayed behind.
-QMap<QString, int> barsNamed(PageSheet& page) {
+QMap<QString, int> barsNamed(PageParts& page) {
     const ChordTypingState& typing = page.intents().chordTyping();
     const NoteHoverState& hover = page.noteTaps().hover();
     const NoteEntryState& entry = page.noteKeys().entry();
@@ -97,7 +97,7 @@ QMap<QString, int> barsNamed(PageSheet& page) {
 }
 
 // Every field of barsNamed naming `bar`.
-QMap<QString, int> allAt(PageSheet& page, int bar) {
+QMap<QString, int> allAt(PageParts& page, int bar) {
     QMap<QString, int> out = barsNamed(page);
     for (auto it = out.begin(); it != out.end(); ++it)
         it.value() = bar;
@@ -105,7 +105,7 @@ QMap<QString, int> allAt(PageSheet& page, int bar) {
 }
 
 // The bar view that shows the step cursor, by its song index; -1 when none does.
-int barShowingTheCursor(PageSheet& page) {
+int barShowingTheCursor(PageParts& page) {
     for (int i = 0; i < page.song()->bars.size(); ++i) {
         if (const auto* view = qobject_cast<BarView*>(page.barView(i)); view && view->marks().cursorBeat)
             return i;
@@ -162,7 +162,7 @@ TEST(PageBarRenumbering, DeletedBarsTakeTheirReferencesAlongAndLaterOnesMoveDown
         fx.page->document().selection().bars = {4, 6}; // deletes 4..6
         fx.buses.barMutation.request(BarMutationIntent::deleteSelectedBars);
         fx.frame(3);
-        ASSERT_EQ(fx.page->song()->bars.size(), PageSheet::kStartBars - 3) << r.name;
+        ASSERT_EQ(fx.page->song()->bars.size(), PageParts::kStartBars - 3) << r.name;
         EXPECT_EQ(barsNamed(*fx.page), allAt(*fx.page, r.expected)) << r.name;
         // The text on a deleted bar moved to the bar after the gap and is still there; none is dropped.
         EXPECT_EQ(texts.editingFreeTextId, QStringLiteral("late")) << r.name;
@@ -178,7 +178,7 @@ TEST(PageBarRenumbering, TextsThatADeletionRemovesAreNoLongerEditedHoveredOrDrag
                                                               .text = QStringLiteral("Am"),
                                                               .linkedBarIdx = 5,
                                                               .isChordTextblock = true})};
-    SongPtr song = PageSheet::startSong()->copyWith({.freeTexts = blocks});
+    SongPtr song = PageParts::startSong()->copyWith({.freeTexts = blocks});
     fx.page->setSong(song);
     fx.frame(2);
     FreeTextsState& texts = fx.page->freeTexts().state();

@@ -151,7 +151,7 @@ SongPtr changesSong(int count) {
 }
 
 // Every bar item the page shows, with how often it was built.
-QList<const BarView*> builtBars(const PageSheet& page) {
+QList<const BarView*> builtBars(const PageParts& page) {
     QList<const BarView*> bars;
     for (const PageItems::Line& line : page.items().lines)
         for (const QGraphicsItem* item : line.view->barItems())
@@ -289,7 +289,7 @@ TEST(PageBuild, AChordEditRebuildsLaterBarsOnlyWhereTheyDrawTheNewVoicings) {
 
 namespace {
 
-int linesBuilt(const PageSheet& page) {
+int linesBuilt(const PageParts& page) {
     int n = 0;
     for (const PageItems::Line& line : page.items().lines)
         n += line.view != nullptr;
@@ -304,7 +304,7 @@ int linesBuilt(const PageSheet& page) {
 // shown.
 TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     PageFixture fx;
-    const int lines = PageSheet::kLazyLines + 30;
+    const int lines = PageParts::kLazyLines + 30;
     const int bars = 4 * lines;
     fx.page->setShownRect(QRectF(0, 0, 1300, 900));
     fx.page->setSong(changesSong(bars));
@@ -376,8 +376,8 @@ TEST(PageBuild, AFarJumpMakesTheShownLinesFirstAndTheMarginsInTheNextFrames) {
     const PageGeometry g = fx.page->geometry();
     const double top = g.lineTopY(lines / 2) + 17;
     const auto shown = *g.linesWithin(top, top + 900);
-    const auto band = *g.linesWithin(top - PageSheet::kShownMargin, top + 900 + PageSheet::kShownMargin);
-    ASSERT_GT(band.second - band.first - (shown.second - shown.first), 2 * PageSheet::kMarginLinesPerFrame);
+    const auto band = *g.linesWithin(top - PageParts::kShownMargin, top + 900 + PageParts::kShownMargin);
+    ASSERT_GT(band.second - band.first - (shown.second - shown.first), 2 * PageParts::kMarginLinesPerFrame);
 
     fx.page->setShownRect(QRectF(0, top, 1300, 900));
     const int before = fx.page->lineLayoutCount();
@@ -385,7 +385,7 @@ TEST(PageBuild, AFarJumpMakesTheShownLinesFirstAndTheMarginsInTheNextFrames) {
     for (int line = shown.first; line <= shown.second; ++line)
         EXPECT_NE(fx.page->items().lines[std::size_t(line)].view, nullptr) << "shown line " << line;
     EXPECT_EQ(fx.page->lineLayoutCount() - before,
-              shown.second - shown.first + 1 + PageSheet::kMarginLinesPerFrame);
+              shown.second - shown.first + 1 + PageParts::kMarginLinesPerFrame);
     // The nearest margin lines came with it; the band's ends wait.
     EXPECT_NE(fx.page->items().lines[std::size_t(shown.second + 1)].view, nullptr);
     EXPECT_NE(fx.page->items().lines[std::size_t(shown.first - 1)].view, nullptr);
@@ -398,7 +398,7 @@ TEST(PageBuild, AFarJumpMakesTheShownLinesFirstAndTheMarginsInTheNextFrames) {
         SCOPED_TRACE(frames);
         const int was = fx.page->lineLayoutCount();
         fx.frames.flush();
-        EXPECT_LE(fx.page->lineLayoutCount() - was, PageSheet::kMarginLinesPerFrame);
+        EXPECT_LE(fx.page->lineLayoutCount() - was, PageParts::kMarginLinesPerFrame);
     }
     fx.frame(2);
     for (int line = band.first; line <= band.second; ++line)
@@ -432,8 +432,8 @@ TEST(PageBuild, ScrollingALongSongLaysOutOnlyTheLinesThatComeIntoReach) {
         const std::set<int>& made = fx.page->items().madeLines;
         EXPECT_LE(int(made.size()), 40);
         for (const int line : made) {
-            EXPECT_GE(g.lineTopY(line + 1), top - PageSheet::kShownMargin) << "line " << line;
-            EXPECT_LE(g.lineTopY(line), top + 900 + PageSheet::kShownMargin) << "line " << line;
+            EXPECT_GE(g.lineTopY(line + 1), top - PageParts::kShownMargin) << "line " << line;
+            EXPECT_LE(g.lineTopY(line), top + 900 + PageParts::kShownMargin) << "line " << line;
         }
         const int shown = g.linesWithin(top + 450, top + 450)->first;
         EXPECT_NE(fx.page->barView(g.lineFirstBar(shown)), nullptr) << "the line in the middle of the view";

@@ -66,7 +66,7 @@ QList<QGraphicsItem*> descendants(QGraphicsItem* root) {
     return all;
 }
 
-QList<PaintedBox> paintedBoxes(PageSheet& page) {
+QList<PaintedBox> paintedBoxes(PageParts& page) {
     const Song& song = *page.song();
     const bool print = page.isPrint();
     QList<PaintedBox> boxes;
@@ -120,7 +120,7 @@ QList<PaintedBox> paintedBoxes(PageSheet& page) {
     return boxes;
 }
 
-QImage renderPage(PageSheet& page) {
+QImage renderPage(PageParts& page) {
     QGraphicsScene& scene = *page.scene();
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);

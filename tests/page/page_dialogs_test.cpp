@@ -352,7 +352,7 @@ TEST(PageSongTools, HarmonyAnalysisIsRefusedWhileTransposedWithTheHintFor14Secon
         ++opened;
         return AsyncResult<std::optional<SongPtr>>::completed(std::nullopt);
     }});
-    QSignalSpy notices(p.page.get(), &PageSheet::noticeRequested);
+    QSignalSpy notices(p.page.get(), &PageParts::noticeRequested);
     p.buses.barMutation.request(BarMutationIntent::openHarmonyAnalysis);
     p.frame(2);
     EXPECT_EQ(opened, 0);

@@ -5,7 +5,7 @@
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
-#include "page/page_sheet.h"
+#include "page/page_parts.h"
 #include "platform/memory_preference_store.h"
 #include "platform/timer_source.h"
 #include "settings/app_settings_controller.h"
@@ -31,12 +31,11 @@ struct PageFixture {
     // The page's timers and the clock its double clicks are timed on, both moved by the test.
     ManualTimerSource timers;
     long long clockMs = 1'000'000;
-    std::unique_ptr<PageSheet> page;
+    std::unique_ptr<PageParts> page;
 
     explicit PageFixture(AppSettings initial = {}) : settings(initial, preferences) {
-        page = std::make_unique<PageSheet>(inputs(), PageSheetServices{frames, settingsScope, &printScope,
-                                                                       &chordNotesScope, &timers,
-                                                                       [this] { return clockMs; }});
+        page = makePageParts(inputs(), PageSheetServices{frames, settingsScope, &printScope, &chordNotesScope,
+                                                         &timers, [this] { return clockMs; }});
     }
 
     PageSheetInputs inputs() {

@@ -115,7 +115,7 @@ QList<NamedSong> hostileSongs() {
     return songs;
 }
 
-int barItemCount(const PageSheet& page) {
+int barItemCount(const PageParts& page) {
     int count = 0;
     for (const PageItems::Line& line : page.items().lines)
         count += static_cast<int>(line.view->barItems().size());

@@ -147,7 +147,7 @@ TEST_F(PageNoteKeysTest, AnArrowLaysOutNoLineTheCursorMovesOverTheBars) {
 namespace {
 
 // The whole scene painted, to compare two pages pixel by pixel.
-QImage paintedScene(const PageSheet& page) {
+QImage paintedScene(const PageParts& page) {
     QGraphicsScene& scene = *page.scene();
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -156,7 +156,7 @@ QImage paintedScene(const PageSheet& page) {
     return image;
 }
 
-void selectNoteOf(PageSheet& page, std::optional<NoteRef> ref) {
+void selectNoteOf(PageParts& page, std::optional<NoteRef> ref) {
     EditOutcome o;
     o.selection = [ref](Selection& s, const Song&) { setSelectedNote(s, ref, true); };
     page.applyOutcome(o);
@@ -187,34 +187,34 @@ TEST_F(PageNoteKeysTest, CursorStepsAndNoteSelectionsRepaintTheOverlayNotTheBars
     };
     struct Case {
         const char* name;
-        std::function<void(PageSheet&)> act;
+        std::function<void(PageParts&)> act;
     };
     const QList<Case> cases{
         {"a step right",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              p.noteKeys().setCursor(StepCursor{0, 0.5, 0});
          }},
         {"a step up",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              p.noteKeys().setCursor(StepCursor{0, 0.5, 1});
          }},
         {"a note selected",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              selectNoteOf(p, NoteRef{0, 1});
          }},
         {"a note of another bar",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              selectNoteOf(p, NoteRef{2, 0});
          }},
         {"the cursor on a taken slot",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              p.noteKeys().setCursor(StepCursor{0, 1, 2});
          }},
         {"into the next bar",
-         [](PageSheet& p) {
+         [](PageParts& p) {
              p.noteKeys().setCursor(StepCursor{1, 0.5, -3});
          }},
-        {"no selection", [](PageSheet& p) { selectNoteOf(p, std::nullopt); }},
+        {"no selection", [](PageParts& p) { selectNoteOf(p, std::nullopt); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +316,7 @@ TEST_F(PageNoteKeysTest, NoTieHereIsSaidWithTheCataloguesOneText) {
     show(Song::make({.bars = {Bar::make({.chordBars = {chordAt("N.C.", 0, 4)}}), Bar::make()}}));
     keys().toggleNoteEditMode();
     keys().setCursor(StepCursor{0, 1, 0});
-    QSignalSpy notices(fx.page.get(), &PageSheet::noticeRequested);
+    QSignalSpy notices(fx.page.get(), &PageParts::noticeRequested);
     keys().bowShortcut();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0][0].value<EditRefusal>().messageId, QStringLiteral("bowNotPossibleHint"));
@@ -368,7 +368,7 @@ TEST(PageNoteKeysOnTheView, TheSheetsKeysDriveTheCompass) {
     st.frame();
     EXPECT_EQ(st.song().bars[0]->notes[1], note(1.25, 1, 71)) << "B4 a quarter beat on";
     // Shift+Enter at the cursor behind it: no note and no chord there, the hint says so.
-    QSignalSpy notices(st.fx.page.get(), &PageSheet::noticeRequested);
+    QSignalSpy notices(st.fx.page.get(), &PageParts::noticeRequested);
     st.key(Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(notices.size(), 1);
     st.key(Qt::Key_Escape);

@@ -242,7 +242,7 @@ TEST_F(PagePlaybackTest, TheFollowScrollsTheViewToTheLinePlaying) {
 // bar's place far below in the page's geometry, scrolls there, and the bar is built under the cursor.
 TEST_F(PagePlaybackTest, TheFollowReachesALineThatHadNoItems) {
     attach();
-    const int lines = PageSheet::kLazyLines + 50;
+    const int lines = PageParts::kLazyLines + 50;
     show(chordChart(4 * lines));
     QGraphicsView view(fx.page->scene());
     view.resize(700, 300);

@@ -72,7 +72,7 @@ TEST(PageSheetState, StartsWithTheStartSongAtTheDefaultTempoWithoutUndoOrDirt) {
     PageFixture fx(withDefaultTempo(96));
     const Song& song = *fx.page->song();
     EXPECT_EQ(song.tempoBpm, 96);
-    EXPECT_EQ(song.bars.size(), PageSheet::kStartBars);
+    EXPECT_EQ(song.bars.size(), PageParts::kStartBars);
     EXPECT_EQ(song.keyName, "C-Dur");
     EXPECT_EQ(song.timeSigNumerator, 4);
     EXPECT_FALSE(fx.page->document().canUndo());
@@ -138,7 +138,7 @@ TEST(PageSheetState, HeaderRequestsChangeTheSongWithOneUndoEntryEach) {
 
     bus.requestBarsPerLineUpdate(2);
     EXPECT_EQ(fx.page->song()->barsPerLine, 2);
-    EXPECT_EQ(fx.lineCount.value(), PageSheet::kStartBars / 2);
+    EXPECT_EQ(fx.lineCount.value(), PageParts::kStartBars / 2);
     bus.requestAutoChordNotesModeUpdate(AutoChordNotesMode::root);
     EXPECT_EQ(fx.page->song()->autoChordNotesMode, AutoChordNotesMode::root);
     EXPECT_EQ(fx.page->document().undoStack().size(), 3);
@@ -249,7 +249,7 @@ TEST(PageSheetState, LineCountWaitsForTheEndOfABuildAndNotifiesOnlyOnChange) {
 
     // A song set while the page builds is published when that frame ends.
     QObject::connect(
-        fx.page.get(), &PageSheet::built, fx.page.get(), [&] { fx.page->setSong(songWithBars(4)); },
+        fx.page.get(), &PageParts::built, fx.page.get(), [&] { fx.page->setSong(songWithBars(4)); },
         Qt::SingleShotConnection);
     fx.page->build();
     EXPECT_EQ(fx.page->song()->bars.size(), 4);
@@ -275,7 +275,7 @@ TEST(PageSheetState, VoicingsAreComputedAgainOnlyWhenChordsOrTheStyleChange) {
     const ChordVoicingCache& cache = fx.page->voicingCache();
 
     const SongVoicings first = fx.page->chordVoicingsCached(ChordVoicingStyle::smooth);
-    ASSERT_EQ(first.size(), PageSheet::kStartBars);
+    ASSERT_EQ(first.size(), PageParts::kStartBars);
     EXPECT_TRUE(first[0][0].has_value());
     EXPECT_EQ(cache.computeCount(), 1);
 
@@ -377,13 +377,13 @@ TEST(PageSheetState, EditsThroughTheBarMutationBusCommitAndUndoRestoresTheSameSo
     fx.frame(2);
     const SongPtr start = fx.page->song();
     fx.buses.barMutation.request(BarMutationIntent::insertLineAtEnd);
-    EXPECT_EQ(fx.page->song()->bars.size(), PageSheet::kStartBars + 4);
+    EXPECT_EQ(fx.page->song()->bars.size(), PageParts::kStartBars + 4);
     EXPECT_EQ(fx.lineCount.value(), 5);
     fx.frame(2);
     EXPECT_TRUE(fx.buses.songInfo.dirty());
 
     // A refused edit shows its notice and changes nothing.
-    QSignalSpy notices(fx.page.get(), &PageSheet::noticeRequested);
+    QSignalSpy notices(fx.page.get(), &PageParts::noticeRequested);
     const SongPtr longer = fx.page->song();
     fx.buses.barMutation.request(BarMutationIntent::deleteSelectedBars);
     EXPECT_EQ(fx.page->song(), longer);

@@ -24,7 +24,7 @@ using namespace cv::test;
 
 namespace {
 
-QImage renderScene(PageSheet& page, QRectF area) {
+QImage renderScene(PageParts& page, QRectF area) {
     QImage image(area.size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);

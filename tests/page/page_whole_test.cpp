@@ -24,7 +24,7 @@ using namespace cv::test;
 namespace {
 
 // Every bar item on the page by its song index.
-QMap<int, BarView*> barViews(const PageSheet& page) {
+QMap<int, BarView*> barViews(const PageParts& page) {
     QMap<int, BarView*> items;
     for (const PageItems::Line& line : page.items().lines) {
         for (QGraphicsItem* item : line.view->barItems()) {
@@ -54,7 +54,7 @@ QList<int> rebuiltSince(const QMap<int, int>& before, const QMap<int, BarView*>&
 // Room between what one printed line draws and what the next draws.
 constexpr double kLineClearance = 4;
 
-QImage renderPage(PageSheet& page) {
+QImage renderPage(PageParts& page) {
     QGraphicsScene& scene = *page.scene();
     QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
@@ -66,7 +66,7 @@ QImage renderPage(PageSheet& page) {
 }
 
 // What the page draws, item tree by item tree from the bottom of the scene up.
-QStringList describePage(PageSheet& page) {
+QStringList describePage(PageParts& page) {
     QStringList lines;
     for (QGraphicsItem* item : page.scene()->items(Qt::AscendingOrder)) {
         if (!item->parentItem()) lines << describeRecords(recordItemTree(item));
@@ -235,7 +235,7 @@ TEST(WholePagePrintHeaders, FirstLineAlwaysLaterLinesWithRepeatedHeadersOnly) {
     SongFields fields = song->fields();
     fields.bars[7] = fields.bars[7]->copyWith({.endBarline = Barline::repeatStart});
     song = Song::make(std::move(fields));
-    const auto headers = [](const PageSheet& page) {
+    const auto headers = [](const PageParts& page) {
         QList<const PrintHeaderLeading*> found;
         for (const PageItems::Line& line : page.items().lines) {
             const PrintHeaderLeading* header = nullptr;
