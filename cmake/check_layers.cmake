@@ -1,6 +1,7 @@
 # Fails when a layer reaches around the layer order of cmake/layer_order.cmake (a quoted include of a
 # header of a higher layer or of a peer), when a source file lies in no layer, or when a pure layer
-# reaches QtGui or QtWidgets, directly or through a header it includes. Linking Qt6::Core alone does
+# reaches QtGui or QtWidgets, directly or through a header it includes, or when a file of another folder
+# includes a header private to its folder (CV_FOLDER_PRIVATE_HEADERS). Linking Qt6::Core alone does
 # not stop `#include <QtGui/QColor>`: the Qt include root is on every include path.
 # Run as: cmake -DCV_SOURCE_DIR=<checkout> -DCV_QT_HEADERS=<qt include root> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -162,6 +163,36 @@ foreach(layer IN LISTS CV_PURE_LAYERS)
   endforeach()
 endforeach()
 
+# Step 3, headers private to their folder: included from no file of another folder, in src or in the
+# harnesses beside it (tests, bench, fuzz), which name headers from src/.
+set(private_violations "")
+foreach(file IN LISTS files)
+  get_filename_component(dir "${file}" DIRECTORY)
+  foreach(next IN LISTS quoted_${file})
+    get_filename_component(next_dir "${next}" DIRECTORY)
+    if(next IN_LIST CV_FOLDER_PRIVATE_HEADERS AND NOT dir STREQUAL next_dir)
+      list(APPEND private_violations "src/${file} -> src/${next} (private to src/${next_dir})")
+    endif()
+  endforeach()
+endforeach()
+set(harness_files "")
+foreach(harness tests bench fuzz)
+  file(GLOB_RECURSE found RELATIVE "${CV_SOURCE_DIR}" "${CV_SOURCE_DIR}/${harness}/*.h"
+       "${CV_SOURCE_DIR}/${harness}/*.cpp")
+  list(APPEND harness_files ${found})
+endforeach()
+list(FILTER harness_files EXCLUDE REGEX "^tests/data/") # sample trees, not code that is built
+list(SORT harness_files)
+foreach(file IN LISTS harness_files)
+  file(STRINGS "${CV_SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"" AND CMAKE_MATCH_1 IN_LIST CV_FOLDER_PRIVATE_HEADERS)
+      get_filename_component(next_dir "${CMAKE_MATCH_1}" DIRECTORY)
+      list(APPEND private_violations "${file} -> src/${CMAKE_MATCH_1} (private to src/${next_dir})")
+    endif()
+  endforeach()
+endforeach()
+
 set(text "")
 if(order_violations)
   list(JOIN order_violations "\n  " lines)
@@ -172,6 +203,11 @@ if(gui_violations)
   list(JOIN gui_violations "\n  " lines)
   string(APPEND text "These pure layers reach QtGui or QtWidgets; move the code that needs them to a layer above, "
                      "or the include to the .cpp of such a layer:\n  ${lines}\n")
+endif()
+if(private_violations)
+  list(JOIN private_violations "\n  " lines)
+  string(APPEND text "These files include a header private to another folder; include the folder's interface "
+                     "instead:\n  ${lines}\n")
 endif()
 if(text)
   message(FATAL_ERROR "${text}")

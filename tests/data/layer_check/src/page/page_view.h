@@ -1,2 +1,3 @@
 #pragma once
+#include "page_sheet.h"
 #include "sheet/edit/bar_ops.h"

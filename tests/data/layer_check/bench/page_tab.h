@@ -1,0 +1,2 @@
+#pragma once
+#include "page/page_sheet.h"

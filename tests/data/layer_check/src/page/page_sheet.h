@@ -1,0 +1,2 @@
+#pragma once
+// A header only its own folder includes.
