@@ -98,6 +98,10 @@ BarView* buildBarView(const BarKey& key, const BarMarks& marks, const LineBarCal
     return new BarView(key, marks, barMemoGated(callbacks, key), scopes, parent, size);
 }
 
+BarView* BarMemo::view() const {
+    return view_;
+}
+
 BarView* BarMemo::show(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
                        const SheetScopes& scopes, QGraphicsItem* parent, std::optional<QSizeF> size) {
     if (view_ && key_ && *key_ == key) {

@@ -371,7 +371,7 @@ class BarMemo {
     BarView* show(const BarKey& key, const BarMarks& marks, const LineBarCallbacks& callbacks,
                   const SheetScopes& scopes, QGraphicsItem* parent,
                   std::optional<QSizeF> size = std::nullopt);
-    BarView* view() const { return view_; }
+    BarView* view() const;
     const std::optional<BarKey>& key() const { return key_; }
     // Deletes the item (a bar inside a multi-bar rest other than its head gets none).
     void clear();

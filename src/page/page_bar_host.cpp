@@ -2,13 +2,13 @@
 
 #include "audio/audio_engine.h"
 #include "buses/noten_ablage.h"
+#include "page/page_bar_registry.h"
+#include "page/page_context.h"
 #include "page/page_dialogs.h"
 #include "page/page_intents.h"
-#include "page/page_keys.h"
 #include "page/page_note_keys.h"
 #include "page/page_note_taps.h"
 #include "page/page_selection.h"
-#include "page/page_sheet.h"
 #include "page/page_type_ahead.h"
 #include "sheet/edit/bar_content_ops.h"
 #include "sheet/edit/chord_ops.h"
@@ -21,23 +21,24 @@
 
 namespace cv {
 
-PageBarHost::PageBarHost(PageSheet& page)
-    : page_(&page), selection_(&page.selection()), intents_(&page.intents()),
-      typeAhead_(&page.keys().typeAhead()) {}
+PageBarHost::PageBarHost(PageContext& page, BarHostParts parts)
+    : page_(&page), registry_(parts.registry), noteTaps_(parts.noteTaps), noteKeys_(parts.noteKeys),
+      dialogs_(parts.dialogs), selection_(&parts.selection), intents_(&parts.intents),
+      typeAhead_(&parts.typeAhead) {}
 
 void PageBarHost::updateBar(int bar, BarPtr newBar) {
     if (!page_) return;
-    UpdateBarContext context{.chordResizing = page_->resizeDrag_.active,
-                             .celebratedBars = page_->intents().chordTyping().smileyBars};
+    UpdateBarContext context{.chordResizing = resizeDrag_.active,
+                             .celebratedBars = intents_->chordTyping().smileyBars};
     page_->applyOutcome(cv::updateBar(*page_->song(), bar, newBar, context));
 }
 
 void PageBarHost::registerBar(int bar, QObject* view) {
-    if (page_) page_->registerBar(bar, view);
+    if (page_) registry_.registerBar(bar, view);
 }
 
 void PageBarHost::unregisterBar(int bar, QObject* view) {
-    if (page_) page_->unregisterBar(bar, view);
+    if (page_) registry_.unregisterBar(bar, view);
 }
 
 void PageBarHost::addManualNote(int bar, const Note& note) {
@@ -62,30 +63,30 @@ void PageBarHost::toggleTieAt(int bar, double beat) {
 }
 
 void PageBarHost::noteTap(int bar, int note) {
-    if (page_) page_->noteTaps().noteTap(bar, note);
+    if (page_) noteTaps_.noteTap(bar, note);
 }
 
 void PageBarHost::noteDoubleTap(int bar, int note) {
-    if (page_) page_->noteTaps().noteDoubleTap(bar, note);
+    if (page_) noteTaps_.noteDoubleTap(bar, note);
 }
 
 void PageBarHost::autoNoteDoubleTap(int bar, double beat, int step) {
-    if (page_) page_->noteTaps().autoNoteDoubleTap(bar, beat, step);
+    if (page_) noteTaps_.autoNoteDoubleTap(bar, beat, step);
 }
 
 void PageBarHost::staffHover(int bar, bool hovered) {
     if (!page_) return;
     // The step-cursor glyph hides over bars; its visibility is the note-entry layer's.
     if (hovered) {
-        page_->noteTaps().hover().hoveredBars.insert(bar);
+        noteTaps_.hover().hoveredBars.insert(bar);
     } else {
-        page_->noteTaps().hover().hoveredBars.remove(bar);
+        noteTaps_.hover().hoveredBars.remove(bar);
     }
-    page_->noteKeys().updateGlyph();
+    noteKeys_.updateGlyph();
 }
 
 void PageBarHost::noteHover(int bar, std::optional<int> note) {
-    if (page_) page_->noteTaps().noteHover(bar, note);
+    if (page_) noteTaps_.noteHover(bar, note);
 }
 
 void PageBarHost::pitchHover(std::optional<int> pitch) {
@@ -96,7 +97,7 @@ void PageBarHost::pitchHover(std::optional<int> pitch) {
 }
 
 void PageBarHost::beatAnchors(int bar, const QList<BeatAnchor>& anchors) {
-    if (page_) page_->handleBeatAnchors(bar, anchors);
+    if (page_) registry_.handleBeatAnchors(bar, anchors);
 }
 
 void PageBarHost::chordTab(int bar, int chord, bool backwards) {
@@ -117,16 +118,15 @@ void PageBarHost::preExtensionCycle(int bar, int chord) {
 
 void PageBarHost::preExtensionChange(int bar, int chord, double wholeNotes) {
     if (page_)
-        page_->applyOutcome(
-            changeChordPreExtension(*page_->song(), page_->resizeDrag_, bar, chord, wholeNotes));
+        page_->applyOutcome(changeChordPreExtension(*page_->song(), resizeDrag_, bar, chord, wholeNotes));
 }
 
 void PageBarHost::chordResizing(bool running) {
     if (!page_) return;
     if (running) {
-        if (!page_->resizeDrag_.active) beginChordResize(page_->document(), page_->resizeDrag_);
-    } else if (page_->resizeDrag_.active) {
-        page_->applyOutcome(endChordResize(*page_->song(), page_->resizeDrag_));
+        if (!resizeDrag_.active) beginChordResize(page_->document(), resizeDrag_);
+    } else if (resizeDrag_.active) {
+        page_->applyOutcome(endChordResize(*page_->song(), resizeDrag_));
     }
 }
 
@@ -139,8 +139,7 @@ void PageBarHost::chordSplit(int bar, int chord, double beat) {
 }
 
 void PageBarHost::chordResizeCrossBar(int bar, int chord, double length) {
-    if (page_)
-        page_->applyOutcome(resizeChordCrossBar(*page_->song(), page_->resizeDrag_, bar, chord, length));
+    if (page_) page_->applyOutcome(resizeChordCrossBar(*page_->song(), resizeDrag_, bar, chord, length));
 }
 
 void PageBarHost::selectionRequest(int bar, int chord, SelectionMode mode) {
@@ -154,25 +153,25 @@ void PageBarHost::clearSelection() {
 void PageBarHost::chordAction(int bar, int chord, ChordAction action) {
     if (!page_ || !page_->inputs().clipboard) return;
     page_->applyOutcome(handleChordAction(*page_->song(), page_->document().selection(), bar, chord, action,
-                                          *page_->inputs().clipboard, page_->chordMenuDelegates()));
+                                          *page_->inputs().clipboard, registry_.chordMenuDelegates()));
 }
 
 void PageBarHost::ownNotesHelp(std::function<void()> removeNotes) {
-    if (page_) page_->dialogs().openOwnNotesHelp(std::move(removeNotes));
+    if (page_) dialogs_.openOwnNotesHelp(std::move(removeNotes));
 }
 
 void PageBarHost::pasteIntoSlot(int bar, double start, double length) {
     if (!page_ || !page_->inputs().clipboard) return;
     page_->applyOutcome(pasteIntoEmptySlot(*page_->song(), page_->document().selection(), bar, start, length,
-                                           *page_->inputs().clipboard, page_->chordMenuDelegates()));
+                                           *page_->inputs().clipboard, registry_.chordMenuDelegates()));
 }
 
 void PageBarHost::registerChord(int bar, int chord, QObject* view) {
-    if (page_) page_->registerChordField({bar, chord}, view);
+    if (page_) registry_.registerChordField({bar, chord}, view);
 }
 
 void PageBarHost::unregisterChord(int bar, int chord, QObject* view) {
-    if (page_) page_->unregisterChordField({bar, chord}, view);
+    if (page_) registry_.unregisterChordField({bar, chord}, view);
 }
 
 void PageBarHost::chordEditingChanged(int bar, int chord, bool editing) {

@@ -9,14 +9,32 @@
 
 namespace cv {
 
+class PageBarRegistry;
+class PageContext;
+class PageDialogs;
 class PageIntents;
+class PageNoteKeys;
+class PageNoteTaps;
 class PageSelection;
-class PageSheet;
 class PageTypeAhead;
+
+// The parts of the page the bars' handlers hand over to.
+struct BarHostParts {
+    PageBarRegistry& registry;
+    PageSelection& selection;
+    PageIntents& intents;
+    PageTypeAhead& typeAhead;
+    PageNoteTaps& noteTaps;
+    PageNoteKeys& noteKeys;
+    PageDialogs& dialogs;
+};
 
 class PageBarHost final : public LineHost {
   public:
-    explicit PageBarHost(PageSheet& page);
+    PageBarHost(PageContext& page, BarHostParts parts);
+
+    // The chord resize drag of the page, which the bars' handlers run.
+    const ChordResizeDrag& resizeDrag() const { return resizeDrag_; }
 
     void updateBar(int bar, BarPtr newBar) override;
     void registerBar(int bar, QObject* view) override;
@@ -53,10 +71,16 @@ class PageBarHost final : public LineHost {
   private:
     // Each handler acts only while its part of the page exists: a bar item may outlive a page being
     // torn down.
-    QPointer<PageSheet> page_;
+    QPointer<PageContext> page_;
+    // Parts of the page: reached only while page_ stands.
+    PageBarRegistry& registry_;
+    PageNoteTaps& noteTaps_;
+    PageNoteKeys& noteKeys_;
+    PageDialogs& dialogs_;
     QPointer<PageSelection> selection_;
     QPointer<PageIntents> intents_;
     QPointer<PageTypeAhead> typeAhead_;
+    ChordResizeDrag resizeDrag_;
 };
 
 } // namespace cv

@@ -124,13 +124,21 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this, *intents_, *tools_)),
       barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)),
       menus_(new PageSheetMenus(*this, *dialogs_)), gestures_(new PageGestures(*this, *menus_)),
-      barHost_(std::make_shared<PageBarHost>(*this)) {
+      barHost_(
+          std::make_shared<PageBarHost>(*this, BarHostParts{*this, *selection_, *intents_, keys_->typeAhead(),
+                                                            *noteTaps_, *noteKeys_, *dialogs_})) {
     scene_->setSceneRect(0, 0, inputs_.pageWidth, 0);
     startStep();
     dependencyStep();
     // The tab's header shows the start song from the window's first paint of the tab, not a frame
     // later (the title, tempo and tab name were painted twice).
     pushSongInfoToBus();
+}
+
+const ChordResizeDrag& PageSheet::resizeDrag() const {
+    // No drag runs before the bars' host is made or after it is gone.
+    static const ChordResizeDrag idle;
+    return barHost_ ? barHost_->resizeDrag() : idle;
 }
 
 void PageSheet::setNoticeDisplays(const NoticeDisplays& displays) {

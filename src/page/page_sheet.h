@@ -18,6 +18,7 @@
 #include "page/chord_voicing_cache.h"
 #include "page/hosted_page.h"
 #include "page/line_layout.h"
+#include "page/page_bar_registry.h"
 #include "page/page_context.h"
 #include "page/page_geometry.h"
 #include "page/page_parts.h"
@@ -68,9 +69,8 @@ class PageBarHost;
 struct ChordMenuDelegates;
 struct PageItems;
 
-class PageSheet : public PageParts {
+class PageSheet : public PageParts, public PageBarRegistry {
     Q_OBJECT
-    friend class PageBarHost; // the chord resize drag is the bars' own
   public:
     PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent = nullptr);
     ~PageSheet() override;
@@ -131,7 +131,7 @@ class PageSheet : public PageParts {
     const QHash<int, QList<BeatAnchor>>& beatAnchors() const { return beatAnchors_; }
     // A line reports its layout after laying out; a changed report lays the page out again.
     void reportLineLayout(int line, const LineLayout& layout) override;
-    void handleBeatAnchors(int bar, QList<BeatAnchor> anchors);
+    void handleBeatAnchors(int bar, QList<BeatAnchor> anchors) override;
     bool isPrint() const override { return variant_ != PrintModeVariant::off; }
     PrintModeVariant printVariant() const override { return variant_; }
     // Page geometry over the current song, settings, look and reported layouts.
@@ -145,8 +145,8 @@ class PageSheet : public PageParts {
     void registerBar(int bar, QObject* view) override;
     void unregisterBar(int bar, QObject* view) override;
     QObject* barView(int bar) const override { return barContexts_.value(bar).data(); }
-    void registerChordField(ChordRef ref, QObject* field);
-    void unregisterChordField(ChordRef ref, QObject* field);
+    void registerChordField(ChordRef ref, QObject* field) override;
+    void unregisterChordField(ChordRef ref, QObject* field) override;
 
     // Per bar and chord slot, the voicings of the current song in `style`.
     const SongVoicings& chordVoicingsCached(ChordVoicingStyle style) override;
@@ -181,10 +181,10 @@ class PageSheet : public PageParts {
     // What a line hands its bars: the page's handlers, each with the bar's song index.
     LineHost& barHost() override;
     // The bar operations the chord menu hands over to.
-    ChordMenuDelegates chordMenuDelegates();
+    ChordMenuDelegates chordMenuDelegates() override;
     // Commits an operation's outcome and carries out what it asks of the page.
     void applyOutcome(const EditOutcome& outcome) override;
-    const ChordResizeDrag& resizeDrag() const override { return resizeDrag_; }
+    const ChordResizeDrag& resizeDrag() const override;
     LiveResizeNotifier& liveTail() override { return liveTail_; }
     // The playback cursor and start triangle of the page.
     PagePlayback& playback() const override { return *playback_; }
@@ -258,8 +258,7 @@ class PageSheet : public PageParts {
     // The scene rows whose lines the last build made when it left lines out (top, bottom).
     std::optional<std::pair<double, double>> builtBand_;
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
-    ChordResizeDrag resizeDrag_;
-    bool chordNotesMode_ = false; // the tab's chord-notes mode at the last build
+    bool chordNotesMode_ = false;                      // the tab's chord-notes mode at the last build
     LiveResizeNotifier liveTail_;
     QObject dependencyReader_; // reads the settings for the dependency step, apart from the build
     mutable std::shared_ptr<PageLineCache> lineCache_; // line facts and tops kept across geometries
