@@ -53,6 +53,8 @@ class HostedPage : public PageContext {
     virtual void setFileSide(PageFileSide side) = 0;
     // Where the page's refusals and notices are shown (the window's status pill and snack bar).
     virtual void setNoticeDisplays(const NoticeDisplays& displays) = 0;
+    // Whether a field the page opens waits for the keyboard: what is typed meanwhile is the field's.
+    virtual bool typingAhead() const = 0;
     virtual const std::optional<QString>& filePath() const = 0;
     virtual void setFilePath(std::optional<QString> path) = 0;
     // How many times the page was built, and how many times a build laid a line out.

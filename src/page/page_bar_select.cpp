@@ -52,7 +52,8 @@ class RubberbandItem : public QGraphicsObject {
     QRectF rect_;
 };
 
-PageBarSelect::PageBarSelect(PageContext& page) : QObject(&page), page_(page) {}
+PageBarSelect::PageBarSelect(PageContext& page, PageSelection& selection)
+    : QObject(&page), page_(page), selection_(selection) {}
 
 PageBarSelect::~PageBarSelect() = default;
 
@@ -90,7 +91,7 @@ void PageBarSelect::startBarMarkMove(int direction, bool extend) {
     effects.changed = true;
     effects.publishChords = true;
     effects.focusSheet = true;
-    page_.selection().apply(effects);
+    selection_.apply(effects);
     page_.revealBar(marking->cursor);
 }
 
@@ -223,7 +224,7 @@ bool PageBarSelect::applyBand(const QRectF& band) {
         SelectionEffects e = clearForRubberband(sel, true);
         sel.repeatBars = *grab;
         e.changed = true;
-        page_.selection().apply(e);
+        selection_.apply(e);
         return false;
     }
     SelectionEffects e = clearForRubberband(sel, false);
@@ -232,7 +233,7 @@ bool PageBarSelect::applyBand(const QRectF& band) {
         sel.bars = bars;
         e.changed = true;
     }
-    page_.selection().apply(e);
+    selection_.apply(e);
     return true;
 }
 
@@ -303,7 +304,7 @@ void PageBarSelect::barClick(QPointF p) {
     st.lastClickedBar = r.lastClicked;
     e.changed = true;
     e.publishChords = true;
-    page_.selection().apply(e);
+    selection_.apply(e);
 }
 
 void PageBarSelect::renumberBars(const BarIndexMap& map) {

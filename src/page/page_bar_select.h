@@ -17,6 +17,7 @@
 
 namespace cv {
 
+class PageSelection;
 class PageContext;
 class RubberbandItem;
 
@@ -41,7 +42,7 @@ struct BarSelectState {
 class PageBarSelect : public QObject {
     Q_OBJECT
   public:
-    explicit PageBarSelect(PageContext& page);
+    PageBarSelect(PageContext& page, PageSelection& selection);
     ~PageBarSelect() override;
 
     // One markable bar back (-1) or forward (+1), extending the marking or moving it; the head bar
@@ -81,6 +82,7 @@ class PageBarSelect : public QObject {
     void showBand();
     void openMenuAfterDrag();
     PageContext& page_;
+    PageSelection& selection_;
     QPointer<RubberbandItem> bandItem_; // owned by the page's scene
     BarSelectState state_;
 };

@@ -21,13 +21,10 @@ namespace cv {
 class AppSettingsScope;
 class EditDocument;
 class FrameScheduler;
-class PageBarSelect;
 class PageFreeTexts;
 class PageKeys;
 class PageMarks;
 class PageNoteKeys;
-class PageNoteTaps;
-class PageSelection;
 class TupletBuildupController;
 struct AppSettings;
 struct ChordResizeDrag;
@@ -74,13 +71,11 @@ class PageContext : public QObject {
     // Gives the keyboard focus back to the sheet.
     virtual void focusSheet() = 0;
 
-    // The sibling parts a part hands a request over to, for parts made before them; a part made
-    // after the siblings it needs takes them in its constructor instead.
-    virtual PageSelection& selection() const = 0;
+    // The sibling parts a part hands a request over to, for parts made before them (the keys and
+    // the marks, the note keys and the note taps, the selection and the free texts need each other);
+    // a part made after the siblings it needs takes them in its constructor instead.
     virtual PageKeys& keys() const = 0;
-    virtual PageBarSelect& barSelect() const = 0;
     virtual PageNoteKeys& noteKeys() const = 0;
-    virtual PageNoteTaps& noteTaps() const = 0;
     virtual PageMarks& marks() const = 0;
     virtual PageFreeTexts& freeTexts() const = 0;
 

@@ -38,15 +38,16 @@ bool sameId(const std::optional<QString>& a, const QString& b) {
 
 } // namespace
 
-PageFreeTexts::PageFreeTexts(PageContext& page) : page_(page) {
+PageFreeTexts::PageFreeTexts(PageContext& page, PageKeys& keys, PageMarks& marks, PageSelection& selection)
+    : page_(page), keys_(keys), marks_(marks), selection_(selection) {
     nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     // The sheet's Delete and Escape reach the texts.
     QPointer<PageFreeTexts> self(this);
-    NoteKeyActions& keys = page_.keys().noteActions();
-    keys.deleteSelectedFreeText = [self] {
+    NoteKeyActions& actions = keys_.noteActions();
+    actions.deleteSelectedFreeText = [self] {
         if (self) self->deleteSelected();
     };
-    keys.cancelFreeTextEdit = [self] {
+    actions.cancelFreeTextEdit = [self] {
         if (self) self->cancelEdit();
     };
 }
@@ -109,7 +110,7 @@ void PageFreeTexts::freeTextEdited(const QString& text) {
 }
 
 void PageFreeTexts::freeTextEditorFocused(const QString& id) {
-    page_.keys().typeAhead().opened({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
+    keys_.typeAhead().opened({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
 }
 
 // Build -----------------------------------------------------------------------------------------
@@ -142,7 +143,7 @@ void PageFreeTexts::place(const PageGeometry& g, bool print, double pageWidth, d
         const QString key = n == 0 ? t->id : t->id + QChar(0x1F) + QString::number(n);
         FreeTextItem* item = items_.take(key);
         if (!item) {
-            item = new FreeTextItem(&page_.marks().timers(), &page_.services().frames);
+            item = new FreeTextItem(&marks_.timers(), &page_.services().frames);
             item->setZValue(kTextZ);
             page_.scene()->addItem(item);
         }
@@ -291,7 +292,7 @@ void PageFreeTexts::placeFreeText(QPointF p) {
     state_.editingFreeTextId = id;
     editorText_.clear();
     // The editor has the keyboard a few frames later; what is typed at once is its.
-    page_.keys().typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
+    keys_.typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
     rebuild();
 }
 
@@ -299,7 +300,7 @@ void PageFreeTexts::selectFreeText(const QString& id) {
     Selection& s = page_.document().selection();
     if (sameId(s.freeTextId, id)) return;
     const NoteEditModeController* noteEdit = page_.inputs().noteEditMode;
-    page_.selection().apply(cv::selectFreeText(s, id, noteEdit && noteEdit->active()));
+    selection_.apply(cv::selectFreeText(s, id, noteEdit && noteEdit->active()));
     state_.hoveredFreeTextId.reset();
     rebuild();
     page_.focusSheet();
@@ -319,7 +320,7 @@ void PageFreeTexts::startEdit(const QString& id) {
         emit page_.document().selectionChanged();
     }
     st.hoveredFreeTextId.reset();
-    page_.keys().typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
+    keys_.typeAhead().await({.freeTextId = id, .kind = AwaitedField::Kind::freeText});
     rebuild();
 }
 

@@ -18,6 +18,9 @@
 
 namespace cv {
 
+class PageSelection;
+class PageMarks;
+class PageKeys;
 class FreeTextAnchorItem;
 class PageGeometry;
 class PageContext;
@@ -35,7 +38,7 @@ struct FreeTextsState {
 class PageFreeTexts : public QObject, public FreeTextHost, public FreeTextToolHost {
     Q_OBJECT
   public:
-    explicit PageFreeTexts(PageContext& page);
+    PageFreeTexts(PageContext& page, PageKeys& keys, PageMarks& marks, PageSelection& selection);
     ~PageFreeTexts() override;
 
     // Part of a build: the views, the anchors, and the tool's layer while the tool is on, no text
@@ -98,6 +101,9 @@ class PageFreeTexts : public QObject, public FreeTextHost, public FreeTextToolHo
     void rebuild();
 
     PageContext& page_;
+    PageKeys& keys_;
+    PageMarks& marks_;
+    PageSelection& selection_;
     FreeTextsState state_;
     QHash<QString, FreeTextItem*> items_; // owned by the scene
     FreeTextAnchorItem* anchors_ = nullptr;

@@ -41,8 +41,8 @@ bool bothHeld(Qt::KeyboardModifiers m) {
 
 } // namespace
 
-PageGestures::PageGestures(PageContext& page, PageSheetMenus& menus)
-    : QObject(&page), page_(page), menus_(menus) {
+PageGestures::PageGestures(PageContext& page, PageSheetMenus& menus, PageBarSelect& barSelect)
+    : QObject(&page), page_(page), barSelect_(barSelect), menus_(menus) {
     qApp->installEventFilter(this);
 }
 
@@ -148,12 +148,11 @@ bool PageGestures::onViewportEvent(QEvent* event) {
         if (barClickLayerActive()) {
             const bool held = bothHeld(me->modifiers());
             if (me->button() == Qt::LeftButton) {
-                if (held && event->type() == QEvent::MouseButtonPress)
-                    page_.barSelect().barClick(pagePos(me));
+                if (held && event->type() == QEvent::MouseButtonPress) barSelect_.barClick(pagePos(me));
                 return true; // the layer takes every primary press
             }
             if (me->button() == Qt::RightButton && held) {
-                page_.barSelect().barClick(pagePos(me));
+                barSelect_.barClick(pagePos(me));
                 // The press goes on, once, to the views below the layer.
                 return secondaryPress(me);
             }
@@ -175,7 +174,7 @@ bool PageGestures::onViewportEvent(QEvent* event) {
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (dragging_) {
-            page_.barSelect().bandUpdate(pagePos(me), me->globalPosition().toPoint());
+            barSelect_.bandUpdate(pagePos(me), me->globalPosition().toPoint());
             return true;
         }
         if (!armed_ || !(me->buttons() & Qt::LeftButton)) return false;
@@ -185,12 +184,12 @@ bool PageGestures::onViewportEvent(QEvent* event) {
         // The paper's press becomes the drag: its click must not follow.
         if (QGraphicsItem* grabber = view()->scene() ? view()->scene()->mouseGrabberItem() : nullptr)
             grabber->ungrabMouse();
-        page_.barSelect().bandStart(pressPage_, pressGlobal_);
-        if (!page_.barSelect().dragging()) {
+        barSelect_.bandStart(pressPage_, pressGlobal_);
+        if (!barSelect_.dragging()) {
             dragging_ = false;
             return true;
         }
-        page_.barSelect().bandUpdate(pagePos(me), me->globalPosition().toPoint());
+        barSelect_.bandUpdate(pagePos(me), me->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease: {
@@ -198,7 +197,7 @@ bool PageGestures::onViewportEvent(QEvent* event) {
         armed_ = false;
         if (!dragging_ || me->button() != Qt::LeftButton) return false;
         dragging_ = false;
-        page_.barSelect().bandEnd();
+        barSelect_.bandEnd();
         return true;
     }
     default:
@@ -221,7 +220,7 @@ bool PageGestures::secondaryPress(QMouseEvent* event) {
 void PageGestures::cancelDrag() {
     dragging_ = false;
     armed_ = false;
-    page_.barSelect().bandCancel();
+    barSelect_.bandCancel();
 }
 
 } // namespace cv

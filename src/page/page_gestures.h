@@ -15,6 +15,7 @@ class QMouseEvent;
 
 namespace cv {
 
+class PageBarSelect;
 class PageSheetMenus;
 
 class PageContext;
@@ -22,7 +23,7 @@ class PageContext;
 class PageGestures : public QObject {
     Q_OBJECT
   public:
-    PageGestures(PageContext& page, PageSheetMenus& menus);
+    PageGestures(PageContext& page, PageSheetMenus& menus, PageBarSelect& barSelect);
     ~PageGestures() override;
 
     // The page's view: the layer moves to its viewport.
@@ -44,6 +45,7 @@ class PageGestures : public QObject {
     void cancelDrag();
 
     PageContext& page_;
+    PageBarSelect& barSelect_;
     PageSheetMenus& menus_;
     QGraphicsView* view() const; // none while the view is going away
     QPointer<QWidget> view_;

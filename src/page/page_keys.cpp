@@ -49,8 +49,10 @@ QGraphicsScene* sceneOf(QWidget* w) {
 
 } // namespace
 
-PageKeys::PageKeys(PageContext& page, PageIntents& intents, PageTools& tools)
-    : QObject(&page), page_(page), intents_(intents), tools_(tools),
+PageKeys::PageKeys(PageContext& page, PageIntents& intents, PageTools& tools, PageSelection& selection,
+                   PageNoteKeys& noteKeys, PageNoteTaps& noteTaps, PageMarks& marks, PageBarSelect& barSelect)
+    : QObject(&page), page_(page), selection_(selection), noteKeys_(noteKeys), noteTaps_(noteTaps),
+      marks_(marks), barSelect_(barSelect), intents_(intents), tools_(tools),
       typeAhead_(new PageTypeAhead(page, *this)) {}
 
 PageKeys::~PageKeys() {
@@ -100,7 +102,7 @@ void PageKeys::rebuild() {
 }
 
 bool PageKeys::editingInPlace() const {
-    return page_.marks().state().editingSection.has_value() || page_.freeTexts().editing();
+    return marks_.state().editingSection.has_value() || page_.freeTexts().editing();
 }
 
 bool PageKeys::editing() const {
@@ -190,7 +192,7 @@ bool PageKeys::handleKeyDown(QKeyEvent* event) {
         if (focus_) showHelpSlideshow(focus_, kompassHelpSlides());
         return true;
     case PageKeyStep::barMark:
-        page_.barSelect().startBarMarkMove(d.direction, d.extend);
+        barSelect_.startBarMarkMove(d.direction, d.extend);
         return true;
     case PageKeyStep::cycleAccidental:
         return cycleAccidental();
@@ -204,7 +206,7 @@ bool PageKeys::handleKeyDown(QKeyEvent* event) {
 }
 
 void PageKeys::perform(const SheetIntent& intent) {
-    const bool sectionEdited = page_.marks().state().editingSection.has_value();
+    const bool sectionEdited = marks_.state().editingSection.has_value();
     AppSettingsController& settings = page_.settingsScope().controllerOf();
     const PageSheetInputs& in = page_.inputs();
     if (std::holds_alternative<UndoIntent>(intent)) {
@@ -276,7 +278,7 @@ void PageKeys::clipboardCommand(const SheetIntent& intent) {
 bool PageKeys::runDeleteChain() {
     Selection& sel = page_.document().selection();
     const bool noteEdit = noteEditMode();
-    const DeleteContext c{.lastPlacedMarker = page_.marks().state().lastPlacedMarker.has_value(),
+    const DeleteContext c{.lastPlacedMarker = marks_.state().lastPlacedMarker.has_value(),
                           .selectedMarker = sel.marker.has_value(),
                           .selectedSection = sel.section.has_value(),
                           .selectedVolta = sel.volta != nullptr,
@@ -285,7 +287,7 @@ bool PageKeys::runDeleteChain() {
                           .freeTextSelected = sel.freeTextId.has_value(),
                           .noteSelected = sel.note.has_value(),
                           .noteEditMode = noteEdit,
-                          .stepCursor = page_.noteKeys().entry().stepCursor.has_value(),
+                          .stepCursor = noteKeys_.entry().stepCursor.has_value(),
                           .barsSelected = !sel.bars.isEmpty()};
     DeleteStep step = deleteStep(c);
     if (step == DeleteStep::swallowRest) {
@@ -298,32 +300,32 @@ bool PageKeys::runDeleteChain() {
     case DeleteStep::ignore:
         return false;
     case DeleteStep::removeLastPlacedMarker: {
-        const MarkerRef m = *page_.marks().state().lastPlacedMarker;
+        const MarkerRef m = *marks_.state().lastPlacedMarker;
         page_.applyOutcome(removeMarker(song, m.bar, m.kind));
         return true;
     }
     case DeleteStep::removeSelectedMarker: {
         const MarkerRef m = *sel.marker;
         page_.applyOutcome(removeMarker(song, m.bar, m.kind));
-        page_.marks().selectMarker(std::nullopt);
+        marks_.selectMarker(std::nullopt);
         return true;
     }
     case DeleteStep::deleteSection: {
         const int bar = *sel.section;
         page_.applyOutcome(handleSectionDelete(song, bar));
-        page_.marks().selectSection(std::nullopt);
+        marks_.selectSection(std::nullopt);
         return true;
     }
     case DeleteStep::deleteVolta: {
         const VoltaPairPtr pair = sel.volta;
         page_.applyOutcome(handleVoltaDelete(song, pair));
-        page_.selection().apply(setSelectedVolta(page_.document().selection(), nullptr, noteEdit));
+        selection_.apply(setSelectedVolta(page_.document().selection(), nullptr, noteEdit));
         return true;
     }
     case DeleteStep::deleteBarline: {
         const int bar = *sel.barline;
         page_.applyOutcome(handleBarlineDelete(song, bar));
-        page_.selection().apply(setSelectedBarline(page_.document().selection(), std::nullopt, noteEdit));
+        selection_.apply(setSelectedBarline(page_.document().selection(), std::nullopt, noteEdit));
         return true;
     }
     case DeleteStep::deleteRepeatBars:
@@ -353,14 +355,14 @@ void PageKeys::runEscapeChain() {
     AppSettingsController& settings = page_.settingsScope().controllerOf();
     const bool noteEdit = noteEditMode();
     const EscapeContext c{
-        .editingSection = page_.marks().state().editingSection.has_value(),
+        .editingSection = marks_.state().editingSection.has_value(),
         .editingFreeText = page_.freeTexts().editing(),
         .recordArmed = in.midiInput && in.midiInput->mode() == MidiInputMode::record,
         .sectionPlacing = in.sectionMode && in.sectionMode->state() == SectionModeState::placing,
         .voltaActive = in.voltaMode && in.voltaMode->state() != VoltaModeState::idle,
         .markerPlacing = in.markerPlace && in.markerPlace->state() == MarkerPlaceState::placing,
         .tupletActive = settings.settings().activeTupletRatio != 1,
-        .lastPlacedMarker = page_.marks().state().lastPlacedMarker.has_value(),
+        .lastPlacedMarker = marks_.state().lastPlacedMarker.has_value(),
         .selectedMarker = sel.marker.has_value(),
         .textTool = in.textTool && in.textTool->active(),
         .selectedSection = sel.section.has_value(),
@@ -369,10 +371,10 @@ void PageKeys::runEscapeChain() {
         .selectedFreeText = sel.freeTextId.has_value(),
         .noteEditMode = noteEdit,
         .noteSelected = sel.note.has_value(),
-        .stepCursor = page_.noteKeys().entry().stepCursor.has_value()};
+        .stepCursor = noteKeys_.entry().stepCursor.has_value()};
     switch (escapeStep(c)) {
     case EscapeStep::endSectionEdit:
-        page_.marks().setEditingSection(std::nullopt);
+        marks_.setEditingSection(std::nullopt);
         break;
     case EscapeStep::cancelFreeTextEdit:
         if (notes_.cancelFreeTextEdit) notes_.cancelFreeTextEdit();
@@ -393,23 +395,23 @@ void PageKeys::runEscapeChain() {
         settings.setActiveTupletRatio(1);
         break;
     case EscapeStep::clearLastPlacedMarker:
-        page_.marks().state().lastPlacedMarker.reset();
+        marks_.state().lastPlacedMarker.reset();
         page_.markNeedsBuild();
         break;
     case EscapeStep::clearSelectedMarker:
-        page_.marks().selectMarker(std::nullopt);
+        marks_.selectMarker(std::nullopt);
         break;
     case EscapeStep::exitTextTool:
         in.textTool->cancel();
         break;
     case EscapeStep::clearSelectedSection:
-        page_.marks().selectSection(std::nullopt);
+        marks_.selectSection(std::nullopt);
         break;
     case EscapeStep::clearSelectedVolta:
-        page_.selection().apply(setSelectedVolta(sel, nullptr, noteEdit));
+        selection_.apply(setSelectedVolta(sel, nullptr, noteEdit));
         break;
     case EscapeStep::clearSelectedBarline:
-        page_.selection().apply(setSelectedBarline(sel, std::nullopt, noteEdit));
+        selection_.apply(setSelectedBarline(sel, std::nullopt, noteEdit));
         break;
     case EscapeStep::clearSelectedFreeText:
         sel.freeTextId.reset();
@@ -428,10 +430,10 @@ void PageKeys::exitNoteEditMode() {
     // The mode's own listener drops its note and cursor; with the mode off they go here.
     Selection& sel = page_.document().selection();
     if (noteEditMode()) page_.inputs().noteEditMode->cancel();
-    if (sel.note || sel.noteMoved || page_.noteKeys().entry().stepCursor) {
+    if (sel.note || sel.noteMoved || noteKeys_.entry().stepCursor) {
         sel.note.reset();
         sel.noteMoved = false;
-        page_.noteKeys().entry().stepCursor.reset();
+        noteKeys_.entry().stepCursor.reset();
         emit page_.document().selectionChanged();
     }
 }
@@ -460,12 +462,12 @@ void PageKeys::removeSelectedNote() {
     Selection& after = page_.document().selection();
     after.note.reset();
     after.noteMoved = false;
-    if (step && noteEditMode()) page_.noteKeys().entry().stepCursor = StepCursor{ref.bar, *start, *step};
+    if (step && noteEditMode()) noteKeys_.entry().stepCursor = StepCursor{ref.bar, *start, *step};
     emit page_.document().selectionChanged();
 }
 
 bool PageKeys::swallowRestAtCursor() {
-    const StepCursor cursor = *page_.noteKeys().entry().stepCursor;
+    const StepCursor cursor = *noteKeys_.entry().stepCursor;
     const EditOutcome o = swallowRestAt(*page_.song(), cursor.bar, cursor.beat, restPieceLookup);
     if (!o.handled) return false;
     page_.applyOutcome(o);
@@ -490,11 +492,11 @@ bool PageKeys::handlerTakes(const QKeyEvent* event) const {
 
 EditOutcome PageKeys::accidentalCycle() const {
     const Selection& sel = page_.document().selection();
-    return cycleForcedAccidental(
-        *page_.song(), AccidentalTarget{.selected = sel.note,
-                                        .hovered = page_.noteTaps().hover().hoveredNote,
-                                        .noteEditActive = noteEditMode(),
-                                        .hasStepCursor = page_.noteKeys().entry().stepCursor.has_value()});
+    return cycleForcedAccidental(*page_.song(),
+                                 AccidentalTarget{.selected = sel.note,
+                                                  .hovered = noteTaps_.hover().hoveredNote,
+                                                  .noteEditActive = noteEditMode(),
+                                                  .hasStepCursor = noteKeys_.entry().stepCursor.has_value()});
 }
 
 bool PageKeys::cycleAccidental() {
@@ -506,10 +508,9 @@ bool PageKeys::cycleAccidental() {
 
 void PageKeys::dotLastNote() {
     const Selection& sel = page_.document().selection();
-    DotTarget target{.selected = sel.note, .hovered = page_.noteTaps().hover().hoveredNote};
-    if (page_.noteKeys().entry().stepCursor)
-        target.cursor =
-            std::pair{page_.noteKeys().entry().stepCursor->bar, page_.noteKeys().entry().stepCursor->beat};
+    DotTarget target{.selected = sel.note, .hovered = noteTaps_.hover().hoveredNote};
+    if (noteKeys_.entry().stepCursor)
+        target.cursor = std::pair{noteKeys_.entry().stepCursor->bar, noteKeys_.entry().stepCursor->beat};
     page_.applyOutcome(dotNote(*page_.song(), target));
 }
 
@@ -521,7 +522,7 @@ void PageKeys::runEnter() {
                          .tripletActiveOrBuilding =
                              page_.settingsNow().activeTupletRatio == 3 || page_.tupletBuildup().isActive(),
                          .noteSelected = noteStep.has_value(),
-                         .stepCursor = page_.noteKeys().entry().stepCursor.has_value()};
+                         .stepCursor = noteKeys_.entry().stepCursor.has_value()};
     switch (enterStep(c)) {
     case EnterStep::tupletEnter:
         if (!notes_.cursorTupletEnter) return;
@@ -530,9 +531,8 @@ void PageKeys::runEnter() {
             notes_.cursorTupletEnter(ref.bar, page_.song()->bars[ref.bar]->notes[ref.note].startBeat,
                                      *noteStep);
         } else {
-            notes_.cursorTupletEnter(page_.noteKeys().entry().stepCursor->bar,
-                                     page_.noteKeys().entry().stepCursor->beat,
-                                     page_.noteKeys().entry().stepCursor->step);
+            notes_.cursorTupletEnter(noteKeys_.entry().stepCursor->bar, noteKeys_.entry().stepCursor->beat,
+                                     noteKeys_.entry().stepCursor->step);
         }
         return;
     case EnterStep::noteCommit:
@@ -548,7 +548,7 @@ void PageKeys::runEnter() {
 
 void PageKeys::runArrow(const MoveNoteIntent& move) {
     switch (arrowStep(editingInPlace(), page_.document().selection().note.has_value(),
-                      page_.noteKeys().entry().stepCursor.has_value(), noteEditMode())) {
+                      noteKeys_.entry().stepCursor.has_value(), noteEditMode())) {
     case ArrowStep::noteMove:
         if (notes_.moveSelectedNote)
             notes_.moveSelectedNote(move.staff, move.wholeGroup,

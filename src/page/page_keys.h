@@ -18,6 +18,11 @@ class QWidget;
 
 namespace cv {
 
+class PageBarSelect;
+class PageMarks;
+class PageNoteTaps;
+class PageNoteKeys;
+class PageSelection;
 class PageTools;
 
 class PageIntents;
@@ -50,7 +55,8 @@ struct NoteKeyActions {
 class PageKeys : public QObject {
     Q_OBJECT
   public:
-    PageKeys(PageContext& page, PageIntents& intents, PageTools& tools);
+    PageKeys(PageContext& page, PageIntents& intents, PageTools& tools, PageSelection& selection,
+             PageNoteKeys& noteKeys, PageNoteTaps& noteTaps, PageMarks& marks, PageBarSelect& barSelect);
     ~PageKeys() override;
 
     // The page's focus widget: the handler and the shortcuts move to it.
@@ -98,6 +104,11 @@ class PageKeys : public QObject {
     std::optional<int> staffStepOfSelectedNote() const;
 
     PageContext& page_;
+    PageSelection& selection_;
+    PageNoteKeys& noteKeys_;
+    PageNoteTaps& noteTaps_;
+    PageMarks& marks_;
+    PageBarSelect& barSelect_;
     PageIntents& intents_;
     PageTools& tools_;
     QPointer<QWidget> focus_;

@@ -30,8 +30,8 @@ constexpr const char* kOwner = "cvMidiEntryPage";
 
 } // namespace
 
-PageMidiEntry::PageMidiEntry(PageContext& page, PageIntents& intents)
-    : QObject(&page), page_(page), intents_(intents) {}
+PageMidiEntry::PageMidiEntry(PageContext& page, PageIntents& intents, PageNoteKeys& noteKeys)
+    : QObject(&page), page_(page), noteKeys_(noteKeys), intents_(intents) {}
 
 PageMidiEntry::~PageMidiEntry() {
     setInputs(nullptr, nullptr);
@@ -78,8 +78,8 @@ void PageMidiEntry::onMidiModeChanged() {
     const MidiInputMode mode = midi_->mode();
     if (mode_ == mode) return;
     const std::optional<MidiInputMode> old = std::exchange(mode_, mode);
-    if (old == MidiInputMode::stepTime && mode != MidiInputMode::stepTime && page_.noteKeys().noteEditMode())
-        page_.noteKeys().exitKompass();
+    if (old == MidiInputMode::stepTime && mode != MidiInputMode::stepTime && noteKeys_.noteEditMode())
+        noteKeys_.exitKompass();
     AppSettingsController& settings = page_.settingsScope().controllerOf();
     if ((mode == MidiInputMode::stepTime || mode == MidiInputMode::record) &&
         page_.settingsNow().globalModus != SongModus::modeB) {
@@ -104,7 +104,7 @@ void PageMidiEntry::onMidiModeChanged() {
 void PageMidiEntry::handleStepNote(int pitch) {
     const SongPtr song = page_.song();
     const SongModus modus = page_.settingsNow().globalModus;
-    std::optional<StepCursor> cursor = page_.noteKeys().entry().stepCursor;
+    std::optional<StepCursor> cursor = noteKeys_.entry().stepCursor;
     if (!cursor) cursor = stepTimeStartCursor(*song, page_.document().selection(), modus);
     if (!cursor) return;
     if (!barShownInModeB(*song, cursor->bar, modus)) {
@@ -112,7 +112,7 @@ void PageMidiEntry::handleStepNote(int pitch) {
         if (!bar) return;
         cursor = StepCursor{*bar, 0, 0};
     }
-    PageNoteKeys& keys = page_.noteKeys();
+    PageNoteKeys& keys = noteKeys_;
     if (NoteEditModeController* mode = page_.inputs().noteEditMode) mode->activate();
 
     const AppSettings& settings = page_.settingsNow();
@@ -120,7 +120,7 @@ void PageMidiEntry::handleStepNote(int pitch) {
     if (settings.activeTupletRatio == 3 || (triplet.isActive() && triplet.barIdx() == cursor->bar)) {
         keys.cursorTupletEnter(*cursor, pitch);
         if (keys.noteEditMode()) {
-            page_.noteKeys().entry().kompassParked = true;
+            noteKeys_.entry().kompassParked = true;
             page_.markNeedsBuild();
         }
         return;
@@ -136,7 +136,7 @@ void PageMidiEntry::handleStepNote(int pitch) {
                       note.startBeat);
     keys.setSelectedNote(std::nullopt);
     keys.setCursor(next);
-    if (keys.noteEditMode()) page_.noteKeys().entry().kompassParked = true;
+    if (keys.noteEditMode()) noteKeys_.entry().kompassParked = true;
     page_.focusSheet();
 }
 

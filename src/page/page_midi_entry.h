@@ -14,6 +14,7 @@
 
 namespace cv {
 
+class PageNoteKeys;
 class PageIntents;
 
 class AudioEngine;
@@ -30,7 +31,7 @@ struct LiveTake {
 class PageMidiEntry : public QObject {
     Q_OBJECT
   public:
-    PageMidiEntry(PageContext& page, PageIntents& intents);
+    PageMidiEntry(PageContext& page, PageIntents& intents, PageNoteKeys& noteKeys);
     ~PageMidiEntry() override;
 
     // The tab's MIDI input and engine while the tab is active (none otherwise): the callbacks and
@@ -58,6 +59,7 @@ class PageMidiEntry : public QObject {
     void noteEnginePosition();
 
     PageContext& page_;
+    PageNoteKeys& noteKeys_;
     PageIntents& intents_;
     QPointer<MidiInputController> midi_;
     QPointer<AudioEngine> engine_;

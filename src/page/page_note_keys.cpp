@@ -40,8 +40,9 @@ std::optional<int> indexOfNote(const Song& song, int bar, const Note& note) {
 
 } // namespace
 
-PageNoteKeys::PageNoteKeys(PageContext& page, PageIntents& intents)
-    : QObject(&page), page_(page), intents_(intents) {
+PageNoteKeys::PageNoteKeys(PageContext& page, PageIntents& intents, PageNoteTaps& noteTaps,
+                           PageSelection& selection)
+    : QObject(&page), page_(page), noteTaps_(noteTaps), selection_(selection), intents_(intents) {
     connect(&page.document(), &EditDocument::selectionChanged, this, &PageNoteKeys::onSelectionChanged);
     connect(&page, &PageContext::built, this, &PageNoteKeys::updateGlyph);
 }
@@ -85,7 +86,7 @@ void PageNoteKeys::kompassCursorSetzen(std::optional<QPointF> scenePos) {
 
 void PageNoteKeys::updateGlyph() {
     const bool shown =
-        zeigtKompassGlyph() && entry_.kompassPosition && page_.noteTaps().hover().hoveredBars.isEmpty();
+        zeigtKompassGlyph() && entry_.kompassPosition && noteTaps_.hover().hoveredBars.isEmpty();
     if (!shown && !glyph_) return;
     if (!glyph_) {
         glyph_ = new KompassGlyphItem;
@@ -146,7 +147,7 @@ void PageNoteKeys::toggleNoteEditMode() {
         if (in.sectionMode) in.sectionMode->complete();
         if (in.textTool) in.textTool->cancel();
         if (in.markerPlace) in.markerPlace->deactivate();
-        const std::optional<NoteRef> hovered = page_.noteTaps().hover().hoveredNote;
+        const std::optional<NoteRef> hovered = noteTaps_.hover().hoveredNote;
         if (noteRefValid(*page_.song(), hovered)) {
             setSelectedNote(hovered);
         } else if (const std::optional<NoteRef> start = kompassStartAnker()) {
@@ -163,7 +164,7 @@ void PageNoteKeys::onNoteEditModeChanged() {
     const bool on = noteEditMode();
     const bool was = std::exchange(modeWasOn_, on);
     if (on) {
-        if (!was) page_.selection().apply(noteEditModeSwitchedOn(page_.document().selection()));
+        if (!was) selection_.apply(noteEditModeSwitchedOn(page_.document().selection()));
         page_.markNeedsBuild();
         return;
     }
@@ -422,7 +423,7 @@ void PageNoteKeys::cycleCursorAccidental() {
 
 void PageNoteKeys::setSelectedNote(std::optional<NoteRef> ref) {
     if (ref) {
-        page_.noteTaps().selectNote(ref->bar, ref->note);
+        noteTaps_.selectNote(ref->bar, ref->note);
         return;
     }
     Selection& sel = page_.document().selection();
@@ -532,15 +533,14 @@ void PageNoteKeys::onToolsBus() {
         toggleNoteEditMode();
     } else if (pending == SongToolAction::dotNote) {
         bus->take();
-        DotTarget t{.selected = page_.document().selection().note,
-                    .hovered = page_.noteTaps().hover().hoveredNote};
+        DotTarget t{.selected = page_.document().selection().note, .hovered = noteTaps_.hover().hoveredNote};
         if (entry_.stepCursor) t.cursor = std::pair(entry_.stepCursor->bar, entry_.stepCursor->beat);
         page_.applyOutcome(dotNote(song, t));
     } else if (pending == SongToolAction::cycleAccidental) {
         bus->take();
         page_.applyOutcome(
             cycleForcedAccidental(song, AccidentalTarget{.selected = page_.document().selection().note,
-                                                         .hovered = page_.noteTaps().hover().hoveredNote,
+                                                         .hovered = noteTaps_.hover().hoveredNote,
                                                          .noteEditActive = noteEditMode(),
                                                          .hasStepCursor = entry_.stepCursor.has_value()}));
     }

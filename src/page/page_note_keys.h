@@ -19,6 +19,8 @@ class QWidget;
 
 namespace cv {
 
+class PageSelection;
+class PageNoteTaps;
 class PageIntents;
 
 class PageContext;
@@ -27,7 +29,7 @@ class KompassGlyphItem;
 class PageNoteKeys : public QObject {
     Q_OBJECT
   public:
-    PageNoteKeys(PageContext& page, PageIntents& intents);
+    PageNoteKeys(PageContext& page, PageIntents& intents, PageNoteTaps& noteTaps, PageSelection& selection);
     ~PageNoteKeys() override;
 
     // Listens to the tab's note edit mode controller, the song-tools bus and the selection; again
@@ -98,6 +100,8 @@ class PageNoteKeys : public QObject {
     bool keyBased() const;
 
     PageContext& page_;
+    PageNoteTaps& noteTaps_;
+    PageSelection& selection_;
     PageIntents& intents_;
     NoteEntryState entry_;
     QList<QMetaObject::Connection> connections_;

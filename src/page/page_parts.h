@@ -10,11 +10,14 @@ namespace cv {
 
 class LineHost;
 class LiveResizeNotifier;
+class PageBarSelect;
 class PageDialogs;
 class PageGestures;
 class PageIntents;
 class PageMidiEntry;
+class PageNoteTaps;
 class PagePlayback;
+class PageSelection;
 class PageSheetMenus;
 class PageTools;
 struct PageItems;
@@ -45,6 +48,9 @@ class PageParts : public HostedPage {
     virtual PageMidiEntry& midiEntry() const = 0;
     virtual PagePlayback& playback() const = 0;
     virtual PageGestures& gestures() const = 0;
+    virtual PageSelection& selection() const = 0;
+    virtual PageBarSelect& barSelect() const = 0;
+    virtual PageNoteTaps& noteTaps() const = 0;
     virtual PageSheetMenus& menus() const = 0;
     // What a line hands its bars, and the tail of a chord resize drag they follow.
     virtual LineHost& barHost() = 0;

@@ -17,6 +17,7 @@
 #include "page/page_selection.h"
 #include "page/page_sheet_menus.h"
 #include "page/page_tools.h"
+#include "page/page_type_ahead.h"
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
@@ -119,11 +120,15 @@ PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
       scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)), noteKeys_(new PageNoteKeys(*this, *intents_)),
-      midiEntry_(new PageMidiEntry(*this, *intents_)), dialogs_(new PageDialogs(*this, *tools_)),
-      marks_(std::make_unique<PageMarks>(*this)), keys_(new PageKeys(*this, *intents_, *tools_)),
-      barSelect_(new PageBarSelect(*this)), freeTexts_(std::make_unique<PageFreeTexts>(*this)),
-      menus_(new PageSheetMenus(*this, *dialogs_)), gestures_(new PageGestures(*this, *menus_)),
+      noteTaps_(std::make_unique<PageNoteTaps>(*this)),
+      noteKeys_(new PageNoteKeys(*this, *intents_, *noteTaps_, *selection_)),
+      midiEntry_(new PageMidiEntry(*this, *intents_, *noteKeys_)), dialogs_(new PageDialogs(*this, *tools_)),
+      marks_(std::make_unique<PageMarks>(*this)), barSelect_(new PageBarSelect(*this, *selection_)),
+      keys_(
+          new PageKeys(*this, *intents_, *tools_, *selection_, *noteKeys_, *noteTaps_, *marks_, *barSelect_)),
+      freeTexts_(std::make_unique<PageFreeTexts>(*this, *keys_, *marks_, *selection_)),
+      menus_(new PageSheetMenus(*this, *dialogs_, *selection_)),
+      gestures_(new PageGestures(*this, *menus_, *barSelect_)),
       barHost_(
           std::make_shared<PageBarHost>(*this, BarHostParts{*this, *selection_, *intents_, keys_->typeAhead(),
                                                             *noteTaps_, *noteKeys_, *dialogs_})) {
@@ -139,6 +144,10 @@ const ChordResizeDrag& PageSheet::resizeDrag() const {
     // No drag runs before the bars' host is made or after it is gone.
     static const ChordResizeDrag idle;
     return barHost_ ? barHost_->resizeDrag() : idle;
+}
+
+bool PageSheet::typingAhead() const {
+    return keys_->typeAhead().awaiting();
 }
 
 void PageSheet::setNoticeDisplays(const NoticeDisplays& displays) {

@@ -89,6 +89,7 @@ class PageSheet : public PageParts, public PageBarRegistry {
 
     void setFileSide(PageFileSide side) override { fileSide_ = std::move(side); }
     void setNoticeDisplays(const NoticeDisplays& displays) override;
+    bool typingAhead() const override;
 
     EditDocument& document() override { return *document_; }
     const SongPtr& song() const override { return document_->song(); }
@@ -272,8 +273,8 @@ class PageSheet : public PageParts, public PageBarRegistry {
     PageMidiEntry* midiEntry_; // a child of the page
     PageDialogs* dialogs_;     // a child of the page
     std::unique_ptr<PageMarks> marks_;
-    PageKeys* keys_; // children of the page
-    PageBarSelect* barSelect_;
+    PageBarSelect* barSelect_; // children of the page
+    PageKeys* keys_;
     std::unique_ptr<PageFreeTexts> freeTexts_;
     PageSheetMenus* menus_;
     PageGestures* gestures_;

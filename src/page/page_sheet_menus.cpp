@@ -193,8 +193,8 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
     return entries;
 }
 
-PageSheetMenus::PageSheetMenus(PageContext& page, PageDialogs& dialogs)
-    : QObject(&page), page_(page), dialogs_(dialogs) {}
+PageSheetMenus::PageSheetMenus(PageContext& page, PageDialogs& dialogs, PageSelection& selection)
+    : QObject(&page), page_(page), selection_(selection), dialogs_(dialogs) {}
 
 bool PageSheetMenus::noteEditMode() const {
     const NoteEditModeController* m = page_.inputs().noteEditMode;
@@ -248,7 +248,7 @@ void PageSheetMenus::onSheetRightClick(QPointF p, QPoint global) {
             sel.bars = {t.bar};
             e.changed = true;
             e.publishChords = true;
-            page_.selection().apply(e);
+            selection_.apply(e);
         }
         showBarMenu(t.bar, global);
         return;
@@ -322,7 +322,7 @@ void PageSheetMenus::showBarlineMenu(int bar, Barline barline, QPoint global) {
     Selection& sel = page_.document().selection();
     SelectionEffects e = setSelectedVolta(sel, nullptr, noteEdit);
     e |= setSelectedBarline(sel, bar, noteEdit);
-    page_.selection().apply(e);
+    selection_.apply(e);
     const CvStrings strings(page_.settingsNow().language);
     std::vector<CvMenuEntry<MarkMenuChoice>> entries;
     entries.push_back({.value = MarkMenuChoice::deleteIt,
@@ -352,7 +352,7 @@ void PageSheetMenus::showBarlineMenu(int bar, Barline barline, QPoint global) {
 void PageSheetMenus::showVoltaMenu(VoltaPairPtr pair, QPoint global) {
     QWidget* ctx = context();
     if (!ctx || !pair || pair->endings.isEmpty()) return;
-    page_.selection().apply(setSelectedVolta(page_.document().selection(), pair, noteEditMode()));
+    selection_.apply(setSelectedVolta(page_.document().selection(), pair, noteEditMode()));
     const CvStrings strings(page_.settingsNow().language);
     std::vector<CvMenuEntry<MarkMenuChoice>> entries;
     entries.push_back(

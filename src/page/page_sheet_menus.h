@@ -19,6 +19,7 @@ class QWidget;
 
 namespace cv {
 
+class PageSelection;
 class PageDialogs;
 
 class CvStrings;
@@ -31,7 +32,7 @@ std::vector<CvMenuEntry<BarOpRequest>> barMenuEntries(const QList<BarMenuRow>& r
 class PageSheetMenus : public QObject {
     Q_OBJECT
   public:
-    PageSheetMenus(PageContext& page, PageDialogs& dialogs);
+    PageSheetMenus(PageContext& page, PageDialogs& dialogs, PageSelection& selection);
 
     // A secondary press at a page point, with its screen position.
     void onSheetRightClick(QPointF page, QPoint global);
@@ -54,6 +55,7 @@ class PageSheetMenus : public QObject {
     void focusIfMounted();
     bool noteEditMode() const;
     PageContext& page_;
+    PageSelection& selection_;
     PageDialogs& dialogs_;
 };
 

@@ -8,8 +8,6 @@
 #include "page/hosted_page.h"
 #include "page/page_export.h"
 #include "page/page_intents.h"
-#include "page/page_keys.h"
-#include "page/page_type_ahead.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "shell/dokument_tab.h"
@@ -455,7 +453,7 @@ void CvWorkspace::scheduleInitialCenter() {
 }
 
 bool CvWorkspace::typingAhead() const {
-    return page_ && page_->keys().typeAhead().awaiting();
+    return page_ && page_->typingAhead();
 }
 
 } // namespace cv

@@ -6,6 +6,7 @@
 #include "i18n/cv_strings.h"
 #include "page/chord_menu_popup.h"
 #include "page/page_bar_select.h"
+#include "page/page_parts.h"
 #include "widgets/popup_rows.h"
 
 #include <QGraphicsRectItem>
@@ -44,9 +45,12 @@ TEST(SheetPopupLanguage, TheBarAndChordMenusCloseRowReadsInTheWindowsLanguage) {
         f.shell->show();
         f.settle();
         HostedPage& page = f.page(0);
+        // The bar menu as the bar selection opens it after a drag.
+        auto* parts = dynamic_cast<PageParts*>(&page);
+        ASSERT_TRUE(parts);
         const QPoint at = f.shell->mapToGlobal(QPoint(400, 300));
 
-        page.barSelect().openBarMenu(0, at);
+        parts->barSelect().openBarMenu(0, at);
         f.settle();
         EXPECT_EQ(closeRowOf(*f.shell), c.closeRow) << "bar menu";
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.shell.get(),
