@@ -24,7 +24,6 @@ class FrameScheduler;
 class PageFreeTexts;
 class PageKeys;
 class PageMarks;
-class PageNoteKeys;
 class TupletBuildupController;
 struct AppSettings;
 struct ChordResizeDrag;
@@ -71,11 +70,10 @@ class PageContext : public QObject {
     // Gives the keyboard focus back to the sheet.
     virtual void focusSheet() = 0;
 
-    // The sibling parts a part hands a request over to, for parts made before them (the keys and
-    // the marks, the note keys and the note taps, the selection and the free texts need each other);
-    // a part made after the siblings it needs takes them in its constructor instead.
+    // The sibling parts a part hands a request over to, for parts made before them (the keys and the
+    // marks, the selection and the free texts need each other); a part made after the siblings it
+    // needs takes them in its constructor instead.
     virtual PageKeys& keys() const = 0;
-    virtual PageNoteKeys& noteKeys() const = 0;
     virtual PageMarks& marks() const = 0;
     virtual PageFreeTexts& freeTexts() const = 0;
 

@@ -41,8 +41,9 @@ std::optional<int> indexOfNote(const Song& song, int bar, const Note& note) {
 } // namespace
 
 PageNoteKeys::PageNoteKeys(PageContext& page, PageIntents& intents, PageNoteTaps& noteTaps,
-                           PageSelection& selection)
-    : QObject(&page), page_(page), noteTaps_(noteTaps), selection_(selection), intents_(intents) {
+                           PageSelection& selection, NoteEntryState& entry)
+    : QObject(&page), page_(page), noteTaps_(noteTaps), selection_(selection), intents_(intents),
+      entry_(entry) {
     connect(&page.document(), &EditDocument::selectionChanged, this, &PageNoteKeys::onSelectionChanged);
     connect(&page, &PageContext::built, this, &PageNoteKeys::updateGlyph);
 }

@@ -29,7 +29,8 @@ class KompassGlyphItem;
 class PageNoteKeys : public QObject {
     Q_OBJECT
   public:
-    PageNoteKeys(PageContext& page, PageIntents& intents, PageNoteTaps& noteTaps, PageSelection& selection);
+    PageNoteKeys(PageContext& page, PageIntents& intents, PageNoteTaps& noteTaps, PageSelection& selection,
+                 NoteEntryState& entry);
     ~PageNoteKeys() override;
 
     // Listens to the tab's note edit mode controller, the song-tools bus and the selection; again
@@ -103,7 +104,7 @@ class PageNoteKeys : public QObject {
     PageNoteTaps& noteTaps_;
     PageSelection& selection_;
     PageIntents& intents_;
-    NoteEntryState entry_;
+    NoteEntryState& entry_; // the page's: the note taps and the selection share it
     QList<QMetaObject::Connection> connections_;
     bool modeWasOn_ = false;
     // The note moved last, in the song its move installed: its overlaps are cut when its selection

@@ -33,9 +33,9 @@ void PageNoteTaps::selectNote(int bar, int note) {
     o.selection = [ref, &effects](Selection& s, const Song&) { effects = setSelectedNote(s, ref, true); };
     page_.applyOutcome(o);
     // A selected note parks the step cursor's glyph.
-    page_.noteKeys().entry().stepCursor.reset();
-    if (noteEditMode()) page_.noteKeys().entry().kompassParked = true;
-    page_.noteKeys().entry().lastSelectedNote = ref;
+    entry_.stepCursor.reset();
+    if (noteEditMode()) entry_.kompassParked = true;
+    entry_.lastSelectedNote = ref;
     page_.markNeedsBuild();
     page_.focusSheet();
     flashNoteName(bar, note);
@@ -56,14 +56,14 @@ void PageNoteTaps::noteDoubleTap(int bar, int note) {
 }
 
 std::optional<int> PageNoteTaps::pendingAccidental(int bar, int step, double beat) const {
-    return pendingAccidentalAt(page_.noteKeys().entry().cursorAccidental, bar, step, beat);
+    return pendingAccidentalAt(entry_.cursorAccidental, bar, step, beat);
 }
 
 int PageNoteTaps::resolvePlacedPitch(int bar, int step, double beat) const {
     return cv::resolvePlacedPitch(*page_.song(), bar, step, beat,
                                   page_.settingsNow().accidentalDisplayMode ==
                                       AccidentalDisplayMode::keyBased,
-                                  page_.noteKeys().entry().cursorAccidental);
+                                  entry_.cursorAccidental);
 }
 
 void PageNoteTaps::autoNoteDoubleTap(int bar, double beat, int step) {

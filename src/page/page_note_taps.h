@@ -16,6 +16,7 @@
 namespace cv {
 
 class PageContext;
+struct NoteEntryState;
 
 // What the pointer is over on the staves, and the note name flashed last.
 struct NoteHoverState {
@@ -27,7 +28,7 @@ struct NoteHoverState {
 
 class PageNoteTaps {
   public:
-    explicit PageNoteTaps(PageContext& page) : page_(page) {}
+    PageNoteTaps(PageContext& page, NoteEntryState& entry) : page_(page), entry_(entry) {}
 
     void noteTap(int bar, int note);
     void noteDoubleTap(int bar, int note);
@@ -53,6 +54,7 @@ class PageNoteTaps {
     std::optional<int> pendingAccidental(int bar, int step, double beat) const;
 
     PageContext& page_;
+    NoteEntryState& entry_; // the page's, shared with the note keys
     NoteHoverState hover_;
 };
 

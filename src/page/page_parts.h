@@ -15,6 +15,7 @@ class PageDialogs;
 class PageGestures;
 class PageIntents;
 class PageMidiEntry;
+class PageNoteKeys;
 class PageNoteTaps;
 class PagePlayback;
 class PageSelection;
@@ -51,6 +52,7 @@ class PageParts : public HostedPage {
     virtual PageSelection& selection() const = 0;
     virtual PageBarSelect& barSelect() const = 0;
     virtual PageNoteTaps& noteTaps() const = 0;
+    virtual PageNoteKeys& noteKeys() const = 0;
     virtual PageSheetMenus& menus() const = 0;
     // What a line hands its bars, and the tail of a chord resize drag they follow.
     virtual LineHost& barHost() = 0;

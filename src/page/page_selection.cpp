@@ -15,7 +15,8 @@
 
 namespace cv {
 
-PageSelection::PageSelection(PageContext& page) : QObject(&page), page_(page) {}
+PageSelection::PageSelection(PageContext& page, NoteEntryState& entry)
+    : QObject(&page), page_(page), entry_(entry) {}
 
 bool PageSelection::noteEditMode() const {
     const NoteEditModeController* mode = page_.inputs().noteEditMode;
@@ -41,7 +42,7 @@ void PageSelection::verticalArrow(ChordRef from, bool up) {
 }
 
 void PageSelection::apply(const SelectionEffects& e) {
-    if (e.dropStepCursor) page_.noteKeys().entry().stepCursor.reset();
+    if (e.dropStepCursor) entry_.stepCursor.reset();
     if (e.dropLastPlacedMarker) page_.marks().state().lastPlacedMarker.reset();
     // Ending note edit mode drops its note and step cursor through the mode's own listener.
     if (e.endNoteEditMode && page_.inputs().noteEditMode) page_.inputs().noteEditMode->cancel();

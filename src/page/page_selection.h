@@ -14,12 +14,13 @@
 namespace cv {
 
 class PageContext;
+struct NoteEntryState;
 struct SelectionEffects;
 
 class PageSelection : public QObject {
     Q_OBJECT
   public:
-    explicit PageSelection(PageContext& page);
+    PageSelection(PageContext& page, NoteEntryState& entry);
 
     void request(ChordRef ref, SelectionMode mode);
     void clear();
@@ -42,6 +43,7 @@ class PageSelection : public QObject {
   private:
     bool noteEditMode() const;
     PageContext& page_;
+    NoteEntryState& entry_;
     bool tapConsumed_ = false; // the tap-down took the press: its tap does nothing more
 };
 

@@ -118,10 +118,10 @@ std::unique_ptr<PageParts> makePageParts(PageSheetInputs inputs, PageSheetServic
 PageSheet::PageSheet(PageSheetInputs inputs, PageSheetServices services, QObject* parent)
     : PageParts(parent), inputs_(std::move(inputs)), services_(services),
       document_(std::make_unique<EditDocument>(startSong())), listeners_(std::make_unique<Listeners>()),
-      scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this)),
+      scene_(new QGraphicsScene(this)), selection_(new PageSelection(*this, noteEntry_)),
       intents_(new PageIntents(*this)), tools_(std::make_unique<PageTools>(*this)),
-      noteTaps_(std::make_unique<PageNoteTaps>(*this)),
-      noteKeys_(new PageNoteKeys(*this, *intents_, *noteTaps_, *selection_)),
+      noteTaps_(std::make_unique<PageNoteTaps>(*this, noteEntry_)),
+      noteKeys_(new PageNoteKeys(*this, *intents_, *noteTaps_, *selection_, noteEntry_)),
       midiEntry_(new PageMidiEntry(*this, *intents_, *noteKeys_)), dialogs_(new PageDialogs(*this, *tools_)),
       marks_(std::make_unique<PageMarks>(*this)), barSelect_(new PageBarSelect(*this, *selection_)),
       keys_(

@@ -24,6 +24,7 @@
 #include "page/page_parts.h"
 #include "platform/async_result.h"
 #include "sheet/edit/edit_document.h"
+#include "sheet/interaction/note_entry_state.h"
 
 #include <QHash>
 #include <QObject>
@@ -231,6 +232,9 @@ class PageSheet : public PageParts, public PageBarRegistry {
     std::unique_ptr<TransposeRequestHandler> transposeHandler_;
     std::unique_ptr<Listeners> listeners_;
     QGraphicsScene* scene_;
+    // The note-entry state (step cursor, parked compass, pending accidental) the note keys, the note
+    // taps and the selection share.
+    NoteEntryState noteEntry_;
     PageSelection* selection_; // children of the page
     PageIntents* intents_;
     TupletBuildupController tupletBuildup_;

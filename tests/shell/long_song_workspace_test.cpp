@@ -6,6 +6,7 @@
 
 #include "model/song_geometry.h"
 #include "page/page_note_keys.h"
+#include "page/page_parts.h"
 #include "shell/workspace_geometry.h"
 
 #include <QGraphicsScene>
@@ -157,7 +158,10 @@ TEST(LongSongWorkspace, KeyboardMovesReachBarsWhoseLinesHaveNoItems) {
 
     // The step cursor, set at the song's start while the window shows its end.
     w.page->document().selection().bars.clear();
-    PageNoteKeys& keys = w.page->noteKeys();
+    // The note keys as the page's parts have them: the cursor is set where no click can reach.
+    auto* parts = dynamic_cast<PageParts*>(w.page);
+    ASSERT_TRUE(parts);
+    PageNoteKeys& keys = parts->noteKeys();
     keys.toggleNoteEditMode();
     w.f.settle();
     ASSERT_TRUE(keys.noteEditMode());
@@ -165,8 +169,8 @@ TEST(LongSongWorkspace, KeyboardMovesReachBarsWhoseLinesHaveNoItems) {
     w.f.settle();
     ASSERT_FALSE(w.inView(2));
     QTest::keyClick(&w.view(), Qt::Key_Right);
-    ASSERT_EQ(w.page->noteKeys().entry().stepCursor->bar, 2);
-    EXPECT_GT(w.page->noteKeys().entry().stepCursor->beat, 0);
+    ASSERT_EQ(keys.entry().stepCursor->bar, 2);
+    EXPECT_GT(keys.entry().stepCursor->beat, 0);
     EXPECT_TRUE(w.inView(2));
     EXPECT_LE(w.framesUntil([&] { return w.page->barView(2) != nullptr; }), 1);
 }
