@@ -3,6 +3,7 @@
 #include "platform/timer_source.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "theme/cv_colors.h"
+#include "theme/cv_scheme.h"
 #include "theme/picture_cache.h"
 
 #include <QCursor>
@@ -76,7 +77,9 @@ void OwnNotesBadgeItem::paint(QPainter* p, const QStyleOptionGraphicsItem*, QWid
     p->setRenderHint(QPainter::Antialiasing);
     const QColor border = CvColors::sheetChordBorder();
     const QColor fill = CvColors::sheetChord();
-    const QColor ink = CvColors::text();
+    // Little chord boxes on the sheet, which is light in every scheme: their letters keep the light
+    // scheme's text colour (a dark scheme's is light, and vanished in the box).
+    const QColor ink = kCvSchemeHell.text;
     const auto paintBadge = [&](QPainter& q) {
         q.setPen(QPen(border, 1));
         q.setBrush(fill);

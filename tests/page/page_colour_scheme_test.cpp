@@ -4,6 +4,7 @@
 #include "page/sheet_view_stage.h"
 
 #include "page/note_name_flash.h"
+#include "page/own_notes_badges.h"
 #include "page/page_note_keys.h"
 #include "support/image_compare.h"
 #include "support/process_values.h"
@@ -99,6 +100,35 @@ TEST(PageColourScheme, ASwitchRepaintsThePageInTheNewColoursWithoutBuildingABar)
     if (!picturesMatch(switched, built)) {
         switched.save(QStringLiteral("page_colour_scheme_switched.png"));
         built.save(QStringLiteral("page_colour_scheme_built.png"));
+    }
+}
+
+// The own-notes badges are little chord boxes on the sheet, which is light in every scheme: their letters
+// stay dark (a dark scheme's text colour is light, and a letter vanished in its box).
+TEST(PageColourScheme, OwnNotesBadgesShowTheirLettersInEveryScheme) {
+    for (const CvSchemeName scheme : {CvSchemeName::hell, CvSchemeName::dunkel}) {
+        SCOPED_TRACE(enumName(scheme).toStdString());
+        const ProcessValuesGuard guard;
+        SheetViewStage st(melodySong(), modeBIn(scheme));
+        int badges = 0;
+        for (QGraphicsItem* item : st.fx.page->scene()->items()) {
+            auto* badge = dynamic_cast<OwnNotesBadgeItem*>(item);
+            if (!badge || !badge->isVisible()) continue;
+            ++badges;
+            const QRectF box = badge->sceneBoundingRect();
+            QImage shot(box.size().toSize() * 4, QImage::Format_ARGB32_Premultiplied);
+            shot.fill(Qt::white);
+            QPainter p(&shot);
+            st.fx.page->scene()->render(&p, QRectF(QPointF(0, 0), shot.size()), box);
+            p.end();
+            // The letters are far darker than the box's fill and its border.
+            int ink = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    ink += qGray(shot.pixel(x, y)) < 80;
+            EXPECT_GT(ink, 20) << badge->text().toStdString() << " shows no letter";
+        }
+        EXPECT_EQ(badges, 16) << "an M and a ? on each of the eight bars";
     }
 }
 
