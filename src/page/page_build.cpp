@@ -444,24 +444,22 @@ std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings)
     const std::optional<QList<int>> changed = lyricsOnlyChanges(*it.built->song, s);
     if (!changed) return {};
     // After this loop a line is kept unless it holds a changed bar, ends before one (the bar after the
-    // line) or starts after one (the bar before the line, the chord sounding into it).
+    // line) or starts after one (the bar before the line, the chord sounding into it): the lines a
+    // changed bar touches are walked from its own, so an edit costs the same on a song of any length.
     const int lines = lineCount(s);
-    std::vector<bool> changedBar(std::size_t(s.bars.size()), false);
-    for (const int bar : *changed)
-        changedBar[std::size_t(bar)] = true;
-    const auto changedAt = [&](int bar) {
-        return bar >= 0 && bar < int(changedBar.size()) && changedBar[bar];
-    };
     const SongBarTable& table = songBarTable(s);
     std::vector<bool> kept(std::size_t(lines), true);
-    for (int line = 0; line < lines; ++line) {
-        const int first = firstBarOfLine(s, line);
-        const int end = line + 1 < lines ? firstBarOfLine(s, line + 1) : int(s.bars.size());
-        bool touched =
-            changedAt(first - 1) || changedAt(end) || changedAt(table.chordedSources.value(first - 1, -1));
-        for (int bar = first; bar < end && !touched; ++bar)
-            touched = changedBar[std::size_t(bar)];
-        kept[std::size_t(line)] = !touched;
+    for (const int bar : *changed) {
+        const int line = lineOfBar(s, bar);
+        kept[std::size_t(line)] = false;
+        if (line > 0 && firstBarOfLine(s, line) == bar) kept[std::size_t(line) - 1] = false;
+        // The lines after it whose bar before is this one or takes its chord from it (a bar's chord
+        // source is the nearest bar with chords at or before it, so these lines follow one another).
+        for (int next = line + 1; next < lines; ++next) {
+            const int before = firstBarOfLine(s, next) - 1;
+            if (before != bar && table.chordedSources.value(before, -1) != bar) break;
+            kept[std::size_t(next)] = false;
+        }
     }
     return kept;
 }
