@@ -300,8 +300,14 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         return stamp;
     };
     const std::vector<bool> kept = linesKeptByLyricsEdit(voicings);
-    it.built = PageItems::Built{
-        .song = song(), .voicings = voicings, .selectedChords = sel.chords, .selectedBars = sel.bars};
+    // The lines made by the last build took its marks: with the same marks, a line laid out as it was
+    // needs none.
+    const bool marksAsBuilt = it.built && sameLineBarMarks(it.built->marks, markInputs);
+    it.built = PageItems::Built{.song = song(),
+                                .voicings = voicings,
+                                .selectedChords = sel.chords,
+                                .selectedBars = sel.bars,
+                                .marks = markInputs};
 
     for (const int line : walk) {
         PageItems::Line& l = it.lines[std::size_t(line)];
@@ -317,7 +323,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
         if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
             Q_ASSERT(*l.stamp == stampOf(buildLineData(s, line, settings, print, geometry, voicings)));
-            l.bars->setMarkInputs(markInputs);
+            if (!marksAsBuilt) l.bars->setMarkInputs(markInputs);
             continue;
         }
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
@@ -326,7 +332,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         PageItems::LineStamp stamp = stampOf(data);
         if (l.stamp == stamp) {
             // The selection and the cursor reach the bars of a line laid out as it was as their marks.
-            l.bars->setMarkInputs(markInputs);
+            if (!marksAsBuilt) l.bars->setMarkInputs(markInputs);
             continue;
         }
         l.stamp = std::move(stamp);
