@@ -94,6 +94,11 @@ class Song final : public SongFields {
         std::call_once(barTableOnce_, [&] { barTable_ = compute(*this); });
         return *barTable_;
     }
+    // The same table as shared, for a following song whose bars leave it as it is.
+    template <typename Compute> std::shared_ptr<const SongBarTable> sharedBarTable(Compute compute) const {
+        cachedBarTable(compute);
+        return barTable_;
+    }
 
   private:
     mutable std::once_flag lineStartsOnce_;

@@ -85,6 +85,42 @@ const SongBarTable& songBarTable(const Song& song) {
     return song.cachedBarTable(computeBarTable);
 }
 
+namespace {
+// What computeLineStarts reads of a bar and of the song.
+bool sameLineBreaking(const Bar& a, const Bar& b) {
+    return a.multiRestCount == b.multiRestCount && a.breakAfter == b.breakAfter;
+}
+bool sameLineBreaking(const Song& a, const Song& b) {
+    return a.barsPerLine == b.barsPerLine && a.firstLineBarsPerLine == b.firstLineBarsPerLine &&
+           a.manualLineBreaks == b.manualLineBreaks;
+}
+// What computeBarTable reads of a bar and of the song.
+bool sameBarTableInputs(const Bar& a, const Bar& b) {
+    return a.timeSigNumerator == b.timeSigNumerator && a.timeSigDenominator == b.timeSigDenominator &&
+           a.multiRestCount == b.multiRestCount && a.repeatPrevBar == b.repeatPrevBar &&
+           a.hidden == b.hidden && a.chordBars.isEmpty() == b.chordBars.isEmpty();
+}
+bool sameBarTableInputs(const Song& a, const Song& b) {
+    return a.timeSigNumerator == b.timeSigNumerator && a.timeSigDenominator == b.timeSigDenominator;
+}
+} // namespace
+
+void shareLineStartsAndBarTable(const Song& before, const Song& now) {
+    if (&before == &now || before.bars.size() != now.bars.size()) return;
+    bool starts = sameLineBreaking(before, now);
+    bool table = sameBarTableInputs(before, now);
+    // Most bars are the same objects; only the others are compared field by field.
+    for (qsizetype i = 0; i < now.bars.size() && (starts || table); ++i) {
+        const BarPtr& a = before.bars[i];
+        const BarPtr& b = now.bars[i];
+        if (a == b) continue;
+        starts = starts && sameLineBreaking(*a, *b);
+        table = table && sameBarTableInputs(*a, *b);
+    }
+    if (starts) now.cachedLineStarts([&](const Song&) { return lineStarts(before); });
+    if (table) now.cachedBarTable([&](const Song&) { return before.sharedBarTable(computeBarTable); });
+}
+
 int lineCount(const Song& song) {
     return static_cast<int>(lineStarts(song).size());
 }

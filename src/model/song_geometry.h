@@ -13,6 +13,11 @@ namespace cv {
 const QList<int>& lineStarts(const Song& song);
 
 int lineCount(const Song& song);
+
+// Gives `now` the line starts and the bar table of `before` where the bars that differ between the
+// two leave them as they are, so that an edit of a few bars does not walk every bar again to
+// compute them; anything else is computed on first use as ever.
+void shareLineStartsAndBarTable(const Song& before, const Song& now);
 int barsInLine(const Song& song, int line); // bars, not slots
 int lineOfBar(const Song& song, int bar);   // last line starting at or before the bar
 int colOfBar(const Song& song, int bar);    // position of the bar within its line

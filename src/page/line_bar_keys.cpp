@@ -123,16 +123,20 @@ void LineBarItems::setInputs(LineBarKeyInputs keys, std::weak_ptr<LineHost> host
     s.crossBar = std::move(crossBarLengthForX);
 }
 
+bool sameLineBarMarks(const LineBarKeyInputs& k, const LineBarKeyInputs& marks) {
+    // Qt's list equality hands an empty list's null data to memcmp, so the bar numbers compare as ranges.
+    return std::ranges::equal(k.selectedBars, marks.selectedBars) &&
+           k.selectedChords == marks.selectedChords && k.selectedNote == marks.selectedNote &&
+           k.noteMoved == marks.noteMoved && k.selectedMarker == marks.selectedMarker &&
+           k.stepCursor == marks.stepCursor && k.cursorAccidental == marks.cursorAccidental &&
+           k.noteEditMode == marks.noteEditMode && k.kompassParked == marks.kompassParked &&
+           k.noteNameFlash == marks.noteNameFlash;
+}
+
 void LineBarItems::setMarkInputs(const LineBarKeyInputs& marks) {
     LineBarKeyInputs& k = shared_->keys;
-    // The bars already show these marks: most builds change the marks of no line, or of one. (Qt's list
-    // equality hands an empty list's null data to memcmp, so the bar numbers compare as ranges.)
-    if (std::ranges::equal(k.selectedBars, marks.selectedBars) && k.selectedChords == marks.selectedChords &&
-        k.selectedNote == marks.selectedNote && k.noteMoved == marks.noteMoved &&
-        k.selectedMarker == marks.selectedMarker && k.stepCursor == marks.stepCursor &&
-        k.cursorAccidental == marks.cursorAccidental && k.noteEditMode == marks.noteEditMode &&
-        k.kompassParked == marks.kompassParked && k.noteNameFlash == marks.noteNameFlash)
-        return;
+    // The bars already show these marks: most builds change the marks of no line, or of one.
+    if (sameLineBarMarks(k, marks)) return;
     k.selectedBars = marks.selectedBars;
     k.selectedChords = marks.selectedChords;
     k.selectedNote = marks.selectedNote;

@@ -79,6 +79,9 @@ BarPtr withSourceNotes(const BarPtr& edited, const BarPtr& source, bool chordNot
 
 namespace cv {
 
+// Whether two inputs hold the same marks (selection, cursor, note name flash), the rest aside.
+bool sameLineBarMarks(const LineBarKeyInputs& a, const LineBarKeyInputs& b);
+
 // The bar items of one line: per place the last key and its item (an equal key keeps the item), the
 // callbacks made once per place, which read the line's newest inputs when they run, and the copies
 // without notes that chord-notes mode shows.

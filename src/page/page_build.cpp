@@ -300,8 +300,14 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         return stamp;
     };
     const std::vector<bool> kept = linesKeptByLyricsEdit(voicings);
-    it.built = PageItems::Built{
-        .song = song(), .voicings = voicings, .selectedChords = sel.chords, .selectedBars = sel.bars};
+    // The lines made by the last build took its marks: with the same marks, a line laid out as it was
+    // needs none.
+    const bool marksAsBuilt = it.built && sameLineBarMarks(it.built->marks, markInputs);
+    it.built = PageItems::Built{.song = song(),
+                                .voicings = voicings,
+                                .selectedChords = sel.chords,
+                                .selectedBars = sel.bars,
+                                .marks = markInputs};
 
     for (const int line : walk) {
         PageItems::Line& l = it.lines[std::size_t(line)];
@@ -317,7 +323,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
         if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
             Q_ASSERT(*l.stamp == stampOf(buildLineData(s, line, settings, print, geometry, voicings)));
-            l.bars->setMarkInputs(markInputs);
+            if (!marksAsBuilt) l.bars->setMarkInputs(markInputs);
             continue;
         }
         LineData data = buildLineData(s, line, settings, print, geometry, voicings);
@@ -326,7 +332,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
         PageItems::LineStamp stamp = stampOf(data);
         if (l.stamp == stamp) {
             // The selection and the cursor reach the bars of a line laid out as it was as their marks.
-            l.bars->setMarkInputs(markInputs);
+            if (!marksAsBuilt) l.bars->setMarkInputs(markInputs);
             continue;
         }
         l.stamp = std::move(stamp);
@@ -444,24 +450,22 @@ std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings)
     const std::optional<QList<int>> changed = lyricsOnlyChanges(*it.built->song, s);
     if (!changed) return {};
     // After this loop a line is kept unless it holds a changed bar, ends before one (the bar after the
-    // line) or starts after one (the bar before the line, the chord sounding into it).
+    // line) or starts after one (the bar before the line, the chord sounding into it): the lines a
+    // changed bar touches are walked from its own, so an edit costs the same on a song of any length.
     const int lines = lineCount(s);
-    std::vector<bool> changedBar(std::size_t(s.bars.size()), false);
-    for (const int bar : *changed)
-        changedBar[std::size_t(bar)] = true;
-    const auto changedAt = [&](int bar) {
-        return bar >= 0 && bar < int(changedBar.size()) && changedBar[bar];
-    };
     const SongBarTable& table = songBarTable(s);
     std::vector<bool> kept(std::size_t(lines), true);
-    for (int line = 0; line < lines; ++line) {
-        const int first = firstBarOfLine(s, line);
-        const int end = line + 1 < lines ? firstBarOfLine(s, line + 1) : int(s.bars.size());
-        bool touched =
-            changedAt(first - 1) || changedAt(end) || changedAt(table.chordedSources.value(first - 1, -1));
-        for (int bar = first; bar < end && !touched; ++bar)
-            touched = changedBar[std::size_t(bar)];
-        kept[std::size_t(line)] = !touched;
+    for (const int bar : *changed) {
+        const int line = lineOfBar(s, bar);
+        kept[std::size_t(line)] = false;
+        if (line > 0 && firstBarOfLine(s, line) == bar) kept[std::size_t(line) - 1] = false;
+        // The lines after it whose bar before is this one or takes its chord from it (a bar's chord
+        // source is the nearest bar with chords at or before it, so these lines follow one another).
+        for (int next = line + 1; next < lines; ++next) {
+            const int before = firstBarOfLine(s, next) - 1;
+            if (before != bar && table.chordedSources.value(before, -1) != bar) break;
+            kept[std::size_t(next)] = false;
+        }
     }
     return kept;
 }

@@ -4,6 +4,7 @@
 #include "model/song_geometry.h"
 #include "page/bar_view.h"
 #include "page/page_context.h"
+#include "page/page_line_cache.h"
 #include "settings/app_settings_scope.h"
 #include "sheet/engrave/beat_spacing.h"
 
@@ -54,14 +55,38 @@ void refreshCursorLayoutSnapshot(CursorLayoutSnapshot& s, const PageContext& pag
         const int bars = barsInLine(song, line);
         return {bars > 0 ? (kPageWidth - leftPad - kPageRightPad) / bars : 0.0, 0.0};
     };
-    // The same column (song, look and line heights): the lines that reported a layout since are
-    // taken again, so a build costs the same on a song of any length.
-    if (s.column == geometry.lineCache() && s.lineTops.size() == lines && s.leftPad == leftPad) {
+    const auto takeStaleLines = [&] {
         for (const int line : std::as_const(s.staleLines)) {
             if (line < 0 || line >= lines) continue;
             std::tie(s.barWidths[line], s.headerWidths[line]) = widthsOf(line);
         }
         s.staleLines.clear();
+    };
+    // The same column (song, look and line heights): the lines that reported a layout since are
+    // taken again, so a build costs the same on a song of any length.
+    const std::shared_ptr<PageLineCache>& column = geometry.lineCache();
+    const bool sameFrame =
+        s.lineTops.size() == lines && s.leftPad == leftPad && s.barHeight == geometry.barHeight();
+    if (s.column == column && sameFrame) {
+        takeStaleLines();
+        return;
+    }
+    // A column made from the snapshot's after an edit: the lines whose facts changed are taken again,
+    // and the lines after them too when the first of those no longer stands where it stood.
+    if (s.column && column->madeFrom == s.column.get() && sameFrame) {
+        const auto& before = *static_cast<const PageLineCache*>(s.column.get());
+        const int from = std::max(column->changedFrom, 0);
+        int to = std::min(column->changedTo, lines - 1);
+        const int next = to + 1;
+        if (next < lines &&
+            (next >= int(before.topYs.size()) || geometry.lineTopY(next) != before.topYs[next]))
+            to = lines - 1;
+        for (int line = from; line <= to; ++line) {
+            s.lineTops[line] = geometry.lineBarRowTop(line);
+            std::tie(s.barWidths[line], s.headerWidths[line]) = widthsOf(line);
+        }
+        s.column = column;
+        takeStaleLines();
         return;
     }
     s.column = geometry.lineCache();

@@ -308,10 +308,14 @@ double PageGeometry::lineSystemHeight(int line) const {
 double PageGeometry::lineTopY(int line) const {
     if (line < 0) line = 0;
     std::vector<double>& tops = cache_->topYs;
-    if (tops.empty()) tops.push_back(printTitleBlockOffsetY() + kPageTopPad);
+    if (tops.empty()) {
+        tops.push_back(printTitleBlockOffsetY() + kPageTopPad);
+        cache_->takeTailTops();
+    }
     while (int(tops.size()) <= line) {
         const int prev = int(tops.size()) - 1;
         tops.push_back(tops.back() + lineSystemHeight(prev) + lineAboveRowHeight(prev));
+        cache_->takeTailTops();
     }
     return tops[std::size_t(line)];
 }

@@ -58,6 +58,7 @@ struct PageItems {
         QList<BarVoicings> voicings; // shares the page's list: the same data is the same voicing
         QList<ChordRef> selectedChords;
         QList<int> selectedBars;
+        LineBarKeyInputs marks; // what every line made took as its bars' marks
     };
     std::optional<Built> built;
 

@@ -69,22 +69,44 @@ void PageLineCache::keepFrom(const PageLineCache& previous) {
     // (a repeat sign reaching over) and the one after are the same objects.
     facts.resize(std::size_t(std::min(lines, int(previous.facts.size()))));
     int firstChanged = lines;
+    int lastChanged = -1;
     for (int line = 0; line < int(facts.size()); ++line) {
         const std::optional<PageLineFacts>& old = previous.facts[std::size_t(line)];
         const int first = starts[line];
         const int count = (line + 1 < lines ? starts[line + 1] : n) - first;
         if (old && old->first == first && old->count == count &&
-            sameBars(before, now, first - 1, std::min(first + count + 1, n)))
+            sameBars(before, now, first - 1, std::min(first + count + 1, n))) {
             facts[std::size_t(line)] = old;
-        else
+        } else {
             firstChanged = std::min(firstChanged, line);
+            lastChanged = line;
+        }
     }
+    // Lines whose facts were never asked for count as changed.
     firstChanged = std::min(firstChanged, int(facts.size()));
+    if (int(facts.size()) < lines) lastChanged = lines - 1;
+    madeFrom = &previous;
+    changedFrom = firstChanged;
+    changedTo = lastChanged;
 
     // After this step the tops above the first changed line stand: each adds the height of a line
     // whose facts stayed and that is the last line of neither song (the last one has its own margin).
     const int keep = std::min({firstChanged, linesBefore - 1, lines - 1, int(previous.topYs.size()) - 1});
     if (keep >= 0) topYs.assign(previous.topYs.begin(), previous.topYs.begin() + keep + 1);
+    // With as many lines as before, the tops after the changed lines follow from the first of them:
+    // the lines from there on kept their facts, and the last line is the last of both songs.
+    if (lines == linesBefore && lastChanged + 1 < int(previous.topYs.size()) && lastChanged + 1 >= keep + 1)
+        tailTops.assign(previous.topYs.begin() + (lastChanged + 1), previous.topYs.end());
+}
+
+void PageLineCache::takeTailTops() {
+    const std::size_t first = std::size_t(changedTo + 1);
+    if (tailTops.empty() || topYs.size() < first + 1) return;
+    // Equal to the bit: the tops after it add the same heights to the same value.
+    if (topYs.size() == first + 1 && topYs.back() == tailTops.front())
+        topYs.insert(topYs.end(), tailTops.begin() + 1, tailTops.end());
+    tailTops.clear();
+    tailTops.shrink_to_fit();
 }
 
 } // namespace cv

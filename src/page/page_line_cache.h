@@ -41,8 +41,18 @@ class PageLineCache {
 
     std::vector<std::optional<PageLineFacts>> facts; // per line, filled as asked
     std::vector<double> topYs;                       // lineTopY of lines 0, 1, ... as far as asked
-    std::optional<double> printChordNameExtent;      // measured once
-    std::optional<double> printSignInkBottom;        // measured once
+    // The cache this one was made from, for identity only (it may be gone), and the lines whose facts
+    // it did not keep of it: [changedFrom, changedTo], empty when changedTo < changedFrom.
+    const PageLineCache* madeFrom = nullptr;
+    int changedFrom = 0;
+    int changedTo = -1;
+    // The tops of the cache made from, for the lines after the changed ones: they stand as they were
+    // when the first of them comes out where it was, as the lines between add the same heights.
+    std::vector<double> tailTops;
+    // Appends to topYs the kept tail once topYs reaches past the changed lines.
+    void takeTailTops();
+    std::optional<double> printChordNameExtent; // measured once
+    std::optional<double> printSignInkBottom;   // measured once
 
   private:
     // The inputs the facts and heights read (the settings' fields among them), apart from the song.

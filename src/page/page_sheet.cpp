@@ -164,8 +164,10 @@ PageSheet::~PageSheet() {
     disposeStep();
     // The scene keeps the items added since the event loop last ran in two plain lists (to polish, to
     // index), and every deleted item is searched in them: polished and indexed first, the page's
-    // thousands of items go in linear time.
+    // thousands of items go in linear time. The index is a tree of one split only: a tree as deep as
+    // the scene's item count files every item under a number of leaves that grows with the page.
     QMetaObject::invokeMethod(scene_, "_q_polishItems", Qt::DirectConnection);
+    scene_->setBspTreeDepth(1);
     scene_->items(QPointF());
 }
 

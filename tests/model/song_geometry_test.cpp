@@ -281,3 +281,68 @@ TEST(SongGeometry, EmptySongAnswersEveryQuery) {
     EXPECT_TRUE(soundingBars(*s).isEmpty());
     EXPECT_EQ(effectiveAutoChordNotesMode(*s, 0), AutoChordNotesMode::root);
 }
+
+namespace {
+// Every value of a bar table, for comparing two tables.
+auto tableValues(const SongBarTable& t) {
+    return std::tuple(t.timeSigs, t.startBeats, t.endsAscending, t.restHeads, t.soundingSources,
+                      t.shownBefore, t.chordedSources);
+}
+} // namespace
+
+// A song installed after another takes its line starts and bar table while the bars that differ
+// leave them as they are; whatever the edit, they are what the song computes from nothing.
+TEST(SongGeometry, AFollowingSongSharesTheLineStartsAndBarTableOnlyWhileTheyHold) {
+    struct Case {
+        const char* name;
+        std::function<SongPtr(const Song&)> edit;
+        bool startsShared;
+        bool tableShared;
+    };
+    const auto withBar = [](int bar, Bar::Changes change) {
+        return [bar, change](const Song& s) {
+            QList<BarPtr> bars = s.bars;
+            bars[bar] = bars[bar]->copyWith(change);
+            return s.copyWith({.bars = bars});
+        };
+    };
+    const QList<Case> cases = {
+        {"lyrics", withBar(5, {.lyrics = QStringLiteral("la")}), true, true},
+        {"a chord of a bar with chords",
+         withBar(5, {.chordBars = QList{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("D")}}}), true,
+         true},
+        {"a time signature", withBar(5, {.timeSigDenominator = 4, .timeSigNumerator = 3}), true, false},
+        {"a hidden bar", withBar(5, {.hidden = true}), true, false},
+        {"a one-bar repeat", withBar(6, {.repeatPrevBar = true}), true, false},
+        {"a bar without chords", withBar(4, {.chordBars = QList<ChordBar>{}}), true, false},
+        {"a multi-bar rest", withBar(8, {.multiRestCount = 3}), false, false},
+        {"a line break", withBar(2, {.breakAfter = true}), false, true},
+        {"bars per line", [](const Song& s) { return s.copyWith({.barsPerLine = 3}); }, false, true},
+        {"the song's time signature", [](const Song& s) { return s.copyWith({.timeSigNumerator = 3}); }, true,
+         false},
+        {"a bar inserted",
+         [](const Song& s) {
+             QList<BarPtr> bars = s.bars;
+             bars.insert(3, Bar::make());
+             return s.copyWith({.bars = bars});
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<BarPtr> bars;
+        for (int i = 0; i < 16; ++i)
+            bars << Bar::make({.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("C")}}});
+        const SongPtr before = songOf(bars);
+        const QList<int> startsBefore = lineStarts(*before);
+        const SongBarTable& tableBefore = songBarTable(*before);
+
+        const SongPtr now = c.edit(*before);
+        shareLineStartsAndBarTable(*before, *now);
+        const SongPtr fresh = Song::make(now->fields());
+        EXPECT_EQ(lineStarts(*now), lineStarts(*fresh));
+        EXPECT_EQ(tableValues(songBarTable(*now)), tableValues(songBarTable(*fresh)));
+        EXPECT_EQ(lineStarts(*now).constData() == startsBefore.constData(), c.startsShared);
+        EXPECT_EQ(&songBarTable(*now) == &tableBefore, c.tableShared);
+    }
+}

@@ -232,6 +232,33 @@ TEST(PageBuild, EachBarIsBuiltOnceAndAnEditLaysOutOnlyTheLinesItChanges) {
     }
 }
 
+// A lyric in a bar whose chord sounds on through the lines after it: those lines take the chord
+// from the edited bar, so they are laid out again with it; the line after the next chord is kept.
+TEST(PageBuild, ALyricEditLaysOutTheLinesTheEditedBarsChordSoundsInto) {
+    PageFixture fx;
+    SongFields f;
+    for (int i = 0; i < 16; ++i) {
+        Bar bar{.lyrics = QStringLiteral("la")};
+        if (i <= 2 || i == 10) bar.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("F")}};
+        f.bars.append(Bar::make(std::move(bar)));
+    }
+    fx.page->setSong(Song::make(std::move(f)));
+    fx.frame(6);
+    const int layouts = fx.page->lineLayoutCount();
+    SongFields edited = fx.page->song()->fields();
+    edited.bars[2] = edited.bars[2]->copyWith({.lyrics = QStringLiteral("lo")});
+    fx.page->setSong(Song::make(std::move(edited)));
+    fx.frame(6);
+    EXPECT_EQ(fx.page->lineLayoutCount() - layouts, 3) << "the bar's line and the two its chord sounds into";
+    const BarPtr& source = fx.page->song()->bars[2];
+    for (const int line : {1, 2}) {
+        const std::optional<PageItems::LineStamp>& stamp = fx.page->items().lines[std::size_t(line)].stamp;
+        ASSERT_TRUE(stamp);
+        EXPECT_EQ(stamp->chordSourceBefore, source) << line;
+    }
+    EXPECT_EQ(fx.page->items().lines[3].stamp->chordSourceBefore, fx.page->song()->bars[10]);
+}
+
 // A renamed chord voices the chords after it anew (each leads smoothly from the one before). Only bars
 // that draw triads from those voicings change; in the others the edit builds the renamed bar alone.
 TEST(PageBuild, AChordEditRebuildsLaterBarsOnlyWhereTheyDrawTheNewVoicings) {

@@ -75,6 +75,27 @@ TEST(PageLineCache, AnEditKeepsTheLinesItLeftAlone) {
              });
          },
          kLines - 1, 6},
+        // The lines after the changed ones stand where they stood only while the changed ones keep
+        // their heights: a taller line moves every line below it.
+        {"a segno makes line 6 taller",
+         [&](const PageGeometryInputs& in) {
+             return withBars(
+                 in, [](QList<BarPtr>& bars) { bars[25] = bars[25]->copyWith({.segnoMarker = true}); });
+         },
+         kLines - 1, 7},
+        {"lyrics in line 2, which had none",
+         [&](const PageGeometryInputs& in) {
+             return withBars(in, [](QList<BarPtr>& bars) {
+                 bars[9] = bars[9]->copyWith({.lyrics = QStringLiteral("new")});
+             });
+         },
+         kLines - 1, 3},
+        {"the second mode in the first bar of line 8 changes line 7 too",
+         [&](const PageGeometryInputs& in) {
+             return withBars(
+                 in, [](QList<BarPtr>& bars) { bars[32] = bars[32]->copyWith({.modus = BarModus::modeB}); });
+         },
+         kLines - 2, 8},
         {"a bar inserted in line 5 moves every later bar",
          [&](const PageGeometryInputs& in) {
              return withBars(in, [](QList<BarPtr>& bars) { bars.insert(22, Bar::make()); });

@@ -13,6 +13,8 @@
 #include "audio/audio_engine_fakes.h"
 #include "model/song_geometry.h"
 #include "page/bar_view.h"
+#include "page/page_cursor_geometry.h"
+#include "sheet/edit/edit_outcome.h"
 #include "theme/cv_colors.h"
 
 #include <QElapsedTimer>
@@ -382,6 +384,45 @@ TEST_F(PagePlaybackTest, TheEngineComesAndGoesWithoutABuildAndOtherInputsStillBu
         EXPECT_GT(fx.page->buildCount(), before);
         fx.page->updateInputs(fx.inputs());
         settle();
+    }
+}
+
+// After an edit the snapshot takes again only the lines it changed, and the lines below them when
+// a changed line grew or shrank: every line's top and widths are what a snapshot taken from nothing
+// finds.
+TEST_F(PagePlaybackTest, TheLayoutSnapshotFollowsAnEditThatMovesTheLinesBelowIt) {
+    struct Case {
+        const char* name;
+        int bar;
+        Bar::Changes change;
+        bool movesLinesBelow;
+    };
+    const QList<Case> cases = {
+        {"lyrics in a line that has lyrics", 21, {.lyrics = QStringLiteral("lo")}, false},
+        {"a section label makes line 5 taller", 21, {.sectionLabel = QStringLiteral("B")}, true},
+        {"lyrics in a line that had none", 26, {.lyrics = QStringLiteral("la")}, true},
+        {"the second mode in the first bar of line 3", 12, {.modus = BarModus::modeB}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<BarPtr> bars;
+        for (int i = 0; i < 48; ++i)
+            bars << Bar::make({.lyrics = i / 4 == 5 ? QStringLiteral("la") : QString()});
+        show(chordChart(48, bars));
+        const CursorLayoutSnapshot before = playback().layoutSnapshot();
+        ASSERT_EQ(before.lineTops.size(), 12);
+
+        QList<BarPtr> edited = fx.page->song()->bars;
+        edited[c.bar] = edited[c.bar]->copyWith(c.change);
+        fx.page->applyOutcome(EditOutcome{.song = fx.page->song()->copyWith({.bars = edited})});
+        settle();
+        CursorLayoutSnapshot fresh;
+        refreshCursorLayoutSnapshot(fresh, *fx.page);
+        const CursorLayoutSnapshot& after = playback().layoutSnapshot();
+        EXPECT_EQ(after.lineTops, fresh.lineTops);
+        EXPECT_EQ(after.barWidths, fresh.barWidths);
+        EXPECT_EQ(after.headerWidths, fresh.headerWidths);
+        EXPECT_EQ(after.lineTops.last() != before.lineTops.last(), c.movesLinesBelow);
     }
 }
 

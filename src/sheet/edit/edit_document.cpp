@@ -1,5 +1,6 @@
 #include "sheet/edit/edit_document.h"
 
+#include "model/song_geometry.h"
 #include "sheet/edit/normalize.h"
 
 namespace cv {
@@ -16,6 +17,8 @@ void EditDocument::pushUndo() {
 }
 
 void EditDocument::install(SongPtr song) {
+    // An edit of a few bars keeps the song's line starts and bar table.
+    if (song_ && song) shareLineStartsAndBarTable(*song_, *song);
     song_ = std::move(song);
     emit songChanged();
 }
