@@ -82,6 +82,20 @@ TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
     EXPECT_EQ(qApp->styleSheet(), sheet);
 }
 
+// Mid-transition a window shows its picture in the old scheme laid at opacity 1 - t over its new
+// look: 8-bit pixels blended at an 8-bit opacity round apart from the blend of the two colours by
+// a unit per channel, and a second switch mid-way blends such a blend again.
+constexpr int kFadeRounding = 2;
+
+::testing::AssertionResult nearColour(QRgb shown, QRgb expected) {
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(int(shown >> shift & 0xFF) - int(expected >> shift & 0xFF)) > kFadeRounding)
+            return ::testing::AssertionFailure()
+                   << QString::number(shown, 16).toStdString() << " is not near "
+                   << QString::number(expected, 16).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // A widget that paints from the colours on show, as the frame's bars do.
 class PanelSwatch : public QWidget {
   protected:
@@ -160,14 +174,13 @@ TEST(CvThemeBinding, ASchemeSwitchEasesEverySurfaceIntoTheNewColoursOver200Ms) {
         SCOPED_TRACE(s.afterMs);
         bound.at(milliseconds(s.afterMs));
         const Shown now = shown();
-        EXPECT_EQ(now.background, s.expected.background);
-        // The application's palette is handed on at the end (handing it to every widget on every
-        // frame would cost more than the frame); Qt's controls are drawn in the colours on show.
+        EXPECT_TRUE(nearColour(now.background, s.expected.background));
+        // The widgets hold the new palette from the switch on: the fade is in what is shown.
         if (!s.running) {
             EXPECT_EQ(now.text, s.expected.text);
         }
-        EXPECT_EQ(now.panel, s.expected.panel);
-        EXPECT_EQ(now.accent, s.expected.accent);
+        EXPECT_TRUE(nearColour(now.panel, s.expected.panel));
+        EXPECT_TRUE(nearColour(now.accent, s.expected.accent));
         EXPECT_EQ(bound.binding.transitioning(), s.running);
         grooves.push_back(now.groove);
     }
@@ -223,13 +236,13 @@ TEST(CvThemeBinding, ASwitchDuringATransitionStartsFromTheColoursOnShow) {
 
     bound.settings.setSchemeName(CvSchemeName::hell);
     bound.at(milliseconds(100));
-    ASSERT_EQ(background(), 0xFF878890u);
+    ASSERT_TRUE(nearColour(background(), 0xFF878890u));
     // Back to dark halfway: no jump, then from the halfway colours to dunkel in a full transition.
     bound.settings.setSchemeName(CvSchemeName::dunkel);
     bound.at(milliseconds(0));
-    EXPECT_EQ(background(), 0xFF878890u);
+    EXPECT_TRUE(nearColour(background(), 0xFF878890u));
     bound.at(milliseconds(100));
-    EXPECT_EQ(background(), 0xFF585962u);
+    EXPECT_TRUE(nearColour(background(), 0xFF585962u));
     EXPECT_TRUE(bound.binding.transitioning());
     bound.at(milliseconds(100));
     EXPECT_EQ(background(), 0xFF292A33u);
