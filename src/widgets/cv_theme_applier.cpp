@@ -147,30 +147,26 @@ class CvThemeBinding::FadeCover : public QWidget {
         shown_.setDevicePixelRatio(window()->devicePixelRatioF());
         // Until the window has painted anew, its new look is what it showed.
         newLook_ = shown_;
-        painted_ = QRegion();
         t_ = 0;
         if (!isVisible()) show();
         return true;
     }
 
-    // One frame of the fade: what asked for a repaint beneath paints first, then the cover.
+    // One frame of the fade: what asked for a repaint beneath paints first, before the cover's own
+    // frame would hide it.
     void step(double t) {
         QEvent sync(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window(), &sync);
         t_ = t;
-        paintOwnFrame();
+        ownFrame_ = true;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        repaint();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        ownFrame_ = false;
     }
 
-    // Shows the new look and hides. Once the window has painted all of it since the switch, what
-    // the window shows is what it would paint, so the cover goes without the window painting again.
-    void finish() {
-        t_ = 1;
-        if ((QRegion(rect()) - painted_).isEmpty()) {
-            paintOwnFrame();
-            setUpdatesEnabled(false); // hiding then asks for no repaint beneath
-        }
-        hide();
-    }
+    // Gone: the window paints all of itself again, in the new scheme, as the cover hides.
+    void finish() { hide(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -189,14 +185,6 @@ class CvThemeBinding::FadeCover : public QWidget {
     }
 
   private:
-    void paintOwnFrame() {
-        ownFrame_ = true;
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-        repaint();
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        ownFrame_ = false;
-    }
-
     // The window just painted `region` beneath into its backing store, where `painter` paints (not
     // so in a grab): that is its new look there.
     void keepNewLook(QPainter& painter, const QRegion& region) {
@@ -217,12 +205,10 @@ class CvThemeBinding::FadeCover : public QWidget {
                                       int(std::ceil((r.bottom() + 1) * ratio)) - 1));
             p.drawImage(QRectF(pixels.topLeft() / ratio, pixels.size() / ratio), *store, pixels);
         }
-        painted_ += region;
     }
 
-    QImage shown_;    // what the window showed at the switch
-    QImage newLook_;  // the window in the new scheme, as it last painted
-    QRegion painted_; // what the window painted since the switch
+    QImage shown_;   // what the window showed at the switch
+    QImage newLook_; // the window in the new scheme, as it last painted
     double t_ = 0;
     bool ownFrame_ = false;
 };
@@ -269,9 +255,10 @@ void CvThemeBinding::switchScheme() {
     std::vector<QPointer<FadeCover>> covers;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!cvFadesOnSwitch(*window)) continue;
-        FadeCover* cover =
-            window->findChild<FadeCover*>(QLatin1String(kFadeCoverName), Qt::FindDirectChildrenOnly);
-        if (!cover) cover = new FadeCover(*window);
+        const auto running =
+            std::find_if(covers_.begin(), covers_.end(),
+                         [window](const QPointer<FadeCover>& c) { return c && c->parentWidget() == window; });
+        FadeCover* cover = running != covers_.end() ? running->data() : new FadeCover(*window);
         if (cover->takeShown())
             covers.emplace_back(cover);
         else

@@ -327,8 +327,12 @@ TEST(CvThemeBinding, WhatChangesBeneathTheFadeShowsThroughIt) {
     EXPECT_TRUE(nearColour(onScreen(window).pixel(inSwatch), qRgb(64, 191, 0)));
     EXPECT_TRUE(nearColour(onScreen(window).pixel(2, 2),
                            blendSchemes(kCvSchemeDunkel, kCvSchemeHell, 0.75).appBg.rgba()));
+    // A change still waiting to be painted when the fade ends shows at the end.
+    swatch->colour = Qt::blue;
+    swatch->update();
     bound.at(milliseconds(50));
-    EXPECT_EQ(onScreen(window).pixel(inSwatch), qRgb(0, 255, 0));
+    EXPECT_FALSE(bound.binding.transitioning());
+    EXPECT_EQ(onScreen(window).pixel(inSwatch), qRgb(0, 0, 255));
 }
 
 TEST(CvThemeBinding, EveryShownWindowFadesIntoTheNewScheme) {
