@@ -1,8 +1,9 @@
 // What the settings cost with a 300-bar song open in the shell. BM_SchemeSwitchRepainted and
 // BM_LanguageSwitchRepainted: a colour-scheme or language change from the setter until the whole
-// window has been painted again in it. BM_SchemeTransitionFrame: one frame of the window easing into
-// a new colour scheme (16 ms of its clock, then the whole window painted); "switch_frame_ms" is the
-// frame of the switch itself, "page_builds" and "bar_builds" count what a switch rebuilt (0).
+// window has been painted again in it. BM_SchemeTransitionFrame: one frame of the window fading into
+// a new colour scheme (16 ms of its clock, then what the frame asked to paint); "switch_frame_ms" is
+// the frame of the switch itself, which applies the new theme and paints the window's new look,
+// "page_builds" and "bar_builds" count what a switch rebuilt (0).
 // BM_ReverbSliderStep: one drag step of a reverb slider, from the pointer event to the engine's new values;
 // "page_builds" counts the page builds it caused (0).
 #include "audio/audio_engine.h"
@@ -165,8 +166,8 @@ void BM_SchemeTransitionFrame(benchmark::State& state) {
         }
         now += std::chrono::milliseconds(16);
         s.frames.flush();
-        // The frame marked every widget for painting: the posted events paint the whole window
-        // once. A repaint() beside them would paint it a second time in the same frame.
+        // The frame painted the fade; the posted events paint what else it asked for (the whole
+        // window at the end of a transition).
         QCoreApplication::processEvents();
     }
     state.counters["switches"] = switches;

@@ -10,12 +10,6 @@ namespace cv {
 
 namespace {
 
-struct CvColorsShownBlend {
-    CvSchemeName towards;
-    CvScheme colors;
-};
-std::optional<CvColorsShownBlend> g_cvColorsShownBlend;
-
 int cvColorsBlendChannel(int from, int to, double t) {
     return int(std::lround(from + (to - from) * t));
 }
@@ -46,24 +40,6 @@ CvScheme blendSchemes(const CvScheme& from, const CvScheme& to, double t) {
 
 const CvScheme& CvColors::inForce() {
     return schemeFor(DisplayValues::activeScheme());
-}
-
-bool CvColors::blending() {
-    return g_cvColorsShownBlend && g_cvColorsShownBlend->towards == DisplayValues::activeScheme();
-}
-
-const CvScheme& CvColors::active() {
-    if (blending()) return g_cvColorsShownBlend->colors;
-    return inForce();
-}
-
-void CvColors::showBlend(const CvScheme& from, double t) {
-    g_cvColorsShownBlend =
-        CvColorsShownBlend{DisplayValues::activeScheme(), blendSchemes(from, inForce(), t)};
-}
-
-void CvColors::endBlend() {
-    g_cvColorsShownBlend.reset();
 }
 
 QColor CvColors::overlay(double x) {

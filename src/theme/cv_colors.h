@@ -16,19 +16,10 @@ class CvColors {
   public:
     CvColors() = delete;
 
-    // The colours on show: the scheme in force, or while the window eases into it after a switch,
-    // the colours part of the way there.
-    static const CvScheme& active();
-    // The scheme in force whatever is on show (the dark one until the settings controller installs one).
+    // The colours painting reads: those of the scheme in force.
+    static const CvScheme& active() { return inForce(); }
+    // The scheme in force (the dark one until the settings controller installs one).
     static const CvScheme& inForce();
-
-    // Shows the colours `t` (0 .. 1) of the way from `from` to the scheme in force. A blend stands
-    // only while the scheme it leads to is in force, so a later switch without one paints plainly.
-    static void showBlend(const CvScheme& from, double t);
-    // Shows the scheme in force again.
-    static void endBlend();
-    // Whether the colours on show are a blend on the way to the scheme in force.
-    static bool blending();
 
     static bool istHell() { return active().istHell; }
     static QColor appBg() { return active().appBg; }

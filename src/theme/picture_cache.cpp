@@ -1,12 +1,10 @@
 #include "theme/picture_cache.h"
 
-#include "theme/cv_colors.h"
 #include "theme/kept_store.h"
 
 #include <QBrush>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QSet>
 #include <QString>
 #include <QTransform>
 #include <cmath>
@@ -43,23 +41,6 @@ QImage withoutPaintEngine(const QImage& painted) {
 
 qsizetype pictureCost(const QByteArray& key, const QImage& image) {
     return key.size() + image.sizeInBytes() + kKeptEntryBytes;
-}
-
-// While the colours on show are a blend on the way to a new scheme, most looks hold a colour of one
-// frame: a picture of them would be made, blitted once and push the lasting ones out of the store.
-// A look asked for a second time during the blend (ink the blend leaves alone) gets its picture.
-bool worthAPicture(const QByteArray& key) {
-    thread_local QSet<size_t> askedDuringBlend;
-    if (!CvColors::blending()) {
-        askedDuringBlend.clear();
-        return true;
-    }
-    constexpr qsizetype kMostAsked = 1 << 16; // bounds a long run of blends without an end
-    if (askedDuringBlend.size() >= kMostAsked) askedDuringBlend.clear();
-    const size_t hash = qHash(key);
-    if (askedDuringBlend.contains(hash)) return true;
-    askedDuringBlend.insert(hash);
-    return false;
 }
 
 } // namespace
@@ -150,7 +131,6 @@ bool paintPicture(QPainter& p, const PictureRequest& request, const std::functio
     auto& kept = keptPictures();
     const QByteArray bytes = key.bytes();
     const KeptPicture* picture = kept.find(bytes);
-    if (!picture && !worthAPicture(bytes)) return false;
     if (!picture) {
         const QRect pixels = covered.toAlignedRect().adjusted(-1, -1, 1, 1);
         KeptPicture made{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), pixels.topLeft()};

@@ -1,6 +1,5 @@
 #include "widgets/cv_icons.h"
 
-#include "theme/cv_colors.h"
 #include "theme/picture_cache.h"
 
 #include <QCoreApplication>
@@ -67,8 +66,7 @@ QImage tinted(CvIcon icon, int pixels, const QColor& color) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), color);
     }
-    // The colours of a scheme transition show for one frame each.
-    if (!CvColors::blending()) keepImage(key.bytes(), image);
+    keepImage(key.bytes(), image);
     return image;
 }
 

@@ -1,93 +1,43 @@
 #include "widgets/cv_theme_applier.h"
 
 #include "settings/display_values.h"
-#include "theme/cv_colors.h"
 #include "theme/kept_store.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace cv {
 
 namespace {
 
-// Fusion, with the tooltip delay of the theme. While a transition shows colours on the way to a
-// new scheme, Qt's controls that follow the application's palette are drawn in those colours: the
-// palette itself is handed on once, at the end, since handing it to every widget and scene item
-// costs more than a frame.
+// Fusion, with the tooltip delay of the theme.
 class CvStyle : public QProxyStyle {
   public:
     CvStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
     int tooltipDelayMs = 500;
-    std::optional<QPalette> shownPalette; // the palette of the colours on show during a transition
 
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override {
         if (hint == SH_ToolTip_WakeUpDelay) return tooltipDelayMs;
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
-
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        const ShownPalette shown(*this, option);
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        const ShownPalette shown(*this, option);
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget) const override {
-        const ShownPalette shown(*this, option);
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-    }
-    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
-                      const QString& text, QPalette::ColorRole textRole) const override {
-        const bool follows = shownPalette && followsApplication(palette);
-        QProxyStyle::drawItemText(painter, rect, flags, follows ? *shownPalette : palette, enabled, text,
-                                  textRole);
-    }
-
-  private:
-    // A widget's palette that is the application's: the style-sheet style hands each widget it
-    // polishes a palette of its own, equal to the application's unless a rule or the widget set one.
-    static bool followsApplication(const QPalette& palette) {
-        const QPalette app = QApplication::palette();
-        return palette.isCopyOf(app) || palette == app;
-    }
-
-    // The option's palette replaced by the one on show while it is drawn, where it is the
-    // application's (a widget with a palette of its own keeps it). The option is the caller's
-    // temporary, so it gets its palette back before the caller reads it again.
-    class ShownPalette {
-      public:
-        ShownPalette(const CvStyle& style, const QStyleOption* option) {
-            if (!option || !style.shownPalette || !followsApplication(option->palette)) return;
-            option_ = const_cast<QStyleOption*>(option);
-            saved_ = option_->palette;
-            option_->palette = *style.shownPalette;
-        }
-        ~ShownPalette() {
-            if (option_) option_->palette = saved_;
-        }
-        ShownPalette(const ShownPalette&) = delete;
-        ShownPalette& operator=(const ShownPalette&) = delete;
-
-      private:
-        QStyleOption* option_ = nullptr;
-        QPalette saved_;
-    };
 };
 
 // The style this file installed, once.
@@ -97,9 +47,7 @@ QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-// Which cached items of a graphics view paint their kept picture again.
-enum class CvCachedItems { all, inView };
-void repaintEveryCvView(CvCachedItems cached = CvCachedItems::all);
+void repaintEveryCvView();
 
 } // namespace
 
@@ -131,46 +79,139 @@ void applyCvTheme(QApplication& app, const CvTheme& theme) {
         app.setStyle(style); // the application owns it
     }
     style->tooltipDelayMs = theme.tooltip.delayMs;
-    style->shownPalette.reset();
     app.setPalette(theme.palette());
     app.setFont(theme.font);
     app.setStyleSheet(tooltipStyleSheet(theme));
     repaintEveryCvView();
 }
 
-void repaintCvColors(QApplication&) {
-    // Qt's controls through the style: the application's palette stays until the theme is applied.
-    if (g_cvInstalledStyle) g_cvInstalledStyle->shownPalette = CvTheme::forActiveScheme().palette();
-    // Only the items in view: going through every item of a long song costs a frame, and the end
-    // of a transition applies the whole theme, which renews every kept picture.
-    repaintEveryCvView(CvCachedItems::inView);
-}
-
 namespace {
 
-void repaintEveryCvView(CvCachedItems cached) {
+void repaintEveryCvView() {
     // Widgets that paint from the active colours rather than the palette repaint too: a window's
-    // update repaints every widget in it. Items that keep a picture of themselves paint it again.
+    // update repaints every widget in it. Items that keep a picture of themselves paint it again,
+    // in a hidden view (another tab's) too.
     for (QWidget* w : QApplication::topLevelWidgets())
         w->update();
     for (QWidget* w : QApplication::allWidgets()) {
         auto* view = qobject_cast<QGraphicsView*>(w);
-        // A hidden view (another tab's) still renews its pictures when the whole theme is applied.
-        if (!view || !view->scene() || (cached == CvCachedItems::inView && !view->isVisible())) continue;
-        // In view by their bounding rects: an item's shape against the view's outline costs more than
-        // updating the few items it would leave out.
-        const QList<QGraphicsItem*> items =
-            cached == CvCachedItems::all
-                ? view->scene()->items(Qt::AscendingOrder)
-                : view->scene()->items(view->mapToScene(view->viewport()->rect()).boundingRect(),
-                                       Qt::IntersectsItemBoundingRect, Qt::AscendingOrder,
-                                       view->viewportTransform());
-        for (QGraphicsItem* item : items)
+        if (!view || !view->scene()) continue;
+        for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder))
             if (item->cacheMode() != QGraphicsItem::NoCache) item->update();
     }
 }
 
+// The picture a window's backing store holds: what the window shows. Null where the store is not
+// an image in memory.
+const QImage* cvShownImageOf(QWidget& window) {
+    QBackingStore* store = window.backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
+}
+
+// Windows that fade into a new scheme: the shown ones with an opaque picture of their own. Menus,
+// tooltips and see-through windows show the new scheme at once.
+bool cvFadesOnSwitch(QWidget& window) {
+    if (!window.isVisible() || window.isMinimized() || window.testAttribute(Qt::WA_TranslucentBackground))
+        return false;
+    const Qt::WindowType type = window.windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool && type != Qt::Sheet) return false;
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->isExposed() && cvShownImageOf(window);
+}
+
 } // namespace
+
+// Lies over a window's contents during a transition and shows its new look with, over it, the
+// picture the window showed at the switch at opacity 1 - t. Its own frames paint it opaque, so
+// nothing beneath paints for them. Between them it is see-through to Qt: what asks for a repaint
+// beneath (typing, the playback cursor, a resize) paints live into the window's backing store
+// first, and the cover keeps that as the new look before it lays the old picture over it.
+class CvThemeBinding::FadeCover : public QWidget {
+  public:
+    explicit FadeCover(QWidget& window) : QWidget(&window) {
+        setObjectName(QLatin1String(kFadeCoverName));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(window.rect());
+        window.installEventFilter(this);
+        raise();
+    }
+
+    // Takes what the window shows now as the picture to fade from; its new look is what the
+    // window paints from now on. False when the window's picture cannot be read.
+    bool takeShown() {
+        const QImage* shown = cvShownImageOf(*window());
+        if (!shown) return false;
+        shown_ = shown->copy();
+        shown_.setDevicePixelRatio(window()->devicePixelRatioF());
+        // Until the window has painted anew, its new look is what it showed.
+        newLook_ = shown_;
+        t_ = 0;
+        if (!isVisible()) show();
+        return true;
+    }
+
+    // One frame of the fade: what asked for a repaint beneath paints first, before the cover's own
+    // frame would hide it.
+    void step(double t) {
+        QEvent sync(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &sync);
+        t_ = t;
+        ownFrame_ = true;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        repaint();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        ownFrame_ = false;
+    }
+
+    // Gone: the window paints all of itself again, in the new scheme, as the cover hides.
+    void finish() { hide(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(window()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        if (!ownFrame_) keepNewLook(p, event->region());
+        if (ownFrame_ && !newLook_.isNull()) p.drawImage(QPoint(), newLook_);
+        if (t_ < 1 && !shown_.isNull()) {
+            p.setOpacity(1.0 - t_);
+            p.drawImage(QPoint(), shown_);
+        }
+    }
+
+  private:
+    // The window just painted `region` beneath into its backing store, where `painter` paints (not
+    // so in a grab): that is its new look there.
+    void keepNewLook(QPainter& painter, const QRegion& region) {
+        const QImage* store = cvShownImageOf(*window());
+        if (!store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store) return;
+        if (newLook_.size() != store->size()) {
+            // The window was resized: it paints all of its new size anew.
+            newLook_ = QImage(store->size(), QImage::Format_ARGB32_Premultiplied);
+            newLook_.fill(Qt::transparent);
+        }
+        const qreal ratio = window()->devicePixelRatioF();
+        newLook_.setDevicePixelRatio(ratio);
+        QPainter p(&newLook_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region) {
+            const QRect pixels(QPoint(int(r.left() * ratio), int(r.top() * ratio)),
+                               QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1,
+                                      int(std::ceil((r.bottom() + 1) * ratio)) - 1));
+            p.drawImage(QRectF(pixels.topLeft() / ratio, pixels.size() / ratio), *store, pixels);
+        }
+    }
+
+    QImage shown_;   // what the window showed at the switch
+    QImage newLook_; // the window in the new scheme, as it last painted
+    double t_ = 0;
+    bool ownFrame_ = false;
+};
 
 CvThemeBinding::CvThemeBinding(QApplication& app, AppSettingsController& settings, FrameScheduler& frames,
                                Clock clock, QObject* parent)
@@ -190,10 +231,18 @@ CvThemeBinding::CvThemeBinding(QApplication& app, AppSettingsController& setting
 }
 
 CvThemeBinding::~CvThemeBinding() {
-    // A transition cut short leaves the scheme in force on show.
-    if (!transitioning()) return;
-    CvColors::endBlend();
-    if (g_cvInstalledStyle) g_cvInstalledStyle->shownPalette.reset();
+    // A transition cut short leaves the windows as they paint.
+    for (const QPointer<FadeCover>& cover : covers_)
+        delete cover.data();
+}
+
+void CvThemeBinding::finishCovers(const std::vector<QPointer<FadeCover>>& keep) {
+    for (const QPointer<FadeCover>& cover : covers_) {
+        if (!cover || std::find(keep.begin(), keep.end(), cover) != keep.end()) continue;
+        cover->finish();
+        delete cover.data();
+    }
+    covers_ = keep;
 }
 
 void CvThemeBinding::apply() {
@@ -202,13 +251,23 @@ void CvThemeBinding::apply() {
 }
 
 void CvThemeBinding::switchScheme() {
-    // From the colours on show, a blend of its own when a transition is still running.
-    from_ = transitioning() ? blendSchemes(from_, schemeFor(*applied_), shownT_) : schemeFor(*applied_);
-    applied_ = DisplayValues::activeScheme();
+    // What each window shows now, mid-transition the fade on show, is the picture it fades from.
+    std::vector<QPointer<FadeCover>> covers;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!cvFadesOnSwitch(*window)) continue;
+        const auto running =
+            std::find_if(covers_.begin(), covers_.end(),
+                         [window](const QPointer<FadeCover>& c) { return c && c->parentWidget() == window; });
+        FadeCover* cover = running != covers_.end() ? running->data() : new FadeCover(*window);
+        if (cover->takeShown())
+            covers.emplace_back(cover);
+        else
+            delete cover;
+    }
+    finishCovers(covers);
+    // The new theme whole at once: the windows paint their new look beneath the covers.
+    apply();
     transitionStart_ = clock_();
-    shownT_ = 0.0;
-    CvColors::showBlend(from_, shownT_);
-    repaintCvColors(app_);
     frames_.afterFrame(this, [this] { step(); });
 }
 
@@ -217,14 +276,11 @@ void CvThemeBinding::step() {
     const double t = double((clock_() - *transitionStart_).count()) / double(kTransition.count());
     if (t >= 1.0) {
         transitionStart_.reset();
-        CvColors::endBlend();
-        // The whole theme once at the end: every widget ends on the new scheme.
-        apply();
+        finishCovers({});
         return;
     }
-    shownT_ = t;
-    CvColors::showBlend(from_, t);
-    repaintCvColors(app_);
+    for (const QPointer<FadeCover>& cover : covers_)
+        if (cover) cover->step(t);
     frames_.afterFrame(this, [this] { step(); });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hands the theme of the active colour scheme to Qt: palette, default font, tooltip look and delay.
-// The binding applies it once, and after every settings change that switched the scheme eases the
-// window into the new colours over a short transition, so open windows re-style without a restart.
+// The binding applies it once, and after every settings change that switched the scheme, so open
+// windows re-style without a restart; each window then fades from its old look into the new one.
 
 #include "buses/frame_scheduler.h"
 #include "settings/app_settings_controller.h"
@@ -9,8 +9,10 @@
 #include "theme/cv_theme.h"
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 class QApplication;
 
@@ -22,30 +24,34 @@ void applyCvTheme(QApplication& app, const CvTheme& theme);
 // The style sheet of Qt's tooltips for `theme`.
 QString tooltipStyleSheet(const CvTheme& theme);
 
-// Shows the colours on show now (CvColors::active()) in every window: a repaint of every widget and
-// of the cached items in view of a graphics view, Qt's controls drawn in the colours on show while
-// the application's palette stays as it is. Builds nothing: one frame of a transition.
-void repaintCvColors(QApplication& app);
-
 class CvThemeBinding : public QObject {
     Q_OBJECT
   public:
     using Clock = std::function<std::chrono::milliseconds()>;
     static constexpr std::chrono::milliseconds kTransition{200};
 
-    // Applies the theme of the active scheme at once. A scheme switch then moves the colours on
-    // show from the old scheme to the new one over kTransition, a step at the end of each frame of
-    // `frames` by the time of `clock` (a steady clock when empty).
+    // Applies the theme of the active scheme at once. A scheme switch then applies the new theme
+    // whole and cross-fades every shown window from the picture it showed to its new look over
+    // kTransition, a step at the end of each frame of `frames` by the time of `clock` (a steady
+    // clock when empty).
     CvThemeBinding(QApplication& app, AppSettingsController& settings, FrameScheduler& frames,
                    Clock clock = {}, QObject* parent = nullptr);
     ~CvThemeBinding() override;
 
     bool transitioning() const { return transitionStart_.has_value(); }
 
+    // The widget a window shows its fade on while a transition runs (an opaque picture over its
+    // contents that takes no input); its object name.
+    static constexpr const char* kFadeCoverName = "CvSchemeFadeCover";
+
   private:
+    class FadeCover;
+
     void apply();
     void switchScheme();
     void step();
+    // Ends the fade of every window but those of `keep`, which become the running ones.
+    void finishCovers(const std::vector<QPointer<FadeCover>>& keep);
 
     QApplication& app_;
     AppSettingsController& settings_;
@@ -53,8 +59,7 @@ class CvThemeBinding : public QObject {
     Clock clock_;
     std::optional<CvSchemeName> applied_;
     std::optional<std::chrono::milliseconds> transitionStart_;
-    CvScheme from_{};   // the colours on show when the running transition started
-    double shownT_ = 0; // how far the running transition has come
+    std::vector<QPointer<FadeCover>> covers_;
 };
 
 } // namespace cv

@@ -298,9 +298,9 @@ TEST(Workspace, ASchemeSwitchEasesTheWorkspaceAroundTheSheetIntoTheNewSchemeWith
     const int builds = s.workspace->page().buildCount();
     QGraphicsView& view = *s.workspace->view();
     // Beside the sheet, within the content's inset. Towards the light scheme, which shows no paper
-    // shadow there.
-    const QPoint beside(2, view.viewport()->height() / 2);
-    const auto shown = [&] { return view.viewport()->grab().toImage().pixel(beside); };
+    // shadow there. What the window shows: the fade lies over the window's contents.
+    const QPoint beside = view.viewport()->mapTo(view.window(), QPoint(2, view.viewport()->height() / 2));
+    const auto shown = [&] { return view.window()->grab().toImage().pixel(beside); };
     const auto at = [&](int ms) {
         now += std::chrono::milliseconds(ms);
         s.f.frames.flush();
@@ -319,7 +319,12 @@ TEST(Workspace, ASchemeSwitchEasesTheWorkspaceAroundTheSheetIntoTheNewSchemeWith
           std::pair{100, kCvSchemeHell.workBg}}) {
         SCOPED_TRACE(ms);
         at(ms);
-        EXPECT_EQ(shown(), expected.rgba());
+        // Mid-way the old picture lies over the new look at an 8-bit opacity: a unit of rounding
+        // per channel apart from the blend of the two colours.
+        const QColor got = QColor::fromRgba(shown());
+        EXPECT_LE(std::abs(got.red() - expected.red()), 1) << got.name().toStdString();
+        EXPECT_LE(std::abs(got.green() - expected.green()), 1) << got.name().toStdString();
+        EXPECT_LE(std::abs(got.blue() - expected.blue()), 1) << got.name().toStdString();
     }
     EXPECT_FALSE(binding.transitioning());
     EXPECT_EQ(s.workspace->page().buildCount(), builds);

@@ -206,9 +206,7 @@ TEST(CvColors, CheckboxLookFollowsBrightness) {
     EXPECT_NE(CvColors::checkboxSide(true).style(), Qt::NoPen);
 }
 
-TEST(CvColors, ABlendShowsEveryColourPartOfTheWayToTheSchemeInForce) {
-    const test::ProcessValuesGuard guard;
-    DisplayValues::setActiveScheme(CvSchemeName::hell);
+TEST(CvColors, ABlendOfTwoSchemesMovesEveryColourPartOfTheWay) {
     struct Step {
         double t;
         QRgb appBg;
@@ -219,20 +217,10 @@ TEST(CvColors, ABlendShowsEveryColourPartOfTheWayToTheSchemeInForce) {
     for (const Step& s : {Step{0.0, 0xFF292A33, 0x2964A2FF, 1.0}, Step{0.5, 0xFF878890, 0x244A89E8, 1.275},
                           Step{1.0, 0xFFE4E6ED, 0x1F2F6FD0, 1.55}, Step{7.0, 0xFFE4E6ED, 0x1F2F6FD0, 1.55}}) {
         SCOPED_TRACE(s.t);
-        CvColors::showBlend(kCvSchemeDunkel, s.t);
-        EXPECT_EQ(CvColors::appBg().rgba(), s.appBg);
-        EXPECT_EQ(CvColors::accentLight().rgba(), s.accentLight);
-        EXPECT_DOUBLE_EQ(CvColors::active().overlayFactor, s.overlayFactor);
-        // The scheme in force and its flags are those of the target at once.
-        EXPECT_TRUE(CvColors::istHell());
-        EXPECT_EQ(CvColors::inForce().appBg.rgba(), 0xFFE4E6EDu);
+        const CvScheme blend = blendSchemes(kCvSchemeDunkel, kCvSchemeHell, s.t);
+        EXPECT_EQ(blend.appBg.rgba(), s.appBg);
+        EXPECT_EQ(blend.accentLight.rgba(), s.accentLight);
+        EXPECT_DOUBLE_EQ(blend.overlayFactor, s.overlayFactor);
+        EXPECT_TRUE(blend.istHell) << "the flags are the target's";
     }
-    CvColors::showBlend(kCvSchemeDunkel, 0.0);
-    // A switch that starts no blend of its own paints its scheme, not the stale blend.
-    DisplayValues::setActiveScheme(CvSchemeName::dunkelRuhig);
-    EXPECT_EQ(CvColors::appBg().rgba(), kCvSchemeDunkelRuhig.appBg.rgba());
-    DisplayValues::setActiveScheme(CvSchemeName::hell);
-    EXPECT_EQ(CvColors::appBg().rgba(), 0xFF292A33u) << "the blend stands again for its own target";
-    CvColors::endBlend();
-    EXPECT_EQ(CvColors::appBg().rgba(), 0xFFE4E6EDu);
 }

@@ -111,33 +111,3 @@ TEST(KeptPicture, AnotherLookOrSizeIsPaintedAnewAndATurnedPainterIsLeftToPaintDi
     EXPECT_FALSE(paintKeptPicture(p, kArea, "look a", count));
     EXPECT_EQ(painted, 3);
 }
-
-// During a scheme transition most looks hold colours of one frame: a look is painted directly the
-// first time the blend asks for it and gets its picture when asked again (ink the blend leaves alone).
-TEST(KeptPicture, ALookOfOneFrameOfABlendIsPaintedDirectlyAndARepeatedOneIsKept) {
-    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    int painted = 0;
-    const auto count = [&](QPainter& q) {
-        ++painted;
-        paintBox(q);
-    };
-    struct BlendShown {
-        BlendShown() { CvColors::showBlend(schemeFor(CvSchemeName::hell), 0.5); }
-        ~BlendShown() { CvColors::endBlend(); }
-    };
-    {
-        const BlendShown blend;
-        ASSERT_TRUE(CvColors::blending());
-        EXPECT_FALSE(paintKeptPicture(p, kArea, "frame look", count)) << "the caller paints";
-        EXPECT_FALSE(paintKeptPicture(p, kArea, "other frame look", count));
-        EXPECT_EQ(painted, 0);
-        EXPECT_TRUE(paintKeptPicture(p, kArea, "frame look", count)) << "asked again: kept";
-        EXPECT_TRUE(paintKeptPicture(p, kArea, "frame look", count));
-        EXPECT_EQ(painted, 1);
-    }
-    EXPECT_FALSE(CvColors::blending());
-    EXPECT_TRUE(paintKeptPicture(p, kArea, "other frame look", count)) << "once the blend ended";
-    EXPECT_EQ(painted, 2);
-}

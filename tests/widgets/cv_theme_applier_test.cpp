@@ -7,11 +7,14 @@
 #include "widgets/small_controls.h"
 #include "widgets/widget_test_app.h"
 
+#include <QBackingStore>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -80,6 +83,25 @@ TEST(CvThemeBinding, SchemeChangeRestylesAnOpenWindowWithoutARestart) {
     const QString sheet = qApp->styleSheet();
     settings.setMetronomeOn(!settings.settings().metronomeOn);
     EXPECT_EQ(qApp->styleSheet(), sheet);
+}
+
+// Mid-transition a window shows its picture in the old scheme laid at opacity 1 - t over its new
+// look: 8-bit pixels blended at an 8-bit opacity round apart from the blend of the two colours by
+// a unit per channel, and a second switch mid-way blends such a blend again.
+constexpr int kFadeRounding = 2;
+
+::testing::AssertionResult nearColour(QRgb shown, QRgb expected) {
+    for (int shift : {0, 8, 16, 24})
+        if (std::abs(int(shown >> shift & 0xFF) - int(expected >> shift & 0xFF)) > kFadeRounding)
+            return ::testing::AssertionFailure()
+                   << QString::number(shown, 16).toStdString() << " is not near "
+                   << QString::number(expected, 16).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// What `window` shows on screen: its backing store, not a grab that paints it anew.
+QImage onScreen(QWidget& window) {
+    return static_cast<const QImage*>(window.backingStore()->paintDevice())->copy();
 }
 
 // A widget that paints from the colours on show, as the frame's bars do.
@@ -160,14 +182,13 @@ TEST(CvThemeBinding, ASchemeSwitchEasesEverySurfaceIntoTheNewColoursOver200Ms) {
         SCOPED_TRACE(s.afterMs);
         bound.at(milliseconds(s.afterMs));
         const Shown now = shown();
-        EXPECT_EQ(now.background, s.expected.background);
-        // The application's palette is handed on at the end (handing it to every widget on every
-        // frame would cost more than the frame); Qt's controls are drawn in the colours on show.
+        EXPECT_TRUE(nearColour(now.background, s.expected.background));
+        // The widgets hold the new palette from the switch on: the fade is in what is shown.
         if (!s.running) {
             EXPECT_EQ(now.text, s.expected.text);
         }
-        EXPECT_EQ(now.panel, s.expected.panel);
-        EXPECT_EQ(now.accent, s.expected.accent);
+        EXPECT_TRUE(nearColour(now.panel, s.expected.panel));
+        EXPECT_TRUE(nearColour(now.accent, s.expected.accent));
         EXPECT_EQ(bound.binding.transitioning(), s.running);
         grooves.push_back(now.groove);
     }
@@ -223,16 +244,116 @@ TEST(CvThemeBinding, ASwitchDuringATransitionStartsFromTheColoursOnShow) {
 
     bound.settings.setSchemeName(CvSchemeName::hell);
     bound.at(milliseconds(100));
-    ASSERT_EQ(background(), 0xFF878890u);
+    ASSERT_TRUE(nearColour(background(), 0xFF878890u));
     // Back to dark halfway: no jump, then from the halfway colours to dunkel in a full transition.
     bound.settings.setSchemeName(CvSchemeName::dunkel);
     bound.at(milliseconds(0));
-    EXPECT_EQ(background(), 0xFF878890u);
+    EXPECT_TRUE(nearColour(background(), 0xFF878890u));
     bound.at(milliseconds(100));
-    EXPECT_EQ(background(), 0xFF585962u);
+    EXPECT_TRUE(nearColour(background(), 0xFF585962u));
     EXPECT_TRUE(bound.binding.transitioning());
     bound.at(milliseconds(100));
     EXPECT_EQ(background(), 0xFF292A33u);
+    EXPECT_FALSE(bound.binding.transitioning());
+}
+
+TEST(CvThemeBinding, TheFadeFollowsAResizeTakesNoInputAndGoesAtTheEnd) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppBackground window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    auto* button = new QPushButton("Play");
+    layout->addWidget(field);
+    layout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.resize(200, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    bound.at(milliseconds(50));
+    auto* cover = window.findChild<QWidget*>(QLatin1String(CvThemeBinding::kFadeCoverName));
+    ASSERT_NE(cover, nullptr);
+    EXPECT_EQ(cover->geometry(), window.rect());
+    EXPECT_TRUE(field->hasFocus()) << "the fade takes no focus";
+
+    window.resize(260, 150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->geometry() == QRect(0, 0, 260, 150); }));
+    // A click where the button lies reaches the button through the window, as a user's would.
+    bound.at(milliseconds(50));
+    const QPoint onButton = button->mapTo(&window, button->rect().center());
+    EXPECT_EQ(window.childAt(onButton), button);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(onScreen(window).pixel(QPoint(250, 145) * window.devicePixelRatio()), 0xFFE4E6EDu)
+        << "the new corner beyond the picture of the smaller window shows the new look";
+
+    bound.at(milliseconds(100));
+    EXPECT_FALSE(bound.binding.transitioning());
+    EXPECT_EQ(window.findChild<QWidget*>(QLatin1String(CvThemeBinding::kFadeCoverName)), nullptr);
+    EXPECT_EQ(onScreen(window).pixel(2, 2), 0xFFE4E6EDu);
+}
+
+// A widget whose colour the test sets, as a field that is typed into while the window fades.
+class SetSwatch : public QWidget {
+  public:
+    QColor colour = Qt::red;
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+TEST(CvThemeBinding, WhatChangesBeneathTheFadeShowsThroughIt) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    AppBackground window;
+    auto* swatch = new SetSwatch;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(swatch);
+    window.resize(80, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPoint inSwatch = swatch->mapTo(&window, swatch->rect().center()) * window.devicePixelRatio();
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    bound.at(milliseconds(100));
+    swatch->colour = Qt::green;
+    swatch->update();
+    QCoreApplication::processEvents();
+    // A quarter of the way on, the old picture (red there) lies at opacity 0.25 over the change.
+    bound.at(milliseconds(50));
+    EXPECT_TRUE(nearColour(onScreen(window).pixel(inSwatch), qRgb(64, 191, 0)));
+    EXPECT_TRUE(nearColour(onScreen(window).pixel(2, 2),
+                           blendSchemes(kCvSchemeDunkel, kCvSchemeHell, 0.75).appBg.rgba()));
+    // A change still waiting to be painted when the fade ends shows at the end.
+    swatch->colour = Qt::blue;
+    swatch->update();
+    bound.at(milliseconds(50));
+    EXPECT_FALSE(bound.binding.transitioning());
+    EXPECT_EQ(onScreen(window).pixel(inSwatch), qRgb(0, 0, 255));
+}
+
+TEST(CvThemeBinding, EveryShownWindowFadesIntoTheNewScheme) {
+    BoundTheme bound(CvSchemeName::hell);
+    // The settings dialog, where the switch is made, is a window of its own beside the main one.
+    AppBackground main;
+    AppBackground dialog;
+    dialog.setWindowFlag(Qt::Dialog);
+    for (QWidget* window : {&main, &dialog}) {
+        window->resize(60, 60);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    bound.settings.setSchemeName(CvSchemeName::dunkel);
+    for (const auto& [ms, t] : {std::pair{0, 0.0}, std::pair{100, 0.5}, std::pair{100, 1.0}}) {
+        SCOPED_TRACE(ms);
+        bound.at(milliseconds(ms));
+        const QRgb expected = blendSchemes(kCvSchemeHell, kCvSchemeDunkel, t).appBg.rgba();
+        EXPECT_TRUE(nearColour(onScreen(main).pixel(2, 2), expected));
+        EXPECT_TRUE(nearColour(onScreen(dialog).pixel(2, 2), expected));
+    }
     EXPECT_FALSE(bound.binding.transitioning());
 }
 
