@@ -241,10 +241,14 @@ void oneBarEdit(benchmark::State& state) {
     tab.page->setSong(songOfBars(count));
     tab.settle();
     QImage image(1300, 900, QImage::Format_ARGB32_Premultiplied);
+    // A bar near the middle that is the same kind of bar at every length: the song repeats every 48 bars
+    // (notes every third bar, four bars a line, labels and barlines every 16 and 8), and a line's first
+    // bar lays out the line before it too. Only the song's length differs between the sizes.
+    const int editedBar = count / 2 - count / 2 % 48 + 2;
     int n = 0;
     for (auto _ : state) {
         // Through the bar's own callback, as a typed lyric reaches the page.
-        BarView* bar = static_cast<BarView*>(tab.page->barView(count / 2));
+        BarView* bar = static_cast<BarView*>(tab.page->barView(editedBar));
         const double top = bar->scenePos().y() - 400;
         bar->callbacks().updateBar(bar->key().bar->copyWith({.lyrics = QStringLiteral("take %1").arg(++n)}));
         tab.settle();
