@@ -1,5 +1,5 @@
-// How the page commits an operation's outcome, the bar operations its chord menu hands over to, and
-// the host its lines hand their bars.
+// The page controller's operations: how it commits an outcome, the bar operations its chord menu
+// hands over to, and the host its lines hand their bars.
 
 #include "buses/noten_ablage.h"
 #include "page/page_bar_host.h"

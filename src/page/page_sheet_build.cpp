@@ -1,5 +1,5 @@
-// The build of the page: the scopes its bars read, the paper with its height, the title block and
-// the lines in their column, then the publications that follow every build.
+// The page controller's build: the scopes its bars read, the paper with its height, the title block
+// and the lines in their column, then the publications that follow every build.
 
 #include "audio/audio_engine.h"
 #include "buses/frame_scheduler.h"
