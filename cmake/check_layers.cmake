@@ -1,7 +1,7 @@
 # Fails when a layer reaches around the layer order of cmake/layer_order.cmake (a quoted include of a
 # header of a higher layer or of a peer), when a source file lies in no layer, or when a pure layer
-# reaches QtGui or QtWidgets, directly or through a header it includes, or when a file of another folder
-# includes a header private to its folder (CV_FOLDER_PRIVATE_HEADERS). Linking Qt6::Core alone does
+# reaches QtGui or QtWidgets, directly or through a header it includes, or when a file other than its
+# own implementation includes a private header (CV_FOLDER_PRIVATE_HEADERS). Linking Qt6::Core alone does
 # not stop `#include <QtGui/QColor>`: the Qt include root is on every include path.
 # Run as: cmake -DCV_SOURCE_DIR=<checkout> -DCV_QT_HEADERS=<qt include root> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -163,15 +163,21 @@ foreach(layer IN LISTS CV_PURE_LAYERS)
   endforeach()
 endforeach()
 
-# Step 3, headers private to their folder: included from no file of another folder, in src or in the
-# harnesses beside it (tests, bench, fuzz), which name headers from src/.
+# Step 3, private headers: included only by their own implementation (the files beside them named
+# after them, x.h by x.cpp and x_*.cpp), never by another file of src or of the harnesses beside it
+# (tests, bench, fuzz), which name headers from src/.
 set(private_violations "")
 foreach(file IN LISTS files)
   get_filename_component(dir "${file}" DIRECTORY)
+  get_filename_component(name "${file}" NAME_WE)
   foreach(next IN LISTS quoted_${file})
+    if(NOT next IN_LIST CV_FOLDER_PRIVATE_HEADERS)
+      continue()
+    endif()
     get_filename_component(next_dir "${next}" DIRECTORY)
-    if(next IN_LIST CV_FOLDER_PRIVATE_HEADERS AND NOT dir STREQUAL next_dir)
-      list(APPEND private_violations "src/${file} -> src/${next} (private to src/${next_dir})")
+    get_filename_component(owner "${next}" NAME_WE)
+    if(NOT dir STREQUAL next_dir OR NOT (name STREQUAL owner OR name MATCHES "^${owner}_"))
+      list(APPEND private_violations "src/${file} -> src/${next} (private to src/${next_dir}/${owner}*)")
     endif()
   endforeach()
 endforeach()
@@ -188,7 +194,8 @@ foreach(file IN LISTS harness_files)
   foreach(line IN LISTS lines)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"" AND CMAKE_MATCH_1 IN_LIST CV_FOLDER_PRIVATE_HEADERS)
       get_filename_component(next_dir "${CMAKE_MATCH_1}" DIRECTORY)
-      list(APPEND private_violations "${file} -> src/${CMAKE_MATCH_1} (private to src/${next_dir})")
+      get_filename_component(owner "${CMAKE_MATCH_1}" NAME_WE)
+      list(APPEND private_violations "${file} -> src/${CMAKE_MATCH_1} (private to src/${next_dir}/${owner}*)")
     endif()
   endforeach()
 endforeach()
@@ -206,7 +213,7 @@ if(gui_violations)
 endif()
 if(private_violations)
   list(JOIN private_violations "\n  " lines)
-  string(APPEND text "These files include a header private to another folder; include the folder's interface "
+  string(APPEND text "These files include a header private to its own implementation; include its interface "
                      "instead:\n  ${lines}\n")
 endif()
 if(text)

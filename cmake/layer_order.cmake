@@ -32,9 +32,10 @@ set(CV_LAYER_ORDER
   "app"
 )
 
-# Headers that only the files of their own folder include, anywhere in the checkout (src, tests,
-# bench, fuzz): the page's controller is reached through its interfaces (page/hosted_page.h for the
-# workspace, page/page_context.h for the page's parts, page/page_parts.h for the page's tests).
+# Headers that only their own implementation includes (x.h: x.cpp and x_*.cpp beside it), anywhere in
+# the checkout (src, tests, bench, fuzz): the page's controller is reached through its interfaces
+# (page/hosted_page.h for the workspace, page/page_context.h for the page's parts, page/page_parts.h
+# for the page's tests).
 set(CV_FOLDER_PRIVATE_HEADERS
   page/page_sheet.h
 )
