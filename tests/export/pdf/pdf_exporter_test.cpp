@@ -445,21 +445,15 @@ TEST(PdfExporter, EncodingOnManyThreadsWritesTheBytesOfOneEncoder) {
     }
 
     // And the pages are in the sheet's order: the noise is on the first page only.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("many.pdf"));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reference);
-    out.close();
     const auto grey = [](const QImage& page) {
         int varied = 0;
         for (int x = 100; x < 500; ++x)
             if (std::abs(qGray(page.pixel(x, 100)) - qGray(page.pixel(x + 1, 100))) > 30) ++varied;
         return varied;
     };
-    EXPECT_GT(grey(pdfPageImage(path, 1, 72)), 50);
+    EXPECT_GT(grey(pdfPageImage(reference, 1, 72)), 50);
     for (int page = 2; page <= 6; ++page)
-        EXPECT_LT(grey(pdfPageImage(path, page, 72)), 5) << page;
+        EXPECT_LT(grey(pdfPageImage(reference, page, 72)), 5) << page;
 }
 
 // Slice buffers serve again once their slice is encoded: a later, shorter slice in a buffer that held
@@ -479,13 +473,7 @@ TEST(PdfExporter, AReusedSliceBufferIsWhiteBelowAShorterSlice) {
         if (reference.isEmpty()) reference = bytes;
         EXPECT_TRUE(bytes == reference) << "the same file for any number of encoders";
 
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("again.pdf"));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        out.close();
-        const QImage last = pdfPageImage(path, 3, 72);
+        const QImage last = pdfPageImage(bytes, 3, 72);
         ASSERT_EQ(last.size(), QSize(596, 842));
         const double rowsPerPoint = 2600 / kPdfPageWidth;
         const auto at = [&](double row) { return last.pixelColor(300, int(30 + row / rowsPerPoint)); };

@@ -2,6 +2,7 @@
 // The poppler command-line tools, run on a written PDF: what a reader of the file sees.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,6 +127,16 @@ inline QImage pdfPageImage(const QString& pdf, int page, int dpi) {
                    QString::number(page), QStringLiteral("-l"), QString::number(page),
                    QStringLiteral("-singlefile"), pdf, stem});
     return QImage(stem + QStringLiteral(".png"));
+}
+
+// One page of a document held in memory, rendered at `dpi`; a null image when it cannot be written.
+inline QImage pdfPageImage(const QByteArray& pdf, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("document.pdf"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size()) return {};
+    out.close();
+    return pdfPageImage(path, page, dpi);
 }
 
 } // namespace cv::test
