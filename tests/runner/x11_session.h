@@ -441,6 +441,7 @@ inline QByteArray waitForFileContents(Program& program, const QString& path,
 }
 
 // A viewable top-level window of the program other than its main window (a file dialog), once it shows.
+// Tooltips and popup menus are override-redirect windows: never the dialog, even when one shows meanwhile.
 inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, int ms = kStepMs) {
     std::optional<Window> found;
     program.waitFor(
@@ -452,7 +453,8 @@ inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, in
                     XWindowAttributes a;
                     char* name = nullptr;
                     if (children[i] != *program.window && XFetchName(d, children[i], &name) && name &&
-                        *name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+                        *name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+                        !a.override_redirect)
                         found = children[i];
                     if (name) XFree(name);
                 }
