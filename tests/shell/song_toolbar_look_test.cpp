@@ -13,7 +13,7 @@
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
 #include "support/gui_app.h"
-#include "support/image_compare.h"
+#include "support/reference_image.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_surface.h"
 
@@ -27,19 +27,7 @@ using namespace cv::test;
 
 namespace {
 
-void expectLooksLike(const QImage& actual, const QString& name) {
-    const QString path = QStringLiteral(CV_TEST_DATA_DIR "/shell/") + name + QStringLiteral(".png");
-    actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
-    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
-        ASSERT_TRUE(actual.save(path)) << path.toStdString();
-        return;
-    }
-    const QImage expected(path);
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
-    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    EXPECT_LE(worstTileDifference(actual, expected), kPictureTolerance) << name.toStdString();
-}
-
+const QString kSongToolbarReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/shell");
 class SongToolbarLook : public ::testing::Test {
   public:
     static void SetUpTestSuite() {
@@ -76,7 +64,8 @@ TEST_F(SongToolbarLook, TheColumnInALightAndADarkScheme) {
         QImage image(bar.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         bar.render(&image);
-        expectLooksLike(image, QStringLiteral("song_toolbar_%1").arg(label));
+        expectLooksLikeReference(image, kSongToolbarReferenceDir,
+                                 QStringLiteral("song_toolbar_%1").arg(label));
         // The disabled compass in the tertiary colour at 45 %, the active text button in the accent.
         QColor tertiary = CvColors::textTertiary();
         tertiary.setAlphaF(tertiary.alphaF() * 0.45f);
@@ -111,7 +100,7 @@ TEST_F(SongToolbarLook, FlyoutPicturesAtFourTimesTheirSizeInALightAndADarkScheme
                     CvColors::text());
         }
         p.end();
-        expectLooksLike(image, QString::fromLatin1(name));
+        expectLooksLikeReference(image, kSongToolbarReferenceDir, QString::fromLatin1(name));
     }
 }
 

@@ -10,7 +10,7 @@
 #include "shell/dokument_tab.h"
 #include "shell/top_toolbar.h"
 #include "support/gui_app.h"
-#include "support/image_compare.h"
+#include "support/reference_image.h"
 #include "theme/cv_colors.h"
 #include "widgets/toolbar_glyphs.h"
 
@@ -23,23 +23,6 @@ using namespace cv::test;
 namespace {
 
 const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/shell");
-
-// By the picture tests' one measure: font rasterisation may move an edge by a pixel; a changed
-// colour, size or place does not stay within it.
-void expectToolbarLooksLike(const QImage& actual, const QString& name) {
-    const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
-        QDir().mkpath(kReferenceDir);
-        ASSERT_TRUE(actual.save(path)) << path.toStdString();
-        return;
-    }
-    const QImage expected(path);
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
-    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    const double worst = worstTileDifference(actual, expected);
-    EXPECT_LE(worst, kPictureTolerance) << name.toStdString();
-    if (worst > kPictureTolerance) actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
-}
 
 class TopToolbarLook : public ::testing::Test {
   public:
@@ -87,7 +70,7 @@ TEST_F(TopToolbarLook, TheToolbarInADarkAndALightScheme) {
         QImage image(toolbar.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         toolbar.render(&image);
-        expectToolbarLooksLike(image, QStringLiteral("top_toolbar_%1").arg(label));
+        expectLooksLikeReference(image, kReferenceDir, QStringLiteral("top_toolbar_%1").arg(label));
     }
 }
 
@@ -104,7 +87,7 @@ TEST_F(TopToolbarLook, TheGlyphsAtFourTimesTheirSize) {
     paintRepeatPlayGlyph(p, QRectF(52, 1, 15, 22), CvColors::text());
     paintMetronomeIcon(p, QRectF(74, 1, 20, 22), CvColors::accent());
     p.end();
-    expectToolbarLooksLike(image, QStringLiteral("toolbar_glyphs"));
+    expectLooksLikeReference(image, kReferenceDir, QStringLiteral("toolbar_glyphs"));
 
     // The shapes themselves: the play sign's point on the right middle, its corners on the left; the
     // stop sign a square of 0.75 of the height.

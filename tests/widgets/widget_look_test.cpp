@@ -5,7 +5,7 @@
 #include "i18n/cv_strings.h"
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
-#include "support/image_compare.h"
+#include "support/reference_image.h"
 #include "theme/cv_colors.h"
 #include "theme/cv_text_style.h"
 #include "widgets/compact_question.h"
@@ -30,23 +30,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/widgets");
-
-// Compares with the stored picture by the one pixel measure of the picture tests.
-void expectLooksLike(const QImage& actual, const QString& name) {
-    const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
-        QDir().mkpath(kReferenceDir);
-        ASSERT_TRUE(actual.save(path)) << path.toStdString();
-        return;
-    }
-    const QImage expected(path);
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
-    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    const double difference = test::worstTileDifference(actual, expected);
-    EXPECT_LE(difference, test::kPictureTolerance) << name.toStdString();
-    if (difference > test::kPictureTolerance)
-        actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
-}
 
 struct Scheme {
     CvSchemeName name;
@@ -121,8 +104,9 @@ TEST_F(WidgetLookTest, PopupMenus) {
             ASSERT_TRUE(panel);
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QCoreApplication::sendEvent(panel, &down); // highlight the second row
-            expectLooksLike(shoot(w.get()),
-                            QStringLiteral("popup_%1_%2").arg(sheet ? "sheet" : "chrome", s.label));
+            test::expectLooksLikeReference(
+                shoot(w.get()), kReferenceDir,
+                QStringLiteral("popup_%1_%2").arg(sheet ? "sheet" : "chrome", s.label));
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(panel, &esc);
             nextTurn();
@@ -159,7 +143,8 @@ TEST_F(WidgetLookTest, SmallControls) {
         dashed->setFixedSize(90, 28);
         grid->addWidget(dashed, 3, 1, 1, 2, Qt::AlignLeft);
         grid->addWidget(new CvToast("Zweiter Klick setzt das Ende der Klammer"), 4, 0, 1, 3, Qt::AlignLeft);
-        expectLooksLike(shoot(w.get()), QStringLiteral("controls_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("controls_%1").arg(s.label));
     }
 }
 
@@ -183,7 +168,8 @@ TEST_F(WidgetLookTest, StatusPill) {
         danger->fadeAnimation()->setCurrentTime(180);
         plain->show();
         danger->show();
-        expectLooksLike(shoot(w.get()), QStringLiteral("status_pill_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("status_pill_%1").arg(s.label));
     }
 }
 
@@ -192,11 +178,13 @@ TEST_F(WidgetLookTest, HelpSlideshow) {
         DisplayValues::setActiveScheme(s.name);
         auto w = stage({320, 420});
         HelpSlideshow* show = showHelpSlideshow(w.get(), kompassHelpSlides(), {}, {});
-        expectLooksLike(shoot(w.get()), QStringLiteral("slideshow_first_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("slideshow_first_%1").arg(s.label));
         QTest::keyClick(show, Qt::Key_Right);
         QTest::keyClick(show, Qt::Key_Right);
         QTest::keyClick(show, Qt::Key_Right);
-        expectLooksLike(shoot(w.get()), QStringLiteral("slideshow_placeholder_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("slideshow_placeholder_%1").arg(s.label));
         show->close();
         nextTurn();
     }
@@ -229,7 +217,8 @@ TEST_F(WidgetLookTest, MusicGlyphsFlagsAndWordmark) {
         }
         auto* mark = new CvWordmark(14, {});
         place(mark, {180, 120});
-        expectLooksLike(shoot(w.get()), QStringLiteral("music_glyphs_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("music_glyphs_%1").arg(s.label));
     }
 }
 
@@ -261,7 +250,8 @@ TEST_F(WidgetLookTest, MarkerGlyphsAndNoteIcons) {
         tool->move(x, 10);
         tool->resize(tool->sizeHint());
         tool->show();
-        expectLooksLike(shoot(w.get()), QStringLiteral("marker_glyphs_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("marker_glyphs_%1").arg(s.label));
     }
 }
 
@@ -315,7 +305,8 @@ TEST_F(WidgetLookTest, StandardIconsAndTheMonoFace) {
             w.get());
         picture->resize(w->size());
         picture->show();
-        expectLooksLike(shoot(w.get()), QStringLiteral("icons_mono_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("icons_mono_%1").arg(s.label));
     }
 }
 
@@ -338,7 +329,8 @@ TEST_F(WidgetLookTest, AQuestionOnTheModalHost) {
             QStringLiteral("Änderungen an „Evening Song“ speichern?"),
             {QStringLiteral("Abbrechen"), QStringLiteral("Verwerfen"), QStringLiteral("Speichern")},
             /*closeBesides=*/true);
-        expectLooksLike(shoot(w.get()), QStringLiteral("modal_question_%1").arg(s.label));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("modal_question_%1").arg(s.label));
         ModalHost::of(w.get())->dismissAll();
         nextTurn();
     }
@@ -367,7 +359,8 @@ TEST_F(WidgetLookTest, MenuShortcutsInModifierWords) {
         CvPopupMenu::show<int>(w.get(), menu, {20, 16}, CvSurface::chrome(), {});
         auto* panel = w->findChild<popup::Panel*>();
         ASSERT_TRUE(panel);
-        expectLooksLike(shoot(w.get()), QStringLiteral("menu_shortcuts_words_%1").arg(enumName(language)));
+        test::expectLooksLikeReference(shoot(w.get()), kReferenceDir,
+                                       QStringLiteral("menu_shortcuts_words_%1").arg(enumName(language)));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(panel, &esc);
         nextTurn();

@@ -6,7 +6,7 @@
 #include "dialogs/settings/settings_fixture.h"
 #include "settings/display_values.h"
 #include "sheet/engrave/paint/music_fonts.h"
-#include "support/image_compare.h"
+#include "support/reference_image.h"
 
 #include <QDir>
 
@@ -16,23 +16,6 @@ using namespace cv::test;
 namespace {
 
 const QString kReferenceDir = QStringLiteral(CV_TEST_DATA_DIR "/dialogs");
-
-// By the picture tests' one measure: font rasterisation may move an edge by a pixel; a changed
-// colour, size or place does not stay within it.
-void expectLooksLike(const QImage& actual, const QString& name) {
-    const QString path = kReferenceDir + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (qEnvironmentVariableIntValue("CV_UPDATE_REFERENCE_IMAGES")) {
-        QDir().mkpath(kReferenceDir);
-        ASSERT_TRUE(actual.save(path)) << path.toStdString();
-        return;
-    }
-    const QImage expected(path);
-    ASSERT_FALSE(expected.isNull()) << "missing reference " << path.toStdString();
-    ASSERT_EQ(actual.size(), expected.size()) << name.toStdString();
-    const double worst = worstTileDifference(actual, expected);
-    EXPECT_LE(worst, kPictureTolerance) << name.toStdString();
-    if (worst > kPictureTolerance) actual.save(QDir::temp().filePath(name + QStringLiteral("-actual.png")));
-}
 
 // The panel and a margin of the veil around it, as the window shows them.
 QImage shot(QWidget& window, QWidget* panel) {
@@ -66,8 +49,8 @@ TEST_F(SettingsLook, TheFourTabsInALightAndADarkScheme) {
             ASSERT_NE(f.dialog(), nullptr);
             f.dialog()->move(110, 20);
             settle();
-            expectLooksLike(shot(f.w.window, f.dialog()),
-                            QStringLiteral("settings_tab%1_%2").arg(tab).arg(label));
+            expectLooksLikeReference(shot(f.w.window, f.dialog()), kReferenceDir,
+                                     QStringLiteral("settings_tab%1_%2").arg(tab).arg(label));
         }
     }
 }
@@ -89,7 +72,8 @@ TEST_F(SettingsLook, TheReverbPanelOffAndOn) {
         settle();
         QWidget* panel = w.find(QStringLiteral("ReverbDialog"));
         ASSERT_NE(panel, nullptr);
-        expectLooksLike(shot(w.window, panel), QStringLiteral("reverb_%1").arg(label));
+        expectLooksLikeReference(shot(w.window, panel), kReferenceDir,
+                                 QStringLiteral("reverb_%1").arg(label));
     }
 }
 
@@ -127,5 +111,6 @@ TEST_F(SettingsLook, TheAudioTabWithAConnectedKeyboard) {
     f.open({.initialTab = 3, .midi = &midi});
     f.dialog()->move(110, 20);
     settle();
-    expectLooksLike(shot(f.w.window, f.dialog()), QStringLiteral("settings_tab3_keyboard_light"));
+    expectLooksLikeReference(shot(f.w.window, f.dialog()), kReferenceDir,
+                             QStringLiteral("settings_tab3_keyboard_light"));
 }
