@@ -6,6 +6,7 @@
 #include "audio/sdl_audio.h"
 #include "audio/sound_font_asset.h"
 #include "audio/stream_renderer.h"
+#include "bench_songs.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>
@@ -13,23 +14,6 @@
 using namespace cv;
 
 namespace {
-
-SongPtr hundredBarSong() {
-    const QStringList chords = {"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm9", "G13"};
-    const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72};
-    QList<BarPtr> bars;
-    for (int b = 0; b < 100; ++b) {
-        QList<Note> notes;
-        for (int e = 0; e < 8; ++e) {
-            notes << Note{
-                .startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
-        }
-        bars << Bar::make(
-            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
-             .notes = notes});
-    }
-    return Song::make({.tempoBpm = 120, .bars = bars});
-}
 
 QList<SeqEvent> songEvents() {
     SystemRandomSource random;

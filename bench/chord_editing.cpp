@@ -2,6 +2,7 @@
 // at 60 Hz is 16.7 ms): a typed chord committed with Enter, one step of a right-edge drag across the
 // barline, one step of the chord arrows; and a selection-only change, which repaints the chord looks
 // but assembles no bar again (the counter bars_rebuilt says how many bar items were rebuilt).
+#include "bench_songs.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
@@ -25,28 +26,11 @@ using namespace cv;
 
 namespace {
 
-SongPtr threeHundredBars() {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
-    SongFields f;
-    f.title = QStringLiteral("Long Road");
-    for (int i = 0; i < 300; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
-        if (i % 3 == 0)
-            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
-                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
-                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
-        f.bars.append(Bar::make(std::move(bar)));
-    }
-    return Song::make(std::move(f));
-}
-
 struct Tab : PageTab {
     QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
 
     Tab() {
-        page->setSong(threeHundredBars());
+        page->setSong(threeHundredBarsWithNotes());
         settle();
     }
     BarView* bar(int index) const { return static_cast<BarView*>(page->barView(index)); }

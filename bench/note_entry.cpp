@@ -2,6 +2,7 @@
 // frame at 60 Hz is 16.7 ms): an arrow moving the step cursor, Enter writing a note at the cursor, a
 // MIDI key in step time writing the next note; and the handling of a recorded key's note-off while a
 // take runs, which has to stay far below the 16 ms position tick.
+#include "bench_songs.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
@@ -23,23 +24,6 @@ using namespace cv;
 
 namespace {
 
-SongPtr threeHundredBars() {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
-    SongFields f;
-    f.title = QStringLiteral("Long Road");
-    for (int i = 0; i < 300; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
-        if (i % 3 == 0)
-            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
-                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
-                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
-        f.bars.append(Bar::make(std::move(bar)));
-    }
-    return Song::make(std::move(f));
-}
-
 AppSettings modeB() {
     AppSettings s;
     s.globalModus = SongModus::modeB;
@@ -50,7 +34,7 @@ struct Tab : PageTab {
     QImage image{1300, 900, QImage::Format_ARGB32_Premultiplied};
 
     Tab() : PageTab({.settings = modeB()}) {
-        page->setSong(threeHundredBars());
+        page->setSong(threeHundredBarsWithNotes());
         settle();
         buses.tools.noteEdit.activate();
         settle();

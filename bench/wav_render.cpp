@@ -6,6 +6,7 @@
 #include "audio/playback/playback_events.h"
 #include "audio/sound_font_asset.h"
 #include "audio/sound_font_synth.h"
+#include "bench_songs.h"
 
 #include <benchmark/benchmark.h>
 #include <fluidsynth.h>
@@ -14,23 +15,6 @@
 using namespace cv;
 
 namespace {
-
-SongPtr hundredBarSong() {
-    const QStringList chords = {"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm9", "G13"};
-    const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72};
-    QList<BarPtr> bars;
-    for (int b = 0; b < 100; ++b) {
-        QList<Note> notes;
-        for (int e = 0; e < 8; ++e) {
-            notes << Note{
-                .startBeat = e * 0.5, .lengthBeats = 0.5, .pitchMidi = scale[(b * 3 + e * 5) % 8] + 12};
-        }
-        bars << Bar::make(
-            {.chordBars = {{.startBeat = 0, .lengthBeats = 4, .chord = chords[b % chords.size()]}},
-             .notes = notes});
-    }
-    return Song::make({.tempoBpm = 120, .bars = bars});
-}
 
 double audioSeconds(const QList<SeqEvent>& events) {
     const std::int64_t total = events.last().sample + kTailFrames;
