@@ -337,8 +337,10 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             it.madeLines.insert(line);
         }
         SystemView* view = l.view;
-        view->setPos(left, geometry.lineTopY(line));
-        view->setVisible(true);
+        // Most lines stand where they stood: a build walks past them without asking Qt to move them.
+        if (const double top = geometry.lineTopY(line); view->x() != left || view->y() != top)
+            view->setPos(left, top);
+        if (!view->isVisible()) view->setVisible(true);
         // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
         if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
             Q_ASSERT(*l.stamp == stampOf(buildLineData(s, line, settings, print, geometry, voicings)));
