@@ -90,16 +90,19 @@ std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, 
     return std::nullopt;
 }
 
+bool multiRestHoldsContent(const QList<BarPtr>& bars, int head) {
+    const auto span = multiRestLengthIn(bars, head);
+    if (!span) return false;
+    for (int j = head; j < head + *span; ++j)
+        if (hasContent(*bars[j])) return true;
+    return false;
+}
+
 QList<BarPtr> dissolveDirtyMultiRests(const QList<BarPtr>& bars) {
     QList<BarPtr> result = bars; // shares the data until the first replacement
     bool changed = false;
     for (int i = 0; i < bars.size(); ++i) {
-        const auto span = multiRestLengthIn(bars, i);
-        if (!span) continue;
-        bool dirty = false;
-        for (int j = i; j < i + *span && !dirty; ++j)
-            dirty = hasContent(*bars[j]);
-        if (!dirty) continue;
+        if (!multiRestHoldsContent(bars, i)) continue;
         result[i] = bars[i]->copyWith({.clearMultiRest = true});
         changed = true;
     }

@@ -39,6 +39,9 @@ bool isCoveredByMultiRest(const Song& song, int bar);
 // None when the `count` bars from `first` may become one multi-bar rest, else the first reason found.
 std::optional<MultiRestBlock> multiRestBlockReason(const Song& song, int first, int count);
 
+// Whether the rest starting at `head` of `bars` spans a bar with a note or a chord block.
+bool multiRestHoldsContent(const QList<BarPtr>& bars, int head);
+
 // The bars with every rest removed whose span holds a note or a chord block. When nothing is
 // removed the given list comes back sharing its data (constData() is the same), so callers can
 // tell "unchanged" by identity.

@@ -106,19 +106,32 @@ bool sameBarTableInputs(const Song& a, const Song& b) {
 } // namespace
 
 void shareLineStartsAndBarTable(const Song& before, const Song& now) {
-    if (&before == &now || before.bars.size() != now.bars.size()) return;
+    if (&before == &now) return;
+    const std::optional<QList<int>> replaced = replacedBars(before, now);
+    if (!replaced) return;
     bool starts = sameLineBreaking(before, now);
     bool table = sameBarTableInputs(before, now);
     // Most bars are the same objects; only the others are compared field by field.
-    for (qsizetype i = 0; i < now.bars.size() && (starts || table); ++i) {
-        const BarPtr& a = before.bars[i];
-        const BarPtr& b = now.bars[i];
-        if (a == b) continue;
+    for (qsizetype k = 0; k < replaced->size() && (starts || table); ++k) {
+        const BarPtr& a = before.bars[(*replaced)[k]];
+        const BarPtr& b = now.bars[(*replaced)[k]];
         starts = starts && sameLineBreaking(*a, *b);
         table = table && sameBarTableInputs(*a, *b);
     }
     if (starts) now.cachedLineStarts([&](const Song&) { return lineStarts(before); });
     if (table) now.cachedBarTable([&](const Song&) { return before.sharedBarTable(computeBarTable); });
+}
+
+std::optional<QList<int>> replacedBars(const Song& before, const Song& now) {
+    const qsizetype n = now.bars.size();
+    if (before.bars.size() != n) return std::nullopt;
+    QList<int> replaced;
+    const BarPtr* a = before.bars.constData();
+    const BarPtr* b = now.bars.constData();
+    if (a == b) return replaced;
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i]) replaced << int(i);
+    return replaced;
 }
 
 int lineCount(const Song& song) {

@@ -6,6 +6,7 @@
 #include "model/song_bar_table.h"
 
 #include <QList>
+#include <optional>
 
 namespace cv {
 
@@ -18,6 +19,9 @@ int lineCount(const Song& song);
 // two leave them as they are, so that an edit of a few bars does not walk every bar again to
 // compute them; anything else is computed on first use as ever.
 void shareLineStartsAndBarTable(const Song& before, const Song& now);
+// The indices of the bars `now` holds in place of `before`'s own objects, ascending; none when the
+// songs hold different numbers of bars.
+std::optional<QList<int>> replacedBars(const Song& before, const Song& now);
 int barsInLine(const Song& song, int line); // bars, not slots
 int lineOfBar(const Song& song, int bar);   // last line starting at or before the bar
 int colOfBar(const Song& song, int bar);    // position of the bar within its line

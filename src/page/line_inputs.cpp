@@ -73,15 +73,13 @@ auto songFieldsButBars(const SongFields& s) {
 std::optional<QList<int>> lyricsOnlyChanges(const Song& before, const Song& now) {
     if (before.bars.size() != now.bars.size() || songFieldsButBars(before) != songFieldsButBars(now))
         return std::nullopt;
-    QList<int> changed;
-    for (int i = 0; i < int(now.bars.size()); ++i) {
+    std::optional<QList<int>> changed = replacedBars(before, now);
+    for (const int i : std::as_const(*changed)) {
         const BarPtr& a = before.bars[i];
         const BarPtr& b = now.bars[i];
-        if (a == b) continue;
         if (!a || !b || barFieldsButLyrics(*a) != barFieldsButLyrics(*b)) return std::nullopt;
-        changed << i;
     }
-    if (!changed.isEmpty() && lineStarts(before) != lineStarts(now)) return std::nullopt;
+    if (!changed->isEmpty() && lineStarts(before) != lineStarts(now)) return std::nullopt;
     return changed;
 }
 

@@ -70,7 +70,31 @@ void PageLineCache::keepFrom(const PageLineCache& previous) {
     facts.resize(std::size_t(std::min(lines, int(previous.facts.size()))));
     int firstChanged = lines;
     int lastChanged = -1;
-    for (int line = 0; line < int(facts.size()); ++line) {
+    const std::optional<QList<int>> replaced = replacedBars(before, now);
+    const QList<int>& startsBefore = lineStarts(before);
+    const bool sameLines =
+        replaced && starts.constData() == startsBefore.constData() && starts.size() == startsBefore.size();
+    if (sameLines) {
+        // The same lines: those around the replaced bars are the ones to look at again, so an edit
+        // costs the same on a song of any length.
+        std::copy_n(previous.facts.begin(), facts.size(), facts.begin());
+        const auto change = [&](int line) {
+            if (line < 0 || line >= int(facts.size())) return;
+            facts[std::size_t(line)].reset();
+        };
+        for (const int bar : *replaced) {
+            const int line = lineOfBar(now, bar);
+            change(line);
+            if (bar == starts[line] && line > 0) change(line - 1);
+            if (line + 1 < lines && bar + 1 == starts[line + 1]) change(line + 1);
+        }
+        for (int line = 0; line < int(facts.size()); ++line) {
+            if (facts[std::size_t(line)]) continue;
+            firstChanged = std::min(firstChanged, line);
+            lastChanged = line;
+        }
+    }
+    for (int line = 0; line < int(facts.size()) && !sameLines; ++line) {
         const std::optional<PageLineFacts>& old = previous.facts[std::size_t(line)];
         const int first = starts[line];
         const int count = (line + 1 < lines ? starts[line + 1] : n) - first;

@@ -198,6 +198,8 @@ class PageSheet : public PageParts, public PageBarRegistry {
     void placeHeadBar(const PageGeometry& geometry, const AppSettings& settings, bool print);
     // Whether the line holds the scene's focus item or the pointer's grab: such a line stays made.
     bool holdsInput(const QGraphicsItem& line) const;
+    // Whether a build makes the items of every line, not only of those near the shown part.
+    bool makesEveryLine(int lines) const;
     // Per line, whether the change since the last build (lyrics alone) leaves it as it was; empty when
     // every line has to be compared.
     std::vector<bool> linesKeptByLyricsEdit(const SongVoicings& voicings) const;
@@ -262,6 +264,7 @@ class PageSheet : public PageParts, public PageBarRegistry {
     int everyLineHolds_ = 0;
     // The scene rows whose lines the last build made when it left lines out (top, bottom).
     std::optional<std::pair<double, double>> builtBand_;
+    int indexDepth_ = 0;                               // the depth the scene's index was given; 0: Qt's own
     PrintModeVariant variant_ = PrintModeVariant::off; // the look of the last build
     bool chordNotesMode_ = false;                      // the tab's chord-notes mode at the last build
     LiveResizeNotifier liveTail_;

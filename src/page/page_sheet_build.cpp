@@ -24,6 +24,7 @@
 
 #include <QGraphicsScene>
 #include <algorithm>
+#include <cmath>
 
 namespace cv {
 
@@ -53,6 +54,17 @@ bool songMayDrawTriadChordNotes(const Song& song) {
         if (mode == AutoChordNotesMode::triad) return true;
     return std::ranges::any_of(
         song.bars, [](const BarPtr& bar) { return bar->autoChordNotesMode == AutoChordNotesMode::triad; });
+}
+
+// The depth of the scene's index. Qt's own grows with the item count: on a longer page its cells get
+// smaller, and each window painted and each item moved walks more of them. The index halves the page
+// across and down in turn. Rows about two lines tall keep a hit test under the pointer as cheap as
+// Qt's depth makes it on a long page, while a window's query and an item's move walk fewer cells,
+// and alike on pages of any length (measured on pages of 100 to 1000 bars).
+int pageIndexDepth(double pageHeight) {
+    constexpr double kRowHeight = 300;
+    const double rows = std::ceil(std::log2(std::max(2.0, pageHeight / kRowHeight)));
+    return std::clamp(2 * int(rows) - 1, 1, 15);
 }
 } // namespace
 
@@ -140,6 +152,13 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     it.paper->setPage(inputs_.pageWidth, heightPx_, print);
     it.edge->setPage(inputs_.pageWidth, heightPx_, print);
     scene_->setSceneRect(0, 0, inputs_.pageWidth, heightPx_);
+    // A page that makes only the lines near the window holds a window's items: Qt's depth suits it.
+    // Another depth indexes every item anew: only a change of the page's height asks for it.
+    if (const int depth = makesEveryLine(lineCount(s)) ? pageIndexDepth(heightPx_) : 0;
+        depth != indexDepth_) {
+        indexDepth_ = depth;
+        scene_->setBspTreeDepth(depth);
+    }
 
     // The title block stands in the column above the first line while it takes room.
     const double left = geometry.sheetLeftPad();
@@ -228,7 +247,7 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     // height and every line's place come from the geometry, so the lines made later stand where they
     // belong.
     std::vector<int> walk;
-    const bool lazy = shownRect_ && everyLineHolds_ == 0 && count > kLazyLines;
+    const bool lazy = !makesEveryLine(count);
     if (lazy) {
         builtBand_ = std::pair(shownRect_->top() - kShownMargin, shownRect_->bottom() + kShownMargin);
         const auto band = geometry.linesWithin(builtBand_->first, builtBand_->second);
@@ -318,8 +337,10 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
             it.madeLines.insert(line);
         }
         SystemView* view = l.view;
-        view->setPos(left, geometry.lineTopY(line));
-        view->setVisible(true);
+        // Most lines stand where they stood: a build walks past them without asking Qt to move them.
+        if (const double top = geometry.lineTopY(line); view->x() != left || view->y() != top)
+            view->setPos(left, top);
+        if (!view->isVisible()) view->setVisible(true);
         // A line that a change of lyrics elsewhere leaves as it was needs no data to tell.
         if (l.stamp && line < int(kept.size()) && kept[std::size_t(line)]) {
             Q_ASSERT(*l.stamp == stampOf(buildLineData(s, line, settings, print, geometry, voicings)));
@@ -468,6 +489,10 @@ std::vector<bool> PageSheet::linesKeptByLyricsEdit(const SongVoicings& voicings)
         }
     }
     return kept;
+}
+
+bool PageSheet::makesEveryLine(int lines) const {
+    return !shownRect_ || everyLineHolds_ > 0 || lines <= kLazyLines;
 }
 
 bool PageSheet::holdsInput(const QGraphicsItem& line) const {

@@ -96,6 +96,13 @@ TEST(PageLineCache, AnEditKeepsTheLinesItLeftAlone) {
                  in, [](QList<BarPtr>& bars) { bars[32] = bars[32]->copyWith({.modus = BarModus::modeB}); });
          },
          kLines - 2, 8},
+        {"lyrics in the last bar of line 7 changes line 8 too",
+         [&](const PageGeometryInputs& in) {
+             return withBars(in, [](QList<BarPtr>& bars) {
+                 bars[31] = bars[31]->copyWith({.lyrics = QStringLiteral("li")});
+             });
+         },
+         kLines - 2, 8},
         {"a bar inserted in line 5 moves every later bar",
          [&](const PageGeometryInputs& in) {
              return withBars(in, [](QList<BarPtr>& bars) { bars.insert(22, Bar::make()); });
@@ -130,20 +137,24 @@ TEST(PageLineCache, AnEditKeepsTheLinesItLeftAlone) {
          },
          0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PageGeometryInputs in{.song = variedSong()};
-        const PageGeometry before(in);
-        const Column old = columnOf(before);
+    // An edited song installed after the one before shares its line starts; one made anew has its own.
+    for (const Case& c : cases)
+        for (const bool sharedStarts : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(sharedStarts ? "line starts shared" : "line starts of its own");
+            const PageGeometryInputs in{.song = variedSong()};
+            const PageGeometry before(in);
+            const Column old = columnOf(before);
 
-        const PageGeometryInputs next = c.change(in);
-        const PageGeometry after(next, nullptr, nullptr, before.lineCache());
-        ASSERT_NE(after.lineCache(), before.lineCache());
-        EXPECT_EQ(keptFacts(*after.lineCache()), c.keptLines);
-        EXPECT_EQ(int(after.lineCache()->topYs.size()), c.keptTops);
-        EXPECT_EQ(columnOf(after), columnOf(PageGeometry(next)));
-        EXPECT_EQ(columnOf(before), old) << "the earlier geometry keeps its own song's column";
-    }
+            const PageGeometryInputs next = c.change(in);
+            if (sharedStarts) shareLineStartsAndBarTable(*in.song, *next.song);
+            const PageGeometry after(next, nullptr, nullptr, before.lineCache());
+            ASSERT_NE(after.lineCache(), before.lineCache());
+            EXPECT_EQ(keptFacts(*after.lineCache()), c.keptLines);
+            EXPECT_EQ(int(after.lineCache()->topYs.size()), c.keptTops);
+            EXPECT_EQ(columnOf(after), columnOf(PageGeometry(next)));
+            EXPECT_EQ(columnOf(before), old) << "the earlier geometry keeps its own song's column";
+        }
 }
 
 // Geometries of the same inputs share one cache: a page asks for its column once per song and look.

@@ -31,7 +31,13 @@ bool EditDocument::apply(const EditOutcome& outcome) {
     if (outcome.refusal) return false;
     if (outcome.song) {
         if (outcome.pushUndo) pushUndo();
-        install(outcome.normalise ? normalizeSong(outcome.song) : outcome.song);
+        if (outcome.normalise) {
+            NormalizedSong normalized = normalizeEditedSong(outcome.song, cleanSong_.lock());
+            install(std::move(normalized.song));
+            if (normalized.clean) cleanSong_ = song_;
+        } else {
+            install(outcome.song);
+        }
     }
     if (outcome.barIndexMap) {
         if (currentBar_) currentBar_ = outcome.barIndexMap(*currentBar_);

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QObject>
+#include <memory>
 #include <optional>
 
 namespace cv {
@@ -59,6 +60,9 @@ class EditDocument : public QObject {
     void stepTo(QList<SongPtr>& from, QList<SongPtr>& to);
 
     SongPtr song_;
+    // The last song a clean-up would find nothing to do in: the next edit cleans up around the bars
+    // that differ from it.
+    std::weak_ptr<const Song> cleanSong_;
     QList<SongPtr> undo_;
     QList<SongPtr> redo_;
     bool dirty_ = false;

@@ -163,6 +163,27 @@ TEST(EditDocument, NormalisingCommitCleansTheSong) {
     EXPECT_EQ(doc.song()->bars[1]->lyrics, QStringLiteral("la"));
 }
 
+// A commit cleans up around its own bars only after a song the clean-up settled. A rest that goes lets
+// the rest it cut short reach over bars with chords: the commit after it cleans up the whole song.
+TEST(EditDocument, NormalisingCommitsCleanUpWhatTheLastOneLeft) {
+    QList<BarPtr> bars = emptyBars(10);
+    bars[0] = Bar::make({.multiRestCount = 5});
+    bars[2] = Bar::make({.multiRestCount = 2});
+    EditDocument doc(songWith(bars));
+    const auto editBar = [&doc](int bar, Bar::Changes change) {
+        QList<BarPtr> next = doc.song()->bars;
+        next[bar] = next[bar]->copyWith(change);
+        doc.apply(commitMultiBarChange(*doc.song(), next, bar));
+    };
+    editBar(9, {.lyrics = QStringLiteral("one")});
+    editBar(3, {.chordBars = QList{ChordBar{.lengthBeats = 4, .chord = QStringLiteral("C")}}});
+    EXPECT_FALSE(doc.song()->bars[2]->multiRestCount.has_value());
+    EXPECT_EQ(doc.song()->bars[0]->multiRestCount, 5); // now over bar 3's chord
+    editBar(9, {.lyrics = QStringLiteral("two")});
+    EXPECT_FALSE(doc.song()->bars[0]->multiRestCount.has_value());
+    EXPECT_EQ(doc.song()->bars[9]->lyrics, QStringLiteral("two"));
+}
+
 TEST(EditDocument, MovedBarsTakeEveryReferenceAlong) {
     EditDocument doc(emptySong(10));
     doc.setCurrentBar(7);

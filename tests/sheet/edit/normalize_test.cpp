@@ -118,3 +118,83 @@ TEST(Normalize, MultiRestWithContentLosesItsCount) {
     EXPECT_FALSE(out->bars[1]->multiRestCount.has_value());
     EXPECT_EQ(out->bars[4]->multiRestCount, 2);
 }
+
+namespace {
+// What the passes may change of a bar, for comparing bars that are not the same objects.
+auto cleanedParts(const BarPtr& bar) {
+    return std::tuple(bar->notes, bar->chordBars, bar->multiRestCount);
+}
+
+// A clean song with something for every pass: a tie from bar 1 into bar 2, a block in bar 4 that
+// stops where bar 5's lead-in starts, a rest of 6 bars at bar 6 that the rest over bars 8 to 10 cuts
+// short, and chords in bar 11.
+SongPtr cleanSongForEdits() {
+    QList<BarPtr> bars = emptyBars(14);
+    bars[1] = Bar::make({.notes = {note(0, 2, 60), note(2, 2, 60, BowToNext::tie)}});
+    bars[2] = Bar::make({.notes = {note(0, 4, 60)}});
+    bars[4] = Bar::make({.chordBars = {chordAt("C", 0, 3.5)}});
+    bars[5] = Bar::make(
+        {.chordBars = {ChordBar{.lengthBeats = 4, .chord = QStringLiteral("G"), .preExtension = 0.125}}});
+    bars[6] = Bar::make({.multiRestCount = 6});
+    bars[8] = Bar::make({.multiRestCount = 3});
+    bars[11] = Bar::make({.chordBars = {chordAt("F", 0, 4)}});
+    return songWith(bars);
+}
+} // namespace
+
+// An edited song cleaned up around the bars that differ from a clean song before it comes out as the
+// whole clean-up makes it, whatever the edit reaches. A result called clean needs no more clean-up;
+// one clean-up does not always settle a song: a rest that goes lets the rest it cut short reach on.
+TEST(Normalize, AnEditCleanedUpAroundItsBarsEqualsTheWholeCleanUp) {
+    const auto withBar = [](int bar, Bar::Changes change) {
+        return [bar, change](const Song& s) {
+            QList<BarPtr> bars = s.bars;
+            bars[bar] = bars[bar]->copyWith(change);
+            return s.copyWith({.bars = bars});
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<SongPtr(const Song&)> edit;
+        bool settles; // whether a second clean-up of the result changes nothing
+    } rows[] = {
+        {"lyrics", withBar(12, {.lyrics = QStringLiteral("la")}), true},
+        {"the note a tie leads to", withBar(2, {.notes = QList{note(0, 4, 62)}}), true},
+        {"the tied note itself", withBar(1, {.notes = QList{note(0, 2, 60), note(2, 1, 60, BowToNext::tie)}}),
+         true},
+        {"a longer lead-in after a block",
+         withBar(5, {.chordBars = QList{ChordBar{
+                         .lengthBeats = 4, .chord = QStringLiteral("G"), .preExtension = 0.25}}}),
+         true},
+        {"a block written under the next lead-in", withBar(4, {.chordBars = QList{chordAt("C", 0, 4)}}),
+         true},
+        {"a chord in a bar a rest covers", withBar(10, {.chordBars = QList{chordAt("D", 0, 4)}}), false},
+        {"a time signature bars before the lead-in",
+         withBar(0, {.timeSigDenominator = 4, .timeSigNumerator = 3}), true},
+        {"the song's time signature", [](const Song& s) { return s.copyWith({.timeSigNumerator = 5}); },
+         true},
+        {"a rest reaching over chords", withBar(8, {.multiRestCount = 4}), false},
+        {"a new rest over a bar with chords", withBar(3, {.multiRestCount = 2}), true},
+        {"a bar with chords inserted under a rest",
+         [](const Song& s) {
+             QList<BarPtr> bars = s.bars;
+             bars.insert(9, Bar::make({.chordBars = {chordAt("E", 0, 4)}}));
+             return s.copyWith({.bars = bars});
+         },
+         false},
+    };
+    const SongPtr before = cleanSongForEdits();
+    ASSERT_EQ(normalizeSong(before), before);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SongPtr edited = row.edit(*before);
+        const SongPtr whole = normalizeSong(edited);
+        const NormalizedSong local = normalizeEditedSong(edited, before);
+        ASSERT_EQ(local.song->bars.size(), whole->bars.size());
+        for (int i = 0; i < whole->bars.size(); ++i)
+            EXPECT_EQ(cleanedParts(local.song->bars[i]), cleanedParts(whole->bars[i])) << "bar " << i;
+        EXPECT_EQ(local.song == edited, whole == edited);
+        EXPECT_EQ(normalizeSong(local.song) == local.song, row.settles);
+        EXPECT_TRUE(row.settles || !local.clean) << "a result called clean needs no more clean-up";
+    }
+}
