@@ -152,13 +152,17 @@ bool paintPicture(QPainter& p, const PictureRequest& request, const std::functio
         const QRect pixels = covered.toAlignedRect().adjusted(-1, -1, 1, 1);
         KeptPicture made{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), pixels.topLeft()};
         made.image.fill(Qt::transparent);
-        QPainter painter(&made.image);
-        painter.setRenderHints(p.renderHints());
-        painter.setTransform(QTransform::fromTranslate(-request.origin.x(), -request.origin.y()) * local *
-                             QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        paint(painter);
-        painter.end();
-        made.image = withoutPaintEngine(made.image);
+        {
+            // Painted through a second image on the same pixels: the engine goes with it, and the
+            // kept picture never had a painter without a copy of its pixels.
+            QImage pixelsView(made.image.bits(), made.image.width(), made.image.height(),
+                              made.image.bytesPerLine(), made.image.format());
+            QPainter painter(&pixelsView);
+            painter.setRenderHints(p.renderHints());
+            painter.setTransform(QTransform::fromTranslate(-request.origin.x(), -request.origin.y()) * local *
+                                 QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+            paint(painter);
+        }
         const qsizetype cost = pictureCost(bytes, made.image);
         picture = kept.keep(bytes, std::move(made), cost);
         if (!picture) return false; // larger than the whole store
