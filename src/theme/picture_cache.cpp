@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QSet>
 #include <QString>
 #include <QTransform>
 #include <cmath>
@@ -41,6 +42,20 @@ QImage withoutPaintEngine(const QImage& painted) {
 
 qsizetype pictureCost(const QByteArray& key, const QImage& image) {
     return key.size() + image.sizeInBytes() + kKeptEntryBytes;
+}
+
+// A one-fill picture blits the very pixels filling at its place leaves (the same coverage, blended
+// by the same sum), so a look the first time at its place is filled there: a long scroll shows each
+// line once at its own sub-pixel place, and a picture made for it would be blitted once and push
+// the lasting pictures out of the store. A look asked for again gets its picture.
+bool oneFillAskedBefore(const QByteArray& key) {
+    thread_local QSet<size_t> asked;
+    constexpr qsizetype kMostAsked = 1 << 12; // the looks of some windows
+    const size_t hash = qHash(key);
+    if (asked.contains(hash)) return true;
+    if (asked.size() >= kMostAsked) asked.clear();
+    asked.insert(hash);
+    return false;
 }
 
 } // namespace
@@ -131,17 +146,23 @@ bool paintPicture(QPainter& p, const PictureRequest& request, const std::functio
     auto& kept = keptPictures();
     const QByteArray bytes = key.bytes();
     const KeptPicture* picture = kept.find(bytes);
+    // (At another opacity the blit rounds apart from the fill: such a picture is made at once.)
+    if (!picture && request.oneFill && p.opacity() == 1.0 && !oneFillAskedBefore(bytes)) return false;
     if (!picture) {
         const QRect pixels = covered.toAlignedRect().adjusted(-1, -1, 1, 1);
         KeptPicture made{QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied), pixels.topLeft()};
         made.image.fill(Qt::transparent);
-        QPainter painter(&made.image);
-        painter.setRenderHints(p.renderHints());
-        painter.setTransform(QTransform::fromTranslate(-request.origin.x(), -request.origin.y()) * local *
-                             QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-        paint(painter);
-        painter.end();
-        made.image = withoutPaintEngine(made.image);
+        {
+            // Painted through a second image on the same pixels: the engine goes with it, and the
+            // kept picture never had a painter without a copy of its pixels.
+            QImage pixelsView(made.image.bits(), made.image.width(), made.image.height(),
+                              made.image.bytesPerLine(), made.image.format());
+            QPainter painter(&pixelsView);
+            painter.setRenderHints(p.renderHints());
+            painter.setTransform(QTransform::fromTranslate(-request.origin.x(), -request.origin.y()) * local *
+                                 QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+            paint(painter);
+        }
         const qsizetype cost = pictureCost(bytes, made.image);
         picture = kept.keep(bytes, std::move(made), cost);
         if (!picture) return false; // larger than the whole store

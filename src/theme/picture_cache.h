@@ -51,6 +51,8 @@ struct PictureRequest {
     double largest = 1024;
     // One fill: blitted at the painter's opacity it blends as filling at that opacity would. A picture
     // of several strokes and fills blends their overlaps apart from painting each at the opacity.
+    // At full opacity the blit leaves the very pixels of the fill, so the first time a look is asked
+    // for at a place the caller fills (paintPicture answers false), and the picture comes the next time.
     bool oneFill = false;
 };
 

@@ -111,3 +111,60 @@ TEST(KeptPicture, AnotherLookOrSizeIsPaintedAnewAndATurnedPainterIsLeftToPaintDi
     EXPECT_FALSE(paintKeptPicture(p, kArea, "look a", count));
     EXPECT_EQ(painted, 3);
 }
+
+// A one-fill picture blits what filling at its place leaves, so the first time a look is asked for at
+// a place it is filled there (answering false) and only a look asked for again gets a picture; at
+// another opacity the blit would round apart from the fill, so the picture is made at once.
+TEST(KeptPicture, AOneFillLookGetsItsPictureWhenAskedForAgain) {
+    QPainterPath glyph;
+    glyph.addEllipse(QRectF(3.3, 2.7, 17.2, 11.9));
+    const QColor ink(0x22, 0x33, 0x44);
+    struct Case {
+        const char* what;
+        double opacity;
+        std::vector<bool> blitted; // the answers of three paints in a row
+        int painted;               // pictures made meanwhile
+    };
+    const std::vector<Case> cases{
+        {"opaque", 1.0, {false, true, true}, 1},
+        {"half opacity", 0.5, {true, true, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray look = QByteArray("one fill ") + c.what;
+        int painted = 0;
+        std::vector<bool> blitted;
+        std::vector<QImage> images;
+        for (int i = 0; i < 3; ++i) {
+            QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(5.37, 3.61);
+            p.setOpacity(c.opacity);
+            const auto fill = [&](QPainter& q) {
+                q.setRenderHint(QPainter::Antialiasing);
+                q.fillPath(glyph, ink);
+            };
+            const bool kept =
+                paintPicture(p, PictureRequest{.look = look, .extent = glyph.boundingRect(), .oneFill = true},
+                             [&](QPainter& q) {
+                                 ++painted;
+                                 fill(q);
+                             });
+            if (!kept) fill(p);
+            blitted.push_back(kept);
+            p.end();
+            images.push_back(image);
+        }
+        EXPECT_EQ(blitted, c.blitted);
+        EXPECT_EQ(painted, c.painted);
+        if (c.opacity == 1.0) {
+            EXPECT_TRUE(images[1] == images[0]) << "the blit leaves the pixels of the fill";
+        }
+        EXPECT_TRUE(images[2] == images[1]);
+        QImage blank(images[0].size(), images[0].format());
+        blank.fill(Qt::white);
+        EXPECT_FALSE(images[0] == blank) << "something was painted";
+    }
+}
