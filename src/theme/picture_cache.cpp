@@ -58,6 +58,14 @@ bool oneFillAskedBefore(const QByteArray& key) {
     return false;
 }
 
+// A place kept to 2^-30 px. Items reach the same visible place by sums that round apart (a line's
+// top plus a bar's place plus a glyph's), and an exact key told such places apart: most pictures of
+// a newly scrolled line were made afresh. A picture is made at the place its key holds.
+double pictureGridPlace(double v) {
+    constexpr double kSteps = double(1 << 30);
+    return std::round(v * kSteps) / kSteps;
+}
+
 } // namespace
 
 PictureLook& PictureLook::operator<<(double v) {
@@ -136,13 +144,14 @@ bool paintPicture(QPainter& p, const PictureRequest& request, const std::functio
         return false;
     const double fx = device.dx() - std::floor(device.dx());
     const double fy = device.dy() - std::floor(device.dy());
-    const QTransform local(device.m11(), 0, 0, device.m22(), fx, fy);
+    const QPointF origin(pictureGridPlace(request.origin.x()), pictureGridPlace(request.origin.y()));
+    const QTransform local(device.m11(), 0, 0, device.m22(), pictureGridPlace(fx), pictureGridPlace(fy));
     const QRectF covered = local.mapRect(request.extent);
     if (covered.isEmpty() || covered.width() > request.largest || covered.height() > request.largest)
         return false;
     PictureLook key;
-    key << kGridPictureTag << request.look << request.origin << request.extent << device.m11() << device.m22()
-        << fx << fy;
+    key << kGridPictureTag << request.look << origin << request.extent << device.m11() << device.m22()
+        << local.dx() << local.dy();
     auto& kept = keptPictures();
     const QByteArray bytes = key.bytes();
     const KeptPicture* picture = kept.find(bytes);
@@ -159,7 +168,7 @@ bool paintPicture(QPainter& p, const PictureRequest& request, const std::functio
                               made.image.bytesPerLine(), made.image.format());
             QPainter painter(&pixelsView);
             painter.setRenderHints(p.renderHints());
-            painter.setTransform(QTransform::fromTranslate(-request.origin.x(), -request.origin.y()) * local *
+            painter.setTransform(QTransform::fromTranslate(-origin.x(), -origin.y()) * local *
                                  QTransform::fromTranslate(-pixels.left(), -pixels.top()));
             paint(painter);
         }

@@ -168,3 +168,33 @@ TEST(KeptPicture, AOneFillLookGetsItsPictureWhenAskedForAgain) {
         EXPECT_FALSE(images[0] == blank) << "something was painted";
     }
 }
+
+// Items reach one place by sums that round apart (0.1 + 0.2 is not 0.3 in doubles): such places
+// share a picture, while a place a fraction of a pixel away gets its own.
+TEST(KeptPicture, PlacesThatDifferByRoundingShareAPicture) {
+    struct Case {
+        const char* what;
+        QPointF move;
+        int painted; // pictures made so far
+    };
+    const std::vector<Case> cases{
+        {"a place", {0.3, 40.7}, 1},
+        {"the same place by another sum", {0.1 + 0.2, 40.0 + 0.7}, 1},
+        {"a quarter pixel to the right", {0.55, 40.7}, 2},
+        {"the quarter pixel again, rounded apart", {0.3 + 0.25 + 1e-13, 40.7}, 2},
+    };
+    int painted = 0;
+    const auto count = [&](QPainter& q) {
+        ++painted;
+        paintBox(q);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(c.move);
+        EXPECT_TRUE(paintKeptPicture(p, kArea, "rounded places", count));
+        EXPECT_EQ(painted, c.painted);
+    }
+}
