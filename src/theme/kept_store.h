@@ -12,8 +12,9 @@ namespace cv {
 // included: a song may name a chord with a long text, and a long fuzzing run repaints thousands of songs.
 namespace kept_bounds {
 // Pictures are keyed by their sub-pixel place, so a long scroll fills this with one-off pictures: it
-// holds many windows' worth, and no more.
-inline constexpr qsizetype kPictureBytes = 16 << 20; // pictures blitted by the painters: inks, boxes
+// holds many windows' worth, and no more (a scroll from end to end of a long song grows the memory by
+// about this bound).
+inline constexpr qsizetype kPictureBytes = 12 << 20; // pictures blitted by the painters: inks, boxes
 inline constexpr qsizetype kOutlineBytes = 24 << 20; // text outlines of the display lists
 inline constexpr qsizetype kMeasureBytes = 4 << 20;  // measures and typeset chord names
 inline constexpr qsizetype kShapeBytes = 4 << 20;    // dashed outlines of boxes
