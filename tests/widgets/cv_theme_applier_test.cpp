@@ -147,6 +147,9 @@ QRgb strongestInside(const QImage& shot, const QColor& background) {
 
 TEST(CvThemeBinding, ATooltipShownAfterASwitchWearsTheNewSchemesColours) {
     BoundTheme bound(CvSchemeName::dunkel);
+    // The tooltips' sheet names the palette's roles: a switch leaves it alone, and with it the
+    // polish of every widget.
+    const QString sheet = qApp->styleSheet();
     // From dark to light and back: each switch changes all three colours.
     for (CvSchemeName name :
          {CvSchemeName::hell, CvSchemeName::dunkelRuhig, CvSchemeName::hellRuhig, CvSchemeName::dunkel}) {
@@ -155,6 +158,7 @@ TEST(CvThemeBinding, ATooltipShownAfterASwitchWearsTheNewSchemesColours) {
         bound.settings.setSchemeName(name);
         bound.at(CvThemeBinding::kTransition);
         ASSERT_FALSE(bound.binding.transitioning());
+        EXPECT_EQ(qApp->styleSheet(), sheet);
 
         QToolTip::showText(QPoint(100, 100), QStringLiteral("Tempo HIll"));
         QWidget* tip = shownTooltip();
