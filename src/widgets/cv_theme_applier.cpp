@@ -121,6 +121,13 @@ void applyCvTheme(QApplication& app, const CvTheme& theme) {
     // A new sheet polishes every widget anew: only when its text changes, not with each scheme.
     const QString sheet = tooltipStyleSheet(theme);
     if (app.styleSheet() != sheet) app.setStyleSheet(sheet);
+    // A tooltip on show keeps the colours its sheet resolved when it was polished.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QTipLabel")) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->update();
+        }
     repaintEveryCvView();
 }
 

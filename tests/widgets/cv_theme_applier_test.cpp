@@ -181,6 +181,23 @@ TEST(CvThemeBinding, ATooltipShownAfterASwitchWearsTheNewSchemesColours) {
     }
 }
 
+TEST(CvThemeBinding, ATooltipOnShowAtASwitchTakesTheNewColours) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    QToolTip::showText(QPoint(100, 100), QStringLiteral("Tempo"));
+    QWidget* tip = shownTooltip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->grab().toImage().pixel(3, tip->height() / 2), kCvSchemeDunkel.panelBg.rgba());
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    bound.at(CvThemeBinding::kTransition);
+    ASSERT_EQ(shownTooltip(), tip);
+    const QImage shot = tip->grab().toImage();
+    EXPECT_EQ(shot.pixel(3, shot.height() / 2), kCvSchemeHell.panelBg.rgba());
+    EXPECT_TRUE(blendOver(strongestInside(shot, kCvSchemeHell.panelBg), kCvSchemeHell.text,
+                          kCvSchemeHell.panelBg, 0.6));
+    QToolTip::hideText();
+}
+
 // What `window` shows on screen: its backing store, not a grab that paints it anew.
 QImage onScreen(QWidget& window) {
     return static_cast<const QImage*>(window.backingStore()->paintDevice())->copy();
