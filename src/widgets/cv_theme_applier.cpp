@@ -47,19 +47,51 @@ QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+// The palette roles a style sheet can name, as palette(name), in the order they are tried.
+struct CvSheetRole {
+    const char* name;
+    QPalette::ColorRole role;
+};
+constexpr CvSheetRole kCvSheetRoles[] = {
+    {"text", QPalette::Text},
+    {"window-text", QPalette::WindowText},
+    {"button-text", QPalette::ButtonText},
+    {"alternate-base", QPalette::AlternateBase},
+    {"button", QPalette::Button},
+    {"window", QPalette::Window},
+    {"base", QPalette::Base},
+    {"mid", QPalette::Mid},
+    {"dark", QPalette::Dark},
+    {"midlight", QPalette::Midlight},
+    {"light", QPalette::Light},
+    {"shadow", QPalette::Shadow},
+};
+
+// `c` in a style sheet: the role of `palette` that holds it where there is one, so the sheet
+// reads the same in every scheme whose palette holds the same roles; else the colour itself.
+QString cvSheetColour(const QColor& c, const QPalette& palette) {
+    for (const CvSheetRole& r : kCvSheetRoles)
+        if (palette.color(QPalette::Active, r.role) == c)
+            return QStringLiteral("palette(%1)").arg(QLatin1String(r.name));
+    return rgba(c);
+}
+
 void repaintEveryCvView();
 
 } // namespace
 
 QString tooltipStyleSheet(const CvTheme& theme) {
     const CvTooltipLook& t = theme.tooltip;
+    // Style sheets resolve palette roles against the application's palette: the theme's.
+    const QPalette palette = theme.palette();
     QStringList families;
     for (const QString& f : theme.font.families())
         families << QLatin1Char('"') + f + QLatin1Char('"');
     return QStringLiteral(
                "QToolTip { color: %1; background-color: %2; border: 1px solid %3; border-radius: %4px;"
                " padding: %5px %6px %7px %8px; font-family: %9; font-size: %10px; }")
-        .arg(rgba(t.text.color), rgba(t.background), rgba(t.border))
+        .arg(cvSheetColour(t.text.color, palette), cvSheetColour(t.background, palette),
+             cvSheetColour(t.border, palette))
         .arg(t.radius)
         .arg(t.padding.top())
         .arg(t.padding.right())
@@ -80,8 +112,22 @@ void applyCvTheme(QApplication& app, const CvTheme& theme) {
     }
     style->tooltipDelayMs = theme.tooltip.delayMs;
     app.setPalette(theme.palette());
+    // While a style sheet is set, a window does not hand a new application palette on to its
+    // children: each widget takes it up itself.
+    QEvent paletteChange(QEvent::ApplicationPaletteChange);
+    for (QWidget* w : QApplication::allWidgets())
+        QCoreApplication::sendEvent(w, &paletteChange);
     app.setFont(theme.font);
-    app.setStyleSheet(tooltipStyleSheet(theme));
+    // A new sheet polishes every widget anew: only when its text changes, not with each scheme.
+    const QString sheet = tooltipStyleSheet(theme);
+    if (app.styleSheet() != sheet) app.setStyleSheet(sheet);
+    // A tooltip on show keeps the colours its sheet resolved when it was polished.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QTipLabel")) {
+            w->style()->unpolish(w);
+            w->style()->polish(w);
+            w->update();
+        }
     repaintEveryCvView();
 }
 

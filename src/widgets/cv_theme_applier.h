@@ -21,7 +21,8 @@ namespace cv {
 // Applies `theme` to the application: Fusion under our palette, the UI font, tooltips.
 void applyCvTheme(QApplication& app, const CvTheme& theme);
 
-// The style sheet of Qt's tooltips for `theme`.
+// The style sheet of Qt's tooltips for `theme`. Its colours name the roles of the theme's palette
+// that hold them, so the sheet stays the same across schemes.
 QString tooltipStyleSheet(const CvTheme& theme);
 
 class CvThemeBinding : public QObject {

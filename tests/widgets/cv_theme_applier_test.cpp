@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace cv;
@@ -97,6 +98,104 @@ constexpr int kFadeRounding = 2;
                    << QString::number(shown, 16).toStdString() << " is not near "
                    << QString::number(expected, 16).toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// Qt's tooltip window on show, once it is visible.
+QWidget* shownTooltip() {
+    QWidget* tip = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto it = std::find_if(windows.begin(), windows.end(),
+                                     [](QWidget* w) { return w->inherits("QTipLabel") && w->isVisible(); });
+        tip = it != windows.end() ? *it : nullptr;
+        return tip != nullptr;
+    });
+    return shown ? tip : nullptr;
+}
+
+// `pixel` is `colour` laid over `background` at a coverage above `least`, as text or a border
+// smoothed at its edges shows.
+::testing::AssertionResult blendOver(QRgb pixel, const QColor& colour, const QColor& background,
+                                     double least) {
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    const QRgb bg = background.rgb(), full = colour.rgb();
+    const double coverage = double(distance(pixel, bg)) / distance(full, bg);
+    const auto channel = [&](int from, int to) { return int(std::lround(from + (to - from) * coverage)); };
+    const QRgb expected = qRgb(channel(qRed(bg), qRed(full)), channel(qGreen(bg), qGreen(full)),
+                               channel(qBlue(bg), qBlue(full)));
+    if (coverage < least || !nearColour(pixel, expected))
+        return ::testing::AssertionFailure()
+               << QString::number(pixel, 16).toStdString() << " is not " << colour.name().toStdString()
+               << " over " << background.name().toStdString() << " (coverage " << coverage << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The pixel of `shot` inside its border that stands out most from `background`.
+QRgb strongestInside(const QImage& shot, const QColor& background) {
+    const auto distance = [&](QRgb p) {
+        return std::abs(qRed(p) - background.red()) + std::abs(qGreen(p) - background.green()) +
+               std::abs(qBlue(p) - background.blue());
+    };
+    QRgb strongest = background.rgba();
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = 1; x < shot.width() - 1; ++x)
+            if (distance(shot.pixel(x, y)) > distance(strongest)) strongest = shot.pixel(x, y);
+    return strongest;
+}
+
+TEST(CvThemeBinding, ATooltipShownAfterASwitchWearsTheNewSchemesColours) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    // The tooltips' sheet names the palette's roles: a switch leaves it alone, and with it the
+    // polish of every widget.
+    const QString sheet = qApp->styleSheet();
+    // From dark to light and back: each switch changes all three colours.
+    for (CvSchemeName name :
+         {CvSchemeName::hell, CvSchemeName::dunkelRuhig, CvSchemeName::hellRuhig, CvSchemeName::dunkel}) {
+        SCOPED_TRACE(int(name));
+        const CvScheme& scheme = schemeFor(name);
+        bound.settings.setSchemeName(name);
+        bound.at(CvThemeBinding::kTransition);
+        ASSERT_FALSE(bound.binding.transitioning());
+        EXPECT_EQ(qApp->styleSheet(), sheet);
+
+        QToolTip::showText(QPoint(100, 100), QStringLiteral("Tempo HIll"));
+        QWidget* tip = shownTooltip();
+        ASSERT_NE(tip, nullptr);
+        const QImage shot = tip->grab().toImage();
+        const int h = shot.height(), w = shot.width();
+        EXPECT_EQ(shot.pixel(3, h / 2), scheme.panelBg.rgba()) << "background in the padding";
+        EXPECT_TRUE(blendOver(shot.pixel(w / 2, 0), scheme.borderMid, scheme.panelBg, 0.1)) << "top border";
+        EXPECT_TRUE(blendOver(shot.pixel(0, h / 2), scheme.borderMid, scheme.panelBg, 0.1)) << "left border";
+        EXPECT_EQ(tip->palette().color(QPalette::WindowText), scheme.text);
+        // The text's stems: the text colour at nearly full coverage.
+        EXPECT_TRUE(blendOver(strongestInside(shot, scheme.panelBg), scheme.text, scheme.panelBg, 0.6));
+
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.begin(), windows.end(),
+                                [](QWidget* w) { return w->inherits("QTipLabel") && w->isVisible(); });
+        }));
+    }
+}
+
+TEST(CvThemeBinding, ATooltipOnShowAtASwitchTakesTheNewColours) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    QToolTip::showText(QPoint(100, 100), QStringLiteral("Tempo"));
+    QWidget* tip = shownTooltip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(tip->grab().toImage().pixel(3, tip->height() / 2), kCvSchemeDunkel.panelBg.rgba());
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    bound.at(CvThemeBinding::kTransition);
+    ASSERT_EQ(shownTooltip(), tip);
+    const QImage shot = tip->grab().toImage();
+    EXPECT_EQ(shot.pixel(3, shot.height() / 2), kCvSchemeHell.panelBg.rgba());
+    EXPECT_TRUE(blendOver(strongestInside(shot, kCvSchemeHell.panelBg), kCvSchemeHell.text,
+                          kCvSchemeHell.panelBg, 0.6));
+    QToolTip::hideText();
 }
 
 // What `window` shows on screen: its backing store, not a grab that paints it anew.
