@@ -159,8 +159,9 @@ void BM_SchemeTransitionFrame(benchmark::State& state) {
             ++switches;
             clock.start();
             s.settings.setSchemeName(dark ? CvSchemeName::dunkel : CvSchemeName::hell);
+            // The switch asked every window to update: the update request it posted paints the new
+            // look beneath the fade (a repaint after it would paint the window a second time).
             QCoreApplication::processEvents();
-            s.shell->repaint();
             switchMs += clock.nsecsElapsed() / 1e6;
             state.ResumeTiming();
         }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSet>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QWidget>
@@ -139,10 +140,13 @@ void repaintEveryCvView() {
     // in a hidden view (another tab's) too.
     for (QWidget* w : QApplication::topLevelWidgets())
         w->update();
+    QSet<QGraphicsScene*> scenes;
     for (QWidget* w : QApplication::allWidgets()) {
         auto* view = qobject_cast<QGraphicsView*>(w);
-        if (!view || !view->scene()) continue;
-        for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder))
+        if (!view || !view->scene() || scenes.contains(view->scene())) continue;
+        scenes.insert(view->scene());
+        // In no order: sorting a long song's items by stacking cost more than the whole theme change.
+        for (QGraphicsItem* item : view->scene()->items(Qt::SortOrder(-1)))
             if (item->cacheMode() != QGraphicsItem::NoCache) item->update();
     }
 }
