@@ -6,19 +6,28 @@
 
 namespace cv {
 
+// Bar `i` of the benches' long road: two chords from a cycle of eight changes.
+inline Bar longRoadBar(int i) {
+    static const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
+    Bar bar;
+    bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
+                     ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
+    return bar;
+}
+
+// The three notes the long road's melody bars hold.
+inline QList<Note> longRoadMelody() {
+    return {Note{.lengthBeats = 1, .pitchMidi = 72}, Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
+            Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
+}
+
 // 300 bars of two chords each, a melody of three notes in every third bar.
 inline SongPtr threeHundredBarsWithNotes() {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
     SongFields f;
     f.title = QStringLiteral("Long Road");
     for (int i = 0; i < 300; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
-        if (i % 3 == 0)
-            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
-                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
-                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
+        Bar bar = longRoadBar(i);
+        if (i % 3 == 0) bar.notes = longRoadMelody();
         f.bars.append(Bar::make(std::move(bar)));
     }
     return Song::make(std::move(f));

@@ -2,6 +2,7 @@
 // painted, and a one-bar edit from its commit through the relayout to the repainted window (which
 // must fit into one frame at 60 Hz); the layout of a 10,000-bar song and its first window, and a scroll
 // step and a jump across songs of 10,000 and 100,000 bars (each must fit into one frame as well).
+#include "bench_songs.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
@@ -27,18 +28,12 @@ using namespace cv;
 namespace {
 
 SongPtr songOfBars(int count) {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
     SongFields f;
     f.title = QStringLiteral("Long Road");
     f.composer = QStringLiteral("Bench");
     for (int i = 0; i < count; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
-        if (i % 3 == 0)
-            bar.notes = {Note{.lengthBeats = 1, .pitchMidi = 72},
-                         Note{.startBeat = 1, .lengthBeats = 1, .pitchMidi = 74},
-                         Note{.startBeat = 2, .lengthBeats = 2, .pitchMidi = 76}};
+        Bar bar = longRoadBar(i);
+        if (i % 3 == 0) bar.notes = longRoadMelody();
         bar.lyrics = QStringLiteral("la la");
         if (i % 16 == 0) bar.sectionLabel = QStringLiteral("S%1").arg(i / 16 + 1);
         if (i % 8 == 7) bar.endBarline = Barline::doubleBarline;

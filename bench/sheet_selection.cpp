@@ -3,6 +3,7 @@
 // bars, a Command+Shift range click over 200 bars, one "≥" that extends the marking and scrolls to
 // it, a right click to the bar menu on screen, and inserting lines after the last one until the page
 // is laid out again (10, 100 and 999 lines, to see how it grows).
+#include "bench_songs.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
@@ -30,15 +31,10 @@ using namespace cv;
 namespace {
 
 SongPtr threeHundredBars() {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
     SongFields f;
     f.title = QStringLiteral("Long Road");
-    for (int i = 0; i < 300; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
-        f.bars.append(Bar::make(std::move(bar)));
-    }
+    for (int i = 0; i < 300; ++i)
+        f.bars.append(Bar::make(longRoadBar(i)));
     return Song::make(std::move(f));
 }
 

@@ -1,6 +1,7 @@
 // A page of 300 bars with voltas, section labels and segno, coda and Fine markers: its first layout
 // and paint, one step of a volta-end drag and one step of a marker drag, each from the step through
 // the relayout to the repainted window (a step must fit into one frame at 60 Hz).
+#include "bench_songs.h"
 #include "buses/frame_scheduler.h"
 #include "buses/noten_ablage.h"
 #include "buses/tab_buses.h"
@@ -25,13 +26,10 @@ namespace {
 // Every 16 bars a passage whose last two bars are a first and a second ending, a section label at
 // its start, a segno on its second bar, a coda on its ninth and a Fine on its last.
 SongPtr threeHundredMarkedBars() {
-    const QStringList changes{"Cmaj7", "Am7", "Dm7", "G7", "Em7", "A7", "Dm7", "G7"};
     SongFields f;
     f.title = QStringLiteral("Long Road");
     for (int i = 0; i < 300; ++i) {
-        Bar bar;
-        bar.chordBars = {ChordBar{.lengthBeats = 2, .chord = changes[i % 8]},
-                         ChordBar{.startBeat = 2, .lengthBeats = 2, .chord = changes[(i + 3) % 8]}};
+        Bar bar = longRoadBar(i);
         bar.lyrics = QStringLiteral("la la");
         const int k = i % 16;
         if (k == 0) bar.sectionLabel = QStringLiteral("S%1").arg(i / 16 + 1);
