@@ -79,6 +79,8 @@ void buildAndPaintOneBar(benchmark::State& state) {
         page.paint();
         page.frames.flush();
         benchmark::DoNotOptimize(view);
+        // A rebuild replaces the bar's item: without this, each step painted every bar built before it.
+        memo.clear();
     }
 }
 BENCHMARK(buildAndPaintOneBar)->Unit(benchmark::kMicrosecond);
