@@ -129,8 +129,14 @@ std::optional<QList<int>> replacedBars(const Song& before, const Song& now) {
     const BarPtr* a = before.bars.constData();
     const BarPtr* b = now.bars.constData();
     if (a == b) return replaced;
-    for (qsizetype i = 0; i < n; ++i)
-        if (a[i] != b[i]) replaced << int(i);
+    // Runs of shared bars are skipped by a tight compare of the pointers alone.
+    const auto same = [](const BarPtr& x, const BarPtr& y) { return x.get() == y.get(); };
+    for (const BarPtr* at = a; at != a + n;) {
+        at = std::mismatch(at, a + n, b + (at - a), same).first;
+        if (at == a + n) break;
+        replaced << int(at - a);
+        ++at;
+    }
     return replaced;
 }
 

@@ -346,3 +346,33 @@ TEST(SongGeometry, AFollowingSongSharesTheLineStartsAndBarTableOnlyWhileTheyHold
         EXPECT_EQ(&songBarTable(*now) == &tableBefore, c.tableShared);
     }
 }
+
+TEST(SongGeometry, ReplacedBarsAreTheBarObjectsThatDiffer) {
+    const SongPtr before = Song::make({.bars = plainBars(40)});
+    const struct {
+        const char* name;
+        QList<int> replace;
+    } rows[] = {
+        {"none", {}},
+        {"the first", {0}},
+        {"the last", {39}},
+        {"two apart", {7, 23}},
+        {"a run", {10, 11, 12, 13}},
+        {"every one",
+         [] {
+             QList<int> all;
+             for (int i = 0; i < 40; ++i)
+                 all << i;
+             return all;
+         }()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<BarPtr> bars = before->bars;
+        for (const int i : row.replace)
+            bars[i] = Bar::make();
+        EXPECT_EQ(replacedBars(*before, *before->copyWith({.bars = bars})), std::optional(row.replace));
+    }
+    EXPECT_EQ(replacedBars(*before, *before), std::optional(QList<int>()));
+    EXPECT_EQ(replacedBars(*before, *Song::make({.bars = plainBars(41)})), std::nullopt);
+}
