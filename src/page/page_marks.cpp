@@ -135,15 +135,7 @@ void PageMarks::place(const PageGeometry& g, bool print) {
 }
 
 const QList<int>& PageMarks::markedBars() {
-    const SongPtr& song = page_.song();
-    if (markedSong_.lock() == song) return markedBars_;
-    markedSong_ = song;
-    markedBars_.clear();
-    for (int bar = 0; bar < int(song->bars.size()); ++bar) {
-        const Bar& b = *song->bars[bar];
-        if (!b.hidden && (b.segnoMarker || b.codaMarker || b.fineMarker)) markedBars_ << bar;
-    }
-    return markedBars_;
+    return markedBars_.of(page_.song());
 }
 
 HostRef<MarkerHost> PageMarks::jumpHost() {

@@ -4,6 +4,7 @@
 // the delete menu), and the handlers of the section labels (select, edit in place, drag, hover,
 // the size and edit menu).
 
+#include "model/bars_where.h"
 #include "model/marker_kind.h"
 #include "page/marker_glyphs.h"
 #include "page/section_labels.h"
@@ -109,8 +110,9 @@ class PageMarks : public QObject, public MarkerHost, public SectionLabelHost {
         PageMarks& marks_;
     };
     JumpTextHost jumpHost_{*this};
-    std::weak_ptr<const Song> markedSong_;
-    QList<int> markedBars_;
+    // The shown bars with a segno, coda or fine.
+    BarsWhere markedBars_{
+        [](const Bar& b) { return !b.hidden && (b.segnoMarker || b.codaMarker || b.fineMarker); }};
 };
 
 } // namespace cv

@@ -14,6 +14,7 @@
 #include "buses/tool_mode_controllers.h"
 #include "buses/view_flags.h"
 #include "dialogs/help/help_controller.h"
+#include "model/bars_where.h"
 #include "page/bar_view.h"
 #include "page/chord_voicing_cache.h"
 #include "page/hosted_page.h"
@@ -244,10 +245,9 @@ class PageSheet : public PageParts, public PageBarRegistry {
     const SongVoicings* voiced_ = nullptr; // the cache's answer for this song object and style
     std::weak_ptr<const Song> voicedSong_;
     ChordVoicingStyle voicedStyle_{};
-    // Whether a bar of the song last asked about may draw triad chord notes: asked once per song object,
-    // as a scroll step of a long song builds without walking its bars.
-    std::weak_ptr<const Song> triadsAskedOf_;
-    bool triadsMayShow_ = false;
+    // The bars whose own chord notes are triads: an edit looks again at the bars it replaced only, and
+    // a scroll step of a long song builds without walking its bars.
+    BarsWhere triadBars_{[](const Bar& b) { return b.autoChordNotesMode == AutoChordNotesMode::triad; }};
     QHash<int, QPointer<QObject>> barContexts_;
     QHash<QPair<int, int>, QPointer<QObject>> chordFieldContexts_;
     std::optional<QString> filePath_;

@@ -48,12 +48,11 @@ const AppSettingsFields kBuildReads{AppSettingsField::showRepeatedHeaders,
                                     AppSettingsField::printRowDensity};
 
 // Whether a bar's chord notes may be triads: the song's, a line's or a bar's own mode is.
-bool songMayDrawTriadChordNotes(const Song& song) {
+bool songMayDrawTriadChordNotes(const Song& song, const QList<int>& triadBars) {
     if (song.autoChordNotesMode == AutoChordNotesMode::triad) return true;
     for (const AutoChordNotesMode mode : song.lineAutoChordNotes)
         if (mode == AutoChordNotesMode::triad) return true;
-    return std::ranges::any_of(
-        song.bars, [](const BarPtr& bar) { return bar->autoChordNotesMode == AutoChordNotesMode::triad; });
+    return !triadBars.isEmpty();
 }
 
 // The depth of the scene's index. Qt's own grows with the item count: on a longer page its cells get
@@ -188,12 +187,9 @@ void PageSheet::buildLines(const PageGeometry& geometry, const AppSettings& sett
     const int count = lineCount(s);
     // Only triad chord notes are drawn from a voicing: a song without them is not voiced for its page
     // (a chord edit voices every chord after it anew, as voice leading runs on to the song's end).
-    if (triadsAskedOf_.lock() != song()) {
-        triadsMayShow_ = songMayDrawTriadChordNotes(s);
-        triadsAskedOf_ = song();
-    }
-    const QList<BarVoicings> voicings =
-        triadsMayShow_ ? chordVoicingsCached(settings.chordVoicing) : QList<BarVoicings>();
+    const QList<BarVoicings> voicings = songMayDrawTriadChordNotes(s, triadBars_.of(song()))
+                                            ? chordVoicingsCached(settings.chordVoicing)
+                                            : QList<BarVoicings>();
     const double left = geometry.sheetLeftPad();
     const double width = inputs_.pageWidth - left - kPageRightPad;
     const Selection& sel = document_->selection();
