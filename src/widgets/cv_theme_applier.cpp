@@ -118,7 +118,9 @@ void applyCvTheme(QApplication& app, const CvTheme& theme) {
     QEvent paletteChange(QEvent::ApplicationPaletteChange);
     for (QWidget* w : QApplication::allWidgets())
         QCoreApplication::sendEvent(w, &paletteChange);
-    app.setFont(theme.font);
+    // Every widget takes up a new application font and lays itself out again: only when it differs.
+    if (app.font() != theme.font || app.font().resolveMask() != theme.font.resolveMask())
+        app.setFont(theme.font);
     // A new sheet polishes every widget anew: only when its text changes, not with each scheme.
     const QString sheet = tooltipStyleSheet(theme);
     if (app.styleSheet() != sheet) app.setStyleSheet(sheet);
