@@ -242,12 +242,19 @@ class CvThemeBinding::FadeCover : public QWidget {
     void keepNewLook(QPainter& painter, const QRegion& region) {
         const QImage* store = cvShownImageOf(*window());
         if (!store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store) return;
+        const qreal ratio = window()->devicePixelRatioF();
+        if (QRegion(rect()).subtracted(region).isEmpty()) {
+            // The whole window painted anew (at the switch): one copy of it, not a copy of the old
+            // picture that is then painted over.
+            newLook_ = store->copy();
+            newLook_.setDevicePixelRatio(ratio);
+            return;
+        }
         if (newLook_.size() != store->size()) {
             // The window was resized: it paints all of its new size anew.
             newLook_ = QImage(store->size(), QImage::Format_ARGB32_Premultiplied);
             newLook_.fill(Qt::transparent);
         }
-        const qreal ratio = window()->devicePixelRatioF();
         newLook_.setDevicePixelRatio(ratio);
         QPainter p(&newLook_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
