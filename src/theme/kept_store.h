@@ -20,23 +20,29 @@ inline constexpr qsizetype kMeasureBytes = 4 << 20;  // measures and typeset cho
 inline constexpr qsizetype kShapeBytes = 4 << 20;    // dashed outlines of boxes
 } // namespace kept_bounds
 
-// The registry of the caches: each compares the registry's generation at every use, so one call
-// empties every cache in every thread.
+// What a cache's values are made of: only pictures hold colours; outlines, measures and shapes hold
+// the fonts' and boxes' geometry, the same in every colour scheme.
+enum class KeptKind { geometry, pictures };
+
+// The registry of the caches: each compares the registry's generations at every use, so one call
+// empties every cache of its kind in every thread.
 class KeptStores {
   public:
     KeptStores() = delete;
 
-    // Every cache empties itself at its next use. Called when fonts are registered and when the
-    // colour scheme changes.
+    // Every cache empties itself at its next use. Called when fonts are registered.
     static void forgetAll();
-    // Grows with every forgetAll.
-    static int generation();
+    // The caches of pictures empty themselves at their next use: a switch of the colour scheme leaves
+    // pictures of the old colours that would only take room.
+    static void forgetPictures();
+    // Grows with every forgetAll; with every forgetPictures too for a cache of `kind` pictures.
+    static int generation(KeptKind kind = KeptKind::geometry);
 };
 
 // A bounded cache: the least recently used entries go when a new one would pass the bound.
 template <class Key, class T> class KeptStore {
   public:
-    explicit KeptStore(qsizetype bound) : cache_(bound) {}
+    explicit KeptStore(qsizetype bound, KeptKind kind = KeptKind::geometry) : cache_(bound), kind_(kind) {}
 
     // The kept value, or null. Valid until the next `keep` on this store.
     const T* find(const Key& key) {
@@ -62,14 +68,15 @@ template <class Key, class T> class KeptStore {
 
   private:
     void follow() {
-        const int now = KeptStores::generation();
+        const int now = KeptStores::generation(kind_);
         if (now == generation_) return;
         cache_.clear();
         generation_ = now;
     }
 
     QCache<Key, T> cache_;
-    int generation_ = KeptStores::generation();
+    KeptKind kind_;
+    int generation_ = KeptStores::generation(kind_);
 };
 
 // What a text adds to the cost of an entry that holds it.

@@ -22,7 +22,7 @@ struct KeptPicture {
 };
 
 KeptStore<QByteArray, KeptPicture>& keptPictures() {
-    thread_local KeptStore<QByteArray, KeptPicture> kept(kept_bounds::kPictureBytes);
+    thread_local KeptStore<QByteArray, KeptPicture> kept(kept_bounds::kPictureBytes, KeptKind::pictures);
     return kept;
 }
 

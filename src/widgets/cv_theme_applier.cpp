@@ -283,8 +283,8 @@ CvThemeBinding::CvThemeBinding(QApplication& app, AppSettingsController& setting
     apply();
     connect(&settings_, &AppSettingsController::changed, this, [this] {
         if (applied_ == DisplayValues::activeScheme()) return;
-        // Pictures of the old scheme's colours would only take room.
-        KeptStores::forgetAll();
+        // Pictures of the old scheme's colours would only take room; outlines and measures stay good.
+        KeptStores::forgetPictures();
         switchScheme();
     });
 }

@@ -93,6 +93,20 @@ TEST(KeptStore, PicturesByNameAndOnTheGridShareTheStoreAndAreForgottenTogether) 
     EXPECT_EQ(painted, 2) << "painted anew after the change";
 }
 
+TEST(KeptStore, ForgettingPicturesEmptiesThePictureStoresOnly) {
+    KeptStore<QString, int> outlines(100);
+    KeptStore<QString, int> pictures(100, KeptKind::pictures);
+    outlines.keep(QStringLiteral("a"), 1, 1);
+    pictures.keep(QStringLiteral("a"), 2, 1);
+    KeptStores::forgetPictures();
+    EXPECT_NE(outlines.find(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(pictures.find(QStringLiteral("a")), nullptr);
+    pictures.keep(QStringLiteral("a"), 3, 1);
+    KeptStores::forgetAll();
+    EXPECT_EQ(outlines.find(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(pictures.find(QStringLiteral("a")), nullptr);
+}
+
 // The heap in use, where the sanitizers' allocator counts it.
 extern "C" __attribute__((weak)) size_t __sanitizer_get_current_allocated_bytes();
 

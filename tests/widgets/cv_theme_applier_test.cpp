@@ -2,6 +2,7 @@
 #include "platform/memory_preference_store.h"
 #include "settings/display_values.h"
 #include "theme/cv_colors.h"
+#include "theme/kept_store.h"
 #include "theme/picture_cache.h"
 #include "widgets/cv_theme_applier.h"
 #include "widgets/small_controls.h"
@@ -462,10 +463,15 @@ TEST(CvThemeBinding, SchemeChangeForgetsThePicturesPaintingKept) {
     QImage dot(2, 2, QImage::Format_ARGB32_Premultiplied);
     dot.fill(Qt::green);
     keepImage("scheme dot", dot);
+    // Outlines and measures hold no colours: the page's text outlines, as a switch finds them.
+    KeptStore<QString, int> outlines(100);
+    outlines.keep(QStringLiteral("Cmaj7"), 7, 1);
     settings.setMetronomeOn(!settings.settings().metronomeOn);
     EXPECT_EQ(keptImage("scheme dot"), dot) << "another setting keeps them";
     settings.setSchemeName(CvSchemeName::hell);
     EXPECT_TRUE(keptImage("scheme dot").isNull());
+    ASSERT_NE(outlines.find(QStringLiteral("Cmaj7")), nullptr) << "a switch keeps what holds no colour";
+    EXPECT_EQ(*outlines.find(QStringLiteral("Cmaj7")), 7);
     settings.setSchemeName(CvSchemeName::dunkel);
     bound.at(milliseconds(200));
 }
