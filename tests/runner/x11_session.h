@@ -468,9 +468,30 @@ inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, in
 
 // A file dialog of the program answered with a full path typed into its name field: once the dialog
 // shows and has settled, and Return once the field shows the path.
+// Whether the keyboard's focus is `w` or a window inside it.
+inline bool holdsInputFocus(Display* d, Window w) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    while (focus != None && focus != PointerRoot) {
+        if (focus == w) return true;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, focus, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return false;
+}
+
 inline bool answerFileDialog(Display* d, Program& program, const QString& path) {
     const std::optional<Window> dialog = waitForOtherWindow(d, program);
     if (!dialog) return false;
+    // Keys typed before the dialog holds the keyboard go to the window that held it (the sheet takes
+    // letters as tools), and the dialog's own first paint then passed for the typed path.
+    if (!program.waitFor([&] { return holdsInputFocus(d, *dialog); })) return false;
     const QImage shown = program.stillShotOf(d, *dialog);
     key(d, XK_a, true);
     typeAny(d, path);
