@@ -440,8 +440,29 @@ inline QByteArray waitForFileContents(Program& program, const QString& path,
     return done(contents) ? contents : QByteArray();
 }
 
-// A viewable top-level window of the program other than its main window (a file dialog), once it shows.
-// Tooltips and popup menus are override-redirect windows: never the dialog, even when one shows meanwhile.
+// Whether `w` says it is a dialog window (Qt says so for every QDialog).
+inline bool isDialogWindow(Display* d, Window w) {
+    const Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool is = false;
+    if (XGetWindowProperty(d, w, type, 0, 16, False, XA_ATOM, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data && actual == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !is; ++i)
+            is = atoms[i] == dialog;
+    }
+    if (data) XFree(data);
+    return is;
+}
+
+// A viewable dialog window of the program (a file dialog), once it shows. Tooltips and popup menus
+// are override-redirect windows and other top-level windows no dialogs: never taken for it, even when
+// one shows meanwhile.
 inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, int ms = kStepMs) {
     std::optional<Window> found;
     program.waitFor(
@@ -454,7 +475,7 @@ inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, in
                     char* name = nullptr;
                     if (children[i] != *program.window && XFetchName(d, children[i], &name) && name &&
                         *name && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-                        !a.override_redirect)
+                        !a.override_redirect && isDialogWindow(d, children[i]))
                         found = children[i];
                     if (name) XFree(name);
                 }
@@ -466,8 +487,6 @@ inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, in
     return found;
 }
 
-// A file dialog of the program answered with a full path typed into its name field: once the dialog
-// shows and has settled, and Return once the field shows the path.
 // Whether the keyboard's focus is `w` or a window inside it.
 inline bool holdsInputFocus(Display* d, Window w) {
     Window focus = None;
@@ -486,6 +505,8 @@ inline bool holdsInputFocus(Display* d, Window w) {
     return false;
 }
 
+// A file dialog of the program answered with a full path typed into its name field: once the dialog
+// shows, holds the keyboard and has settled, and Return once the field shows the path.
 inline bool answerFileDialog(Display* d, Program& program, const QString& path) {
     const std::optional<Window> dialog = waitForOtherWindow(d, program);
     if (!dialog) return false;
