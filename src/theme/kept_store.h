@@ -1,7 +1,8 @@
 #pragma once
 // The caches of what painting derives from fonts and colours (pictures, text outlines, measures):
-// their bounds stand together here, and one registry empties them all when the fonts or the colour
-// scheme change. Each cache lives per thread (exports paint on threads of their own).
+// their bounds stand together here, and one registry empties them all when the fonts change, and the
+// caches of pictures when the colour scheme changes. Each cache lives per thread (exports paint on
+// threads of their own).
 
 #include <QCache>
 #include <utility>
