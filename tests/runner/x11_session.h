@@ -463,7 +463,7 @@ inline bool isDialogWindow(Display* d, Window w) {
 // A viewable dialog window of the program (a file dialog), once it shows. Tooltips and popup menus
 // are override-redirect windows and other top-level windows no dialogs: never taken for it, even when
 // one shows meanwhile.
-inline std::optional<Window> waitForOtherWindow(Display* d, Program& program, int ms = kStepMs) {
+inline std::optional<Window> waitForDialogWindow(Display* d, Program& program, int ms = kStepMs) {
     std::optional<Window> found;
     program.waitFor(
         [&] {
@@ -508,7 +508,7 @@ inline bool holdsInputFocus(Display* d, Window w) {
 // A file dialog of the program answered with a full path typed into its name field: once the dialog
 // shows, holds the keyboard and has settled, and Return once the field shows the path.
 inline bool answerFileDialog(Display* d, Program& program, const QString& path) {
-    const std::optional<Window> dialog = waitForOtherWindow(d, program);
+    const std::optional<Window> dialog = waitForDialogWindow(d, program);
     if (!dialog) return false;
     // Keys typed before the dialog holds the keyboard go to the window that held it (the sheet takes
     // letters as tools), and the dialog's own first paint then passed for the typed path.
