@@ -61,6 +61,9 @@ class PageContext : public QObject {
     virtual bool isPrint() const = 0;
     virtual PrintModeVariant printVariant() const = 0;
     virtual double heightPx() const = 0;
+    // The page in scene units: the paper with every line. The scene's own rectangle is its index's,
+    // and wider than the page where the page is tall.
+    QRectF pageRect() const { return QRectF(0, 0, inputs().pageWidth, heightPx()); }
     // Marks the page for a build at the end of the frame.
     virtual void markNeedsBuild() = 0;
     // While held, every line is built whatever is shown.

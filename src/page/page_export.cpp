@@ -178,8 +178,8 @@ void PageExport::capture(AsyncCompleter<Done> done) {
     in.date = s_.today ? s_.today() : QDate::currentDate();
     in.fontFolder = s_.fontFolder;
 
-    // The paper with the title block and every line: the scene's rectangle as the build left it.
-    const QRectF region = page.scene()->sceneRect();
+    // The paper with the title block and every line, as the build left it.
+    const QRectF region = page.pageRect();
     std::unique_ptr<SceneSheetRaster> raster;
     if (region.width() > 0 && region.height() > 0)
         raster = std::make_unique<SceneSheetRaster>(*page.scene(), region, capturePixelRatio(region.width()));

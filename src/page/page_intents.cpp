@@ -125,7 +125,7 @@ void PageIntents::celebrate(int bar) {
     smiley_->setAcceptedMouseButtons(Qt::NoButton);
     smiley_->setAcceptHoverEvents(false);
     // In the middle of what the view shows of the page, else of the page.
-    QPointF centre = scene->sceneRect().center();
+    QPointF centre = page_.pageRect().center();
     const QList<QGraphicsView*> views = scene->views();
     if (!views.isEmpty()) {
         QGraphicsView* v = views.first();

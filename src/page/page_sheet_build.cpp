@@ -56,14 +56,22 @@ bool songMayDrawTriadChordNotes(const Song& song, const QList<int>& triadBars) {
 }
 
 // The depth of the scene's index. Qt's own grows with the item count: on a longer page its cells get
-// smaller, and each window painted and each item moved walks more of them. The index halves the page
-// across and down in turn. Rows about two lines tall keep a hit test under the pointer as cheap as
-// Qt's depth makes it on a long page, while a window's query and an item's move walk fewer cells,
-// and alike on pages of any length (measured on pages of 100 to 1000 bars).
+// smaller, and each window painted and each item moved walks more of them. The index halves its
+// rectangle down and across in turn. Rows about two lines tall keep a hit test under the pointer as
+// cheap as Qt's depth makes it on a long page, while a window's query and an item's move walk fewer
+// cells, and alike on pages of any length (measured on pages of 100 to 1000 bars).
 int pageIndexDepth(double pageHeight) {
     constexpr double kRowHeight = 300;
     const double rows = std::ceil(std::log2(std::max(2.0, pageHeight / kRowHeight)));
     return std::clamp(2 * int(rows) - 1, 1, 15);
+}
+
+// The scene's rectangle, which its index divides: the page, as wide as it is tall where it is taller.
+// The index cuts across as often as down, so on a tall page of the page's own width its cells would
+// be narrow columns, a bar-wide item filed in a dozen of them and visited in each by every window
+// painted; cells as wide as twice their height hold it in one or two, on a page of any length.
+QRectF indexedRect(double pageWidth, double pageHeight) {
+    return QRectF(0, 0, std::max(pageWidth, pageHeight), pageHeight);
 }
 } // namespace
 
@@ -150,7 +158,7 @@ void PageSheet::buildScene(const PageGeometry& geometry, const AppSettings& sett
     heightPx_ = geometry.lineTopY(lines) + kPageBottomPad;
     it.paper->setPage(inputs_.pageWidth, heightPx_, print);
     it.edge->setPage(inputs_.pageWidth, heightPx_, print);
-    scene_->setSceneRect(0, 0, inputs_.pageWidth, heightPx_);
+    scene_->setSceneRect(indexedRect(inputs_.pageWidth, heightPx_));
     // A page that makes only the lines near the window holds a window's items: Qt's depth suits it.
     // Another depth indexes every item anew: only a change of the page's height asks for it.
     if (const int depth = makesEveryLine(lineCount(s)) ? pageIndexDepth(heightPx_) : 0;

@@ -117,12 +117,12 @@ QString orderLine(const Song& song, int language) {
 
 QImage drawPage(PageParts& page) {
     QGraphicsScene& scene = *page.scene();
-    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+    QImage image(page.pageRect().size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    scene.render(&p, QRectF(), scene.sceneRect());
+    scene.render(&p, QRectF(), page.pageRect());
     return image;
 }
 

@@ -27,11 +27,11 @@ SongPtr threeLines(const QString& title = {}) {
     return Song::make(std::move(f));
 }
 
-QImage renderScene(QGraphicsScene& scene) {
-    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32);
+QImage renderScene(QGraphicsScene& scene, const QRectF& page) {
+    QImage image(page.size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    scene.render(&p, QRectF(), scene.sceneRect());
+    scene.render(&p, QRectF(), page);
     return image;
 }
 
@@ -45,14 +45,15 @@ TEST(PageBuild, OnScreenThePaperShowsAtLeastThirteenLinesInPrintExactlyTheSongs)
     const PageGeometry screen = fx.page->geometry();
     EXPECT_DOUBLE_EQ(fx.page->heightPx(), screen.lineTopY(13) + 48);
     EXPECT_DOUBLE_EQ(fx.page->heightPx(), 32 + 13 * 136.0 + 48); // a plain line is 136 on screen
-    EXPECT_EQ(fx.page->scene()->sceneRect(), QRectF(0, 0, 1300, fx.page->heightPx()));
+    EXPECT_EQ(fx.page->pageRect(), QRectF(0, 0, 1300, fx.page->heightPx()));
+    EXPECT_TRUE(fx.page->scene()->sceneRect().contains(fx.page->pageRect()));
 
     fx.buses.printMode.setVariant(PrintModeVariant::formal);
     fx.frame(2);
     EXPECT_TRUE(fx.page->isPrint());
     EXPECT_DOUBLE_EQ(fx.page->heightPx(), fx.page->geometry().lineTopY(3) + 48);
     // The print paper is white to its edge.
-    const QImage image = renderScene(*fx.page->scene());
+    const QImage image = renderScene(*fx.page->scene(), fx.page->pageRect());
     EXPECT_EQ(image.pixelColor(650, 5), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(1, int(fx.page->heightPx()) / 2), QColor(Qt::white));
 }
@@ -345,6 +346,7 @@ TEST(PageBuild, ALongSongBuildsTheLinesNearWhatIsShown) {
     const PageGeometry geometry = fx.page->geometry();
     EXPECT_GT(fx.page->heightPx(), geometry.lineTopY(lines - 1));
     EXPECT_DOUBLE_EQ(fx.page->scene()->sceneRect().height(), fx.page->heightPx());
+    EXPECT_GE(fx.page->scene()->sceneRect().width(), fx.page->pageRect().width());
 
     // Scrolled to the end: the last lines are made where the geometry places them.
     const double lastTop = geometry.lineTopY(lines - 1);

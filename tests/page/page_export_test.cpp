@@ -239,7 +239,7 @@ TEST_F(PageExportTest, TheCaptureDrawnBandByBandMatchesTheWholePicture) {
     fx->buses.printMode.setVariant(PrintModeVariant::formal);
     show(harbourLights());
     QGraphicsScene& scene = *fx->page->scene();
-    const QRectF region = scene.sceneRect();
+    const QRectF region = fx->page->pageRect();
     SceneSheetRaster raster(scene, region, 1.0);
     const QSize size = raster.pixelSize();
     ASSERT_EQ(size, QSize(1300, int(std::lround(region.height()))));
@@ -281,7 +281,7 @@ TEST_F(PageExportTest, ScreenOnlyItemsStayOutOfTheCapture) {
     fx->page->scene()->addItem(marker);
     QImage band;
     {
-        SceneSheetRaster raster(*fx->page->scene(), fx->page->scene()->sceneRect(), 1.0);
+        SceneSheetRaster raster(*fx->page->scene(), fx->page->pageRect(), 1.0);
         band = QImage(raster.pixelSize(), QImage::Format_RGB32);
         band.fill(Qt::white);
         ASSERT_TRUE(raster.drawRows(0, band.height(), band));
@@ -616,7 +616,7 @@ TEST_F(PageExportTest, HoverLooksStayOutOfTheCapture) {
     bars[1] = Bar::make({.chordBars = bars[1]->chordBars, .endBarline = Barline::repeatEnd});
     show(Song::make({.title = song->title, .bars = bars}));
     const auto capture = [this] {
-        SceneSheetRaster raster(*fx->page->scene(), fx->page->scene()->sceneRect(), 1.0);
+        SceneSheetRaster raster(*fx->page->scene(), fx->page->pageRect(), 1.0);
         QImage image(raster.pixelSize(), QImage::Format_RGB32);
         image.fill(Qt::white);
         EXPECT_TRUE(raster.drawRows(0, image.height(), image));

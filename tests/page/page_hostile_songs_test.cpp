@@ -141,7 +141,7 @@ TEST(HostileSongsOnThePage, EachLaysOutAndPaintsInEveryLook) {
             fx.frame(10);
             EXPECT_EQ(static_cast<int>(fx.page->items().lines.size()), lineCount(*s.song));
             EXPECT_EQ(barItemCount(*fx.page), s.song->bars.size());
-            const QRectF rect = fx.page->scene()->sceneRect();
+            const QRectF rect = fx.page->pageRect();
             ASSERT_TRUE(std::isfinite(rect.width()) && std::isfinite(rect.height()));
             ASSERT_GT(rect.width(), 0);
             ASSERT_GT(rect.height(), 0);

@@ -149,10 +149,10 @@ namespace {
 // The whole scene painted, to compare two pages pixel by pixel.
 QImage paintedScene(const PageParts& page) {
     QGraphicsScene& scene = *page.scene();
-    QImage image(scene.sceneRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(page.pageRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter p(&image);
-    scene.render(&p, QRectF(), scene.sceneRect());
+    scene.render(&p, QRectF(), page.pageRect());
     return image;
 }
 
