@@ -1,9 +1,12 @@
 // What the settings cost with a 300-bar song open in the shell. BM_SchemeSwitchRepainted and
 // BM_LanguageSwitchRepainted: a colour-scheme or language change from the setter until the whole
-// window has been painted again in it. BM_SchemeTransitionFrame: one frame of the window fading into
-// a new colour scheme (16 ms of its clock, then what the frame asked to paint); "switch_frame_ms" is
-// the frame of the switch itself, which applies the new theme and paints the window's new look,
-// "page_builds" and "bar_builds" count what a switch rebuilt (0).
+// window has been painted again in it. BM_SchemeTransitionFrame: one frame of the window going into
+// a new colour scheme (16 ms of its clock, then what the frame asked to paint): the frames that take
+// the window's new look a band each, the fade's frames and those that give the bands back;
+// "switch_frame_ms" is the frame of the switch itself, which applies the new theme,
+// "longest_frame_ms" the longest frame of a transition, the switch's included (the median over the
+// transitions: one frame the machine stalls is not the transition's), and "page_builds" and
+// "bar_builds" count what a switch rebuilt (0).
 // BM_ReverbSliderStep: one drag step of a reverb slider, from the pointer event to the engine's new values;
 // "page_builds" counts the page builds it caused (0).
 #include "audio/audio_engine.h"
@@ -34,6 +37,8 @@
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 using namespace cv;
 
@@ -151,28 +156,35 @@ void BM_SchemeTransitionFrame(benchmark::State& state) {
     bool dark = false;
     int switches = 0;
     double switchMs = 0;
+    std::vector<double> longestMs; // of each transition
+    double longest = 0;            // of the transition running
     QElapsedTimer clock;
     for (auto _ : state) {
         if (!binding.transitioning()) {
             state.PauseTiming();
+            if (switches > 0) longestMs.push_back(longest);
             dark = !dark;
             ++switches;
             clock.start();
             s.settings.setSchemeName(dark ? CvSchemeName::dunkel : CvSchemeName::hell);
-            // The switch asked every window to update: the update request it posted paints the new
-            // look beneath the fade (a repaint after it would paint the window a second time).
-            QCoreApplication::processEvents();
-            switchMs += clock.nsecsElapsed() / 1e6;
+            // The switch asked every window to update: the update request it posted paints it.
+            QCoreApplication::sendPostedEvents();
+            longest = clock.nsecsElapsed() / 1e6;
+            switchMs += longest;
             state.ResumeTiming();
         }
+        clock.start();
         now += std::chrono::milliseconds(16);
+        // The frame's work, then the paints it asked for (the whole window at the end of a transition).
         s.frames.flush();
-        // The frame painted the fade; the posted events paint what else it asked for (the whole
-        // window at the end of a transition).
-        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        longest = std::max(longest, clock.nsecsElapsed() / 1e6);
     }
+    longestMs.push_back(longest);
+    std::sort(longestMs.begin(), longestMs.end());
     state.counters["switches"] = switches;
     state.counters["switch_frame_ms"] = switchMs / std::max(1, switches);
+    state.counters["longest_frame_ms"] = longestMs[longestMs.size() / 2];
     state.counters["page_builds"] = double(s.page().buildCount() - pageBuilds) / std::max(1, switches);
     state.counters["bar_builds"] = double(barBuildsSince(bars, *s.page().scene())) / std::max(1, switches);
 }
