@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace cv {
@@ -179,6 +180,10 @@ bool cvFadesOnSwitch(QWidget& window) {
 // nothing beneath paints for them. Between them it is see-through to Qt: what asks for a repaint
 // beneath (typing, the playback cursor, a resize) paints live into the window's backing store
 // first, and the cover keeps that as the new look before it lays the old picture over it.
+//
+// A window larger than a band would take longer than a frame to paint whole in the new scheme, so
+// its cover takes the new look a band a frame before the fade starts (the old picture shown whole
+// meanwhile), and after the fade gives the window back a band a frame.
 class CvThemeBinding::FadeCover : public QWidget {
   public:
     explicit FadeCover(QWidget& window) : QWidget(&window) {
@@ -200,8 +205,32 @@ class CvThemeBinding::FadeCover : public QWidget {
         // Until the window has painted anew, its new look is what it showed.
         newLook_ = shown_;
         t_ = 0;
+        setGeometry(window()->rect());
+        const qint64 pixels = qint64(shown_.width()) * shown_.height();
+        bands_ = int(std::max<qint64>(1, (pixels + kBandPixels - 1) / kBandPixels));
+        taken_ = uncovered_ = 0;
+        // Painted a band at a time: what the switch asks to paint beneath goes unpainted.
+        setAttribute(Qt::WA_OpaquePaintEvent, preparing());
         if (!isVisible()) show();
         return true;
+    }
+
+    // Whether the cover still takes the window's new look band by band before its fade.
+    bool preparing() const { return taken_ < bands_ && bands_ > 1; }
+
+    // One frame before the fade: the window paints the next band of its new look beneath the cover,
+    // which keeps it; the old picture stays shown whole. True once the whole new look is taken.
+    bool takeBand() {
+        if (!preparing()) return true;
+        if (taken_ == 0) {
+            // The switch's repaint of the whole window goes unpainted, as the bands paint all of it;
+            // from now on what asks for a repaint beneath paints, and is kept, as during the fade.
+            QEvent sync(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window(), &sync);
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
+        window()->repaint(bandRect(taken_++));
+        return !preparing();
     }
 
     // One frame of the fade: what asked for a repaint beneath paints first, before the cover's own
@@ -210,11 +239,24 @@ class CvThemeBinding::FadeCover : public QWidget {
         QEvent sync(QEvent::UpdateRequest);
         QCoreApplication::sendEvent(window(), &sync);
         t_ = t;
-        ownFrame_ = true;
-        setAttribute(Qt::WA_OpaquePaintEvent, true);
-        repaint();
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
-        ownFrame_ = false;
+        ownFrame([](QWidget* cover) { cover->repaint(); });
+    }
+
+    // One frame after the fade: the cover, the new look whole, gives its top band back to the
+    // window, which paints it. True when one band is left, which goes with the cover.
+    bool giveBand() {
+        t_ = 1;
+        if (bands_ <= 1 || uncovered_ + 1 >= bands_) return true;
+        // What asked for a repaint beneath paints first, as in the fade.
+        QEvent sync(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &sync);
+        const int top = bandRect(++uncovered_).top();
+        ownFrame([top](QWidget* cover) {
+            cover->setGeometry(0, top, cover->width(), cover->parentWidget()->height() - top);
+            QEvent sync(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(cover->window(), &sync);
+        });
+        return false;
     }
 
     // Gone: the window paints all of itself again, in the new scheme, as the cover hides.
@@ -222,28 +264,56 @@ class CvThemeBinding::FadeCover : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(window()->rect());
+        if (watched == parent() && event->type() == QEvent::Resize) {
+            // A new size paints the window whole beneath the cover at once, in bands no more.
+            setGeometry(window()->rect());
+            bands_ = 1;
+            setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
         return QWidget::eventFilter(watched, event);
     }
 
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
-        if (!ownFrame_) keepNewLook(p, event->region());
-        if (ownFrame_ && !newLook_.isNull()) p.drawImage(QPoint(), newLook_);
+        const bool beneathPainted = !ownFrame_ && !testAttribute(Qt::WA_OpaquePaintEvent);
+        if (beneathPainted) keepNewLook(p, event->region());
+        const bool oldWhole = t_ <= 0 && !shown_.isNull();
+        if (!beneathPainted && !oldWhole && !newLook_.isNull()) p.drawImage(-pos(), newLook_);
         if (t_ < 1 && !shown_.isNull()) {
             p.setOpacity(1.0 - t_);
-            p.drawImage(QPoint(), shown_);
+            p.drawImage(-pos(), shown_);
         }
     }
 
   private:
-    // The window just painted `region` beneath into its backing store, where `painter` paints (not
-    // so in a grab): that is its new look there.
-    void keepNewLook(QPainter& painter, const QRegion& region) {
+    // A fifth of a full-HD window: as much as a frame paints anew in a new scheme (the page's glyphs
+    // filled in new colours are most of it).
+    static constexpr qint64 kBandPixels = 400'000;
+
+    // Band `i` of the window, the full width, in its coordinates.
+    QRect bandRect(int i) const {
+        const QRect whole = window()->rect();
+        const int height = (whole.height() + bands_ - 1) / bands_;
+        return QRect(0, i * height, whole.width(), height) & whole;
+    }
+
+    // Paints the cover as its own frame: opaque, so nothing beneath paints for it.
+    template <typename Paint> void ownFrame(Paint paint) {
+        ownFrame_ = true;
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
+        std::invoke(paint, this);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        ownFrame_ = false;
+    }
+
+    // The window just painted `region` of the cover beneath into its backing store, where `painter`
+    // paints (not so in a grab): that is its new look there.
+    void keepNewLook(QPainter& painter, const QRegion& coverRegion) {
         const QImage* store = cvShownImageOf(*window());
         if (!store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store) return;
         const qreal ratio = window()->devicePixelRatioF();
-        if (QRegion(rect()).subtracted(region).isEmpty()) {
+        const QRegion region = coverRegion.translated(pos());
+        if (QRegion(window()->rect()).subtracted(region).isEmpty()) {
             // The whole window painted anew (at the switch): one copy of it, not a copy of the old
             // picture that is then painted over.
             newLook_ = store->copy();
@@ -270,6 +340,9 @@ class CvThemeBinding::FadeCover : public QWidget {
     QImage newLook_; // the window in the new scheme, as it last painted
     double t_ = 0;
     bool ownFrame_ = false;
+    int bands_ = 1;     // the window's bands, each painted anew in a frame of its own
+    int taken_ = 0;     // bands of the new look painted beneath, from the top
+    int uncovered_ = 0; // bands given back to the window after the fade, from the top
 };
 
 CvThemeBinding::CvThemeBinding(QApplication& app, AppSettingsController& settings, FrameScheduler& frames,
@@ -324,16 +397,39 @@ void CvThemeBinding::switchScheme() {
             delete cover;
     }
     finishCovers(covers);
-    // The new theme whole at once: the windows paint their new look beneath the covers.
+    // The new theme whole at once: the windows paint their new look beneath the covers, at once or a
+    // band a frame.
     apply();
     transitionStart_ = clock_();
+    givingBack_ = false;
+    preparing_ = std::any_of(covers_.begin(), covers_.end(),
+                             [](const QPointer<FadeCover>& cover) { return cover && cover->preparing(); });
     frames_.afterFrame(this, [this] { step(); });
 }
 
 void CvThemeBinding::step() {
     if (!transitioning()) return;
+    if (preparing_) {
+        bool taken = true;
+        for (const QPointer<FadeCover>& cover : covers_)
+            if (cover && !cover->takeBand()) taken = false;
+        if (!taken) {
+            frames_.afterFrame(this, [this] { step(); });
+            return;
+        }
+        // The fade starts with every new look taken.
+        preparing_ = false;
+        transitionStart_ = clock_();
+    }
     const double t = double((clock_() - *transitionStart_).count()) / double(kTransition.count());
     if (t >= 1.0) {
+        givingBack_ = false;
+        for (const QPointer<FadeCover>& cover : covers_)
+            if (cover && !cover->giveBand()) givingBack_ = true;
+        if (givingBack_) {
+            frames_.afterFrame(this, [this] { step(); });
+            return;
+        }
         transitionStart_.reset();
         finishCovers({});
         return;

@@ -40,6 +40,10 @@ class CvThemeBinding : public QObject {
     ~CvThemeBinding() override;
 
     bool transitioning() const { return transitionStart_.has_value(); }
+    // A window too large to paint whole in a frame takes its new look a band a frame before the fade
+    // starts, and gives the bands back to its window a frame each after the fade has ended.
+    bool preparing() const { return preparing_; }
+    bool givingBack() const { return givingBack_; }
 
     // The widget a window shows its fade on while a transition runs (an opaque picture over its
     // contents that takes no input); its object name.
@@ -60,6 +64,8 @@ class CvThemeBinding : public QObject {
     Clock clock_;
     std::optional<CvSchemeName> applied_;
     std::optional<std::chrono::milliseconds> transitionStart_;
+    bool preparing_ = false;
+    bool givingBack_ = false;
     std::vector<QPointer<FadeCover>> covers_;
 };
 

@@ -306,13 +306,22 @@ TEST(Workspace, ASchemeSwitchEasesTheWorkspaceAroundTheSheetIntoTheNewSchemeWith
         s.f.frames.flush();
         runPosted();
     };
+    // The window is larger than a frame paints anew: it takes its new look a band a frame before the
+    // fade and gives the bands back a frame each after it, frames that take no time of the clock.
+    const auto bandFrames = [&] {
+        for (int frame = 0; frame < 16 && (binding.preparing() || binding.givingBack()); ++frame)
+            at(0);
+    };
     if (DisplayValues::activeScheme() != CvSchemeName::dunkel) {
         s.f.settings.setSchemeName(CvSchemeName::dunkel);
+        bandFrames();
         at(200);
+        bandFrames();
     }
     ASSERT_FALSE(binding.transitioning());
 
     s.f.settings.setSchemeName(CvSchemeName::hell);
+    bandFrames();
     for (const auto& [ms, expected] :
          {std::pair{0, kCvSchemeDunkel.workBg},
           std::pair{100, blendSchemes(kCvSchemeDunkel, kCvSchemeHell, 0.5).workBg},
@@ -326,6 +335,7 @@ TEST(Workspace, ASchemeSwitchEasesTheWorkspaceAroundTheSheetIntoTheNewSchemeWith
         EXPECT_LE(std::abs(got.green() - expected.green()), 1) << got.name().toStdString();
         EXPECT_LE(std::abs(got.blue() - expected.blue()), 1) << got.name().toStdString();
     }
+    bandFrames();
     EXPECT_FALSE(binding.transitioning());
     EXPECT_EQ(s.workspace->page().buildCount(), builds);
 }

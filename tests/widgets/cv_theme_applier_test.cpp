@@ -435,6 +435,106 @@ TEST(CvThemeBinding, WhatChangesBeneathTheFadeShowsThroughIt) {
     EXPECT_EQ(onScreen(window).pixel(inSwatch), qRgb(0, 0, 255));
 }
 
+// A window's background that notes, in the window's coordinates, what it was asked to paint.
+class LoggedBackground : public QWidget {
+  public:
+    QRegion painted;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        painted += event->region().translated(mapTo(window(), QPoint()));
+        QPainter(this).fillRect(rect(), CvColors::appBg());
+    }
+};
+
+// A window too large to paint whole in the new scheme within a frame: three bands of 1200 x 300.
+struct LargeWindow {
+    QWidget window;
+    LoggedBackground* background = new LoggedBackground;
+    SetSwatch* swatch = new SetSwatch; // in the top band
+
+    LargeWindow() {
+        background->setParent(&window);
+        background->setGeometry(0, 0, 1200, 900);
+        swatch->setParent(background);
+        swatch->setGeometry(10, 10, 50, 50);
+        window.resize(1200, 900);
+        window.show();
+    }
+    QRgb shownAt(int y) { return onScreen(window).pixel(600, y); }
+};
+
+TEST(CvThemeBinding, ALargeWindowTakesItsNewLookABandAFrameFadesThenGivesTheBandsBack) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    LargeWindow large;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.window));
+    ASSERT_EQ(large.window.devicePixelRatio(), 1.0);
+    const QRgb dark = kCvSchemeDunkel.appBg.rgba(), light = kCvSchemeHell.appBg.rgba();
+    ASSERT_EQ(large.shownAt(450), dark);
+    // A frame: the clock moved on, the frame's work run, then the paints it asked for.
+    const auto frame = [&](int ms) {
+        bound.now += milliseconds(ms);
+        large.background->painted = QRegion();
+        bound.frames.flush();
+        QCoreApplication::sendPostedEvents();
+        return large.background->painted;
+    };
+    const auto band = [](int i) { return QRegion(0, 300 * i, 1200, 300); };
+    const auto shownEverywhere = [&](QRgb expected) {
+        for (int y : {5, 450, 895})
+            if (!nearColour(large.shownAt(y), expected)) return false;
+        return true;
+    };
+
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    large.background->painted = QRegion();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(large.background->painted.isEmpty()) << "the switch's own frame paints nothing beneath";
+    EXPECT_TRUE(shownEverywhere(dark));
+    // A band a frame, the old picture shown whole meanwhile; the fade starts with the last one.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frame(16), band(i));
+        EXPECT_TRUE(shownEverywhere(dark));
+    }
+    EXPECT_TRUE(frame(100).isEmpty());
+    EXPECT_TRUE(shownEverywhere(blendSchemes(kCvSchemeDunkel, kCvSchemeHell, 0.5).appBg.rgba()));
+    // At the end the bands go back to the window a frame each, the new look shown whole.
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(bound.binding.transitioning());
+        EXPECT_EQ(frame(i == 0 ? 100 : 16), band(i));
+        EXPECT_TRUE(shownEverywhere(light));
+    }
+    EXPECT_FALSE(bound.binding.transitioning());
+    EXPECT_EQ(large.window.findChild<QWidget*>(QLatin1String(CvThemeBinding::kFadeCoverName)), nullptr);
+    EXPECT_TRUE(frame(16).isEmpty());
+}
+
+TEST(CvThemeBinding, WhatChangesBeneathABandAlreadyTakenShowsInTheFade) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    LargeWindow large;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&large.window));
+    const QPoint inSwatch(35, 35);
+    const auto frame = [&](int ms) {
+        bound.now += milliseconds(ms);
+        bound.frames.flush();
+        QCoreApplication::sendPostedEvents();
+    };
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    QCoreApplication::sendPostedEvents();
+    frame(16); // the top band, with the swatch red
+    large.swatch->colour = Qt::green;
+    large.swatch->update();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(onScreen(large.window).pixel(inSwatch), qRgb(255, 0, 0)) << "the old picture stays whole";
+    frame(16);
+    frame(16);
+    // Three quarters of the way on, the old picture (red there) lies at opacity 0.25 over the change.
+    frame(150);
+    EXPECT_TRUE(nearColour(onScreen(large.window).pixel(inSwatch), qRgb(64, 191, 0)));
+}
+
 TEST(CvThemeBinding, EveryShownWindowFadesIntoTheNewScheme) {
     BoundTheme bound(CvSchemeName::hell);
     // The settings dialog, where the switch is made, is a window of its own beside the main one.
