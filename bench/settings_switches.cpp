@@ -4,8 +4,8 @@
 // a new colour scheme (16 ms of its clock, then what the frame asked to paint): the frames that take
 // the window's new look a band each, the fade's frames and those that give the bands back;
 // "switch_frame_ms" is the frame of the switch itself, which applies the new theme,
-// "longest_frame_ms" the longest frame of a transition, the switch's included (the median over the
-// transitions: one frame the machine stalls is not the transition's), and "page_builds" and
+// "longest_frame_ms" the longest frame of a transition, the switch's included (both the median over
+// the transitions: one frame the machine stalls is not the transition's), and "page_builds" and
 // "bar_builds" count what a switch rebuilt (0).
 // BM_ReverbSliderStep: one drag step of a reverb slider, from the pointer event to the engine's new values;
 // "page_builds" counts the page builds it caused (0).
@@ -155,7 +155,7 @@ void BM_SchemeTransitionFrame(benchmark::State& state) {
     const QHash<const BarView*, int> bars = barBuilds(*s.page().scene());
     bool dark = false;
     int switches = 0;
-    double switchMs = 0;
+    std::vector<double> switchMs;  // of each transition
     std::vector<double> longestMs; // of each transition
     double longest = 0;            // of the transition running
     QElapsedTimer clock;
@@ -170,20 +170,21 @@ void BM_SchemeTransitionFrame(benchmark::State& state) {
             // The switch asked every window to update: the update request it posted paints it.
             QCoreApplication::sendPostedEvents();
             longest = clock.nsecsElapsed() / 1e6;
-            switchMs += longest;
+            switchMs.push_back(longest);
             state.ResumeTiming();
         }
         clock.start();
         now += std::chrono::milliseconds(16);
-        // The frame's work, then the paints it asked for (the whole window at the end of a transition).
+        // The frame's work, then the paints it asked for (a band of the window before and after the fade).
         s.frames.flush();
         QCoreApplication::sendPostedEvents();
         longest = std::max(longest, clock.nsecsElapsed() / 1e6);
     }
     longestMs.push_back(longest);
     std::sort(longestMs.begin(), longestMs.end());
+    std::sort(switchMs.begin(), switchMs.end());
     state.counters["switches"] = switches;
-    state.counters["switch_frame_ms"] = switchMs / std::max(1, switches);
+    state.counters["switch_frame_ms"] = switchMs[switchMs.size() / 2];
     state.counters["longest_frame_ms"] = longestMs[longestMs.size() / 2];
     state.counters["page_builds"] = double(s.page().buildCount() - pageBuilds) / std::max(1, switches);
     state.counters["bar_builds"] = double(barBuildsSince(bars, *s.page().scene())) / std::max(1, switches);
