@@ -52,6 +52,8 @@ struct Tab : TabView, PageTab {
         view.show();
         page->setSong(threeHundredBars());
         settle();
+        // The page, as the workspace shows it: the scene's own rectangle is its index's.
+        view.setSceneRect(page->pageRect());
     }
     QRectF bar(int index) const { return page->geometry().barRectForIdx(index); }
     // What the window shows now, painted.
