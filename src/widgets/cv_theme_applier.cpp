@@ -207,7 +207,7 @@ class CvThemeBinding::FadeCover : public QWidget {
         t_ = 0;
         setGeometry(window()->rect());
         const qint64 pixels = qint64(shown_.width()) * shown_.height();
-        bands_ = int(std::max<qint64>(1, (pixels + kBandPixels - 1) / kBandPixels));
+        bands_ = int(std::clamp<qint64>((pixels + kBandPixels - 1) / kBandPixels, 1, kMostBands));
         taken_ = uncovered_ = 0;
         // Painted a band at a time: what the switch asks to paint beneath goes unpainted.
         setAttribute(Qt::WA_OpaquePaintEvent, preparing());
@@ -289,6 +289,9 @@ class CvThemeBinding::FadeCover : public QWidget {
     // A fifth of a full-HD window: as much as a frame paints anew in a new scheme (the page's glyphs
     // filled in new colours are most of it).
     static constexpr qint64 kBandPixels = 400'000;
+    // A window of many pixels (a large one on a dense screen) takes larger bands rather than more: the
+    // fade starts at most a tenth of a second late at 60 Hz.
+    static constexpr qint64 kMostBands = 6;
 
     // Band `i` of the window, the full width, in its coordinates.
     QRect bandRect(int i) const {

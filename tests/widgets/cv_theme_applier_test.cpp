@@ -535,6 +535,31 @@ TEST(CvThemeBinding, WhatChangesBeneathABandAlreadyTakenShowsInTheFade) {
     EXPECT_TRUE(nearColour(onScreen(large.window).pixel(inSwatch), qRgb(64, 191, 0)));
 }
 
+TEST(CvThemeBinding, AVeryLargeWindowTakesItsNewLookInSixFramesAtMost) {
+    BoundTheme bound(CvSchemeName::dunkel);
+    // 2400 x 1500: nine bands of a large window's size, taken as six larger ones.
+    QWidget window;
+    auto* background = new LoggedBackground;
+    background->setParent(&window);
+    background->setGeometry(0, 0, 2400, 1500);
+    window.resize(2400, 1500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.devicePixelRatio(), 1.0);
+    bound.settings.setSchemeName(CvSchemeName::hell);
+    QCoreApplication::sendPostedEvents();
+    QList<QRegion> frames;
+    while (bound.binding.preparing() && frames.size() < 10) {
+        background->painted = QRegion();
+        bound.frames.flush();
+        QCoreApplication::sendPostedEvents();
+        frames.append(background->painted);
+    }
+    ASSERT_EQ(frames.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(frames[i], QRegion(0, 250 * i, 2400, 250)) << i;
+}
+
 TEST(CvThemeBinding, EveryShownWindowFadesIntoTheNewScheme) {
     BoundTheme bound(CvSchemeName::hell);
     // The settings dialog, where the switch is made, is a window of its own beside the main one.
