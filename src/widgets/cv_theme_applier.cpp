@@ -21,7 +21,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace cv {
@@ -304,7 +303,7 @@ class CvThemeBinding::FadeCover : public QWidget {
     template <typename Paint> void ownFrame(Paint paint) {
         ownFrame_ = true;
         setAttribute(Qt::WA_OpaquePaintEvent, true);
-        std::invoke(paint, this);
+        paint(this);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         ownFrame_ = false;
     }
