@@ -1,8 +1,6 @@
 #pragma once
-// The pixels of one PDF slice. A slice is tens of megabytes written once right after it is
-// allocated, and fresh memory costs a page fault per small page on first touch (on a virtual
-// machine with shadow page tables, more than filling and encoding the slice together). Where the
-// system offers it, a slice's memory is therefore asked for in huge pages.
+// The pixels of one PDF slice: tens of megabytes written once right after they are had, so they
+// come from large memory (huge pages where the system offers them).
 
 #include <QImage>
 
