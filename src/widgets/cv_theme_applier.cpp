@@ -1,10 +1,12 @@
 #include "widgets/cv_theme_applier.h"
 
+#include "platform/large_memory.h"
 #include "settings/display_values.h"
 #include "theme/kept_store.h"
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -21,6 +23,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace cv {
@@ -161,6 +164,25 @@ const QImage* cvShownImageOf(QWidget& window) {
     return device && device->devType() == QInternal::Image ? static_cast<const QImage*>(device) : nullptr;
 }
 
+// A copy of a window's picture in large memory: the copy is the first to touch its memory, which in
+// small pages costs a fault per page, more than the copy itself on a virtual machine.
+QImage largeCopy(const QImage& picture) {
+    const auto bytes = std::size_t(picture.sizeInBytes());
+    void* memory = largeMemory(bytes);
+    if (!memory) return picture.copy();
+    std::memcpy(memory, picture.constBits(), bytes);
+    QImage copy(static_cast<uchar*>(memory), picture.width(), picture.height(), picture.bytesPerLine(),
+                picture.format(), freeLargeMemory, memory);
+    // A null image has not taken the memory over.
+    if (copy.isNull()) {
+        freeLargeMemory(memory);
+        return picture.copy();
+    }
+    copy.setDevicePixelRatio(picture.devicePixelRatio());
+    copy.setColorSpace(picture.colorSpace());
+    return copy;
+}
+
 // Windows that fade into a new scheme: the shown ones with an opaque picture of their own. Menus,
 // tooltips and see-through windows show the new scheme at once.
 bool cvFadesOnSwitch(QWidget& window) {
@@ -199,7 +221,7 @@ class CvThemeBinding::FadeCover : public QWidget {
     bool takeShown() {
         const QImage* shown = cvShownImageOf(*window());
         if (!shown) return false;
-        shown_ = shown->copy();
+        shown_ = largeCopy(*shown);
         shown_.setDevicePixelRatio(window()->devicePixelRatioF());
         // Until the window has painted anew, its new look is what it showed.
         newLook_ = shown_;
@@ -318,7 +340,7 @@ class CvThemeBinding::FadeCover : public QWidget {
         if (QRegion(window()->rect()).subtracted(region).isEmpty()) {
             // The whole window painted anew (at the switch): one copy of it, not a copy of the old
             // picture that is then painted over.
-            newLook_ = store->copy();
+            newLook_ = largeCopy(*store);
             newLook_.setDevicePixelRatio(ratio);
             return;
         }
@@ -327,6 +349,8 @@ class CvThemeBinding::FadeCover : public QWidget {
             newLook_ = QImage(store->size(), QImage::Format_ARGB32_Premultiplied);
             newLook_.fill(Qt::transparent);
         }
+        // Still the old picture's pixels (no band painted yet): a copy of its own.
+        if (!newLook_.isDetached()) newLook_ = largeCopy(newLook_);
         newLook_.setDevicePixelRatio(ratio);
         QPainter p(&newLook_);
         p.setCompositionMode(QPainter::CompositionMode_Source);
