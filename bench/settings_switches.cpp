@@ -31,6 +31,7 @@
 #include "settings/preset_store.h"
 #include "shell/cv_app_shell.h"
 #include "shell/cv_workspace.h"
+#include "sound_font_loaded.h"
 #include "widgets/cv_theme_applier.h"
 
 #include <QElapsedTimer>
@@ -96,6 +97,7 @@ struct OpenShell {
         writeTextFile(path, CvtFile::encode(*songOfBars(300)));
         shell->dateiInTabOeffnen(path);
         settle();
+        waitForSoundFont(shell->audioEngine(), [this] { settle(); });
     }
     ~OpenShell() { shell.reset(); }
     void settle() {

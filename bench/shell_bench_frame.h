@@ -17,6 +17,7 @@
 #include "settings/app_settings_scope.h"
 #include "settings/preset_store.h"
 #include "shell/cv_app_shell.h"
+#include "sound_font_loaded.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,6 +81,7 @@ struct Frame {
         shell->resize(1280, 820);
         shell->show();
         settle();
+        waitForSoundFont(shell->audioEngine(), [this] { settle(); });
     }
     ~Frame() { shell.reset(); }
     void settle() {
